@@ -1,0 +1,383 @@
+#include "Zedirivez/Horse/horseclass.h"
+
+#include "Zedirivez/Horse/PendingRoutes.h"
+#include "Zedirivez/Horse/middlewares/AsyncLocalStorage.h"
+#include "Zedirivez/Horse/middlewares/HorseStandard.h"
+#include "Zedirivez/Horse/middlewares/xvServerCustomGet.h"
+#include "Zedirivez/Horse/middlewares/xvserver.h"
+#include "Zedirivez/Horse/view/ConsoleLogBox.h"
+#include "Zedirivez/lib/LibFunctions.h"
+#include "Zedirivez/lib/ReturnDefault.h"
+#include "Zedirivez/lib/ServerConfig.h"
+#include "Zedirivez/lib/Vars.h"
+#include "Zedirivez/lib/XvServer.h"
+#include "platform/ini/IniFile.h"
+#include "platform/service/MainThread.h"
+#include "platform/service/ServiceWrapper.h"
+#include "platform/web/AsyncLocalStorage.h"
+#include "platform/web/Horse.h"
+#include "platform/web/WorkerPool.h"
+#include "src/RegisterRouters.h"
+#include "src/ProductControllers.h"
+#include "src/checkParams.h"
+
+#include <cxxabi.h>
+#include <malloc.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+using horse::THorse;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ClassName(const std::exception& e) {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status),
+                                                std::free);
+    return status == 0 && name ? std::string(name.get()) : std::string(typeid(e).name());
+}
+
+std::string Trim(const std::string& s) {
+    size_t b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+    return s.substr(b, e - b);
+}
+
+std::string Lower(std::string s) {
+    for (auto& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+// Deletes the files under `folder` (and its subfolders) whose name ends with `suffix` and that were last
+// changed `days` days ago or earlier. Failures are ignored.
+void DeleteOlderThan(const fs::path& folder, const std::string& suffix, int days) {
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) return;
+    const auto limit = fs::file_time_type::clock::now() - std::chrono::hours(24 * days);
+    for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
+         !ec && it != end; it.increment(ec)) {
+        std::error_code fe;
+        if (!it->is_regular_file(fe)) continue;
+        std::string name = Lower(it->path().filename().string());
+        if (name.size() < suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        auto changed = it->last_write_time(fe);
+        if (!fe && changed <= limit) fs::remove(it->path(), fe);
+    }
+}
+
+}  // namespace
+
+std::string Tserver::SettingsFileName() { return TLibFunctions::GetExePath() + "Vidazori.ini"; }
+
+std::string Tserver::SettingsSection() {
+    std::string section = TSystemIdentity::SystemName;
+    for (size_t p; (p = section.find("x64")) != std::string::npos;) section.erase(p, 3);
+    return section;
+}
+
+void Tserver::setConfigSystem() {
+    TRegisterRouters::setConfigSystem();
+    TSystemIdentity::ServiceName = TSystemIdentity::SystemName;
+}
+
+void Tserver::ClearLog() {
+    fs::path folder = TLibFunctions::GetExePath();
+    DeleteOlderThan(folder, ".log", 10);
+    DeleteOlderThan(folder, ".log3", 10);
+    DeleteOlderThan(folder / "Files", ".pdf", 30);
+}
+
+void Tserver::initializeVars() {
+    platform::TIniFile ini(SettingsFileName());
+    const std::string section = SettingsSection();
+    int port = ini.ReadInteger(section, "port", TSystemIdentity::HttpPort);
+    if (port > 0) TSystemIdentity::HttpPort = port;
+    TServerSettings::ShowLogs = ini.ReadBool(section, "ShowLogs", false);
+    TServerSettings::useSwagger = ini.ReadBool(section, "useSwagger", false);
+    TServerSettings::usePool = ini.ReadBool(section, "usePool", true);
+    TServerSettings::aplicarCustomizacao = ini.ReadBool(section, "aplicarCustomizacao", false);
+    TServerSettings::AutoStartGuardian = ini.ReadBool(section, "AutoStartGuardian", true);
+    TServerSettings::Ambiente = ini.ReadInteger(section, "Ambiente", 0);
+    // Peers on this machine and the CORS origins: settings of our own beside the product's keys.
+    TServerSettings::LogServiceHost = ini.ReadString(section, "LogServiceHost", "127.0.0.1");
+    TServerSettings::LogServicePort = ini.ReadInteger(section, "LogServicePort", 20096);
+    TServerSettings::HubHost = ini.ReadString(section, "HubHost", "127.0.0.1");
+    TServerSettings::HubPort = ini.ReadInteger(section, "HubPort", 20096);
+    TServerSettings::CorsAllowedOrigins = ini.ReadString(section, "CorsAllowedOrigins", "*");
+    TServerSettings::HttpWorkerThreads = ini.ReadInteger(section, "HttpWorkerThreads", 64);
+
+    if (!TXvServer::IsMaquinaOrvane()) {
+        TServerSettings::Ambiente = 0;
+    } else {
+        if (RunMode == 1) {
+            TServerSettings::Ambiente = 1;
+        } else if (TServerSettings::Ambiente == 0) {
+            // The desktop question "A Aplicação está executando no Ambiente Produção. Deseja continuar?"
+            // needs the main form; in the foreground the environment stays as the file says.
+        }
+        TServerSettings::customPath = ini.ReadString(section, "customPath", "");
+    }
+}
+
+void Tserver::SaveInitialParams() {
+    platform::TIniFile ini(SettingsFileName());
+    const std::string section = SettingsSection();
+    ini.WriteInteger(section, "port", TSystemIdentity::HttpPort);
+    ini.WriteBool(section, "ShowLogs", TServerSettings::ShowLogs);
+    ini.WriteBool(section, "aplicarCustomizacao", TServerSettings::aplicarCustomizacao);
+    ini.WriteBool(section, "useSwagger", TServerSettings::useSwagger);
+    ini.WriteBool(section, "usePool", TServerSettings::usePool);
+    ini.WriteBool(section, "AutoStartGuardian", TServerSettings::AutoStartGuardian);
+    if (TXvServer::IsMaquinaOrvane()) {
+        ini.WriteInteger(section, "Ambiente", TServerSettings::Ambiente);
+        ini.WriteString(section, "customPath", TServerSettings::customPath);
+    }
+}
+
+bool Tserver::PreloadFromParams() {
+    // The first argument of the product's own command line: the program's place options are not part of it.
+    std::string first;
+    for (int i = 1; i < FArgc && FArgv; ++i) {
+        std::string a = FArgv[i];
+        if (a == "--config-dir" || a == "--product-dir") {
+            ++i;
+            continue;
+        }
+        if (a.rfind("--config-dir=", 0) == 0 || a.rfind("--product-dir=", 0) == 0) continue;
+        first = a;
+        break;
+    }
+    std::string lower = Lower(first);
+    if (lower == "-runservice" || lower == "/install") return false;
+    if (!Trim(first).empty()) {
+        setConfigSystem();
+        initializeVars();
+        setConfigSystem();
+        TXvServer::pathDatabase(false);
+    }
+    TCheckParams::Start();
+    return false;
+}
+
+void Tserver::ExceptionInterceptor(const std::exception& E, horse::THorseRequest&, horse::THorseResponse& Res) {
+    TLibFunctions::PrintLogs(Tlogs{"[HandleException - excecao nao tratada na rota]", ClassName(E), E.what()}, true);
+    Res.Send(TReturnDefault::getReturn(false, "Falha ao processar a requisicao.", E.what())).Status(500);
+}
+
+void Tserver::ValidateJsonBody(horse::THorseRequest& Req, horse::THorseResponse& Res, const horse::TNextProc& Next) {
+    auto m = Req.MethodType();
+    bool checked = m == horse::TMethodType::mtPut || m == horse::TMethodType::mtPost || m == horse::TMethodType::mtPatch;
+    if (checked && Req.ContentType().find("application/json") != std::string::npos) {
+        auto parsed = horse::json::parse(Req.Body(), nullptr, false);
+        if (parsed.is_discarded()) {
+            auto envelope = TReturnDefault::getReturn(false, "", "Corpo da requisicao nao e um JSON valido.");
+            Res.ContentType("application/json; charset=UTF-8");
+            Res.Status(400);
+            Res.SetContent(std::nullopt);
+            Res.SetBody(envelope.is_discarded() ? std::string() : envelope.dump());
+            throw horse::EHorseCallbackInterrupted();
+        }
+    }
+    Next();
+}
+
+void Tserver::DiagMemory(horse::THorseRequest&, horse::THorseResponse& Res) {
+    // glibc keeps small and medium blocks in its heap arenas and serves large ones by mmap; the arenas
+    // are reported as medium blocks, the mapped regions as large ones.
+    struct mallinfo2 mi = mallinfo2();
+    const long long smallAllocated = 0, smallReserved = 0;
+    const long long mediumAllocated = static_cast<long long>(mi.uordblks);
+    const long long mediumReserved = static_cast<long long>(mi.arena);
+    const long long largeAllocated = static_cast<long long>(mi.hblkhd);
+    const long long largeReserved = static_cast<long long>(mi.hblkhd);
+    const long long allocated = smallAllocated + mediumAllocated + largeAllocated;
+    const long long reserved = smallReserved + mediumReserved + largeReserved;
+    constexpr long long MB = 1048576;
+    horse::json j = horse::json::object();
+    j["allocatedMB"] = allocated / MB;
+    j["totalReservedMB"] = reserved / MB;
+    j["retidoMB"] = (reserved - allocated) / MB;
+    j["allocatedBytes"] = allocated;
+    j["totalReservedBytes"] = reserved;
+    j["retidoBytes"] = reserved - allocated;
+    j["smallAllocatedBytes"] = smallAllocated;
+    j["smallReservedBytes"] = smallReserved;
+    j["mediumAllocatedBytes"] = mediumAllocated;
+    j["mediumReservedBytes"] = mediumReserved;
+    j["largeAllocatedBytes"] = largeAllocated;
+    j["largeReservedBytes"] = largeReserved;
+    j["mediumBlockCount"] = static_cast<long long>(mi.ordblks);
+    j["largeBlockCount"] = static_cast<long long>(mi.hblks);
+    Res.Send(std::move(j)).Status(200);
+}
+
+void Tserver::initialize() {
+    try {
+        TLibFunctions::PrintLogs(Tlogs{"[Tserver.initialize:] start"}, true);
+        setConfigSystem();
+        THorse::MaxConnections(1000);
+        initializeVars();
+        THorse::WorkerThreads(TServerSettings::HttpWorkerThreads);
+        TXvServer::pathDatabase(false);
+        horse::TCORSSettings cors;
+        cors.AllowedOrigin = TServerSettings::CorsAllowedOrigins;
+        cors.AllowedCredentials = "true";
+        cors.AllowedHeaders = "*";
+        cors.AllowedMethods = "*";
+        cors.ExposedHeaders = "*";
+
+        if (!FChainBuilt) {
+            FChainBuilt = true;
+            THorse::Use(horse::HandleException(ExceptionInterceptor));
+            THorse::Use(horse::HorseDecompression(67108864));
+            THorse::Use(horse::HorseCORS(cors));
+            THorse::Use(horse::HorseCompression(1024));
+            THorse::Use(ValidateJsonBody);
+            THorse::Use(horse::HorseJhonson());
+            THorse::Use(horse::AsyncLocalStorage());
+            THorse::Use(RequestIdMiddleware);
+            THorse::Use(RequestLogMiddleware);
+            THorse::Use(horse::HorseOctetStream());
+            THorse::Use(AfterResponseMiddleware);
+
+            THorseAuth::Registry();
+            TWebSocketMessage::Registry();
+            THorse::Get("/diag/memory", DiagMemory);
+            THorse::Use(TServerHorseAuthorization::Authorization);
+            TEzavodoConfigControllerClass::Registry();
+            TExecuteDatabase::Registry();
+            TRegisterRouters::Registry();
+            TTesteAsyncLocal::Registry();
+        }
+
+        PreloadFromParams();
+        if (RunMode != 2) StartSever(TSystemIdentity::HttpPort);
+    } catch (const horse::EHorseException& e) {
+        TLibFunctions::PrintLogs(Tlogs{"[Tserver.initialize:EHorseException]", e.what()}, true);
+    } catch (const std::exception& e) {
+        TLibFunctions::PrintLogs(Tlogs{"[Tserver.initialize:Exception]", e.what()}, true);
+    }
+}
+
+void Tserver::StartSever(int APort) {
+    CodigoEntidade = TXvServer::getCodigoEntidade();
+    TSystemIdentity::HttpPort = APort;
+    THorse::KeepConnectionAlive(false);
+    TLibFunctions::PrintLogs(Tlogs{"wellcome!"}, true);
+    THorse::Listen(APort, "0.0.0.0", ListenCallback);
+}
+
+void Tserver::ListenCallback() {
+    const int port = THorse::Port();
+    TSystemIdentity::HttpPort = port;
+    auto banner = [](const Tlogs& items) { TLibFunctions::PrintLogs(items, true); };
+    banner({"Server rodando na porta " + std::to_string(port)});
+    banner({"Protocolo HTTP"});
+    banner({""});
+    banner({"*************** URL SERVER ******************"});
+    banner({"http://localhost:" + std::to_string(port) + "/"});
+    banner({"[Tserver.StartSever - AMBIENTE]", TServerSettings::Ambiente == 1 ? "*** HOMOLOGACAO ***" : "*** PRODUCAO ***"});
+    banner({"Versão " + GetServerVersion()});
+    banner({""});
+    if (TServerSettings::useSwagger) {
+        banner({"********** URL DOC-API SWAGGER ***************"});
+        banner({"http://localhost:" + std::to_string(port) + "/swagger/doc/html"});
+        banner({""});
+    }
+    Reconfig(false);
+    THorseGuardian::ServiceName = TSystemIdentity::UpdateServiceName;
+    THorseGuardian::Registry();
+    if (TServerSettings::AutoStartGuardian) THorseGuardian::doStartGuardian();
+    TRegisterRouters::AfterStart();
+    TLibFunctions::Clear();
+    horse::TWorkerPools::Pool("default").SetOnError(
+        [](const std::string& pool, const std::string& job, const std::string& message) {
+            TLibFunctions::PrintLogs(Tlogs{"O worker [" + pool + "] \"" + job + "\" falhou: " + message}, true);
+        });
+    horse::TWorkerPools::Pool("customPath").Enqueue(
+        [] {
+            // Applying the custom connection string is an action of the main form; without the form the
+            // job has nothing to apply.
+            platform::TMainThread::Queue([] {});
+        },
+        "customPath");
+}
+
+void Tserver::Reconfig(bool ACustomPath) {
+    try {
+        // The Firebird and OpenSSL client libraries come from the system's packages on Linux.
+        TLibFunctions::PrintLogs(
+            Tlogs{"[Tserver.Reconfig]", "Bibliotecas cliente vêm dos pacotes do sistema; nada a atualizar."},
+            TServerSettings::ShowLogs);
+        TXvServer::pathDatabase(ACustomPath);
+    } catch (const std::exception&) {
+        TLibFunctions::PrintLogs(Tlogs{"", "Servidor Orvane não respondeu."}, true);
+    }
+}
+
+void Tserver::Stop() {
+    TLibFunctions::printMemo("- Stopping Server", "", false);
+    THorse::StopListen();
+    TRegisterRouters::OnDestroy();
+    for (const char* pool : {"default", "customPath", "socketSendMessage"}) horse::TWorkerPools::Pool(pool).Stop();
+    TXvServer::clear();
+    TVars::clear();
+    TLibFunctions::Clear();
+}
+
+bool Tserver::ServeIsRun() { return THorse::IsRunning(); }
+
+int Tserver::runApplication(int argc, char** argv) {
+    FArgc = argc;
+    FArgv = argv;
+    const std::string bkp = TLibFunctions::GetExePath() + "log/NIMBREL.BKP";
+    std::error_code ec;
+    if (!fs::exists(bkp, ec)) {
+        std::string repo = TServerPlaces::ToLocalPath(TXvServer::pathRepositorio());
+        if (!repo.empty() && repo.back() != '/') repo += '/';
+        fs::copy_file(repo + "PADRAO/Vidazori/NIMBREL.LOG", bkp, fs::copy_options::overwrite_existing, ec);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    }
+    ClearLog();
+    PreloadFromParams();
+    setConfigSystem();
+
+    int exitCode = 0;
+    try {
+        RunMode = 1;
+        platform::TServiceWrapper service;
+        service.ServiceName(TSystemIdentity::ServiceName)
+            .DisplayName(TSystemIdentity::ServiceName)
+            .Description("Serviço de integração " + TSystemIdentity::SystemName)
+            .OnStart(initialize)
+            .OnStop(Stop)
+            .ServiceArguments({"--config-dir", TServerPlaces::ConfigDir, "--product-dir", TServerPlaces::ProductDir});
+        if (!service.RunAsService(argc, argv)) {
+            // Foreground: the console stands in for the main form's log box.
+            RunMode = 2;
+            TConsoleLogBox console;
+            TLibFunctions::SetLogBox(&console);
+            initialize();
+            try {
+                StartSever(TSystemIdentity::HttpPort);
+                platform::TMainThread::Run();
+            } catch (const std::exception& e) {
+                TLibFunctions::PrintLogs(Tlogs{"[Application.OnException]", ClassName(e), e.what()}, true);
+                exitCode = 1;
+            }
+            Stop();
+            platform::TMainThread::ProcessQueued();
+            TLibFunctions::SetLogBox(nullptr);
+        }
+    } catch (const std::exception& e) {
+        TLibFunctions::PrintLogs(Tlogs{"[Tserver.runApplication:]", e.what()}, true);
+    }
+    return exitCode;
+}

@@ -1,0 +1,40 @@
+#include "Zedirivez/Horse/middlewares/AsyncLocalStorage.h"
+
+#include "Zedirivez/lib/LibFunctions.h"
+#include "platform/web/AsyncLocalStorage.h"
+#include "platform/web/Horse.h"
+#include "src/middleware/localStorage.h"
+
+using horse::TAsyncLocalStorage;
+
+void RequestIdMiddleware(horse::THorseRequest& Req, horse::THorseResponse& Res, const horse::TNextProc& Next) {
+    std::exception_ptr failure;
+    try {
+        std::string format;
+        if (!Req.Headers().TryGetValue("format-date", format)) format = "br";
+        TAsyncLocalStorage::Set("format-date", format);
+        std::string id = TLibFunctions::NewGUID();
+        TAsyncLocalStorage::Set("request-id", id);
+        Res.AddHeader("request-id", id);
+        TIntenalSetStorage::setData(Req);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    Next();
+    // A failure of the steps above reaches the exception handler after the rest of the chain has run.
+    if (failure) std::rethrow_exception(failure);
+}
+
+void TTesteAsyncLocal::Registry() { horse::THorse::Get("/testeLocalStorage", testeLocalStorage); }
+
+void TTesteAsyncLocal::testeLocalStorage(horse::THorseRequest& Req, horse::THorseResponse& Res) {
+    horse::json obj = horse::json::object();
+    if (TAsyncLocalStorage::HasStore()) {
+        std::string value;
+        if (!Req.Headers().TryGetValue("teste-async-local", value)) value.clear();
+        TAsyncLocalStorage::Set("teste-async-local", value);
+        obj["requestId"] = TAsyncLocalStorage::Get<std::string>("request-id");
+        obj["testeAsyncLocal"] = TAsyncLocalStorage::Get<std::string>("teste-async-local");
+    }
+    Res.Send(std::move(obj));
+}

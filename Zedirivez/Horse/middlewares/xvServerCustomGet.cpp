@@ -1,0 +1,3 @@
+#include "Zedirivez/Horse/middlewares/xvServerCustomGet.h"
+
+void AfterResponseMiddleware(horse::THorseRequest&, horse::THorseResponse&, const horse::TNextProc& Next) { Next(); }

@@ -1,0 +1,64 @@
+#include "Zedirivez/Horse/middlewares/xvserver.h"
+
+#include "Zedirivez/Horse/middlewares/xvDadosCompetencia.h"
+#include "Zedirivez/lib/BrFormat.h"
+#include "Zedirivez/lib/LibFunctions.h"
+#include "Zedirivez/lib/ServerConfig.h"
+#include "Zedirivez/lib/TextCodec.h"
+
+namespace {
+
+std::string Lower(std::string s) {
+    for (auto& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+std::string Trim(const std::string& s) {
+    size_t b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+    return s.substr(b, e - b);
+}
+
+// The first n characters of a UTF-8 text.
+std::string FirstChars(const std::string& s, size_t n) {
+    auto cps = TTextCodec::Utf8ToCodePoints(s);
+    if (cps.size() > n) cps.resize(n);
+    return TTextCodec::CodePointsToUtf8(cps);
+}
+
+}  // namespace
+
+void RequestLogMiddleware(horse::THorseRequest& Req, horse::THorseResponse&, const horse::TNextProc& Next) {
+    const std::string path = Lower(Req.PathInfo());
+    if (path.find("statusprotocol") != std::string::npos) {
+        Next();
+        return;
+    }
+    const std::string& m = Req.Method();
+    std::string method = (m == "GET" || m == "PUT" || m == "POST" || m == "DELETE") ? m : std::string();
+    TXvDadosCompetencia ctx = GetDadosCompetencia(Req);
+    Tlogs line{"-",
+               "METHOD:",
+               method,
+               "ORIGEM:",
+               ctx.FidSistemaOrigem,
+               "USER: ",
+               ctx.Fuser,
+               "ROTA: ",
+               Req.PathInfo(),
+               "IP_CLIENT:",
+               Req.Headers().Get("xvRemote"),
+               "GW:",
+               TLibFunctions::ClientIP(Req),
+               "AGENT:",
+               Trim(FirstChars(Req.Headers().Get("User-Agent"), 60))};
+    if (path.find("wsmessage") == std::string::npos) {
+        TLibFunctions::PrintLogs(line, TServerSettings::ShowLogs, "", false);
+    } else {
+        TLibFunctions::PrintLogs(line, TServerSettings::ShowLogs, "socket",
+                                 "webSocket" + TBrFormat::FormatDateTime("yyyymmdd", TBrFormat::Now()) + ".log", false);
+    }
+    Next();
+}

@@ -1,0 +1,134 @@
+// Log lines of TLibFunctions: numbering, prefix, daily file and the log box.
+#include "Zedirivez/lib/LibFunctions.h"
+
+#include "Zedirivez/lib/BrFormat.h"
+#include "Zedirivez/lib/LocalStorage.h"
+#include "Zedirivez/lib/ServerConfig.h"
+#include "Zedirivez/lib/Vars.h"
+#include "Zedirivez/lib/XvServer.h"
+#include "platform/service/MainThread.h"
+#include "platform/web/WorkerPool.h"
+
+#include <atomic>
+#include <filesystem>
+#include <mutex>
+
+namespace {
+
+std::atomic<int> gLineNumber{0};
+std::atomic<int> gPendingBoxTexts{0};
+std::mutex gLastLogMutex;
+std::string gLastLog;
+std::atomic<ILogBox*> gLogBox{nullptr};
+
+constexpr int kMaxPendingBoxTexts = 200;
+constexpr size_t kBoxMaxLines = 1200;
+constexpr size_t kBoxKeepLines = 1000;
+
+}  // namespace
+
+TLogItem::TLogItem(double v) : text(TBrFormat::FloatToStr(v)) {}
+
+void TLibFunctions::SetLogBox(ILogBox* box) { gLogBox = box; }
+bool TLibFunctions::HasLogBox() { return gLogBox.load() != nullptr; }
+
+std::string TLibFunctions::GetLastLog() {
+    std::lock_guard lock(gLastLogMutex);
+    return gLastLog;
+}
+
+void TLibFunctions::Clear() { gLineNumber = 0; }
+
+std::string TLibFunctions::DefaultLogFileName() {
+    return GetExePath() + "log/" + TSystemIdentity::SystemName + "_" +
+           TBrFormat::FormatDateTime("ddmmyyyy", TBrFormat::Now()) + ".log";
+}
+
+std::string TLibFunctions::BuildLogLine(const Tlogs& Alogs) {
+    std::string line = "[" + TSystemIdentity::SystemName + (TXvServer::IsMaquinaOrvaneFlag() ? "_XV" : "") +
+                       " v. " + GetServerVersion() + "] - ";
+    line += TBrFormat::FormatDateTime("hh:nn:ss:zzz", TBrFormat::Now()) + ":";
+    for (auto& item : Alogs) {
+        line += item.text;
+        line += ' ';
+    }
+    int number = ++gLineNumber;
+    return "[" + std::to_string(number) + "]-> " + line;
+}
+
+void TLibFunctions::PrintLogs(const Tlogs& Alogs, bool Ashow, const std::string& Afolder, const std::string& AnameFile,
+                              bool AReplaceLastLine) {
+    if (Alogs.size() >= 2) {
+        std::lock_guard lock(gLastLogMutex);
+        gLastLog = Alogs[1].text;
+    }
+    if (!Ashow) return;
+    try {
+        std::string folder = GetExePath() + (Afolder.empty() ? std::string("log") : TServerPlaces::ToLocalPath(Afolder));
+        std::string fileName = folder + "/" +
+                               (AnameFile.empty() ? TSystemIdentity::SystemName + "_" +
+                                                        TBrFormat::FormatDateTime("ddmmyyyy", TBrFormat::Now()) + ".log"
+                                                  : AnameFile);
+        std::error_code ec;
+        if (!std::filesystem::exists(folder, ec)) std::filesystem::create_directories(folder, ec);
+        std::string line = BuildLogLine(Alogs);
+        bool queued = horse::TWorkerPools::Pool("log").Enqueue(
+            [line, fileName, AReplaceLastLine] {
+                try {
+                    printMemo(line, "", AReplaceLastLine);
+                    std::string name = fileName;
+                    TLocalStorage storage(name);
+                    storage.add("log", line, 0);
+                } catch (const std::exception& e) {
+                    printMemo(e.what(), "", false);
+                }
+            },
+            "log");
+        if (!queued) printMemo(line, "", AReplaceLastLine);
+    } catch (const std::exception& e) {
+        printMemo(std::string("[*******]") + e.what(), Afolder, false);
+    }
+}
+
+void TLibFunctions::PrintLogs(const Tlogs& Alogs, bool Ashow, const std::string& AnameFile, bool AReplaceLastLine) {
+    PrintLogs(Alogs, Ashow, std::string(), AnameFile, AReplaceLastLine);
+}
+
+void TLibFunctions::PrintLogs(const std::string& Alog, bool Ashow, const std::string& AnameFile, bool AReplaceLastLine) {
+    PrintLogs(Tlogs{Alog}, Ashow, std::string(), AnameFile, AReplaceLastLine);
+}
+
+void TLibFunctions::PrintLogs(const Tlogs& Alogs, const std::string& Afolder, const std::string& AnameFile,
+                              bool AReplaceLastLine) {
+    PrintLogs(Alogs, true, Afolder, AnameFile, AReplaceLastLine);
+}
+
+void TLibFunctions::PrintLogs(const std::string& Alog, const std::string& Afolder, const std::string& AnameFile,
+                              bool AReplaceLastLine) {
+    PrintLogs(Tlogs{Alog}, true, Afolder, AnameFile, AReplaceLastLine);
+}
+
+void TLibFunctions::printMemo(const std::string& Atext, const std::string& Afolder, bool AReplaceLastLine) {
+    if (!Afolder.empty() || !HasLogBox()) return;
+    if (++gPendingBoxTexts > kMaxPendingBoxTexts) {
+        --gPendingBoxTexts;
+        return;  // the box is flooded
+    }
+    platform::TMainThread::Queue([Atext, AReplaceLastLine] {
+        struct TDone {
+            ~TDone() { --gPendingBoxTexts; }
+        } done;
+        ILogBox* box = gLogBox.load();
+        if (!box) return;
+        if (!AReplaceLastLine) {
+            box->AppendLine(Atext);
+        } else if (box->IsEmpty()) {
+            box->AppendLine("---->" + Atext);
+        } else if (box->LastLine().rfind("---->", 0) == 0) {
+            box->ReplaceLastLine("---->" + Atext);
+        } else {
+            printMemo("---->" + Atext, "", false);
+        }
+        if (box->LineCount() > kBoxMaxLines) box->TrimTo(kBoxKeepLines);
+    });
+}

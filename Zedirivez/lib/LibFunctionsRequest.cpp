@@ -1,0 +1,131 @@
+// Request values of TLibFunctions: client address, multipart check, and one part of a live request or a
+// snapshot read, written or emptied alike.
+#include "Zedirivez/lib/LibFunctions.h"
+
+#include "Zedirivez/lib/ServerConfig.h"
+
+#include <cstdio>
+#include <random>
+
+namespace {
+
+std::string Trim(const std::string& s) {
+    size_t b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+    return s.substr(b, e - b);
+}
+
+std::string FirstOfList(const std::string& value) {
+    size_t i = 0;
+    while (i <= value.size()) {
+        size_t c = value.find(',', i);
+        if (c == std::string::npos) c = value.size();
+        std::string item = Trim(value.substr(i, c - i));
+        if (!item.empty()) return item;
+        i = c + 1;
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string TLibFunctions::ClientIP(const THorseRequest& Req) {
+    const auto& h = Req.Headers();
+    std::string v = Trim(h.Get("HTTP_CLIENT_IP"));
+    if (!v.empty()) return v;
+    v = FirstOfList(h.Get("HTTP_X_FORWARDED_FOR"));
+    if (!v.empty()) return v;
+    v = FirstOfList(h.Get("x-forwarded-for"));
+    if (!v.empty()) return v;
+    for (const char* name : {"HTTP_X_FORWARDED", "HTTP_X_CLUSTER_CLIENT_IP", "HTTP_FORWARDED_FOR", "HTTP_FORWARDED",
+                             "REMOTE_ADDR"}) {
+        v = Trim(h.Get(name));
+        if (!v.empty()) return v;
+    }
+    return Trim(Req.RemoteAddr());
+}
+
+bool TLibFunctions::isMultiPartForm(const THorseRequest& AReq) {
+    std::string ct = AReq.ContentType();
+    static const std::string prefix = "multipart/form-data";
+    if (ct.size() < prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(ct[i])) != prefix[i]) return false;
+    return true;
+}
+
+bool TLibFunctions::getRequest(TRequestRef AReq, TTypeRequest AType, const std::string& AField, std::string& AValue) {
+    if (AReq.IsLive()) {
+        AValue.clear();
+        auto& r = *AReq.live;
+        switch (AType) {
+            case TTypeRequest::trQuery: return r.Query().TryGetValue(AField, AValue);
+            case TTypeRequest::trHeader: return r.Headers().TryGetValue(AField, AValue);
+            case TTypeRequest::trParams: return r.Params().TryGetValue(AField, AValue);
+        }
+        return false;
+    }
+    if (AReq.IsSnapshot()) {
+        AValue.clear();
+        auto& r = *AReq.snapshot;
+        switch (AType) {
+            case TTypeRequest::trQuery: return r.query.TryGetValue(AField, AValue);
+            case TTypeRequest::trHeader: return r.header.TryGetValue(AField, AValue);
+            case TTypeRequest::trParams: return r.params.TryGetValue(AField, AValue);
+        }
+    }
+    return false;
+}
+
+void TLibFunctions::setRequest(TRequestRef AReq, TTypeRequest AType, const std::string& AField, const std::string& AValue) {
+    if (AReq.IsLive()) {
+        auto& r = *AReq.live;
+        switch (AType) {
+            case TTypeRequest::trQuery: r.Query().AddOrSetValue(AField, AValue); break;
+            case TTypeRequest::trHeader: r.Headers().AddOrSetValue(AField, AValue); break;
+            case TTypeRequest::trParams: r.Params().AddOrSetValue(AField, AValue); break;
+        }
+    } else if (AReq.IsSnapshot()) {
+        auto& r = *AReq.snapshot;
+        switch (AType) {
+            case TTypeRequest::trQuery: r.query.AddOrSetValue(AField, AValue); break;
+            case TTypeRequest::trHeader: r.header.AddOrSetValue(AField, AValue); break;
+            case TTypeRequest::trParams: r.params.AddOrSetValue(AField, AValue); break;
+        }
+    }
+}
+
+void TLibFunctions::clearRequest(TRequestRef AReq, TTypeRequest AType) {
+    if (AReq.IsLive()) {
+        auto& r = *AReq.live;
+        switch (AType) {
+            case TTypeRequest::trQuery: r.Query().Clear(); break;
+            case TTypeRequest::trHeader: r.Headers().Clear(); break;
+            case TTypeRequest::trParams: r.Params().Clear(); break;
+        }
+    } else if (AReq.IsSnapshot()) {
+        auto& r = *AReq.snapshot;
+        switch (AType) {
+            case TTypeRequest::trQuery: r.query.clear(); break;
+            case TTypeRequest::trHeader: r.header.clear(); break;
+            case TTypeRequest::trParams: r.params.clear(); break;
+        }
+    }
+}
+
+std::string TLibFunctions::GetExePath() {
+    return TServerPlaces::ConfigDir.empty() ? std::string("./") : TServerPlaces::ConfigDir;
+}
+
+std::string TLibFunctions::NewGUID() {
+    thread_local std::mt19937_64 rng{std::random_device{}()};
+    uint64_t a = rng(), b = rng();
+    a = (a & 0xFFFFFFFFFFFF0FFFULL) | 0x0000000000004000ULL;  // version 4
+    b = (b & 0x3FFFFFFFFFFFFFFFULL) | 0x8000000000000000ULL;  // RFC 4122 variant
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "{%08X-%04X-%04X-%04X-%012llX}", static_cast<unsigned>(a >> 32),
+                  static_cast<unsigned>((a >> 16) & 0xFFFF), static_cast<unsigned>(a & 0xFFFF),
+                  static_cast<unsigned>(b >> 48), static_cast<unsigned long long>(b & 0xFFFFFFFFFFFFULL));
+    return buf;
+}

@@ -1,0 +1,106 @@
+#include "Zedirivez/lib/LocalStorage.h"
+
+#include "Zedirivez/lib/LibFunctions.h"
+#include "Zedirivez/lib/ServerConfig.h"
+#include "platform/http/HttpClient.h"
+
+#include <filesystem>
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+std::string Trim(const std::string& s) {
+    size_t b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+    return s.substr(b, e - b);
+}
+
+}  // namespace
+
+TLocalStorage::TLocalStorage(std::string& AFileName) {
+    if (Trim(AFileName).empty()) AFileName = TLibFunctions::GetExePath() + "sdb\\sfb3.xdb";
+    std::filesystem::path local(TServerPlaces::ToLocalPath(AFileName));
+    std::error_code ec;
+    if (local.has_parent_path() && !std::filesystem::exists(local.parent_path(), ec))
+        std::filesystem::create_directories(local.parent_path(), ec);
+    std::string trimmed = Trim(AFileName);
+    if (trimmed.empty() || trimmed.back() != '3') AFileName += "3";
+    FLastCheckedService = TBrFormat::Now() - 360.0 / 86400.0;
+    FServiceRunning = false;
+    FFileName = AFileName;
+}
+
+long TLocalStorage::Post(const std::string& path, const json& body, std::string* answer) {
+    platform::THttpRequest req;
+    req.method = "POST";
+    req.url = "http://" + TServerSettings::LogServiceHost + ":" + std::to_string(TServerSettings::LogServicePort) + path;
+    req.headers = {{"Accept-Encoding", "gzip"}, {"Content-Type", "application/json"}, {"Accept", "*/*"}};
+    req.body = body.dump(-1, ' ', false, json::error_handler_t::replace);
+    req.timeoutMs = 2000;
+    auto res = platform::THttpClient::Send(req);
+    if (answer) *answer = std::move(res.body);
+    return res.status;
+}
+
+std::string TLocalStorage::add(const std::string& Atitle, const std::string& AContent, int AStatus) {
+    std::string id = TLibFunctions::NewGUID();
+    try {
+        json body;
+        body["FILENAME"] = FFileName;
+        body["INTERNAL_ID"] = id;
+        body["TITLE"] = Atitle;
+        body["CONTENT"] = AContent;
+        body["STATUS"] = AStatus;
+        Post("/nimbrel/logs", body, nullptr);
+    } catch (const std::exception& e) {
+        TLibFunctions::printMemo("[TLocalStorage.add]=>" + std::string(e.what()) + " ||| " + AContent, "", false);
+    }
+    return id;
+}
+
+json TLocalStorage::Get(const std::string& Atitle) {
+    json rows = json::array();
+    try {
+        json body;
+        body["FILENAME"] = FFileName;
+        body["TITLE"] = Atitle;
+        std::string answer;
+        long status = Post("/nimbrel/logs/get", body, &answer);
+        if (status == 200 || status == 201) {
+            json parsed = json::parse(answer);
+            if (parsed.is_object() && parsed.contains("data") && parsed["data"].is_array()) rows = parsed["data"];
+        }
+    } catch (const std::exception& e) {
+        TLibFunctions::printMemo("[TLocalStorage.add]=>" + std::string(e.what()), "", false);
+    }
+    return rows;
+}
+
+bool TLocalStorage::Remove(const std::string& AInternalId) {
+    try {
+        json body;
+        body["FILENAME"] = FFileName;
+        body["INTERNAL_ID"] = AInternalId;
+        long status = Post("/nimbrel/logs/delete", body, nullptr);
+        return status == 200 || status == 201;
+    } catch (const std::exception& e) {
+        TLibFunctions::printMemo("[TTypeLocalStorage.Remove=>" + std::string(e.what()), "", false);
+        return false;
+    }
+}
+
+bool TLocalStorage::update(const std::string& AInternalId, int AStatus) {
+    try {
+        json body;
+        body["FILENAME"] = FFileName;
+        body["INTERNAL_ID"] = AInternalId;
+        body["STATUS"] = AStatus;
+        long status = Post("/nimbrel/logs/update", body, nullptr);
+        return status == 200 || status == 201;
+    } catch (const std::exception& e) {
+        TLibFunctions::printMemo("TTypeLocalStorage.update=>" + std::string(e.what()), "", false);
+        return false;
+    }
+}

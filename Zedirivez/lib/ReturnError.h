@@ -1,0 +1,28 @@
+// TReturnError: the outcome of a validation, save or delete step: a success flag, an optional success
+// message and a list of field errors kept as JSON array text, each item {"path", "message"}.
+#pragma once
+
+#include <string>
+
+enum class TCastJson { tcString, tcJson };
+
+struct TReturnError {
+    std::string Ferror = "[]";
+    bool status = true;
+    std::string messageSucesso;
+
+    void New() {
+        Ferror = "[]";
+        status = true;
+        messageSucesso.clear();
+    }
+    void Clear() { Ferror = "[]"; }
+    // Appends {"path": APath, "message": AMessage}; a message that parses as JSON is embedded as JSON.
+    // The status is left to the caller.
+    void add(std::nullptr_t, const std::string& AField, const std::string& AMessage) { addPath(AField, AMessage); }
+    void addPath(const std::string& APath, const std::string& AMessage);
+    // The list as text: tcString keeps characters as they are, tcJson escapes those outside ASCII. A damaged
+    // list reads as "[]" and is repaired.
+    std::string error(TCastJson ACastJson = TCastJson::tcString);
+    int errorCount();
+};

@@ -1,0 +1,57 @@
+// Process-wide identity, settings and places of the server.
+//
+// The identity is set by TRegisterRouters::setConfigSystem, the settings by Tserver::initializeVars from
+// "Vidazori.ini", the places from the command line; all are written on the start-up thread before the
+// server listens and only read afterwards, so they carry no lock.
+#pragma once
+
+#include <string>
+
+struct TSystemIdentity {
+    static inline std::string SystemName;
+    static inline int SystemId = 0;
+    static inline int HttpPort = 0;
+    static inline int UpdatePort = 0;
+    static inline std::string UpdateServiceName;
+    // Copy of the system name used for the service wrapper (Tserver::setConfigSystem).
+    static inline std::string ServiceName;
+};
+
+// Settings of the section named after the system in "Vidazori.ini".
+struct TServerSettings {
+    static inline bool ShowLogs = false;
+    static inline bool useSwagger = false;
+    static inline bool usePool = true;
+    static inline bool aplicarCustomizacao = false;
+    static inline bool AutoStartGuardian = true;
+    static inline int Ambiente = 0;
+    static inline std::string customPath;
+
+    // Peers on this machine and the CORS origins; defaults are the product's values, settings let tests
+    // and installations point elsewhere.
+    static inline std::string LogServiceHost = "127.0.0.1";
+    static inline int LogServicePort = 20096;
+    static inline std::string HubHost = "127.0.0.1";
+    static inline int HubPort = 20096;
+    static inline std::string CorsAllowedOrigins = "*";
+    // Threads that serve HTTP connections.
+    static inline int HttpWorkerThreads = 64;
+};
+
+// Where the program finds its files. Folders end with "/".
+struct TServerPlaces {
+    // The folder of "Vidazori.ini", "path.ini"'s neighbours, "log", "Files", "TEMP": --config-dir, else the
+    // executable's folder.
+    static inline std::string ConfigDir;
+    // The product's program-files folder: --product-dir, else NIMBREL_PRODUCT_DIR, else "/opt/".
+    static inline std::string ProductDir;
+    // The running executable.
+    static inline std::string ExePath;
+
+    // Sets the places from the command line and the environment.
+    static void Init(int argc, char** argv);
+    // Turns a stored Windows-style relative name ("log\\x.log") into a path below the config folder.
+    static std::string InConfigDir(const std::string& relative);
+    // Backslashes become "/" for opening a file.
+    static std::string ToLocalPath(const std::string& name);
+};

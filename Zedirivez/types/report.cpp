@@ -1,0 +1,55 @@
+#include "Zedirivez/types/report.h"
+
+#include "Zedirivez/lib/LibFunctions.h"
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+std::string Lower(const std::string& s) {
+    std::string out = s;
+    for (auto& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+}  // namespace
+
+TRequestContent::TRequestContent(THorseRequest* AReq, bool AFreeHashCode) : FFreeHashCode(AFreeHashCode) {
+    if (!AReq) return;
+    FRequestReference = AReq;
+    PathInfo = AReq->PathInfo();
+    try {
+        if (TLibFunctions::isMultiPartForm(*AReq)) {
+            // A small object naming the form and carrying its first field's text.
+            nlohmann::ordered_json j;
+            j["contentType"] = "multiPartForm";
+            j["content"] = AReq->ContentFields().empty() ? std::string() : AReq->ContentFields().front().content;
+            body = j.dump();
+        } else {
+            body = AReq->Body();
+        }
+        auto parsed = nlohmann::ordered_json::parse(body, nullptr, false);
+        if (!parsed.is_discarded()) body = parsed.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    } catch (...) {
+        body.clear();
+    }
+    for (auto& [k, v] : AReq->Headers()) header[Lower(k)] = v;
+    for (auto& [k, v] : AReq->Query()) query[Lower(k)] = v;
+    for (auto& [k, v] : AReq->Params()) params[Lower(k)] = v;
+    try {
+        ClienteIP = TLibFunctions::ClientIP(*AReq);
+        const std::string& m = AReq->Method();
+        Method = (m == "PUT" || m == "POST" || m == "DELETE") ? m : std::string();
+        Rota = AReq->PathInfo();
+    } catch (...) {
+        ClienteIP.clear();
+    }
+}
+
+std::string TRequestContent::ToJsonString(const TRequestValue* AValue) {
+    if (!AValue || AValue->empty()) return std::string();
+    nlohmann::ordered_json j = nlohmann::ordered_json::object();
+    for (auto& [k, v] : *AValue) j[k] = v;
+    return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}

@@ -1,0 +1,70 @@
+// Request snapshot: a detached copy of a request (path, body, headers, query and route parameters, client
+// address, route and method) for work that runs after the answer, on another thread.
+//
+// Header, query and parameter names are stored in lower case. The snapshot may keep a reference to the
+// live request it was taken from; that request is gone once answered, so background work uses the copied
+// members only. TRequestRef is "a request" as the system's operations accept it: a live request, a
+// snapshot, or nothing.
+#pragma once
+
+#include "platform/web/HorseTypes.h"
+
+#include <map>
+#include <string>
+
+using horse::THorseRequest;
+using horse::THorseResponse;
+
+class TRequestValue : public std::map<std::string, std::string> {
+public:
+    std::map<std::string, std::string>& Dictionary() { return *this; }
+    const std::map<std::string, std::string>& Dictionary() const { return *this; }
+    bool TryGetValue(const std::string& key, std::string& value) const {
+        auto it = find(key);
+        if (it == end()) return false;
+        value = it->second;
+        return true;
+    }
+    bool ContainsKey(const std::string& key) const { return count(key) != 0; }
+    void AddOrSetValue(const std::string& key, const std::string& value) { (*this)[key] = value; }
+};
+
+class TRequestContent {
+public:
+    explicit TRequestContent(THorseRequest* AReq = nullptr, bool AFreeHashCode = false);
+
+    TRequestValue params;
+    std::string body;
+    TRequestValue header;
+    TRequestValue query;
+    std::string PathInfo;
+    std::string ClienteIP;
+    std::string Rota;
+    std::string Method;
+
+    THorseRequest* RequestReference() const { return FRequestReference; }
+    void DetachRequest() { FRequestReference = nullptr; }
+
+    // The pairs as one JSON object of text members; an empty text when the list is empty.
+    static std::string ToJsonString(const TRequestValue* AValue);
+
+private:
+    bool FFreeHashCode = false;
+    THorseRequest* FRequestReference = nullptr;
+};
+
+struct TRequestRef {
+    THorseRequest* live = nullptr;
+    TRequestContent* snapshot = nullptr;
+
+    TRequestRef() = default;
+    TRequestRef(std::nullptr_t) {}
+    TRequestRef(THorseRequest& r) : live(&r) {}
+    TRequestRef(THorseRequest* r) : live(r) {}
+    TRequestRef(TRequestContent& r) : snapshot(&r) {}
+    TRequestRef(TRequestContent* r) : snapshot(r) {}
+
+    bool IsLive() const { return live != nullptr; }
+    bool IsSnapshot() const { return live == nullptr && snapshot != nullptr; }
+    bool Empty() const { return live == nullptr && snapshot == nullptr; }
+};

@@ -1,0 +1,101 @@
+#include "platform/http/HttpClient.h"
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <mutex>
+
+namespace platform {
+
+namespace {
+
+void GlobalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+size_t WriteBody(char* ptr, size_t size, size_t nmemb, void* userdata) {
+    static_cast<std::string*>(userdata)->append(ptr, size * nmemb);
+    return size * nmemb;
+}
+
+size_t WriteHeader(char* ptr, size_t size, size_t nmemb, void* userdata) {
+    auto* headers = static_cast<std::vector<std::pair<std::string, std::string>>*>(userdata);
+    std::string line(ptr, size * nmemb);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    if (line.rfind("HTTP/", 0) == 0) {
+        headers->clear();  // a new answer (after a 100 Continue or a redirect)
+        return size * nmemb;
+    }
+    auto colon = line.find(':');
+    if (colon != std::string::npos) {
+        std::string value = line.substr(colon + 1);
+        size_t b = value.find_first_not_of(' ');
+        headers->emplace_back(line.substr(0, colon), b == std::string::npos ? "" : value.substr(b));
+    }
+    return size * nmemb;
+}
+
+bool SameText(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+std::string THttpResponse::Header(const std::string& name) const {
+    for (auto& [k, v] : headers)
+        if (SameText(k, name)) return v;
+    return {};
+}
+
+THttpResponse THttpClient::Send(const THttpRequest& request) {
+    GlobalInit();
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+    if (!curl) throw EHttpTransport("curl_easy_init failed");
+    CURL* c = curl.get();
+
+    THttpResponse response;
+    curl_slist* headerList = nullptr;
+    bool acceptsEncoding = false;
+    for (auto& [k, v] : request.headers) {
+        if (SameText(k, "Accept-Encoding")) {
+            acceptsEncoding = true;
+            continue;
+        }
+        headerList = curl_slist_append(headerList, (k + ": " + v).c_str());
+    }
+    // Without this curl adds "Expect: 100-continue" to larger bodies, which some peers do not answer.
+    headerList = curl_slist_append(headerList, "Expect:");
+    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> guard(headerList, curl_slist_free_all);
+
+    curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    if (request.method == "HEAD") curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+    if (!request.body.empty() || request.method == "POST" || request.method == "PUT" || request.method == "PATCH") {
+        curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body.data());
+        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    }
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headerList);
+    if (acceptsEncoding) curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+    long timeout = request.timeoutMs > 0 ? request.timeoutMs : 30000;
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, timeout);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, request.connectTimeoutMs > 0 ? request.connectTimeoutMs : timeout);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, request.verifyPeer ? 1L : 0L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, request.verifyPeer ? 2L : 0L);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, WriteBody);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &response.body);
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, WriteHeader);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &response.headers);
+
+    CURLcode rc = curl_easy_perform(c);
+    if (rc != CURLE_OK) throw EHttpTransport(std::string(curl_easy_strerror(rc)) + " (" + request.url + ")");
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response.status);
+    return response;
+}
+
+}  // namespace platform

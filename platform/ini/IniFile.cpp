@@ -1,0 +1,173 @@
+#include "platform/ini/IniFile.h"
+
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+namespace platform {
+
+namespace {
+
+std::string Trim(const std::string& s) {
+    size_t b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+    return s.substr(b, e - b);
+}
+
+bool SameText(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = x - 'A' + 'a';
+        if (y >= 'A' && y <= 'Z') y = y - 'A' + 'a';
+        if (x != y) return false;
+    }
+    return true;
+}
+
+bool IsSectionLine(const std::string& line, std::string* name) {
+    std::string t = Trim(line);
+    if (t.size() < 2 || t.front() != '[' || t.back() != ']') return false;
+    if (name) *name = Trim(t.substr(1, t.size() - 2));
+    return true;
+}
+
+bool ParseInt(const std::string& text, int& out) {
+    std::string t = Trim(text);
+    if (t.empty()) return false;
+    const char* b = t.data();
+    const char* e = t.data() + t.size();
+    if (*b == '+') ++b;
+    auto [p, ec] = std::from_chars(b, e, out);
+    return ec == std::errc() && p == e;
+}
+
+}  // namespace
+
+TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)) { Load(); }
+
+void TIniFile::Load() {
+    lines_.clear();
+    std::ifstream in(fileName_, std::ios::binary);
+    if (!in) return;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines_.push_back(line);
+    }
+}
+
+void TIniFile::Save() const {
+    std::filesystem::path p(fileName_);
+    std::error_code ec;
+    if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path(), ec);
+    std::string tmp = fileName_ + ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        if (!out) throw std::runtime_error("Não foi possível gravar o arquivo " + fileName_);
+        for (auto& l : lines_) out << l << "\r\n";
+        if (!out) throw std::runtime_error("Não foi possível gravar o arquivo " + fileName_);
+    }
+    std::filesystem::rename(tmp, p, ec);
+    if (ec) throw std::runtime_error("Não foi possível gravar o arquivo " + fileName_ + ": " + ec.message());
+}
+
+long TIniFile::FindSection(const std::string& section) const {
+    std::string name;
+    for (size_t i = 0; i < lines_.size(); ++i)
+        if (IsSectionLine(lines_[i], &name) && SameText(name, section)) return static_cast<long>(i);
+    return -1;
+}
+
+long TIniFile::FindKey(long sectionLine, const std::string& key) const {
+    for (size_t i = static_cast<size_t>(sectionLine) + 1; i < lines_.size(); ++i) {
+        if (IsSectionLine(lines_[i], nullptr)) break;
+        const std::string& l = lines_[i];
+        size_t eq = l.find('=');
+        if (eq == std::string::npos) continue;
+        std::string t = Trim(l);
+        if (t.empty() || t[0] == ';' || t[0] == '#') continue;
+        if (SameText(Trim(l.substr(0, eq)), key)) return static_cast<long>(i);
+    }
+    return -1;
+}
+
+std::string TIniFile::ReadString(const std::string& section, const std::string& key, const std::string& def) const {
+    long s = FindSection(section);
+    if (s < 0) return def;
+    long k = FindKey(s, key);
+    if (k < 0) return def;
+    const std::string& l = lines_[static_cast<size_t>(k)];
+    return Trim(l.substr(l.find('=') + 1));
+}
+
+int TIniFile::ReadInteger(const std::string& section, const std::string& key, int def) const {
+    int v = 0;
+    return ParseInt(ReadString(section, key, ""), v) ? v : def;
+}
+
+bool TIniFile::ReadBool(const std::string& section, const std::string& key, bool def) const {
+    int v = 0;
+    return ParseInt(ReadString(section, key, ""), v) ? v != 0 : def;
+}
+
+bool TIniFile::ValueExists(const std::string& section, const std::string& key) const {
+    long s = FindSection(section);
+    return s >= 0 && FindKey(s, key) >= 0;
+}
+
+bool TIniFile::SectionExists(const std::string& section) const { return FindSection(section) >= 0; }
+
+std::vector<std::string> TIniFile::ReadSection(const std::string& section) const {
+    std::vector<std::string> keys;
+    long s = FindSection(section);
+    if (s < 0) return keys;
+    for (size_t i = static_cast<size_t>(s) + 1; i < lines_.size(); ++i) {
+        if (IsSectionLine(lines_[i], nullptr)) break;
+        size_t eq = lines_[i].find('=');
+        std::string t = Trim(lines_[i]);
+        if (eq == std::string::npos || t.empty() || t[0] == ';' || t[0] == '#') continue;
+        keys.push_back(Trim(lines_[i].substr(0, eq)));
+    }
+    return keys;
+}
+
+void TIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
+    long s = FindSection(section);
+    if (s < 0) {
+        if (!lines_.empty() && !Trim(lines_.back()).empty()) lines_.push_back("");
+        lines_.push_back("[" + section + "]");
+        lines_.push_back(key + "=" + value);
+    } else if (long k = FindKey(s, key); k >= 0) {
+        lines_[static_cast<size_t>(k)] = key + "=" + value;
+    } else {
+        // After the section's last key line, before any blank lines that end it.
+        size_t end = static_cast<size_t>(s) + 1;
+        while (end < lines_.size() && !IsSectionLine(lines_[end], nullptr)) ++end;
+        size_t at = end;
+        while (at > static_cast<size_t>(s) + 1 && Trim(lines_[at - 1]).empty()) --at;
+        lines_.insert(lines_.begin() + static_cast<long>(at), key + "=" + value);
+    }
+    Save();
+}
+
+void TIniFile::WriteInteger(const std::string& section, const std::string& key, int value) {
+    WriteString(section, key, std::to_string(value));
+}
+
+void TIniFile::WriteBool(const std::string& section, const std::string& key, bool value) {
+    WriteString(section, key, value ? "1" : "0");
+}
+
+void TIniFile::DeleteKey(const std::string& section, const std::string& key) {
+    long s = FindSection(section);
+    if (s < 0) return;
+    long k = FindKey(s, key);
+    if (k < 0) return;
+    lines_.erase(lines_.begin() + k);
+    Save();
+}
+
+}  // namespace platform

@@ -1,0 +1,45 @@
+// INI files in the form the product's tools write: "[section]" lines and "key=value" lines, section and
+// key names compared without regard to case.
+//
+// A missing file, section or key reads as the default. Integers are decimal text; Booleans are written
+// as "1" and "0" and read as true for any non-zero integer, the default for text that is not an integer.
+// Writes keep every other section, key, comment and blank line of the file and save at once; the file and
+// its folder are created when first written. A failure to write raises std::runtime_error.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class TIniFile {
+public:
+    explicit TIniFile(std::string fileName);
+
+    const std::string& FileName() const { return fileName_; }
+
+    std::string ReadString(const std::string& section, const std::string& key, const std::string& def) const;
+    int ReadInteger(const std::string& section, const std::string& key, int def) const;
+    bool ReadBool(const std::string& section, const std::string& key, bool def) const;
+    bool ValueExists(const std::string& section, const std::string& key) const;
+    bool SectionExists(const std::string& section) const;
+    std::vector<std::string> ReadSection(const std::string& section) const;
+
+    void WriteString(const std::string& section, const std::string& key, const std::string& value);
+    void WriteInteger(const std::string& section, const std::string& key, int value);
+    void WriteBool(const std::string& section, const std::string& key, bool value);
+    void DeleteKey(const std::string& section, const std::string& key);
+
+private:
+    void Load();
+    void Save() const;
+    // Index of the "[section]" line, or -1.
+    long FindSection(const std::string& section) const;
+    // Index of the key line within the section starting at sectionLine, or -1.
+    long FindKey(long sectionLine, const std::string& key) const;
+
+    std::string fileName_;
+    std::vector<std::string> lines_;
+};
+
+}  // namespace platform

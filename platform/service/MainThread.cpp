@@ -1,0 +1,107 @@
+#include "platform/service/MainThread.h"
+
+#include <csignal>
+#include <pthread.h>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace platform {
+
+namespace {
+
+struct TLoopState {
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::deque<std::function<void()>> queue;
+    bool quit = false;
+    int signal = 0;
+    std::thread::id mainId = std::this_thread::get_id();
+    bool signalThreadStarted = false;
+};
+
+TLoopState& S() {
+    static TLoopState* s = new TLoopState();  // lives until the process ends
+    return *s;
+}
+
+}  // namespace
+
+void TMainThread::BlockStopSignals() {
+    S().mainId = std::this_thread::get_id();
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+    if (S().signalThreadStarted) return;
+    S().signalThreadStarted = true;
+    // Waits for the stop signals and hands them to the loop; it lives as long as the process.
+    std::thread([set] {
+        for (;;) {
+            int sig = 0;
+            if (sigwait(&set, &sig) != 0) continue;
+            {
+                std::lock_guard lock(S().mutex);
+                S().quit = true;
+                S().signal = sig;
+            }
+            S().cv.notify_all();
+        }
+    }).detach();
+}
+
+bool TMainThread::IsMainThread() { return std::this_thread::get_id() == S().mainId; }
+
+void TMainThread::Queue(std::function<void()> fn) {
+    {
+        std::lock_guard lock(S().mutex);
+        S().queue.push_back(std::move(fn));
+    }
+    S().cv.notify_all();
+}
+
+void TMainThread::ProcessQueued() {
+    for (;;) {
+        std::function<void()> fn;
+        {
+            std::lock_guard lock(S().mutex);
+            if (S().queue.empty()) return;
+            fn = std::move(S().queue.front());
+            S().queue.pop_front();
+        }
+        try {
+            fn();
+        } catch (...) {
+        }
+    }
+}
+
+int TMainThread::Run() {
+    for (;;) {
+        {
+            std::unique_lock lock(S().mutex);
+            S().cv.wait(lock, [] { return S().quit || !S().queue.empty(); });
+            if (S().quit && S().queue.empty()) {
+                S().quit = false;
+                int sig = S().signal;
+                S().signal = 0;
+                return sig;
+            }
+        }
+        ProcessQueued();
+    }
+}
+
+void TMainThread::Quit() {
+    {
+        std::lock_guard lock(S().mutex);
+        S().quit = true;
+    }
+    S().cv.notify_all();
+}
+
+}  // namespace platform

@@ -1,0 +1,81 @@
+// The web framework of the server: global middlewares, routes, route groups, listen and stop.
+//
+// THorse is process-wide. Use() appends a global middleware; global middlewares run, in the order they
+// were added, for every request, whenever they were added and whether or not a route matches. After them
+// the matched route's callbacks run (route middlewares, then the handler). A path without any route is
+// answered 404 "Not Found", a path whose routes are of other methods 405 "Method Not Allowed".
+//
+// Listen() binds all interfaces (or the host given), starts serving on a thread of its own, runs the
+// callback once listening has started and returns. Every connection is closed after its answer; at most
+// MaxConnections() connections are served or queued at once, further ones wait in the listen backlog.
+// StopListen() stops accepting, lets running requests end and returns when the server has stopped.
+#pragma once
+
+#include "platform/web/HorseTypes.h"
+#include "platform/web/RouteTable.h"
+
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace horse {
+
+// Route group: every route added through it is registered under the prefix.
+class THorseGroup {
+public:
+    explicit THorseGroup(std::string prefix = std::string()) : prefix_(std::move(prefix)) {}
+    THorseGroup& Prefix(const std::string& prefix) { prefix_ = prefix; return *this; }
+    // Route middlewares that run before the handler of every route added after this call.
+    THorseGroup& AddCallback(THorseCallback cb) { callbacks_.push_back(std::move(cb)); return *this; }
+
+    THorseGroup& Get(const std::string& path, THorseHandler handler);
+    THorseGroup& Post(const std::string& path, THorseHandler handler);
+    THorseGroup& Put(const std::string& path, THorseHandler handler);
+    THorseGroup& Patch(const std::string& path, THorseHandler handler);
+    THorseGroup& Delete(const std::string& path, THorseHandler handler);
+    THorseGroup& Route(TMethodType method, const std::string& path, THorseHandler handler);
+
+private:
+    std::string prefix_;
+    std::vector<THorseCallback> callbacks_;
+};
+
+class THorse {
+public:
+    static void Use(THorseCallback middleware);
+
+    static void Get(const std::string& path, THorseHandler handler);
+    static void Post(const std::string& path, THorseHandler handler);
+    static void Put(const std::string& path, THorseHandler handler);
+    static void Patch(const std::string& path, THorseHandler handler);
+    static void Delete(const std::string& path, THorseHandler handler);
+    static void AddRoute(TMethodType method, const std::string& path, std::vector<THorseCallback> callbacks);
+    static THorseGroup Group() { return THorseGroup(); }
+
+    static TRouteTable& Routes();
+
+    static void MaxConnections(int n);
+    static int MaxConnections();
+    // Worker threads that serve connections.
+    static void WorkerThreads(int n);
+    static void KeepConnectionAlive(bool on);
+    static void ListenBacklog(int n);
+
+    // Listens on host:port (port 0 picks a free port); throws EHorseException when it cannot bind.
+    static void Listen(int port, const std::string& host, const std::function<void()>& onListen);
+    static void Listen(int port, const std::function<void()>& onListen) { Listen(port, "0.0.0.0", onListen); }
+    static void StopListen();
+    static bool IsRunning();
+    static int Port();
+    static std::string Host();
+
+    // Runs a request through the global middlewares and the route table (the server's dispatch; tests
+    // use it too).
+    static void Execute(THorseRequest& req, THorseResponse& res);
+
+    // Removes every middleware and route (tests).
+    static void Reset();
+};
+
+}  // namespace horse

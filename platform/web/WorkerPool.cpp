@@ -1,0 +1,144 @@
+#include "platform/web/WorkerPool.h"
+
+#include <map>
+
+namespace horse {
+
+TWorkerPool::TWorkerPool(std::string name, size_t maxWorkers, size_t maxQueue)
+    : name_(std::move(name)), maxWorkers_(maxWorkers ? maxWorkers : 1), maxQueue_(maxQueue ? maxQueue : 1) {}
+
+TWorkerPool::~TWorkerPool() { Stop(); }
+
+bool TWorkerPool::Enqueue(TJob job, std::string jobName) {
+    std::unique_lock lock(mutex_);
+    if (stopping_ || queue_.size() >= maxQueue_) return false;
+    queue_.push_back({std::move(job), std::move(jobName)});
+    // Threads are started lazily, up to the limit, when no idle worker can take the job.
+    if (idle_ < queue_.size() && threads_.size() < maxWorkers_) {
+        threads_.emplace_back([this] { WorkerLoop(); });
+    }
+    lock.unlock();
+    cv_.notify_one();
+    return true;
+}
+
+void TWorkerPool::SetOnError(TErrorHandler handler) {
+    std::lock_guard lock(mutex_);
+    onError_ = std::move(handler);
+}
+
+size_t TWorkerPool::Pending() const {
+    std::lock_guard lock(mutex_);
+    return queue_.size() + running_;
+}
+
+void TWorkerPool::WorkerLoop() {
+    for (;;) {
+        TQueued item;
+        {
+            std::unique_lock lock(mutex_);
+            ++idle_;
+            cv_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            --idle_;
+            if (stopping_) return;
+            item = std::move(queue_.front());
+            queue_.pop_front();
+            ++running_;
+        }
+        std::string failure;
+        bool failed = false;
+        try {
+            item.job();
+        } catch (const std::exception& e) {
+            failed = true;
+            failure = e.what();
+        } catch (...) {
+            failed = true;
+            failure = "unknown exception";
+        }
+        TErrorHandler handler;
+        {
+            std::lock_guard lock(mutex_);
+            --running_;
+            if (failed) handler = onError_;
+        }
+        if (failed && handler) {
+            try {
+                handler(name_, item.name, failure);
+            } catch (...) {
+            }
+        }
+        idleCv_.notify_all();
+    }
+}
+
+void TWorkerPool::WaitIdle() {
+    std::unique_lock lock(mutex_);
+    idleCv_.wait(lock, [this] { return queue_.empty() && running_ == 0; });
+}
+
+void TWorkerPool::Stop() {
+    std::vector<std::thread> threads;
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        queue_.clear();
+        threads.swap(threads_);
+    }
+    cv_.notify_all();
+    idleCv_.notify_all();
+    for (auto& t : threads) {
+        if (t.get_id() == std::this_thread::get_id()) t.detach();
+        else if (t.joinable()) t.join();
+    }
+    std::lock_guard lock(mutex_);
+    stopping_ = false;
+    idle_ = 0;
+}
+
+namespace {
+
+struct TPoolRegistry {
+    std::mutex mutex;
+    std::map<std::string, std::unique_ptr<TWorkerPool>> pools;
+    std::map<std::string, std::pair<size_t, size_t>> limits;
+};
+
+TPoolRegistry& Registry() {
+    static TPoolRegistry* registry = new TPoolRegistry();  // lives until the process ends
+    return *registry;
+}
+
+}  // namespace
+
+void TWorkerPools::Configure(const std::string& name, size_t maxWorkers, size_t maxQueue) {
+    auto& r = Registry();
+    std::lock_guard lock(r.mutex);
+    r.limits[name] = {maxWorkers, maxQueue};
+}
+
+TWorkerPool& TWorkerPools::Pool(const std::string& name) {
+    auto& r = Registry();
+    std::lock_guard lock(r.mutex);
+    auto it = r.pools.find(name);
+    if (it != r.pools.end()) return *it->second;
+    size_t workers = 4, queue = 10000;
+    if (auto l = r.limits.find(name); l != r.limits.end()) {
+        workers = l->second.first;
+        queue = l->second.second;
+    }
+    auto [ins, _] = r.pools.emplace(name, std::make_unique<TWorkerPool>(name, workers, queue));
+    return *ins->second;
+}
+
+void TWorkerPools::StopAll() {
+    auto& r = Registry();
+    std::vector<TWorkerPool*> pools;
+    {
+        std::lock_guard lock(r.mutex);
+        for (auto& [_, p] : r.pools) pools.push_back(p.get());
+    }
+    for (auto* p : pools) p->Stop();
+}
+
+}  // namespace horse

@@ -1,0 +1,72 @@
+// Named worker pools: a bounded number of worker threads and a bounded queue of jobs per pool.
+//
+// TWorkerPools::Pool(name) returns the pool of that name, created on first use with the limits given by
+// Configure (or the defaults). Enqueue returns false, and drops the job, when the queue is full or the
+// pool is stopping. A job that throws is reported to the pool's error handler, when one is set, with the
+// pool's name, the job's name and the message. StopAll lets running jobs end, drops queued ones and joins
+// every thread; pools can be used again afterwards.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace horse {
+
+class TWorkerPool {
+public:
+    using TJob = std::function<void()>;
+    using TErrorHandler = std::function<void(const std::string& pool, const std::string& job, const std::string& message)>;
+
+    TWorkerPool(std::string name, size_t maxWorkers, size_t maxQueue);
+    ~TWorkerPool();
+    TWorkerPool(const TWorkerPool&) = delete;
+    TWorkerPool& operator=(const TWorkerPool&) = delete;
+
+    bool Enqueue(TJob job, std::string jobName = std::string());
+    void SetOnError(TErrorHandler handler);
+    // Lets running jobs end, drops queued ones, joins the threads. The pool accepts jobs again afterwards.
+    void Stop();
+    // Waits until the queue is empty and no job runs (tests and orderly shutdown of the log).
+    void WaitIdle();
+
+    const std::string& Name() const { return name_; }
+    size_t MaxWorkers() const { return maxWorkers_; }
+    size_t Pending() const;
+
+private:
+    void WorkerLoop();
+
+    struct TQueued {
+        TJob job;
+        std::string name;
+    };
+
+    std::string name_;
+    size_t maxWorkers_;
+    size_t maxQueue_;
+    mutable std::mutex mutex_;
+    std::condition_variable cv_;
+    std::condition_variable idleCv_;
+    std::deque<TQueued> queue_;
+    std::vector<std::thread> threads_;
+    size_t idle_ = 0;
+    size_t running_ = 0;
+    bool stopping_ = false;
+    TErrorHandler onError_;
+};
+
+class TWorkerPools {
+public:
+    // Sets the limits of a pool before its first use.
+    static void Configure(const std::string& name, size_t maxWorkers, size_t maxQueue);
+    static TWorkerPool& Pool(const std::string& name);
+    static void StopAll();
+};
+
+}  // namespace horse

@@ -1,0 +1,48 @@
+// Route registrations of the product's controllers whose routes are not served yet. Each registers its
+// routes when its subsystem lands; until then the call adds nothing.
+#pragma once
+
+#define NIMBREL_PENDING_REGISTRY(cls, method) \
+    class cls {                                \
+    public:                                    \
+        static void method() {}                \
+    };
+
+NIMBREL_PENDING_REGISTRY(TTolmController, Registry)
+NIMBREL_PENDING_REGISTRY(TRelController, Registry)
+NIMBREL_PENDING_REGISTRY(TShareContratosController, registry)
+NIMBREL_PENDING_REGISTRY(TIpcLoteController, Registry)
+NIMBREL_PENDING_REGISTRY(TTblFuncionarioControllerClass, Registry)
+NIMBREL_PENDING_REGISTRY(TTblContratofuncionarioControllerClass, Registry)
+NIMBREL_PENDING_REGISTRY(TFuncionariofolhaControllerClass, Registry)
+NIMBREL_PENDING_REGISTRY(TSolicitacoesAlteracaoWebControllerClass, Registry)
+NIMBREL_PENDING_REGISTRY(TTblDependentesControllerClass, Registry)
+NIMBREL_PENDING_REGISTRY(TTblEntidadeControllerClass, Registry)
+NIMBREL_PENDING_REGISTRY(TAposentadoriaDTO_Controller, RegisterHorse)
+NIMBREL_PENDING_REGISTRY(TAtualizacaoCargoEnviarDTO_Controller, RegisterHorse)
+NIMBREL_PENDING_REGISTRY(TAtualizacaoCargoEnviarComplementoDTO_Controller, RegisterHorse)
+NIMBREL_PENDING_REGISTRY(TCancelaTransmissaoDTO_Controller, RegisterHorse)
+NIMBREL_PENDING_REGISTRY(TComponenteFolhaPagamentoEnviarDTO_Controller, RegisterHorse)
+NIMBREL_PENDING_REGISTRY(TConcursoDTO_Controller, RegisterHorse)
+NIMBREL_PENDING_REGISTRY(TConvocacaoConcursoDTO_Controller, RegisterHorse)
+NIMBREL_PENDING_REGISTRY(TDadosFuncionaisAgentePublicoAtivoEnviarDTO_Controller, RegisterHorse)
+NIMBREL_PENDING_REGISTRY(TDadosVinculoInativoEnviarDTO_Controller, RegisterHorse)
+NIMBREL_PENDING_REGISTRY(TDadosVinculoPensionistaEnviarDTO_Controller, RegisterHorse)
+NIMBREL_PENDING_REGISTRY(TEditalConcursoDTO_Controller, RegisterHorse)
+NIMBREL_PENDING_REGISTRY(TFolhaPagamentoServidorEnviarDTO_Controller, RegisterHorse)
+NIMBREL_PENDING_REGISTRY(TIngressoContratoDTO_Controller, RegisterHorse)
+NIMBREL_PENDING_REGISTRY(TIngressoEstatutarioDTO_Controller, RegisterHorse)
+NIMBREL_PENDING_REGISTRY(TPensaoDTO_Controller, RegisterHorse)
+NIMBREL_PENDING_REGISTRY(TQuadroVagasEnviarDTO_Controller, RegisterHorse)
+NIMBREL_PENDING_REGISTRY(TResultadoConcursoComplementoDTO_Controller, RegisterHorse)
+NIMBREL_PENDING_REGISTRY(TServidorEnviarDTO_Controller, RegisterHorse)
+NIMBREL_PENDING_REGISTRY(TTblFaltasControllerV2Class, Registry)
+NIMBREL_PENDING_REGISTRY(TTblContrHextraControllerV2Class, Registry)
+NIMBREL_PENDING_REGISTRY(TTblContratoControllerV2Class, Registry)
+NIMBREL_PENDING_REGISTRY(TTblApontamentosControllerV2Class, Registry)
+NIMBREL_PENDING_REGISTRY(TInfoGestaoBIController, Registry)
+NIMBREL_PENDING_REGISTRY(TFuncaopessoaldiariaControllerClass, Registry)
+// Registered by the server itself, around the product routes.
+NIMBREL_PENDING_REGISTRY(TEzavodoConfigControllerClass, Registry)
+
+#undef NIMBREL_PENDING_REGISTRY
