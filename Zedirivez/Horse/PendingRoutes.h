@@ -3,6 +3,7 @@
 // request through.
 #pragma once
 
+#include "Zedirivez/Constants/constantsClass.h"
 #include "platform/web/HorseTypes.h"
 
 #include <string>
@@ -24,6 +25,10 @@ public:
 
 class TServerHorseAuthorization {
 public:
+    // Writes the application user row of a database user just created; nothing to write yet.
+    static void oncreateUser(const TUserParams&) {}
+    // The access-token check of protected paths; tokens are taken as read until it lands.
+    static bool AutenticateToken(const std::string&) { return true; }
     static void Authorization(horse::THorseRequest&, horse::THorseResponse&, const horse::TNextProc& Next) { Next(); }
 };
 

@@ -61,6 +61,15 @@ public:
                           bool AReplaceLastLine);
     static void PrintLogs(const std::string& Alog, const std::string& Afolder, const std::string& AnameFile,
                           bool AReplaceLastLine);
+    // A folder written as a literal ("Audit") would otherwise convert to the show flag and pick the
+    // overloads above that take a file name in its place.
+    static void PrintLogs(const Tlogs& Alogs, const char* Afolder, const std::string& AnameFile, bool AReplaceLastLine) {
+        PrintLogs(Alogs, std::string(Afolder ? Afolder : ""), AnameFile, AReplaceLastLine);
+    }
+    static void PrintLogs(const std::string& Alog, const char* Afolder, const std::string& AnameFile,
+                          bool AReplaceLastLine) {
+        PrintLogs(Alog, std::string(Afolder ? Afolder : ""), AnameFile, AReplaceLastLine);
+    }
     static void printMemo(const std::string& Atext, const std::string& Afolder, bool AReplaceLastLine);
     static void Clear();
     static std::string GetLastLog();
@@ -78,6 +87,13 @@ public:
     static bool getRequest(TRequestRef AReq, TTypeRequest AType, const std::string& AField, std::string& AValue);
     static void setRequest(TRequestRef AReq, TTypeRequest AType, const std::string& AField, const std::string& AValue);
     static void clearRequest(TRequestRef AReq, TTypeRequest AType);
+
+    // ---- text ----
+    // Accented letters become their plain letters of the same case.
+    static std::string RemoveAcentos(const std::string& AValue);
+    // Without the characters not allowed in Windows file names (" * / : < > ? \ |), accents removed.
+    static std::string RemoveCaracterNome(const std::string& AValue);
+    static std::string SomenteNumero(const std::string& AValue);
 
     // ---- folders and files ----
     // The executable's folder (the config folder), with its trailing "/".

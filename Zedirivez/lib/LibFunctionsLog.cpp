@@ -1,7 +1,7 @@
 // Log lines of TLibFunctions: numbering, prefix, daily file and the log box.
 #include "Zedirivez/lib/LibFunctions.h"
 
-#include "Zedirivez/lib/BrFormat.h"
+#include "platform/text/BrFormat.h"
 #include "Zedirivez/lib/LocalStorage.h"
 #include "Zedirivez/lib/ServerConfig.h"
 #include "Zedirivez/lib/Vars.h"

@@ -5,7 +5,7 @@
 // reach the caller: they are shown in the log box and the call answers as if nothing was stored.
 #pragma once
 
-#include "Zedirivez/lib/BrFormat.h"
+#include "platform/text/BrFormat.h"
 
 #include <nlohmann/json.hpp>
 

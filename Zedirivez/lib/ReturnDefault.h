@@ -7,7 +7,7 @@
 // discarded value means "no value" (the route then sends an empty body with its status).
 #pragma once
 
-#include "Zedirivez/lib/BrFormat.h"
+#include "platform/text/BrFormat.h"
 #include "Zedirivez/types/report.h"
 
 #include <nlohmann/json.hpp>

@@ -55,3 +55,22 @@ struct TServerPlaces {
     // Backslashes become "/" for opening a file.
     static std::string ToLocalPath(const std::string& name);
 };
+
+// Database settings: the connection string and Firebird generation (from the client settings), the client
+// library of each generation, the administrator passwords, and the engine choice of the data layer.
+struct TDatabaseSettings {
+    // The process-wide connection string without its "|n" suffix, and the generation it named (2 when none).
+    static inline std::string ConnectionString;
+    static inline int FirebirdVersion = 2;
+    // Client library per generation; on Debian all three are the system's libfbclient.
+    static inline std::string ClientLibraryFB2 = "libfbclient.so.2";
+    static inline std::string ClientLibraryFB3 = "libfbclient.so.2";
+    static inline std::string ClientLibraryFB5 = "libfbclient.so.2";
+    // Administrator (SYSDBA) passwords: one for Firebird 3 and 5 servers, one for Firebird 2 servers.
+    static inline std::string AdminPasswordFB3;
+    static inline std::string AdminPasswordFB2;
+    // Attach the database file through the embedded engine instead of a server (the default run).
+    static inline bool Embedded = false;
+    static inline int ConnectTimeoutSeconds = 10;
+    static inline int LockTimeoutSeconds = 30;
+};

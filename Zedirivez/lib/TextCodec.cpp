@@ -72,10 +72,8 @@ std::string TTextCodec::Utf8ToLatin1(const std::string& text) {
 }
 
 size_t TTextCodec::Length(const std::string& text) {
-    size_t n = 0;
-    for (unsigned char c : text)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
+    // Counted as Utf8ToCodePoints reads the text, so that a stray byte counts as the character it stands for.
+    return Utf8ToCodePoints(text).size();
 }
 
 namespace {

@@ -1,6 +1,6 @@
 #include "Zedirivez/Horse/middlewares/xvDadosCompetencia.h"
 
-#include "Zedirivez/lib/BrFormat.h"
+#include "platform/text/BrFormat.h"
 #include "Zedirivez/lib/LibSystemSecurity.h"
 #include "Zedirivez/lib/TextCodec.h"
 #include "platform/web/AsyncLocalStorage.h"

@@ -1,6 +1,6 @@
 #include "Zedirivez/Horse/middlewares/xvPaginate.h"
 
-#include "Zedirivez/lib/BrFormat.h"
+#include "platform/text/BrFormat.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "Zedirivez/Horse/middlewares/xvserver.h"
 
 #include "Zedirivez/Horse/middlewares/xvDadosCompetencia.h"
-#include "Zedirivez/lib/BrFormat.h"
+#include "platform/text/BrFormat.h"
 #include "Zedirivez/lib/LibFunctions.h"
 #include "Zedirivez/lib/ServerConfig.h"
 #include "Zedirivez/lib/TextCodec.h"

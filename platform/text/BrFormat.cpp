@@ -1,4 +1,4 @@
-#include "Zedirivez/lib/BrFormat.h"
+#include "platform/text/BrFormat.h"
 
 #include <charconv>
 #include <chrono>
@@ -47,6 +47,11 @@ bool ReadInt(const std::string& s, size_t& i, size_t maxDigits, int& out) {
     if (i == start) return false;
     out = v;
     return true;
+}
+
+int DaysInMonth(int y, int m) {
+    static const int mdays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return mdays[m - 1] + ((m == 2 && ((y % 4 == 0 && y % 100 != 0) || y % 400 == 0)) ? 1 : 0);
 }
 
 std::string Trim(const std::string& s) {
@@ -203,10 +208,7 @@ bool TBrFormat::TryStrToDateTime(const std::string& raw, TDateTime& out) {
     size_t ys = i;
     if (!ReadInt(t, i, 4, y)) return false;
     if (i - ys <= 2) y += 2000;
-    if (m < 1 || m > 12 || d < 1) return false;
-    static const int mdays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    int maxd = mdays[m - 1] + ((m == 2 && ((y % 4 == 0 && y % 100 != 0) || y % 400 == 0)) ? 1 : 0);
-    if (d > maxd) return false;
+    if (m < 1 || m > 12 || d < 1 || d > DaysInMonth(y, m)) return false;
     TDateTime date = EncodeDateTime(y, m, d);
     if (i == t.size()) {
         out = date;
@@ -229,7 +231,7 @@ bool TBrFormat::TryISO8601ToDate(const std::string& raw, TDateTime& out, bool& h
     if (!ReadInt(t, i, 2, m) || i >= t.size() || t[i] != '-') return false;
     ++i;
     if (!ReadInt(t, i, 2, d)) return false;
-    if (m < 1 || m > 12 || d < 1 || d > 31) return false;
+    if (m < 1 || m > 12 || d < 1 || d > DaysInMonth(y, m)) return false;
     if (i < t.size() && (t[i] == 'T' || t[i] == 't' || t[i] == ' ')) {
         ++i;
         if (!ReadInt(t, i, 2, h) || i >= t.size() || t[i] != ':') return false;
@@ -279,17 +281,17 @@ std::string TBrFormat::DateToISO8601(TDateTime value, bool utc) {
 std::string TBrFormat::FloatToStr(double value) {
     if (std::isnan(value) || std::isinf(value)) return "0";
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15g", value);
-    std::string s = buf;
+    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+    std::string s(buf, res.ptr);
     for (auto& c : s)
         if (c == '.') c = DecimalSeparator;
     return s;
 }
 
 std::string TBrFormat::FormatFloat(double value, int decimals, bool thousands) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals < 0 ? 0 : decimals, value);
-    std::string s = buf;
+    char buf[400];
+    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals < 0 ? 0 : decimals);
+    std::string s(buf, res.ptr);
     std::string sign;
     if (!s.empty() && s[0] == '-') {
         sign = "-";
@@ -342,7 +344,7 @@ bool TBrFormat::TryStrToInt(const std::string& raw, int& out) {
     std::string t = Trim(raw);
     if (t.empty()) return false;
     const char* b = t.data();
-    if (*b == '+') ++b;
+    if (*b == '+' && t.size() > 1 && t[1] != '-') ++b;
     auto [p, ec] = std::from_chars(b, t.data() + t.size(), out);
     return ec == std::errc() && p == t.data() + t.size();
 }
@@ -351,7 +353,7 @@ bool TBrFormat::TryStrToInt64(const std::string& raw, int64_t& out) {
     std::string t = Trim(raw);
     if (t.empty()) return false;
     const char* b = t.data();
-    if (*b == '+') ++b;
+    if (*b == '+' && t.size() > 1 && t[1] != '-') ++b;
     auto [p, ec] = std::from_chars(b, t.data() + t.size(), out);
     return ec == std::errc() && p == t.data() + t.size();
 }

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-using TDateTime = double;
+#include "platform/DateTime.h"
 
 class TBrFormat {
 public:

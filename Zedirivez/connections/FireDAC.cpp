@@ -1,0 +1,378 @@
+#include "Zedirivez/connections/FireDAC.h"
+
+#include "Zedirivez/Constants/constantsClass.h"
+#include "Zedirivez/Horse/PendingRoutes.h"
+#include "Zedirivez/connections/SqlText.h"
+#include "Zedirivez/lib/LibFunctions.h"
+#include "Zedirivez/lib/ServerConfig.h"
+
+#include <openssl/evp.h>
+
+#include <cstdio>
+
+using platform::db::EDatabaseError;
+using platform::db::TFbAttachment;
+using platform::db::TFbAttachParams;
+using platform::db::TFbPool;
+using platform::db::TFbServiceManager;
+
+namespace {
+
+std::string Upper(std::string s) {
+    for (auto& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+bool IsBlank(const std::string& s) {
+    for (unsigned char c : s)
+        if (c > ' ') return false;
+    return true;
+}
+
+bool IsLoginRefused(const std::string& message) {
+    std::string u = Upper(message);
+    return u.find("YOUR USER NAME AND PASSWORD ARE NOT DEFINED") != std::string::npos ||
+           u.find("ERROR OCCURRED DURING LOGIN") != std::string::npos;
+}
+
+std::string Quote(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) {
+        if (c == '\'') out += '\'';
+        out += c;
+    }
+    return out + "'";
+}
+
+// A user name that may be written as a plain identifier in user-management statements.
+void CheckUserName(const std::string& name) {
+    bool ok = !name.empty();
+    for (char c : name)
+        ok = ok && (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$');
+    std::string u = Upper(name);
+    bool reserved = u == "SYSDBA" || u.rfind("RDB$", 0) == 0 || u.rfind("MON$", 0) == 0 || u.rfind("SEC$", 0) == 0;
+    if (!ok || reserved)
+        throw std::runtime_error("Nome de usuário inválido para o banco de dados: \"" + name +
+                                 "\" (use letras, dígitos, \"_\" ou \"$\"; nomes reservados não são aceitos)");
+}
+
+const char* const kV2SystemTables[] = {
+    "RDB$CHARACTER_SETS",   "RDB$CHECK_CONSTRAINTS", "RDB$COLLATIONS",           "RDB$DATABASE",
+    "RDB$DEPENDENCIES",     "RDB$EXCEPTIONS",        "RDB$FIELDS",               "RDB$FIELD_DIMENSIONS",
+    "RDB$FILES",            "RDB$FILTERS",           "RDB$FORMATS",              "RDB$FUNCTIONS",
+    "RDB$FUNCTION_ARGUMENTS", "RDB$GENERATORS",      "RDB$INDEX_SEGMENTS",       "RDB$INDICES",
+    "RDB$LOG_FILES",        "RDB$PAGES",             "RDB$PROCEDURES",           "RDB$PROCEDURE_PARAMETERS",
+    "RDB$REF_CONSTRAINTS",  "RDB$RELATIONS",         "RDB$RELATION_CONSTRAINTS", "RDB$RELATION_FIELDS",
+    "RDB$ROLES",            "RDB$SECURITY_CLASSES",  "RDB$TRANSACTIONS",         "RDB$TRIGGERS",
+    "RDB$TRIGGER_MESSAGES", "RDB$TYPES",             "RDB$USER_PRIVILEGES",      "RDB$VIEW_RELATIONS"};
+
+std::string V2GrantBlock(const std::string& serverName) {
+    std::string grantee = Upper(serverName);
+    std::string b =
+        "EXECUTE BLOCK AS\n"
+        "  DECLARE VARIABLE ITEM_NAME DM_VC00100;\n"
+        "  DECLARE VARIABLE VAR_ODS_MAJOR DM_INTEGER;\n"
+        "BEGIN\n"
+        "  SELECT COALESCE(MON$ODS_MAJOR, 0) FROM MON$DATABASE INTO :VAR_ODS_MAJOR;\n"
+        "  IF (VAR_ODS_MAJOR < 12 AND " + Quote(grantee) + " <> 'SYSDBA') THEN\n"
+        "  BEGIN\n"
+        "    FOR SELECT TRIM(RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES\n"
+        "         WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 INTO :ITEM_NAME DO\n"
+        "      EXECUTE STATEMENT 'GRANT EXECUTE ON PROCEDURE ' || :ITEM_NAME || ' TO " + grantee + "';\n"
+        "    FOR SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS\n"
+        "         WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 INTO :ITEM_NAME DO\n"
+        "      EXECUTE STATEMENT 'GRANT ALL ON ' || :ITEM_NAME || ' TO " + grantee + "';\n";
+    for (const char* t : kV2SystemTables)
+        b += "    EXECUTE STATEMENT 'GRANT ALL ON " + std::string(t) + " TO " + grantee + " WITH GRANT OPTION';\n";
+    b += "    /* FOR SELECT RDB$INDEX_NAME FROM RDB$INDICES INTO :ITEM_NAME DO\n"
+         "         EXECUTE STATEMENT 'SET STATISTICS INDEX ' || :ITEM_NAME; */\n"
+         "  END\n"
+         "END";
+    return b;
+}
+
+}  // namespace
+
+std::string TConnectionFireDAC::PoolDefinitionName(const std::string& user, const std::string& password) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    const std::string salted = "nimbrel-pool:" + password;
+    EVP_Digest(salted.data(), salted.size(), digest, &len, EVP_sha256(), nullptr);
+    char hex[17];
+    for (int i = 0; i < 8; ++i) std::snprintf(hex + 2 * i, 3, "%02x", digest[i]);
+    return TSystemIdentity::SystemName + "_" + user + "_" + hex + "_Pooled";
+}
+
+TFbAttachParams TConnectionFireDAC::AttachParams(const TConnectionParams& p, bool pooled) {
+    TFbAttachParams a;
+    a.ClientLibrary = p.PathVendorLib;
+    a.Embedded = TDatabaseSettings::Embedded;
+    a.Host = p.Host;
+    a.Port = p.Port;
+    a.Database = p.Database;
+    a.UserName = TLibFunctions::RemoveCaracterNome(p.UserName);
+    a.Password = p.Password;
+    a.ConnectTimeoutSeconds = TDatabaseSettings::ConnectTimeoutSeconds;
+    a.LockTimeoutSeconds = TDatabaseSettings::LockTimeoutSeconds;
+    if (pooled) {
+        a.Role = Upper(p.UserName) != "SYSDBA" ? "SUBADMIN" : p.Role;
+        a.CharSet = IsBlank(p.charSet) && TDatabaseSettings::FirebirdVersion > 2 ? "ISO8859_1" : p.charSet;
+    } else {
+        a.Role = p.Role;
+        a.CharSet = p.charSet;
+    }
+    return a;
+}
+
+TConnectionFireDAC::TConnectionFireDAC(const TConnectionParams& aConnectionParams) : FParams(aConnectionParams) {
+    try {
+        try {
+            Open();
+        } catch (const EDatabaseError& e) {
+            if (!IsLoginRefused(e.what())) return;  // reported by the next use of the connection
+            CreateDatabaseUser();
+        }
+    } catch (const std::exception& e) {
+        TLibFunctions::PrintLogs(Tlogs{"firedacCreate=>", e.what()}, true);
+        throw std::runtime_error(e.what());
+    }
+}
+
+TConnectionFireDAC::~TConnectionFireDAC() { Close(); }
+
+void TConnectionFireDAC::Close() {
+    FAttachment = nullptr;
+    FPooled.reset();
+    FDirect.reset();
+    FIsolationTransaction = false;
+}
+
+void TConnectionFireDAC::Open() {
+    if (FAttachment) return;
+    if (FParams.usePool) {
+        FPooled = TFbPool::Acquire(PoolDefinitionName(AttachParams(FParams, true).UserName, FParams.Password),
+                                   AttachParams(FParams, true));
+        FAttachment = FPooled.get();
+    } else {
+        FDirect = std::make_unique<TFbAttachment>(AttachParams(FParams, false));
+        FAttachment = FDirect.get();
+    }
+}
+
+TFbAttachment& TConnectionFireDAC::Attachment() {
+    Open();
+    return *FAttachment;
+}
+
+void TConnectionFireDAC::CreateDatabaseUser() {
+    const std::string userName = TLibFunctions::RemoveCaracterNome(FParams.UserName);
+    std::string userForApp = userName;
+    if (TDatabaseSettings::FirebirdVersion > 2) {
+        CheckUserName(userName);
+        TConnectionParams admin = FParams;
+        admin.UserName = "SYSDBA";
+        admin.Password = TDatabaseSettings::AdminPasswordFB3;
+        admin.usePool = false;
+        TFbAttachment att(AttachParams(admin, false));
+        att.Execute("CREATE OR ALTER USER " + userName + " PASSWORD " + Quote(FParams.Password) + " ACTIVE");
+        att.Execute("GRANT SUBADMIN TO " + userName);
+    } else {
+        // The user's name on a Firebird 2 server carries the system prefix ("S3JOAO").
+        std::string name;
+        for (char c : userName)
+            if (c != '#') name += c;
+        const std::string prefix = "S" + std::to_string(TSystemIdentity::SystemId);
+        if (Upper(name).find(Upper(prefix)) != std::string::npos) name = name.substr(std::min<size_t>(2, name.size()));
+        userForApp = name;
+        const std::string serverName = prefix + name;
+        CheckUserName(serverName);
+        {
+            TFbServiceManager svc(FParams.PathVendorLib, FParams.Host + "/" + std::to_string(FParams.Port), "sysdba",
+                                  TDatabaseSettings::AdminPasswordFB2);
+            if (!svc.UserExists(Upper(serverName))) svc.AddUser(Upper(serverName), FParams.Password, Upper(serverName));
+        }
+        try {
+            TConnectionParams admin = FParams;
+            admin.UserName = "SYSDBA";
+            admin.Password = TDatabaseSettings::AdminPasswordFB2;
+            admin.usePool = false;
+            TFbAttachment att(AttachParams(admin, false));
+            att.Execute(V2GrantBlock(serverName));
+        } catch (const std::exception& e) {
+            TLibFunctions::PrintLogs(Tlogs{e.what()}, true);
+        }
+    }
+    TUserParams user;
+    user.ID = FParams.UserId;
+    user.User = userForApp;
+    user.password = FParams.Password;
+    user.ativo = FParams.UserAtivo;
+    user.UserOrvane = FParams.UserOrvane;
+    user.email = FParams.UserEmail;
+    user.cpf = FParams.UserCpf;
+    TServerHorseAuthorization::oncreateUser(user);
+    Close();
+}
+
+bool TConnectionFireDAC::Starttransaction() {
+    if (FIsolationTransaction) return false;
+    try {
+        Attachment().StartTransaction();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TConnectionFireDAC::CommitTransaction() {
+    if (FIsolationTransaction) return false;
+    try {
+        if (FAttachment && FAttachment->InTransaction()) FAttachment->Commit();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TConnectionFireDAC::RollBackTransaction() {
+    if (FIsolationTransaction) return false;
+    try {
+        if (FAttachment && FAttachment->InTransaction()) FAttachment->Rollback();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TConnectionFireDAC::StartIsolationtransaction() {
+    try {
+        Attachment().StartTransaction();
+        FIsolationTransaction = true;
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TConnectionFireDAC::CommitIsolationTransaction() {
+    try {
+        if (FAttachment && FAttachment->InTransaction()) FAttachment->Commit();
+        FIsolationTransaction = false;
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TConnectionFireDAC::RollBackIsolationTransaction() {
+    try {
+        if (FAttachment && FAttachment->InTransaction()) FAttachment->Rollback();
+        FIsolationTransaction = false;
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+int TConnectionFireDAC::ExecuteSql(const std::string& aSql) {
+    return Attachment().Execute(TSqlText::ReplaceNoValue(aSql));
+}
+
+int TConnectionFireDAC::ExecuteSql(const std::string& aSql, const std::vector<TValue>& AParams) {
+    std::string sql = TSqlText::ReplaceNoValue(aSql);
+    std::vector<std::string> names = TSqlText::ParamNames(sql);
+    if (!names.empty()) {
+        std::vector<std::string> order;
+        sql = TFbAttachment::BindNamedParams(sql, names, order);
+        // Positional values go to the distinct names in the order they first appear.
+        std::vector<TValue> values;
+        for (auto& n : order) {
+            size_t pos = 0;
+            while (pos < names.size() && names[pos] != n) ++pos;
+            values.push_back(pos < AParams.size() ? AParams[pos] : TValue::Null());
+        }
+        return Attachment().Execute(sql, values);
+    }
+    return Attachment().Execute(sql, AParams);
+}
+
+IDataSetPtr TConnectionFireDAC::GetDataSet(const std::string& aSql, bool AOpen) {
+    try {
+        auto ds = std::make_shared<TIDataSet>(shared_from_this());
+        ds->setSQL(aSql, AOpen);
+        return ds;
+    } catch (const std::exception& e) {
+        throw std::runtime_error(std::string("Falha ao executar o DataSet: ") + e.what());
+    }
+}
+
+std::map<std::string, TValue> TConnectionFireDAC::GetValueFromSql(const std::string& aSql) {
+    auto ds = GetDataSet(aSql, true);
+    std::map<std::string, TValue> out;
+    TMemDataSet& rows = ds->DataSet();
+    rows.First();
+    for (int i = 0; i < rows.FieldCount(); ++i) {
+        const std::string& name = rows.FieldDefs()[static_cast<size_t>(i)].Name;
+        if (!out.emplace(name, rows.IsEmpty() ? TValue::Null() : rows.Value(i)).second)
+            throw std::runtime_error("Campo duplicado no resultado: " + name);
+    }
+    return out;
+}
+
+TIDataSet::TIDataSet(std::shared_ptr<TConnectionFireDAC> AConnection) : Fconnection(std::move(AConnection)) {}
+
+IDataSet& TIDataSet::clearParameters() {
+    Fparamters.clear();
+    return *this;
+}
+
+IDataSet& TIDataSet::addParameter(const std::string& AName, const TValue& Avalue) {
+    Fparamters.emplace_back(AName, Avalue);
+    return *this;
+}
+
+void TIDataSet::Run(bool withParameters) {
+    std::string sql = FSQL;
+    std::vector<TValue> values;
+    if (withParameters && !Fparamters.empty()) {
+        std::vector<std::string> names, order;
+        for (auto& [n, v] : Fparamters) names.push_back(n);
+        sql = TFbAttachment::BindNamedParams(sql, names, order);
+        for (auto& n : order) {
+            TValue v;
+            for (auto& [pn, pv] : Fparamters)
+                if (Upper(pn) == n) v = pv;
+            values.push_back(v);
+        }
+    }
+    Fconnection->Attachment().Execute(sql, values, &FMenDataset, kMaxFetchedRecords);
+}
+
+void TIDataSet::setSQL(const std::string& AStrSQL, bool AOpen) {
+    std::string trimmed = Upper(AStrSQL);
+    size_t b = trimmed.find_first_not_of(" \t\r\n");
+    bool isSelect = b != std::string::npos && trimmed.compare(b, 6, "SELECT") == 0;
+    FSQL = isSelect ? AStrSQL : TSqlText::ReplaceNoValue(AStrSQL);
+    if (!AOpen) return;
+    try {
+        Run(false);
+    } catch (const std::exception& e) {
+        TLibFunctions::PrintLogs(Tlogs{"setSQL => ", e.what(), TSqlText::Redact(FSQL)}, true);
+        throw std::runtime_error(e.what());
+    }
+}
+
+IDataSet& TIDataSet::open() {
+    try {
+        Run(true);
+        Fparamters.clear();
+    } catch (const std::exception& e) {
+        Fparamters.clear();
+        TLibFunctions::PrintLogs(Tlogs{"setSQL => ", e.what(), TSqlText::Redact(FSQL)}, true);
+        throw std::runtime_error(e.what());
+    }
+    return *this;
+}
+
+void TPoolManager::finalize() { TFbPool::Finalize(); }

@@ -1,0 +1,86 @@
+// TConnectionFireDAC: IConnection over a Firebird attachment, pooled (one pool per login) or direct.
+// TIDataSet: IDataSet over it. TPoolManager: the process-wide pool.
+//
+// The constructor prepares the connection and tries to open it; when the server refuses the login
+// because the user is not defined, it creates the database user (CREATE OR ALTER USER and the role
+// SUBADMIN on Firebird 3 and 5; the security service and grants on Firebird 2) and returns with the
+// connection closed, so that the next opening logs in as the new user. Statements reach the server as
+// they are written, except that the no-value marker -987654321 standing as a number outside quoted
+// literals becomes null (queries that begin with SELECT keep it).
+#pragma once
+
+#include "Zedirivez/interfaces/connection.h"
+#include "Zedirivez/types/default.h"
+#include "platform/db/Pool.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class TConnectionFireDAC : public IConnection, public std::enable_shared_from_this<TConnectionFireDAC> {
+public:
+    explicit TConnectionFireDAC(const TConnectionParams& aConnectionParams);
+    ~TConnectionFireDAC() override;
+
+    // Opens the connection when it is closed; a failure raises with the database's message.
+    void Open();
+    bool Connected() const { return FAttachment != nullptr; }
+    const TConnectionParams& Params() const { return FParams; }
+
+    bool Starttransaction() override;
+    bool CommitTransaction() override;
+    bool RollBackTransaction() override;
+    bool CommitIsolationTransaction() override;
+    bool RollBackIsolationTransaction() override;
+    bool StartIsolationtransaction() override;
+    int ExecuteSql(const std::string& aSql) override;
+    int ExecuteSql(const std::string& aSql, const std::vector<TValue>& AParams) override;
+    IDataSetPtr GetDataSet(const std::string& aSql, bool AOpen) override;
+    std::map<std::string, TValue> GetValueFromSql(const std::string& aSql) override;
+
+    // The attachment, opened on first use.
+    platform::db::TFbAttachment& Attachment();
+
+    // The name of the pooled definition of a login: system, user and a digest of the password.
+    static std::string PoolDefinitionName(const std::string& user, const std::string& password);
+    // The parameters of the physical attachment, pooled or direct.
+    static platform::db::TFbAttachParams AttachParams(const TConnectionParams& p, bool pooled);
+
+private:
+    void CreateDatabaseUser();
+    void Close();
+
+    TConnectionParams FParams;
+    bool FIsolationTransaction = false;
+    platform::db::TFbPool::THandle FPooled;
+    std::unique_ptr<platform::db::TFbAttachment> FDirect;
+    platform::db::TFbAttachment* FAttachment = nullptr;
+};
+
+class TIDataSet : public IDataSet {
+public:
+    explicit TIDataSet(std::shared_ptr<TConnectionFireDAC> AConnection);
+
+    IDataSet& clearParameters() override;
+    IDataSet& addParameter(const std::string& AName, const TValue& Avalue) override;
+    void setSQL(const std::string& AStrSQL, bool AOpen) override;
+    TMemDataSet& DataSet() override { return FMenDataset; }
+    IDataSet& open() override;
+
+private:
+    void Run(bool withParameters);
+
+    std::shared_ptr<TConnectionFireDAC> Fconnection;
+    std::string FSQL;
+    std::vector<std::pair<std::string, TValue>> Fparamters;
+    TMemDataSet FMenDataset;
+};
+
+class TPoolManager {
+public:
+    static void getPoolManager() {}
+    static void finalize();
+};
+
+// Rows a query reads at most.
+constexpr int kMaxFetchedRecords = 300000;

@@ -1,0 +1,51 @@
+// IConnection and IDataSet: every database operation of the server goes through them.
+//
+// A connection is one open attachment (pooled or direct) with its transactions and statements, used on
+// one thread at a time and released with its last reference. A dataset is one query: statement, waiting
+// named parameters, and the rows read into memory.
+#pragma once
+
+#include "platform/db/DataSet.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+using platform::db::TField;
+using platform::db::TFieldType;
+using platform::db::TMemDataSet;
+using platform::db::TValue;
+
+class IDataSet;
+using IDataSetPtr = std::shared_ptr<IDataSet>;
+
+class IDataSet {
+public:
+    virtual ~IDataSet() = default;
+    virtual IDataSet& clearParameters() = 0;
+    // Appends a value for the statement's ":AName" marker; names the statement does not use are ignored.
+    virtual IDataSet& addParameter(const std::string& AName, const TValue& Avalue) = 0;
+    virtual void setSQL(const std::string& AStrSQL, bool AOpen) = 0;
+    // The rows of the last run.
+    virtual TMemDataSet& DataSet() = 0;
+    // Applies the waiting parameters and runs the statement.
+    virtual IDataSet& open() = 0;
+};
+
+class IConnection {
+public:
+    virtual ~IConnection() = default;
+    virtual bool Starttransaction() = 0;
+    virtual bool CommitTransaction() = 0;
+    virtual bool RollBackTransaction() = 0;
+    virtual bool CommitIsolationTransaction() = 0;
+    virtual bool RollBackIsolationTransaction() = 0;
+    virtual bool StartIsolationtransaction() = 0;
+    virtual int ExecuteSql(const std::string& aSql) = 0;
+    virtual int ExecuteSql(const std::string& aSql, const std::vector<TValue>& AParams) = 0;
+    virtual IDataSetPtr GetDataSet(const std::string& aSql, bool AOpen) = 0;
+    // The first row of a query as field name -> value (nulls when there is no row).
+    virtual std::map<std::string, TValue> GetValueFromSql(const std::string& aSql) = 0;
+};
+using IConnectionPtr = std::shared_ptr<IConnection>;

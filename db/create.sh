@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Creates a Firebird database from the scripts of db/schema (and db/demo with --demo).
+#   db/create.sh DATABASE [--server HOST/PORT --password PW] [--demo]
+# Without --server the embedded engine creates the file (run as root); with it, the server does.
+set -euo pipefail
+DB_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+DATABASE="$1"; shift
+SERVER=""; PASSWORD="masterkey"; DEMO=0
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --server) SERVER="$2"; shift 2 ;;
+    --password) PASSWORD="$2"; shift 2 ;;
+    --demo) DEMO=1; shift ;;
+    *) echo "unknown option $1" >&2; exit 2 ;;
+  esac
+done
+TARGET="$DATABASE"
+[ -n "$SERVER" ] && TARGET="$SERVER:$DATABASE"
+mkdir -p "$(dirname "$DATABASE")"
+rm -f "$DATABASE"
+echo "CREATE DATABASE '$TARGET' USER 'SYSDBA' PASSWORD '$PASSWORD' PAGE_SIZE 8192 DEFAULT CHARACTER SET ISO8859_1;" \
+  | isql-fb -q -user SYSDBA -password "$PASSWORD"
+run_dir() {
+  for f in "$1"/*.sql; do
+    [ -e "$f" ] || continue
+    isql-fb -q -bail -ch UTF8 -user SYSDBA -password "$PASSWORD" -i "$f" "$TARGET" \
+      || { echo "failed: $f" >&2; exit 1; }
+  done
+}
+run_dir "$DB_DIR/schema"
+[ "$DEMO" = 1 ] && run_dir "$DB_DIR/demo"
+echo "database ready: $TARGET"

@@ -1,0 +1,819 @@
+#include "platform/db/Firebird.h"
+
+#include "platform/text/BrFormat.h"
+
+#include <firebird/Interface.h>
+#include <dlfcn.h>
+#include <iconv.h>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+using namespace Firebird;
+
+namespace platform::db {
+
+namespace {
+
+// ---- the client library ----------------------------------------------------------------------
+
+struct TFbLibrary {
+    void* handle = nullptr;
+    IMaster* master = nullptr;
+    IProvider* provider = nullptr;
+    IUtil* util = nullptr;
+};
+
+TFbLibrary& Library(const std::string& requested) {
+    static std::mutex mutex;
+    static std::map<std::string, TFbLibrary>* libs = new std::map<std::string, TFbLibrary>();  // for the process
+    const std::string path = requested.empty() ? std::string("libfbclient.so.2") : requested;
+    std::lock_guard lock(mutex);
+    auto it = libs->find(path);
+    if (it != libs->end()) return it->second;
+    TFbLibrary lib;
+    lib.handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!lib.handle) throw EDatabaseError("Não foi possível carregar a biblioteca cliente do Firebird " + path + ": " + dlerror());
+    using TGetMaster = IMaster* (*)();
+    auto getMaster = reinterpret_cast<TGetMaster>(dlsym(lib.handle, "fb_get_master_interface"));
+    if (!getMaster) throw EDatabaseError("A biblioteca " + path + " não é uma biblioteca cliente do Firebird 3 ou posterior");
+    lib.master = getMaster();
+    lib.provider = lib.master->getDispatcher();
+    lib.util = lib.master->getUtilInterface();
+    return libs->emplace(path, lib).first->second;
+}
+
+// A status wrapper that disposes of its status object.
+struct TStatus {
+    explicit TStatus(IMaster* master) : raw(master->getStatus()), wrapper(raw) {}
+    ~TStatus() { raw->dispose(); }
+    IStatus* raw;
+    ThrowStatusWrapper wrapper;
+    ThrowStatusWrapper* operator&() { return &wrapper; }
+};
+
+std::string FormatStatus(IUtil* util, const IStatus* status) {
+    char buf[4096];
+    util->formatStatus(buf, sizeof buf, const_cast<IStatus*>(status));
+    return buf;
+}
+
+// ---- character sets ----------------------------------------------------------------------------
+
+int CharSetId(const std::string& name) {
+    std::string n;
+    for (char c : name) n += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (n.empty() || n == "NONE") return 0;
+    if (n == "OCTETS") return 1;
+    if (n == "ASCII") return 2;
+    if (n == "UNICODE_FSS") return 3;
+    if (n == "UTF8") return 4;
+    if (n == "ISO8859_1") return 21;
+    if (n == "WIN1252") return 53;
+    return 0;
+}
+
+// The iconv name of the bytes that travel on a connection with this character set.
+std::string WireEncoding(const std::string& charSet) {
+    switch (CharSetId(charSet)) {
+        case 3:
+        case 4: return "UTF-8";
+        case 53: return "WINDOWS-1252";
+        case 2: return "ASCII";
+        default: return "ISO-8859-1";
+    }
+}
+
+std::string Convert(const std::string& text, const std::string& from, const std::string& to) {
+    if (from == to || text.empty()) return text;
+    thread_local std::map<std::pair<std::string, std::string>, iconv_t> converters;
+    auto key = std::make_pair(from, to);
+    auto it = converters.find(key);
+    if (it == converters.end()) {
+        std::string target = to == "UTF-8" ? to : to + "//TRANSLIT";
+        iconv_t cd = iconv_open(target.c_str(), from.c_str());
+        if (cd == reinterpret_cast<iconv_t>(-1)) throw EDatabaseError("Conversão de texto indisponível: " + from + " -> " + to);
+        it = converters.emplace(key, cd).first;
+    }
+    iconv_t cd = it->second;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    std::string out;
+    out.resize(text.size() * 4 + 16);
+    char* in = const_cast<char*>(text.data());
+    size_t inLeft = text.size();
+    char* outPtr = out.data();
+    size_t outLeft = out.size();
+    while (inLeft > 0) {
+        size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+        if (rc == static_cast<size_t>(-1)) {
+            if (errno == E2BIG) {
+                size_t used = out.size() - outLeft;
+                out.resize(out.size() * 2);
+                outPtr = out.data() + used;
+                outLeft = out.size() - used;
+                continue;
+            }
+            // A byte that does not belong to the source encoding: keep a "?" in its place.
+            ++in;
+            --inLeft;
+            if (outLeft == 0) {
+                size_t used = out.size();
+                out.resize(out.size() * 2);
+                outPtr = out.data() + used;
+                outLeft = out.size() - used;
+            }
+            *outPtr++ = '?';
+            --outLeft;
+        }
+    }
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+// ---- dates ------------------------------------------------------------------------------------
+
+TDateTime DecodeDate(IUtil* util, ISC_DATE d) {
+    unsigned y = 0, m = 0, day = 0;
+    util->decodeDate(d, &y, &m, &day);
+    return TBrFormat::EncodeDateTime(static_cast<int>(y), static_cast<int>(m), static_cast<int>(day));
+}
+
+TDateTime DecodeTime(IUtil* util, ISC_TIME t) {
+    unsigned h = 0, mi = 0, s = 0, frac = 0;
+    util->decodeTime(t, &h, &mi, &s, &frac);
+    return (((h * 60.0 + mi) * 60.0 + s) * 1000.0 + frac / 10) / 86400000.0;
+}
+
+void SplitDateTime(TDateTime v, ISC_DATE& date, ISC_TIME& time, IUtil* util) {
+    int y, m, d, h, n, s, z;
+    TBrFormat::DecodeDateTime(v, y, m, d, h, n, s, z);
+    date = util->encodeDate(static_cast<unsigned>(y), static_cast<unsigned>(m), static_cast<unsigned>(d));
+    time = util->encodeTime(static_cast<unsigned>(h), static_cast<unsigned>(n), static_cast<unsigned>(s),
+                            static_cast<unsigned>(z) * 10);
+}
+
+bool IsSpace(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+}  // namespace
+
+// ---- attachment -------------------------------------------------------------------------------
+
+struct TFbAttachment::TImpl {
+    TFbLibrary* lib = nullptr;
+    IAttachment* att = nullptr;
+    ITransaction* tra = nullptr;  // the explicit transaction, when one is open
+    std::string wire;             // iconv name of the connection's text
+
+    std::string ToWire(const std::string& s) const { return Convert(s, "UTF-8", wire); }
+    std::string FromWire(const std::string& s) const { return Convert(s, wire, "UTF-8"); }
+
+    ITransaction* Start(ThrowStatusWrapper* st, int lockTimeout) {
+        IXpbBuilder* tpb = lib->util->getXpbBuilder(st, IXpbBuilder::TPB, nullptr, 0);
+        tpb->insertTag(st, isc_tpb_write);
+        tpb->insertTag(st, isc_tpb_read_committed);
+        tpb->insertTag(st, isc_tpb_rec_version);
+        tpb->insertTag(st, isc_tpb_wait);
+        if (lockTimeout > 0) tpb->insertInt(st, isc_tpb_lock_timeout, lockTimeout);
+        ITransaction* t = att->startTransaction(st, tpb->getBufferLength(st), tpb->getBuffer(st));
+        tpb->dispose();
+        return t;
+    }
+
+    std::string ReadBlob(ThrowStatusWrapper* st, ITransaction* t, ISC_QUAD* id) {
+        IBlob* blob = att->openBlob(st, t, id, 0, nullptr);
+        std::string out;
+        char buf[32768];
+        for (;;) {
+            unsigned got = 0;
+            int rc = blob->getSegment(st, sizeof buf, buf, &got);
+            if (rc == IStatus::RESULT_OK || rc == IStatus::RESULT_SEGMENT) out.append(buf, got);
+            else break;
+        }
+        blob->close(st);
+        return out;
+    }
+
+    ISC_QUAD WriteBlob(ThrowStatusWrapper* st, ITransaction* t, const std::string& bytes) {
+        ISC_QUAD id;
+        IBlob* blob = att->createBlob(st, t, &id, 0, nullptr);
+        size_t pos = 0;
+        while (pos < bytes.size()) {
+            unsigned n = static_cast<unsigned>(std::min<size_t>(32768, bytes.size() - pos));
+            blob->putSegment(st, n, bytes.data() + pos);
+            pos += n;
+        }
+        blob->close(st);
+        return id;
+    }
+
+    // Builds the input message of the parameters over the statement's own description.
+    IMessageMetadata* BuildInput(ThrowStatusWrapper* st, IStatement* stmt, ITransaction* t,
+                                 const std::vector<TValue>& params, std::vector<unsigned char>& buffer) {
+        IMessageMetadata* described = stmt->getInputMetadata(st);
+        unsigned count = described->getCount(st);
+        if (count != params.size()) {
+            described->release();
+            throw EDatabaseError("O comando espera " + std::to_string(count) + " parâmetro(s) e recebeu " +
+                                 std::to_string(params.size()));
+        }
+        if (count == 0) {
+            described->release();
+            return nullptr;
+        }
+        IMetadataBuilder* b = described->getBuilder(st);
+        std::vector<std::string> texts(count);
+        for (unsigned i = 0; i < count; ++i) {
+            const TValue& v = params[i];
+            unsigned type = described->getType(st, i) & ~1u;
+            switch (v.Kind()) {
+                case TValue::TKind::Null:
+                    if (type == SQL_NULL) b->setType(st, i, SQL_NULL | 1);
+                    break;
+                case TValue::TKind::Int:
+                    b->setType(st, i, SQL_INT64 | 1);
+                    b->setLength(st, i, 8);
+                    b->setScale(st, i, 0);
+                    break;
+                case TValue::TKind::Decimal:
+                    b->setType(st, i, SQL_INT64 | 1);
+                    b->setLength(st, i, 8);
+                    b->setScale(st, i, v.Scale());
+                    break;
+                case TValue::TKind::Float:
+                    b->setType(st, i, SQL_DOUBLE | 1);
+                    b->setLength(st, i, 8);
+                    b->setScale(st, i, 0);
+                    break;
+                case TValue::TKind::Bool:
+                    if (type == SQL_BOOLEAN) {
+                        b->setType(st, i, SQL_BOOLEAN | 1);
+                        b->setLength(st, i, 1);
+                    } else {
+                        b->setType(st, i, SQL_INT64 | 1);
+                        b->setLength(st, i, 8);
+                        b->setScale(st, i, 0);
+                    }
+                    break;
+                case TValue::TKind::Date:
+                    b->setType(st, i, SQL_TYPE_DATE | 1);
+                    b->setLength(st, i, 4);
+                    break;
+                case TValue::TKind::Time:
+                    b->setType(st, i, SQL_TYPE_TIME | 1);
+                    b->setLength(st, i, 4);
+                    break;
+                case TValue::TKind::DateTime:
+                    b->setType(st, i, SQL_TIMESTAMP | 1);
+                    b->setLength(st, i, 8);
+                    break;
+                case TValue::TKind::Text:
+                case TValue::TKind::Bytes:
+                    texts[i] = v.Kind() == TValue::TKind::Text ? ToWire(v.RawText()) : v.RawText();
+                    if (type == SQL_BLOB) {
+                        b->setType(st, i, SQL_BLOB | 1);
+                        b->setLength(st, i, sizeof(ISC_QUAD));
+                    } else {
+                        b->setType(st, i, SQL_VARYING | 1);
+                        b->setLength(st, i, static_cast<unsigned>(std::max<size_t>(1, texts[i].size())));
+                        if (v.Kind() == TValue::TKind::Bytes) b->setCharSet(st, i, 1);
+                    }
+                    break;
+            }
+        }
+        IMessageMetadata* meta = b->getMetadata(st);
+        b->release();
+        described->release();
+        buffer.assign(meta->getMessageLength(st), 0);
+        unsigned char* base = buffer.data();
+        for (unsigned i = 0; i < count; ++i) {
+            const TValue& v = params[i];
+            unsigned char* p = base + meta->getOffset(st, i);
+            auto* nullFlag = reinterpret_cast<short*>(base + meta->getNullOffset(st, i));
+            *nullFlag = v.IsNull() ? -1 : 0;
+            if (v.IsNull()) continue;
+            unsigned type = meta->getType(st, i) & ~1u;
+            switch (type) {
+                case SQL_INT64: {
+                    int64_t x = v.Kind() == TValue::TKind::Bool ? v.RawInt() : v.RawInt();
+                    std::memcpy(p, &x, 8);
+                    break;
+                }
+                case SQL_DOUBLE: {
+                    double x = v.RawFloat();
+                    std::memcpy(p, &x, 8);
+                    break;
+                }
+                case SQL_BOOLEAN: *p = v.RawInt() ? 1 : 0; break;
+                case SQL_TYPE_DATE: {
+                    ISC_DATE d;
+                    ISC_TIME t0;
+                    SplitDateTime(v.RawFloat(), d, t0, lib->util);
+                    std::memcpy(p, &d, 4);
+                    break;
+                }
+                case SQL_TYPE_TIME: {
+                    ISC_DATE d0;
+                    ISC_TIME tm;
+                    SplitDateTime(v.RawFloat() - std::floor(v.RawFloat()) + 2.0, d0, tm, lib->util);
+                    std::memcpy(p, &tm, 4);
+                    break;
+                }
+                case SQL_TIMESTAMP: {
+                    ISC_TIMESTAMP ts;
+                    SplitDateTime(v.RawFloat(), ts.timestamp_date, ts.timestamp_time, lib->util);
+                    std::memcpy(p, &ts, sizeof ts);
+                    break;
+                }
+                case SQL_BLOB: {
+                    ISC_QUAD id = WriteBlob(st, t, texts[i]);
+                    std::memcpy(p, &id, sizeof id);
+                    break;
+                }
+                case SQL_VARYING: {
+                    auto len = static_cast<unsigned short>(texts[i].size());
+                    std::memcpy(p, &len, 2);
+                    std::memcpy(p + 2, texts[i].data(), texts[i].size());
+                    break;
+                }
+                default: break;
+            }
+        }
+        return meta;
+    }
+
+    void DescribeOutput(ThrowStatusWrapper* st, IMessageMetadata* meta, TMemDataSet& ds) {
+        ds.Clear();
+        unsigned count = meta->getCount(st);
+        for (unsigned i = 0; i < count; ++i) {
+            TFieldDef f;
+            const char* alias = meta->getAlias(st, i);
+            const char* field = meta->getField(st, i);
+            f.Name = alias && *alias ? alias : (field ? field : "");
+            f.RelationName = meta->getRelation(st, i) ? meta->getRelation(st, i) : "";
+            f.OriginName = field ? field : "";
+            unsigned type = meta->getType(st, i) & ~1u;
+            int scale = meta->getScale(st, i);
+            unsigned len = meta->getLength(st, i);
+            switch (type) {
+                case SQL_SHORT: f.DataType = scale < 0 ? TFieldType::ftBCD : TFieldType::ftSmallint; break;
+                case SQL_LONG: f.DataType = scale < 0 ? TFieldType::ftBCD : TFieldType::ftInteger; break;
+                case SQL_INT64: f.DataType = scale < 0 ? TFieldType::ftBCD : TFieldType::ftLargeint; break;
+                case SQL_FLOAT:
+                case SQL_DOUBLE:
+                case SQL_D_FLOAT: f.DataType = TFieldType::ftFloat; break;
+                case SQL_TEXT: f.DataType = TFieldType::ftFixedChar; break;
+                case SQL_VARYING: f.DataType = TFieldType::ftString; break;
+                case SQL_BLOB: f.DataType = meta->getSubType(st, i) == 1 ? TFieldType::ftMemo : TFieldType::ftBlob; break;
+                case SQL_TYPE_DATE: f.DataType = TFieldType::ftDate; break;
+                case SQL_TYPE_TIME: f.DataType = TFieldType::ftTime; break;
+                case SQL_TIMESTAMP: f.DataType = TFieldType::ftDateTime; break;
+                case SQL_BOOLEAN: f.DataType = TFieldType::ftBoolean; break;
+                default: f.DataType = TFieldType::ftUnknown; break;
+            }
+            f.Scale = scale < 0 ? -scale : 0;
+            f.Precision = f.DataType == TFieldType::ftBCD ? 18 : 0;
+            f.Size = static_cast<int>(len);
+            ds.AddField(std::move(f));
+        }
+    }
+
+    std::vector<TValue> ReadRow(ThrowStatusWrapper* st, ITransaction* t, IMessageMetadata* meta,
+                                const unsigned char* buf) {
+        unsigned count = meta->getCount(st);
+        std::vector<TValue> row;
+        row.reserve(count);
+        for (unsigned i = 0; i < count; ++i) {
+            const unsigned char* p = buf + meta->getOffset(st, i);
+            short isNull = 0;
+            std::memcpy(&isNull, buf + meta->getNullOffset(st, i), sizeof isNull);
+            if (isNull) {
+                row.push_back(TValue::Null());
+                continue;
+            }
+            unsigned type = meta->getType(st, i) & ~1u;
+            int scale = meta->getScale(st, i);
+            switch (type) {
+                case SQL_SHORT: {
+                    int16_t x;
+                    std::memcpy(&x, p, 2);
+                    row.push_back(scale < 0 ? TValue::Decimal(x, scale) : TValue::Int(x));
+                    break;
+                }
+                case SQL_LONG: {
+                    int32_t x;
+                    std::memcpy(&x, p, 4);
+                    row.push_back(scale < 0 ? TValue::Decimal(x, scale) : TValue::Int(x));
+                    break;
+                }
+                case SQL_INT64: {
+                    int64_t x;
+                    std::memcpy(&x, p, 8);
+                    row.push_back(scale < 0 ? TValue::Decimal(x, scale) : TValue::Int(x));
+                    break;
+                }
+                case SQL_FLOAT: {
+                    float x;
+                    std::memcpy(&x, p, 4);
+                    row.push_back(TValue::Float(static_cast<double>(x)));
+                    break;
+                }
+                case SQL_DOUBLE:
+                case SQL_D_FLOAT: {
+                    double x;
+                    std::memcpy(&x, p, 8);
+                    row.push_back(TValue::Float(x));
+                    break;
+                }
+                case SQL_TEXT: {
+                    std::string s(reinterpret_cast<const char*>(p), meta->getLength(st, i));
+                    if (meta->getCharSet(st, i) == 1) {
+                        row.push_back(TValue::Bytes(std::move(s)));
+                    } else {
+                        // Fixed-length text comes padded with blanks; the padding is not part of the value.
+                        while (!s.empty() && s.back() == ' ') s.pop_back();
+                        row.push_back(TValue::Text(FromWire(s)));
+                    }
+                    break;
+                }
+                case SQL_VARYING: {
+                    unsigned short len;
+                    std::memcpy(&len, p, 2);
+                    std::string s(reinterpret_cast<const char*>(p + 2), len);
+                    row.push_back(meta->getCharSet(st, i) == 1 ? TValue::Bytes(std::move(s)) : TValue::Text(FromWire(s)));
+                    break;
+                }
+                case SQL_BLOB: {
+                    ISC_QUAD id;
+                    std::memcpy(&id, p, sizeof id);
+                    std::string bytes = ReadBlob(st, t, &id);
+                    row.push_back(meta->getSubType(st, i) == 1 ? TValue::Text(FromWire(bytes)) : TValue::Bytes(std::move(bytes)));
+                    break;
+                }
+                case SQL_TYPE_DATE: {
+                    ISC_DATE d;
+                    std::memcpy(&d, p, 4);
+                    row.push_back(TValue::Date(DecodeDate(lib->util, d)));
+                    break;
+                }
+                case SQL_TYPE_TIME: {
+                    ISC_TIME tm;
+                    std::memcpy(&tm, p, 4);
+                    row.push_back(TValue::Time(DecodeTime(lib->util, tm)));
+                    break;
+                }
+                case SQL_TIMESTAMP: {
+                    ISC_TIMESTAMP ts;
+                    std::memcpy(&ts, p, sizeof ts);
+                    row.push_back(TValue::DateTime(DecodeDate(lib->util, ts.timestamp_date) +
+                                                   DecodeTime(lib->util, ts.timestamp_time)));
+                    break;
+                }
+                case SQL_BOOLEAN: row.push_back(TValue::Bool(*p != 0)); break;
+                default: row.push_back(TValue::Null()); break;
+            }
+        }
+        return row;
+    }
+};
+
+std::string TFbAttachParams::AttachString() const {
+    if (Embedded) return Database;
+    return Host + "/" + std::to_string(Port) + ":" + Database;
+}
+
+TFbAttachment::TFbAttachment(const TFbAttachParams& params) : params_(params), impl_(std::make_unique<TImpl>()) {
+    impl_->lib = &Library(params.ClientLibrary);
+    impl_->wire = WireEncoding(params.CharSet);
+    TStatus status(impl_->lib->master);
+    IXpbBuilder* dpb = nullptr;
+    try {
+        dpb = impl_->lib->util->getXpbBuilder(&status, IXpbBuilder::DPB, nullptr, 0);
+        dpb->insertString(&status, isc_dpb_user_name, impl_->ToWire(params.UserName).c_str());
+        dpb->insertString(&status, isc_dpb_password, impl_->ToWire(params.Password).c_str());
+        if (!params.Role.empty()) dpb->insertString(&status, isc_dpb_sql_role_name, params.Role.c_str());
+        if (!params.CharSet.empty()) dpb->insertString(&status, isc_dpb_lc_ctype, params.CharSet.c_str());
+        if (params.ConnectTimeoutSeconds > 0) dpb->insertInt(&status, isc_dpb_connect_timeout, params.ConnectTimeoutSeconds);
+        std::string target = params.AttachString();
+        impl_->att = impl_->lib->provider->attachDatabase(&status, target.c_str(), dpb->getBufferLength(&status),
+                                                          dpb->getBuffer(&status));
+        dpb->dispose();
+    } catch (const FbException& e) {
+        if (dpb) dpb->dispose();
+        throw EDatabaseError(FormatStatus(impl_->lib->util, e.getStatus()));
+    }
+}
+
+TFbAttachment::~TFbAttachment() {
+    if (!impl_ || !impl_->att) return;
+    TStatus status(impl_->lib->master);
+    try {
+        if (impl_->tra) {
+            impl_->tra->rollback(&status);
+            impl_->tra = nullptr;
+        }
+    } catch (const FbException&) {
+        if (impl_->tra) impl_->tra->release();
+        impl_->tra = nullptr;
+    }
+    try {
+        impl_->att->detach(&status);
+    } catch (const FbException&) {
+        impl_->att->release();
+    }
+    impl_->att = nullptr;
+}
+
+bool TFbAttachment::InTransaction() const { return impl_->tra != nullptr; }
+
+void TFbAttachment::StartTransaction() {
+    if (impl_->tra) throw EDatabaseError("Já existe uma transação ativa nesta conexão");
+    TStatus status(impl_->lib->master);
+    try {
+        impl_->tra = impl_->Start(&status, params_.LockTimeoutSeconds);
+    } catch (const FbException& e) {
+        hadFailure_ = true;
+        throw EDatabaseError(FormatStatus(impl_->lib->util, e.getStatus()));
+    }
+}
+
+void TFbAttachment::Commit() {
+    if (!impl_->tra) return;
+    TStatus status(impl_->lib->master);
+    try {
+        impl_->tra->commit(&status);
+        impl_->tra = nullptr;
+    } catch (const FbException& e) {
+        hadFailure_ = true;
+        throw EDatabaseError(FormatStatus(impl_->lib->util, e.getStatus()));
+    }
+}
+
+void TFbAttachment::Rollback() {
+    if (!impl_->tra) return;
+    TStatus status(impl_->lib->master);
+    try {
+        impl_->tra->rollback(&status);
+        impl_->tra = nullptr;
+    } catch (const FbException& e) {
+        hadFailure_ = true;
+        impl_->tra->release();
+        impl_->tra = nullptr;
+        throw EDatabaseError(FormatStatus(impl_->lib->util, e.getStatus()));
+    }
+}
+
+int TFbAttachment::Execute(const std::string& sql, const std::vector<TValue>& params, TMemDataSet* result, int maxRows) {
+    TStatus status(impl_->lib->master);
+    ITransaction* own = nullptr;
+    IStatement* stmt = nullptr;
+    IMessageMetadata* inMeta = nullptr;
+    IMessageMetadata* outMeta = nullptr;
+    IResultSet* cursor = nullptr;
+    auto cleanup = [&] {
+        if (cursor) cursor->release();
+        if (outMeta) outMeta->release();
+        if (inMeta) inMeta->release();
+        if (stmt) stmt->release();
+        cursor = nullptr;
+        outMeta = inMeta = nullptr;
+        stmt = nullptr;
+    };
+    try {
+        ITransaction* t = impl_->tra;
+        if (!t) t = own = impl_->Start(&status, params_.LockTimeoutSeconds);
+        std::string wireSql = impl_->ToWire(sql);
+        stmt = impl_->att->prepare(&status, t, static_cast<unsigned>(wireSql.size()), wireSql.c_str(), SQL_DIALECT_V6,
+                                   IStatement::PREPARE_PREFETCH_METADATA);
+        std::vector<unsigned char> inBuf;
+        inMeta = impl_->BuildInput(&status, stmt, t, params, inBuf);
+        outMeta = stmt->getOutputMetadata(&status);
+        unsigned outCount = outMeta->getCount(&status);
+        unsigned type = stmt->getType(&status);
+        int affected = 0;
+        if (type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd) {
+            TMemDataSet scratch;
+            TMemDataSet& ds = result ? *result : scratch;
+            impl_->DescribeOutput(&status, outMeta, ds);
+            std::vector<unsigned char> outBuf(outMeta->getMessageLength(&status));
+            cursor = stmt->openCursor(&status, t, inMeta, inMeta ? inBuf.data() : nullptr, outMeta, 0);
+            while (cursor->fetchNext(&status, outBuf.data()) == IStatus::RESULT_OK) {
+                if (ds.RecordCount() >= maxRows) {
+                    ds.SetTruncated(true);
+                    break;
+                }
+                ds.AppendRow(impl_->ReadRow(&status, t, outMeta, outBuf.data()));
+            }
+            cursor->close(&status);
+            cursor = nullptr;
+            affected = ds.RecordCount();
+            ds.First();
+        } else {
+            std::vector<unsigned char> outBuf(outCount ? outMeta->getMessageLength(&status) : 0);
+            stmt->execute(&status, t, inMeta, inMeta ? inBuf.data() : nullptr, outCount ? outMeta : nullptr,
+                          outCount ? outBuf.data() : nullptr);
+            if (result) {
+                impl_->DescribeOutput(&status, outMeta, *result);
+                if (outCount) result->AppendRow(impl_->ReadRow(&status, t, outMeta, outBuf.data()));
+                result->First();
+            }
+            long long n = stmt->getAffectedRecords(&status);
+            affected = n < 0 ? 0 : static_cast<int>(n);
+        }
+        cleanup();
+        if (own) {
+            own->commit(&status);
+            own = nullptr;
+        }
+        return affected;
+    } catch (const FbException& e) {
+        std::string message = FormatStatus(impl_->lib->util, e.getStatus());
+        hadFailure_ = true;
+        cleanup();
+        if (own) {
+            try {
+                own->rollback(&status);
+            } catch (const FbException&) {
+                own->release();
+            }
+        }
+        throw EDatabaseError(message);
+    } catch (...) {
+        cleanup();
+        if (own) {
+            try {
+                own->rollback(&status);
+            } catch (const FbException&) {
+                own->release();
+            }
+        }
+        throw;
+    }
+}
+
+void TFbAttachment::Query(const std::string& sql, const std::vector<TValue>& params, TMemDataSet& result, int maxRows) {
+    Execute(sql, params, &result, maxRows);
+}
+
+bool TFbAttachment::Ping() {
+    TStatus status(impl_->lib->master);
+    try {
+        impl_->att->ping(&status);
+        return true;
+    } catch (const FbException&) {
+        return false;
+    }
+}
+
+std::string TFbAttachment::BindNamedParams(const std::string& sql, const std::vector<std::string>& names,
+                                           std::vector<std::string>& order) {
+    auto upper = [](std::string s) {
+        for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return s;
+    };
+    std::vector<std::string> wanted;
+    for (auto& n : names) wanted.push_back(upper(n));
+    std::string out;
+    order.clear();
+    size_t i = 0;
+    while (i < sql.size()) {
+        char c = sql[i];
+        if (c == '\'' || c == '"') {
+            size_t j = i + 1;
+            while (j < sql.size()) {
+                if (sql[j] == c) {
+                    if (j + 1 < sql.size() && sql[j + 1] == c) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            out.append(sql, i, j + 1 - i);
+            i = j + 1;
+        } else if (c == '-' && i + 1 < sql.size() && sql[i + 1] == '-') {
+            size_t j = sql.find('\n', i);
+            if (j == std::string::npos) j = sql.size();
+            out.append(sql, i, j - i);
+            i = j;
+        } else if (c == '/' && i + 1 < sql.size() && sql[i + 1] == '*') {
+            size_t j = sql.find("*/", i + 2);
+            j = j == std::string::npos ? sql.size() : j + 2;
+            out.append(sql, i, j - i);
+            i = j;
+        } else if (c == ':' && i + 1 < sql.size() && (std::isalpha(static_cast<unsigned char>(sql[i + 1])) || sql[i + 1] == '_') &&
+                   (i == 0 || !(std::isalnum(static_cast<unsigned char>(sql[i - 1])) || sql[i - 1] == ':'))) {
+            size_t j = i + 1;
+            while (j < sql.size() && (std::isalnum(static_cast<unsigned char>(sql[j])) || sql[j] == '_' || sql[j] == '$')) ++j;
+            std::string name = upper(sql.substr(i + 1, j - i - 1));
+            bool known = false;
+            for (auto& w : wanted) known = known || w == name;
+            if (known) {
+                out += '?';
+                order.push_back(name);
+            } else {
+                out.append(sql, i, j - i);
+            }
+            i = j;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    (void)IsSpace;
+    return out;
+}
+
+// ---- services ---------------------------------------------------------------------------------
+
+struct TFbServiceManager::TImpl {
+    TFbLibrary* lib = nullptr;
+    IService* svc = nullptr;
+};
+
+TFbServiceManager::TFbServiceManager(const std::string& clientLibrary, const std::string& hostAndPort,
+                                     const std::string& user, const std::string& password)
+    : impl_(std::make_unique<TImpl>()) {
+    impl_->lib = &Library(clientLibrary);
+    TStatus status(impl_->lib->master);
+    IXpbBuilder* spb = nullptr;
+    try {
+        spb = impl_->lib->util->getXpbBuilder(&status, IXpbBuilder::SPB_ATTACH, nullptr, 0);
+        spb->insertString(&status, isc_spb_user_name, user.c_str());
+        spb->insertString(&status, isc_spb_password, password.c_str());
+        std::string target = hostAndPort + ":service_mgr";
+        impl_->svc = impl_->lib->provider->attachServiceManager(&status, target.c_str(), spb->getBufferLength(&status),
+                                                                spb->getBuffer(&status));
+        spb->dispose();
+    } catch (const FbException& e) {
+        if (spb) spb->dispose();
+        throw EDatabaseError(FormatStatus(impl_->lib->util, e.getStatus()));
+    }
+}
+
+TFbServiceManager::~TFbServiceManager() {
+    if (!impl_ || !impl_->svc) return;
+    TStatus status(impl_->lib->master);
+    try {
+        impl_->svc->detach(&status);
+    } catch (const FbException&) {
+        impl_->svc->release();
+    }
+}
+
+namespace {
+
+void PutString(std::vector<unsigned char>& spb, unsigned char tag, const std::string& value) {
+    spb.push_back(tag);
+    auto len = static_cast<unsigned short>(value.size());
+    spb.push_back(static_cast<unsigned char>(len & 0xFF));
+    spb.push_back(static_cast<unsigned char>(len >> 8));
+    spb.insert(spb.end(), value.begin(), value.end());
+}
+
+}  // namespace
+
+bool TFbServiceManager::UserExists(const std::string& userName) {
+    std::vector<unsigned char> spb{isc_action_svc_display_user};
+    PutString(spb, isc_spb_sec_username, userName);
+    TStatus status(impl_->lib->master);
+    try {
+        impl_->svc->start(&status, static_cast<unsigned>(spb.size()), spb.data());
+        const unsigned char items[] = {isc_info_svc_get_users};
+        unsigned char buf[8192];
+        impl_->svc->query(&status, 0, nullptr, sizeof items, items, sizeof buf, buf);
+        // isc_info_svc_get_users, 2-byte length, then isc_spb_sec_username entries; any entry means found.
+        if (buf[0] != isc_info_svc_get_users) return false;
+        unsigned len = static_cast<unsigned>(buf[1]) | (static_cast<unsigned>(buf[2]) << 8);
+        for (unsigned i = 3; i < 3 + len && i < sizeof buf; ++i)
+            if (buf[i] == isc_spb_sec_username) return true;
+        return false;
+    } catch (const FbException& e) {
+        throw EDatabaseError(FormatStatus(impl_->lib->util, e.getStatus()));
+    }
+}
+
+void TFbServiceManager::AddUser(const std::string& userName, const std::string& password, const std::string& firstName) {
+    std::vector<unsigned char> spb{isc_action_svc_add_user};
+    PutString(spb, isc_spb_sec_username, userName);
+    PutString(spb, isc_spb_sec_password, password);
+    PutString(spb, isc_spb_sec_firstname, firstName);
+    PutString(spb, isc_spb_sec_middlename, "");
+    PutString(spb, isc_spb_sec_lastname, "");
+    spb.push_back(isc_spb_sec_groupid);
+    for (int k = 0; k < 4; ++k) spb.push_back(0);
+    TStatus status(impl_->lib->master);
+    try {
+        impl_->svc->start(&status, static_cast<unsigned>(spb.size()), spb.data());
+        // Wait for the service to finish the action.
+        const unsigned char items[] = {isc_info_svc_line};
+        unsigned char buf[1024];
+        impl_->svc->query(&status, 0, nullptr, sizeof items, items, sizeof buf, buf);
+    } catch (const FbException& e) {
+        throw EDatabaseError(FormatStatus(impl_->lib->util, e.getStatus()));
+    }
+}
+
+}  // namespace platform::db

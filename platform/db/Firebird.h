@@ -1,0 +1,92 @@
+// Firebird attachments through the client library's OO API, the library loaded at run time.
+//
+// TFbAttachment is one physical connection, used by one thread at a time. Statements are sent as they
+// are written (no macro or escape processing). Outside an explicit transaction every statement runs in a
+// transaction of its own, committed at once (a query: after its rows are read). Text is UTF-8 here and
+// converted from and to the connection's character set (ISO8859_1 when none is given) at this boundary.
+// Failures throw EDatabaseError with the server's message, lines separated by "\n".
+#pragma once
+
+#include "platform/db/DataSet.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform::db {
+
+struct TFbAttachParams {
+    std::string ClientLibrary;  // path of libfbclient; empty: "libfbclient.so.2"
+    bool Embedded = false;      // attach the database file through the embedded engine (no host)
+    std::string Host = "127.0.0.1";
+    int Port = 3050;
+    std::string Database;
+    std::string UserName;
+    std::string Password;
+    std::string Role;
+    std::string CharSet;
+    int ConnectTimeoutSeconds = 10;
+    int LockTimeoutSeconds = 30;
+
+    // "host/port:database", or the database alone for the embedded engine.
+    std::string AttachString() const;
+};
+
+class TFbAttachment {
+public:
+    explicit TFbAttachment(const TFbAttachParams& params);
+    ~TFbAttachment();
+    TFbAttachment(const TFbAttachment&) = delete;
+    TFbAttachment& operator=(const TFbAttachment&) = delete;
+
+    const TFbAttachParams& Params() const { return params_; }
+
+    void StartTransaction();
+    void Commit();
+    void Rollback();
+    bool InTransaction() const;
+
+    // Runs a statement; positional parameters bind "?" markers in order. Returns the rows affected.
+    // A statement with a result (a SELECT, or RETURNING) fills `result` when one is given.
+    int Execute(const std::string& sql, const std::vector<TValue>& params = {}, TMemDataSet* result = nullptr,
+                int maxRows = 300000);
+    // Runs a query and reads its rows (at most maxRows) into `result`.
+    void Query(const std::string& sql, const std::vector<TValue>& params, TMemDataSet& result, int maxRows = 300000);
+
+    // True when the server answers.
+    bool Ping();
+    // Whether a failure since the last check may have broken the link.
+    bool HadFailure() const { return hadFailure_; }
+    void ClearFailure() { hadFailure_ = false; }
+
+    // Replaces ":NAME" markers of the given names (outside literals, quoted names and comments) by "?" and
+    // returns the names in the order they appear.
+    static std::string BindNamedParams(const std::string& sql, const std::vector<std::string>& names,
+                                       std::vector<std::string>& order);
+
+    struct TImpl;
+
+private:
+    TFbAttachParams params_;
+    std::unique_ptr<TImpl> impl_;
+    bool hadFailure_ = false;
+};
+
+// Security service of a server: users managed through the services API (servers that lack SQL user
+// management).
+class TFbServiceManager {
+public:
+    // Attaches to "host/port:service_mgr" as the given login.
+    TFbServiceManager(const std::string& clientLibrary, const std::string& hostAndPort, const std::string& user,
+                      const std::string& password);
+    ~TFbServiceManager();
+    bool UserExists(const std::string& userName);
+    void AddUser(const std::string& userName, const std::string& password, const std::string& firstName);
+
+    struct TImpl;
+
+private:
+    std::unique_ptr<TImpl> impl_;
+};
+
+}  // namespace platform::db

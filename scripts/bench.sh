@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Builds the benchmarks and runs them (not part of the test run).
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+install_packages
+build OFF ON
+bash "$ROOT/bench/pipeline.sh" "$BUILD_DIR/bench/bench_pipeline_server"

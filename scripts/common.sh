@@ -1,0 +1,33 @@
+# Shared steps of the build, run and test scripts (sourced, not run).
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
+
+# Debian 12 packages the program needs to build, run and test.
+PACKAGES=(
+  build-essential cmake pkg-config
+  libcpp-httplib-dev nlohmann-json3-dev libjwt-dev libssl-dev libpcre2-dev zlib1g-dev libcurl4-openssl-dev
+  firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-server firebird3.0-utils
+  libgtest-dev libbenchmark-dev wrk curl
+)
+
+install_packages() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update
+    apt-get install -y "${missing[@]}"
+  fi
+}
+
+build() {
+  local tests="${1:-OFF}" bench="${2:-OFF}"
+  cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DNIMBREL_BUILD_TESTS="$tests" -DNIMBREL_BUILD_BENCH="$bench"
+  cmake --build "$BUILD_DIR" -j "$(nproc)"
+}

@@ -1,0 +1,41 @@
+#include "tests/fakes/TestPlaces.h"
+
+#include "Zedirivez/lib/ServerConfig.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace testing_support {
+
+TTempDir::TTempDir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "nimbrel-test-XXXXXX").string();
+    char* made = mkdtemp(tmpl.data());
+    path_ = std::string(made ? made : tmpl.c_str()) + "/";
+}
+
+TTempDir::~TTempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+void TTempDir::Write(const std::string& name, const std::string& content) const {
+    std::filesystem::path p(path_ + name);
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << content;
+}
+
+std::string TTempDir::Read(const std::string& name) const {
+    std::ifstream in(path_ + name, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void UsePlaces(const TTempDir& dir) {
+    TServerPlaces::ConfigDir = dir.Path();
+    TServerPlaces::ProductDir = dir.Path() + "product/";
+}
+
+}  // namespace testing_support

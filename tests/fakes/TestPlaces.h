@@ -1,0 +1,24 @@
+// A fresh temporary folder used as the program's config folder for one test run.
+#pragma once
+
+#include <string>
+
+namespace testing_support {
+
+class TTempDir {
+public:
+    TTempDir();
+    ~TTempDir();
+    const std::string& Path() const { return path_; }  // ends with "/"
+    std::string File(const std::string& name) const { return path_ + name; }
+    void Write(const std::string& name, const std::string& content) const;
+    std::string Read(const std::string& name) const;
+
+private:
+    std::string path_;
+};
+
+// Points the program's config folder at `dir` (and the product folder at dir + "product/").
+void UsePlaces(const TTempDir& dir);
+
+}  // namespace testing_support
