@@ -6,6 +6,7 @@
 #include "Zedirivez/Horse/middlewares/xvServerCustomGet.h"
 #include "Zedirivez/Horse/middlewares/xvserver.h"
 #include "Zedirivez/Horse/view/ConsoleLogBox.h"
+#include "Zedirivez/connections/FireDAC.h"
 #include "Zedirivez/lib/LibFunctions.h"
 #include "Zedirivez/lib/ReturnDefault.h"
 #include "Zedirivez/lib/ServerConfig.h"
@@ -72,6 +73,14 @@ void DeleteOlderThan(const fs::path& folder, const std::string& suffix, int days
     }
 }
 
+// A secret setting: the environment variable when set, else the settings file.
+std::string SettingOrEnv(const platform::TIniFile& ini, const std::string& section, const std::string& key,
+                         const char* env) {
+    const char* v = std::getenv(env);
+    if (v && *v) return v;
+    return ini.ReadString(section, key, "");
+}
+
 }  // namespace
 
 std::string Tserver::SettingsFileName() { return TLibFunctions::GetExePath() + "Vidazori.ini"; }
@@ -112,6 +121,17 @@ void Tserver::initializeVars() {
     TServerSettings::HubPort = ini.ReadInteger(section, "HubPort", 20096);
     TServerSettings::CorsAllowedOrigins = ini.ReadString(section, "CorsAllowedOrigins", "*");
     TServerSettings::HttpWorkerThreads = ini.ReadInteger(section, "HttpWorkerThreads", 64);
+    // The data layer: client library per Firebird generation, administrator passwords, engine choice.
+    TDatabaseSettings::ClientLibraryFB2 = ini.ReadString(section, "FirebirdClientFB2", "libfbclient.so.2");
+    TDatabaseSettings::ClientLibraryFB3 = ini.ReadString(section, "FirebirdClientFB3", "libfbclient.so.2");
+    TDatabaseSettings::ClientLibraryFB5 = ini.ReadString(section, "FirebirdClientFB5", "libfbclient.so.2");
+    TDatabaseSettings::AdminPasswordFB3 = SettingOrEnv(ini, section, "DatabaseAdminPassword", "NIMBREL_DB_ADMIN_PASSWORD");
+    TDatabaseSettings::AdminPasswordFB2 =
+        SettingOrEnv(ini, section, "DatabaseAdminPasswordFB2", "NIMBREL_DB_ADMIN_PASSWORD_FB2");
+    TDatabaseSettings::Embedded = ini.ReadBool(section, "DatabaseEmbedded", false);
+    TDatabaseSettings::ConnectTimeoutSeconds = ini.ReadInteger(section, "DatabaseConnectTimeout", 10);
+    TDatabaseSettings::LockTimeoutSeconds = ini.ReadInteger(section, "DatabaseLockTimeout", 30);
+    TLegacySettings::CheckServiceUrl = ini.ReadString(section, "CheckMaquinaUrl", "");
 
     if (!TXvServer::IsMaquinaOrvane()) {
         TServerSettings::Ambiente = 0;
@@ -161,6 +181,7 @@ bool Tserver::PreloadFromParams() {
         initializeVars();
         setConfigSystem();
         TXvServer::pathDatabase(false);
+        TVars::GetTablePropertsFields(true);
     }
     TCheckParams::Start();
     return false;
@@ -277,6 +298,7 @@ void Tserver::StartSever(int APort) {
 void Tserver::ListenCallback() {
     const int port = THorse::Port();
     TSystemIdentity::HttpPort = port;
+    TVars::GetTablePropertsFields(false);
     auto banner = [](const Tlogs& items) { TLibFunctions::PrintLogs(items, true); };
     banner({"Server rodando na porta " + std::to_string(port)});
     banner({"Protocolo HTTP"});
@@ -327,6 +349,7 @@ void Tserver::Stop() {
     THorse::StopListen();
     TRegisterRouters::OnDestroy();
     for (const char* pool : {"default", "customPath", "socketSendMessage"}) horse::TWorkerPools::Pool(pool).Stop();
+    TPoolManager::finalize();
     TXvServer::clear();
     TVars::clear();
     TLibFunctions::Clear();

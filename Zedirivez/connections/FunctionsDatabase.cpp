@@ -154,6 +154,9 @@ TConnectionParams TLibFunctionsDatabase::LoadFileIni(const std::string& AToken) 
 }
 
 std::shared_ptr<TDatabase> TLibFunctionsDatabase::Open(const TConnectionParams& params) {
+    if (IsBlank(params.Database))
+        throw std::runtime_error("A conexão com o banco de dados não está configurada (chave \"" +
+                                 std::to_string(TSystemIdentity::SystemId) + "\" das configurações do cliente)");
     auto db = std::make_shared<TDatabase>(params);
     db->Connection().Open();
     return db;

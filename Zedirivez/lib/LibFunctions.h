@@ -8,7 +8,9 @@
 // or a snapshot alike.
 #pragma once
 
+#include "Zedirivez/Constants/constantsClass.h"
 #include "Zedirivez/types/report.h"
+#include "platform/DateTime.h"
 
 #include <cstdint>
 #include <string>
@@ -94,6 +96,61 @@ public:
     // Without the characters not allowed in Windows file names (" * / : < > ? \ |), accents removed.
     static std::string RemoveCaracterNome(const std::string& AValue);
     static std::string SomenteNumero(const std::string& AValue);
+
+    // ---- Firebird literals ----
+    // Values become SQL literals only through these: quotes doubled, "null" for missing values, a point
+    // before decimals, month-first dates.
+    static std::string StringToFBValue(const std::string& AValue, const std::string& ADefaultValue = std::string());
+    static std::string IntToFBValue(long long AValue, bool IntIsNullValue);
+    static std::string CurToFBCur(double AValue);
+    static std::string CurToFBCurStr(const std::string& AValue);
+    static std::string TimeToFBTime(TDateTime ATime);
+    static std::string TimeToFBTime(const std::string& ATime);
+    static std::string DateToFBDate(TDateTime ADate, bool AWithTime);
+    static bool DateToFBDate(TDateTime ADate, bool AWithTime, std::string& AToDate);
+    static std::string DateToFBDateUnix(int64_t ADate, bool AWithTime);
+    static std::string DateToFBDate(const std::string& ADate, bool AWithTime, bool ARaiseUp);
+    static std::string FormataStringSqlIntervalo(const std::string& NomeCampo, const std::string& Intervalo);
+
+    // ---- outgoing HTTP ----
+    // Sends the request once and returns every HTTP status; raises only for transport failures. The
+    // record's lists are released afterwards.
+    static TRecResponse sendRequest(TRecSendRequest& AParams, bool AprintBody = false);
+    // Uploads the record's file as a multipart form, or downloads into FilePath/FileName; never raises.
+    static TRecResponse SendRequestMultiPart(TRecSendRequest& AParams);
+
+    // ---- hashes and encodings (text is taken as 7-bit ASCII, other characters "?") ----
+    static std::string GetMD5(const std::string& AValue);
+    static std::string Md5(const std::string& S) { return GetMD5(S); }
+    static std::string GetMd5File(const std::string& AFileName);
+    static std::string EncodeBase64(const std::string& ABase64);
+    static std::string DecodeBase64(const std::string& ABase64);
+    static std::string EncodeBase64Arquivo(const std::string& Apath);
+
+    // ---- host ----
+    static std::string GetComputerName();
+    // The product's program-files folder (the registry's "ProgramFilesDir (x86)").
+    static std::string GetPastaWindows(int ATypeFolder);
+    static std::string PastaUtilitarios();
+    static std::string GetExeVersion(const std::string& Apath);
+    // State of a service (1 stopped, 2 start pending, 3 stop pending, 4 running, ...; -1 unknown service,
+    // 0 when the query fails), through systemctl.
+    static int GetStatusWinService(const std::string& sWinService, const std::string& sComputerName);
+    static bool StartWinService(const std::string& sWinService, int aWait);
+    static bool stopWinService(const std::string& sWinService, int aWait);
+    static void RemoveOldExe(const std::string& AName);
+    static std::string GetEnvVarValue(const std::string& VarName, bool User);
+    static bool SetEnvVarValue(const std::string& VarName, const std::string& VarValue, bool User);
+    // The volume serial of the system disk: 8 upper-case hexadecimal digits (from /etc/machine-id).
+    static std::string GetVolumeSerial();
+    static std::string HashSenha(const std::string& User, TDateTime Data);
+    static bool isBase64(const std::string& Atext);
+    static bool ContainsString(const std::string& ASource, const std::vector<std::string>& aList, bool AForceUpper);
+    static std::string RetiraZeroInicial(const std::string& P_CAMPO);
+    static std::string RPad(const std::string& value, int Tamanho, char caractere);
+    static double Arredondar(double AValue);
+    static std::string getVersaoEstado(char c);
+    static int64_t GetFileSize(const std::string& AFileName);
 
     // ---- folders and files ----
     // The executable's folder (the config folder), with its trailing "/".

@@ -64,3 +64,13 @@ std::string TServerPlaces::InConfigDir(const std::string& relative) {
     while (!rel.empty() && rel.front() == '/') rel.erase(0, 1);
     return (ConfigDir.empty() ? std::string("./") : ConfigDir) + rel;
 }
+
+std::string TRegistryPlaces::RegistryDir() {
+    if (!Override.empty()) return Override.back() == '/' ? Override : Override + "/";
+    const char* env = std::getenv("NIMBREL_REGISTRY_DIR");
+    if (env && *env) {
+        std::string d = env;
+        return d.back() == '/' ? d : d + "/";
+    }
+    return (TServerPlaces::ProductDir.empty() ? std::string("/opt/") : TServerPlaces::ProductDir) + "registry/";
+}

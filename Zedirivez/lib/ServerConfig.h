@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 struct TSystemIdentity {
     static inline std::string SystemName;
@@ -73,4 +74,24 @@ struct TDatabaseSettings {
     static inline bool Embedded = false;
     static inline int ConnectTimeoutSeconds = 10;
     static inline int LockTimeoutSeconds = 30;
+};
+
+// Settings shared with the legacy application server and the development-machine check service.
+struct TLegacySettings {
+    // The per-call password towards the legacy server: a prefix, a 19-character salt and the positions at
+    // which the date parts are inserted into the digest; the legacy server checks it with the same values.
+    static inline std::string HashPrefix = "X";
+    static inline std::string HashSalt = "NimbrelLegacySalt19";
+    static inline std::vector<int> HashPositions = {3, 9, 15, 21, 27, 33};
+    // Base address of the development-machine check service; empty: no machine is a development machine.
+    static inline std::string CheckServiceUrl;
+    // The validator account of the legacy server's status check (user and password are the same value).
+    static inline std::string ValidatorAccount;
+};
+
+// Where the registry values of the original platform are kept as files: one file per value under
+// <RegistryDir>/<root>/<key path>/<value name>. Default: "registry/" under the product folder.
+struct TRegistryPlaces {
+    static std::string RegistryDir();
+    static inline std::string Override;
 };

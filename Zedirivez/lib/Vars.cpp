@@ -1,10 +1,138 @@
 #include "Zedirivez/lib/Vars.h"
 
+#include "Zedirivez/connections/FunctionsDatabase.h"
+#include "Zedirivez/lib/LibFunctions.h"
+#include "platform/ini/IniFile.h"
+#include "platform/web/WorkerPool.h"
+
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+
 #ifndef NIMBREL_EXE_VERSION
 #define NIMBREL_EXE_VERSION ""
 #endif
 
-void TVars::clear() {}
+namespace {
+
+struct TFieldTypeCache {
+    std::mutex mutex;
+    std::condition_variable done;
+    std::unique_ptr<std::map<std::string, std::string>> types;
+    bool finished = true;
+    unsigned generation = 0;
+};
+
+TFieldTypeCache& Cache() {
+    static TFieldTypeCache* c = new TFieldTypeCache();  // for the process
+    return *c;
+}
+
+std::string Upper(std::string s) {
+    for (auto& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+std::string PathIni() { return TLibFunctions::PastaUtilitarios() + "path.ini"; }
+
+}  // namespace
+
+std::string TVars::IPXvServer() { return platform::TIniFile(PathIni()).ReadString("SISTEMA", "IP", ""); }
+
+int TVars::PortXvServer() { return platform::TIniFile(PathIni()).ReadInteger("SISTEMA", "PORTA", 0); }
+
+std::string TVars::TypeName(int fieldType, int subType) {
+    switch (fieldType) {
+        case 7: return "SmallInt";
+        case 8: return "Integer";
+        case 9: return "Quad";
+        case 10: return "Single";
+        case 11:
+        case 12: return "TDate";
+        case 13: return "TTime";
+        case 14: return "Char";
+        case 16: return subType == 1 || subType == 2 ? "Currency" : "Int64";
+        case 23: return "Boolean";
+        case 27: return "Double";
+        case 35: return "TDateTime";
+        case 37: return "String";
+        case 261: return subType == 1 ? "String" : "Blob";
+        default: return "Unknown";
+    }
+}
+
+void TVars::GetTablePropertsFields(bool AWaitFinish) {
+    auto& c = Cache();
+    unsigned generation;
+    {
+        std::lock_guard lock(c.mutex);
+        c.types = std::make_unique<std::map<std::string, std::string>>();
+        c.finished = false;
+        generation = ++c.generation;
+    }
+    auto fill = [generation] {
+        auto& cache = Cache();
+        try {
+            auto db = TLibFunctionsDatabase::newConnection();
+            auto ds = db->GetDataSet(
+                "SELECT TRIM(R.RDB$RELATION_NAME) AS TABELA, TRIM(RF.RDB$FIELD_NAME) AS CAMPO, "
+                "F.RDB$FIELD_TYPE AS TIPO, F.RDB$FIELD_SUB_TYPE AS SUBTIPO "
+                "FROM RDB$RELATION_FIELDS RF "
+                "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+                "JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME "
+                "WHERE R.RDB$VIEW_BLR IS NULL AND COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 "
+                "ORDER BY R.RDB$RELATION_NAME, RF.RDB$FIELD_POSITION",
+                true);
+            auto& rows = ds->DataSet();
+            for (rows.First(); !rows.Eof(); rows.Next()) {
+                std::string key = rows.FieldByName("TABELA").AsString() + "." + rows.FieldByName("CAMPO").AsString();
+                std::string type = TypeName(rows.FieldByName("TIPO").AsInteger(), rows.FieldByName("SUBTIPO").AsInteger());
+                std::lock_guard lock(cache.mutex);
+                if (cache.generation != generation || !cache.types) return;
+                (*cache.types)[key] = type;
+            }
+        } catch (...) {
+            // A failed fill keeps what it read.
+        }
+        {
+            std::lock_guard lock(cache.mutex);
+            if (cache.generation == generation) cache.finished = true;
+        }
+        cache.done.notify_all();
+    };
+    if (!horse::TWorkerPools::Pool("fieldTypes").Enqueue(fill, "GetTablePropertsFields")) fill();
+    if (AWaitFinish) {
+        std::unique_lock lock(c.mutex);
+        c.done.wait(lock, [&] { return c.finished || c.generation != generation; });
+    }
+}
+
+std::string TVars::GetFieldType(const std::string& ATable, const std::string& AField) {
+    auto& c = Cache();
+    std::lock_guard lock(c.mutex);
+    if (!c.types) return "";
+    auto it = c.types->find(Upper(ATable) + "." + Upper(AField));
+    return it == c.types->end() ? std::string() : it->second;
+}
+
+size_t TVars::FieldTypeCount() {
+    auto& c = Cache();
+    std::lock_guard lock(c.mutex);
+    return c.types ? c.types->size() : 0;
+}
+
+void TVars::clear() {
+    auto& c = Cache();
+    {
+        std::lock_guard lock(c.mutex);
+        c.types.reset();
+        c.finished = true;
+        ++c.generation;
+    }
+    c.done.notify_all();
+}
 
 std::string GetServerVersion() {
     static const std::string version = NIMBREL_EXE_VERSION;

@@ -1,12 +1,23 @@
-// TVars: process-wide objects of the server that are not tied to a request.
-//
-// GetServerVersion gives the executable's version text "major.minor.release.build", set by the build.
+// TVars: process-wide objects of the server that are not tied to a request: the legacy server's address
+// ("path.ini" in the product's utilities folder, read at every call), the field-type cache of the
+// database's columns and the executable's version.
 #pragma once
 
 #include <string>
 
 class TVars {
 public:
+    static std::string IPXvServer();
+    static int PortXvServer();
+    // Fills the field-type cache from the database's system tables in the background; waits for the end of
+    // the fill when asked (also when the fill fails).
+    static void GetTablePropertsFields(bool AWaitFinish);
+    // The type name of a column ("TDate", "Integer", ...), or an empty text when the cache has none.
+    static std::string GetFieldType(const std::string& ATable, const std::string& AField);
+    // Number of columns in the cache.
+    static size_t FieldTypeCount();
+    // The type name of a Firebird field type and sub type.
+    static std::string TypeName(int fieldType, int subType);
     // Frees the process-wide objects (called when the server stops); safe to call twice.
     static void clear();
 };

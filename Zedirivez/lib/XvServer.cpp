@@ -1,7 +1,293 @@
 #include "Zedirivez/lib/XvServer.h"
 
-bool TXvServer::IsMaquinaOrvane() { return FIsMaquinaOrvane.load(); }
-int TXvServer::getCodigoEntidade() { return 0; }
-std::string TXvServer::pathRepositorio() { return std::string(); }
-void TXvServer::pathDatabase(bool) {}
-void TXvServer::clear() {}
+#include "Zedirivez/Constants/constantsClass.h"
+#include "Zedirivez/lib/LibFunctions.h"
+#include "Zedirivez/lib/ServerConfig.h"
+#include "Zedirivez/lib/TextCodec.h"
+#include "Zedirivez/lib/Vars.h"
+#include "platform/text/BrFormat.h"
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+std::mutex gMutex;
+std::unique_ptr<std::vector<std::string>> gLines;
+std::once_flag* gCheckOnce = new std::once_flag();
+
+std::string Trim(const std::string& s) {
+    size_t b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+    return s.substr(b, e - b);
+}
+
+bool SameText(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    return true;
+}
+
+int ToInt(const std::string& s) {
+    int v = 0;
+    return TBrFormat::TryStrToInt(Trim(s), v) ? v : 0;
+}
+
+long FindLine(const std::vector<std::string>& lines, const std::string& name) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+        size_t eq = lines[i].find('=');
+        if (eq != std::string::npos && SameText(lines[i].substr(0, eq), name)) return static_cast<long>(i);
+    }
+    return -1;
+}
+
+bool IsLoaded() {
+    std::lock_guard lock(gMutex);
+    if (!gLines) return false;
+    for (auto& l : *gLines)
+        if (!Trim(l).empty()) return true;
+    return false;
+}
+
+void EnsureLoaded() {
+    if (!IsLoaded()) TXvServer::IniServidor();
+}
+
+}  // namespace
+
+std::string TXvServer::ClientSettingsFileName() {
+    return TLibFunctions::GetPastaWindows(9) + "/Orvane/ServidorApl/XVSCliente.ini";
+}
+
+void TXvServer::IniServidor() {
+    {
+        std::lock_guard lock(gMutex);
+        if (gLines) return;
+        gLines = std::make_unique<std::vector<std::string>>();
+        std::ifstream in(ClientSettingsFileName(), std::ios::binary);
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            gLines->push_back(TTextCodec::Latin1ToUtf8(line));
+        }
+    }
+    SetCodigosEstrtuturantes();
+}
+
+std::string TXvServer::GetValue(const std::string& AName) {
+    std::lock_guard lock(gMutex);
+    if (!gLines) return "";
+    long i = FindLine(*gLines, AName);
+    if (i < 0) return "";
+    const std::string& l = (*gLines)[static_cast<size_t>(i)];
+    return l.substr(l.find('=') + 1);
+}
+
+void TXvServer::SetValue(const std::string& AName, const std::string& AValue) {
+    std::lock_guard lock(gMutex);
+    if (!gLines) gLines = std::make_unique<std::vector<std::string>>();
+    long i = FindLine(*gLines, AName);
+    if (AValue.empty()) {
+        if (i >= 0) gLines->erase(gLines->begin() + i);
+    } else if (i >= 0) {
+        (*gLines)[static_cast<size_t>(i)] = (*gLines)[static_cast<size_t>(i)].substr(0, (*gLines)[static_cast<size_t>(i)].find('=') + 1) + AValue;
+    } else {
+        gLines->push_back(AName + "=" + AValue);
+    }
+}
+
+void TXvServer::Save() {
+    std::vector<std::string> lines;
+    {
+        std::lock_guard lock(gMutex);
+        if (gLines) lines = *gLines;
+    }
+    std::filesystem::path file(ClientSettingsFileName());
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    if (!out) throw std::runtime_error("Não foi possível gravar " + file.string());
+    for (auto& l : lines) out << TTextCodec::Utf8ToLatin1(l) << "\r\n";
+}
+
+std::string TXvServer::EncodeParam(const std::string& AText) {
+    std::string b64 = TTextCodec::EncodeBase64(AText);
+    std::string out;
+    for (char c : b64) out += c == '/' ? std::string("!xv!") : std::string(1, c);
+    return out;
+}
+
+std::string TXvServer::DecodeParam(const std::string& AText) {
+    std::string b64 = AText;
+    for (size_t p; (p = b64.find("!xv!")) != std::string::npos;) b64.replace(p, 4, "/");
+    return TTextCodec::DecodeBase64(b64);
+}
+
+std::string TXvServer::CallServerMethod(const std::string& AMethod) {
+    TRecSendRequest req;
+    req.New();
+    req.TipoRequisicao = TTipoRequisicao::trGet;
+    req.BaseURL = "http://" + TVars::IPXvServer() + ":" + std::to_string(TVars::PortXvServer()) +
+                  "/datasnap/rest/TXvClienteServer/" + AMethod;
+    req.TimeOut = TimeoutMs;
+    req.BasicAutorization = true;
+    req.BasicAutorizationUser = TSystemIdentity::SystemName;
+    req.BasicAutorizationPassWord = TLibFunctions::HashSenha(TSystemIdentity::SystemName, TBrFormat::Now());
+    return TLibFunctions::sendRequest(req).Content;
+}
+
+int TXvServer::getCodigoEntidade() {
+    EnsureLoaded();
+    int code = ToInt(GetValue("ENT_CODIGO"));
+    if (code != 0) return code;
+    std::string answer = CallServerMethod("getCodigoEntidade");
+    // {"result":[n]}: the digits between the 12th character and the last two.
+    if (answer.size() < 13) return 0;
+    return ToInt(answer.substr(11, answer.size() - 13));
+}
+
+int TXvServer::getCodigoEntidadeQueue() {
+    EnsureLoaded();
+    int code = ToInt(GetValue("ENT_CODIGO_ORVANE"));
+    return code != 0 ? code : getCodigoEntidade();
+}
+
+void TXvServer::SetCodigosEstrtuturantes() {
+    try {
+        if (Trim(GetValue("CODIGO_ENT_ESTRUTURANTES")).empty())
+            SetValue("CODIGO_ENT_ESTRUTURANTES", std::to_string(getCodigoEntidadeQueue()));
+        std::string address = GetValue("XV_IP");
+        if (size_t semi = address.find(';'); semi != std::string::npos) address = address.substr(0, semi);
+        const std::string sql = std::string(" SELECT ") + "       LIST(SE.ENT_CODIGO) AS ENT_CODIGOS " +
+                                "  FROM SAC_ENTIDADE SE " + " WHERE SE.ent_status='A'  AND EXISTS(SELECT " +
+                                "                    SE1.ENT_SRVCIDADE " + "               FROM SAC_ENTIDADE SE1 " +
+                                "              WHERE SE.ENT_SRVCIDADE = SE1.ENT_SRVCIDADE " +
+                                "                AND SE1.ENT_CODIGO = " + std::to_string(getCodigoEntidadeQueue()) + ") ";
+        TRecSendRequest req;
+        req.New();
+        req.TipoRequisicao = TTipoRequisicao::trGet;
+        req.BaseURL = "http://" + address + ":" + GetValue("XV_PortHttp") + "/datasnap/rest/TXvServer/ConsultaSql/json/" +
+                      TLibFunctions::EncodeBase64(sql);
+        req.TimeOut = TimeoutMs;
+        TDateTime now = TBrFormat::Now();
+        req.BasicAutorization = true;
+        req.BasicAutorizationUser = std::to_string(TBrFormat::DateTimeToUnix(now));
+        req.BasicAutorizationPassWord = TLibFunctions::HashSenha(req.BasicAutorizationUser, now);
+        TRecResponse res = TLibFunctions::sendRequest(req);
+        if (res.StatusCode == 200 || res.StatusCode == 201) {
+            auto body = nlohmann::json::parse(res.Content);
+            const auto& codes = body.at("result").at(0).at(0);
+            if (codes.is_object() && codes.contains("ENT_CODIGOS") && codes["ENT_CODIGOS"].is_string())
+                SetValue("CODIGO_ENT_ESTRUTURANTES", codes["ENT_CODIGOS"].get<std::string>());
+        }
+        Save();
+    } catch (const std::exception& e) {
+        TLibFunctions::PrintLogs(Tlogs{"[TXvServer.SetCodigosEstrtuturantes]", e.what()}, true);
+    }
+}
+
+bool TXvServer::IsGroupEntities(int AId) {
+    EnsureLoaded();
+    return ("," + GetValue("CODIGO_ENT_ESTRUTURANTES") + ",").find("," + std::to_string(AId) + ",") != std::string::npos;
+}
+
+void TXvServer::pathDatabase(bool ACustomPath) {
+    try {
+        TDatabaseSettings::FirebirdVersion = 2;
+        if (!ACustomPath) {
+            EnsureLoaded();
+            TDatabaseSettings::ConnectionString = GetValue(std::to_string(TSystemIdentity::SystemId));
+            if (Trim(TServerSettings::customPath).empty()) TServerSettings::customPath = TDatabaseSettings::ConnectionString;
+        }
+        std::string& cs = TDatabaseSettings::ConnectionString;
+        if (size_t bar = cs.find('|'); bar != std::string::npos) {
+            int v = 0;
+            TDatabaseSettings::FirebirdVersion = TBrFormat::TryStrToInt(Trim(cs.substr(bar + 1)), v) ? v : 2;
+            cs = Trim(cs.substr(0, bar));
+        }
+    } catch (const std::exception& e) {
+        TLibFunctions::PrintLogs(Tlogs{"[TXvServer.pathDatabase]:", e.what()}, TServerSettings::ShowLogs);
+        TDatabaseSettings::ConnectionString.clear();
+        TDatabaseSettings::FirebirdVersion = 2;
+    }
+}
+
+std::string TXvServer::pathRepositorio() {
+    EnsureLoaded();
+    return GetValue("REPOSITORIO");
+}
+
+bool TXvServer::IsMaquinaOrvane() {
+    std::call_once(*gCheckOnce, [] {
+        std::error_code ec;
+        const std::string marker = TLibFunctions::GetPastaWindows(9) + "/Windows/XV.INI";
+        FIsMaquinaOrvane = std::filesystem::exists(marker, ec);
+        if (!FIsMaquinaOrvane) return;
+        TLibFunctions::PrintLogs(Tlogs{"******* ACHOU INI *******"}, true);
+        try {
+            if (Trim(TLegacySettings::CheckServiceUrl).empty())
+                throw std::runtime_error("endereço do serviço de verificação não configurado");
+            std::string body = "{\"hostname\":\"" + Trim(TLibFunctions::GetComputerName()) + "\", \"volume\":\"" +
+                               Trim(TLibFunctions::GetVolumeSerial()) + "\"}";
+            TRecSendRequest req;
+            req.New();
+            req.TipoRequisicao = TTipoRequisicao::trPost;
+            req.BaseURL = TLegacySettings::CheckServiceUrl;
+            req.EndPoint = "/checkMaquina";
+            req.TerminarComBarra = false;
+            req.ContentType = "application/json";
+            req.Accept = "*/*";
+            req.TimeOut = 30000;
+            req.Body = body;
+            TRecResponse res = TLibFunctions::sendRequest(req);
+            FIsMaquinaOrvane = res.StatusCode == 200;
+            TLibFunctions::PrintLogs(Tlogs{"******* MAQUINA ORVANE *******"}, true);
+        } catch (const std::exception& e) {
+            TLibFunctions::PrintLogs(Tlogs{"IsMaquinaOrvane ---->>>>", e.what()}, true);
+            FIsMaquinaOrvane = false;
+        }
+    });
+    return FIsMaquinaOrvane;
+}
+
+void TXvServer::ResetMachineCheck() {
+    gCheckOnce = new std::once_flag();  // the old flag is left behind on purpose: another thread may hold it
+    FIsMaquinaOrvane = false;
+}
+
+void TXvServer::clear() {
+    std::lock_guard lock(gMutex);
+    gLines.reset();
+}
+
+bool TXvServer::checkStatus() {
+    try {
+        TRecSendRequest req;
+        req.New();
+        req.BaseURL = "http://" + TVars::IPXvServer() + ":" + std::to_string(TVars::PortXvServer()) +
+                      "/datasnap/rest/TXvClienteServer/checkStatus";
+        req.TerminarComBarra = false;
+        req.ContentType = "application/json";
+        req.TimeOut = 1000;
+        req.BasicAutorization = true;
+        req.BasicAutorizationUser = TLegacySettings::ValidatorAccount;
+        req.BasicAutorizationPassWord = TLegacySettings::ValidatorAccount;
+        auto body = nlohmann::json::parse(TLibFunctions::sendRequest(req).Content);
+        return body.is_object() && body.value("status", false);
+    } catch (...) {
+        return false;
+    }
+}
+
+std::string TXvServer::GetSourceData(const std::string& ASource) {
+    std::string answer = CallServerMethod("GetDadosSource/" + EncodeParam(ASource));
+    if (answer.size() <= 17) return "";
+    std::string rest = answer.substr(13, answer.size() - 17);
+    return rest.size() > 10 ? DecodeParam(rest) : rest;
+}

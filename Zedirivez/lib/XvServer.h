@@ -1,7 +1,9 @@
-// TXvServer: the link to the product's client settings and the legacy application server.
+// TXvServer: the link to the product's client settings file and to the legacy application server.
 //
-// Class methods only; the state lives for the whole process. The development-machine answer flag is
-// false until the check has run.
+// The client settings ("Orvane/ServidorApl/XVSCliente.ini" under the product folder) are a list of
+// "name=value" lines loaded once per start: this installation's entity codes, the group of entity codes
+// it serves, the database connection string of this system and the file repository. Missing entity codes
+// are asked of the legacy server. The development-machine check runs once per process.
 #pragma once
 
 #include <atomic>
@@ -9,18 +11,37 @@
 
 class TXvServer {
 public:
-    // Whether this computer is one of the maker's development machines (checked once per process).
+    static void IniServidor();
+    static int getCodigoEntidade();
+    static int getCodigoEntidadeQueue();
+    static void SetCodigosEstrtuturantes();
+    static bool IsGroupEntities(int AId);
+    static void pathDatabase(bool ACustomPath);
+    static std::string pathRepositorio();
     static bool IsMaquinaOrvane();
     // The answer flag of the check, without starting it.
     static bool IsMaquinaOrvaneFlag() { return FIsMaquinaOrvane.load(); }
-    // This installation's entity code.
-    static int getCodigoEntidade();
-    // The folder of the product's file repository.
-    static std::string pathRepositorio();
-    // Re-reads the database connection string (ACustomPath keeps the custom one in force).
-    static void pathDatabase(bool ACustomPath);
-    // Drops the cached client settings.
     static void clear();
+    static bool checkStatus();
+    static std::string GetSourceData(const std::string& ASource);
+
+    // The client settings file and its values (name compared without regard to case; empty when absent).
+    static std::string ClientSettingsFileName();
+    static std::string GetValue(const std::string& AName);
+    // Replaces the value, appends the line when absent, removes it when the value is empty; in memory.
+    static void SetValue(const std::string& AName, const std::string& AValue);
+    static void Save();
+
+    static std::string EncodeParam(const std::string& AText);
+    static std::string DecodeParam(const std::string& AText);
+    // Calls a method of the legacy server and returns the answer body.
+    static std::string CallServerMethod(const std::string& AMethod);
+
+    // Timeout of the calls to the legacy server, so that start-up never waits long for it.
+    static inline int TimeoutMs = 10000;
+
+    // Forgets the development-machine answer (tests).
+    static void ResetMachineCheck();
 
 private:
     static inline std::atomic<bool> FIsMaquinaOrvane{false};

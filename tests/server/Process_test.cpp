@@ -39,6 +39,7 @@ TEST(ServerProcess, ServesInTheForegroundAndStopsOnSigterm) {
     testing_support::TFakeHttpPeer logService;
     const int port = FreePort();
     dir.Write("log/NIMBREL.BKP", "");
+    dir.Write("product/Orvane/ServidorApl/XVSCliente.ini", "ENT_CODIGO=1\r\nCODIGO_ENT_ESTRUTURANTES=1\r\n");
     dir.Write("Vidazori.ini", "[NIMBREL_PYX]\nport=" + std::to_string(port) +
                                   "\nLogServicePort=" + std::to_string(logService.Port()) + "\n");
 
@@ -48,8 +49,9 @@ TEST(ServerProcess, ServesInTheForegroundAndStopsOnSigterm) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::string exe = NIMBREL_SERVER_EXE, flag = "--config-dir", cfg = dir.Path();
-    char* argv[] = {exe.data(), flag.data(), cfg.data(), nullptr};
+    std::string exe = NIMBREL_SERVER_EXE, flag = "--config-dir", cfg = dir.Path(), pflag = "--product-dir",
+                product = dir.Path() + "product";
+    char* argv[] = {exe.data(), flag.data(), cfg.data(), pflag.data(), product.data(), nullptr};
     pid_t pid = 0;
     ASSERT_EQ(posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, environ), 0);
     posix_spawn_file_actions_destroy(&actions);

@@ -1,0 +1,159 @@
+// Outgoing HTTP requests of TLibFunctions.
+#include "Zedirivez/Constants/constantsClass.h"
+#include "Zedirivez/lib/LibFunctions.h"
+#include "Zedirivez/lib/TextCodec.h"
+#include "platform/http/HttpClient.h"
+
+#include <curl/curl.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+bool IsBlank(const std::string& s) {
+    for (unsigned char c : s)
+        if (c > ' ') return false;
+    return true;
+}
+
+std::string UrlEncode(const std::string& s) {
+    std::string out;
+    static const char* hex = "0123456789ABCDEF";
+    for (unsigned char c : s) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') out += static_cast<char>(c);
+        else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+const char* Verb(TTipoRequisicao t) {
+    switch (t) {
+        case TTipoRequisicao::trGet: return "GET";
+        case TTipoRequisicao::trPost: return "POST";
+        case TTipoRequisicao::trPut: return "PUT";
+        case TTipoRequisicao::trPatch: return "PATCH";
+        case TTipoRequisicao::trDelete: return "DELETE";
+        default: return "GET";
+    }
+}
+
+}  // namespace
+
+std::string TRecSendRequest::BuildURL() const {
+    std::string url = BaseURL;
+    if (url.empty() || url.back() != '/') url += '/';
+    std::string ep = EndPoint;
+    if (!ep.empty() && ep[0] == '/') ep.erase(0, 1);
+    if (ep.empty() || ep.back() != '/') ep += '/';
+    if (ep != "/") url += ep;
+    if (!TerminarComBarra && !url.empty() && url.back() == '/') url.pop_back();
+    return url;
+}
+
+TRecResponse TLibFunctions::sendRequest(TRecSendRequest& AParams, bool AprintBody) {
+    struct TRelease {
+        TRecSendRequest& r;
+        ~TRelease() { r.clear(); }
+    } release{AParams};
+    if (AParams.TipoRequisicao == TTipoRequisicao::trDownload)
+        throw std::runtime_error("Downloads não são enviados por sendRequest");
+    if (!AParams.GetFile().empty()) return SendRequestMultiPart(AParams);
+
+    platform::THttpRequest req;
+    req.method = Verb(AParams.TipoRequisicao);
+    std::string url = AParams.BuildURL();
+    req.timeoutMs = AParams.TimeOut == 0 ? 5000 : AParams.TimeOut;
+    req.headers.emplace_back("Accept-Encoding", "gzip");
+    req.headers.emplace_back("Content-Type", IsBlank(AParams.ContentType) ? "application/json" : AParams.ContentType);
+    req.headers.emplace_back("Accept", IsBlank(AParams.Accept) ? "*/*" : AParams.Accept);
+    for (auto& [name, value] : AParams.GetHeader().Items())
+        if (!IsBlank(name) && !IsBlank(value)) req.headers.emplace_back(name, value);
+    if (!IsBlank(AParams.Token)) req.headers.emplace_back("Authorization", AParams.Token);
+    else if (AParams.BasicAutorization)
+        req.headers.emplace_back("Authorization", "Basic " + TTextCodec::EncodeBase64(AParams.BasicAutorizationUser + ":" +
+                                                                                       AParams.BasicAutorizationPassWord));
+    std::string form;
+    for (auto& [name, value] : AParams.GetParams().Items()) {
+        if (IsBlank(name) || IsBlank(value)) continue;
+        form += (form.empty() ? "" : "&") + UrlEncode(name) + "=" + UrlEncode(value);
+    }
+    if (!IsBlank(AParams.Body)) {
+        req.body = AParams.Body;
+        if (AprintBody) PrintLogs(Tlogs{"[TLibFunctions.sendRequest " + url + "]", AParams.Body}, true);
+    } else if (!form.empty() && req.method != "GET") {
+        req.body = form;
+        form.clear();
+    }
+    std::string query;
+    for (auto& [name, value] : AParams.GetQuery().Items()) query += (query.empty() ? "?" : "&") + name + "=" + value;
+    if (!form.empty()) query += (query.empty() ? "?" : "&") + form;
+    if (!query.empty()) {
+        if (url.empty() || url.back() != '/') url += '/';
+        url += query;
+    }
+    req.url = url;
+    platform::THttpResponse res;
+    try {
+        res = platform::THttpClient::Send(req);
+    } catch (const std::exception& e) {
+        throw std::runtime_error(e.what());
+    }
+    TRecResponse out;
+    out.StatusCode = static_cast<int32_t>(res.status);
+    out.Content = std::move(res.body);
+    for (auto& [k, v] : res.headers) out.Headers += (out.Headers.empty() ? "" : "\r\n") + k + "=" + v;
+    return out;
+}
+
+TRecResponse TLibFunctions::SendRequestMultiPart(TRecSendRequest& AParams) {
+    struct TRelease {
+        TRecSendRequest& r;
+        ~TRelease() { r.clear(); }
+    } release{AParams};
+    TRecResponse out;
+    try {
+        platform::THttpRequest req;
+        req.url = AParams.BuildURL();
+        req.timeoutMs = AParams.TimeOut < 1 ? 5000 : AParams.TimeOut;
+        for (auto& [name, value] : AParams.GetHeader().Items()) req.headers.emplace_back(name, value);
+        if (!AParams.Token.empty()) req.headers.emplace_back("Authorization", AParams.Token);
+        else if (AParams.BasicAutorization)
+            req.headers.emplace_back("Authorization", "Basic " + TTextCodec::EncodeBase64(AParams.BasicAutorizationUser + ":" +
+                                                                                           AParams.BasicAutorizationPassWord));
+        req.headers.emplace_back("Accept", AParams.Accept.empty() ? "*/*" : AParams.Accept);
+        req.headers.emplace_back("Accept-Charset", "UTF-8");
+        if (AParams.TipoRequisicao == TTipoRequisicao::trDownload) {
+            req.method = "GET";
+            auto res = platform::THttpClient::Send(req);
+            std::ofstream file(AParams.FilePath + "/" + AParams.FileName, std::ios::binary | std::ios::trunc);
+            file << res.body;
+            out.StatusCode = static_cast<int32_t>(res.status);
+            out.Headers = res.Header("location");
+            return out;
+        }
+        if (!AParams.GetFile().empty() && AParams.TipoRequisicao == TTipoRequisicao::trPost) {
+            const std::string boundary = "----nimbrel" + NewGUID().substr(1, 36);
+            std::string name = AParams.FileName.empty() ? NewGUID() : AParams.FileName;
+            req.body = "--" + boundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" + name +
+                       "\"\r\nContent-Type: multipart/form-data\r\n\r\n" + AParams.GetFile() + "\r\n--" + boundary + "--\r\n";
+            req.headers.emplace_back("Content-Type", "multipart/form-data; boundary=" + boundary);
+        } else {
+            req.headers.emplace_back("Content-Type", AParams.ContentType.empty() ? "application/json" : AParams.ContentType);
+            if (AParams.TipoRequisicao == TTipoRequisicao::trPost) req.body = AParams.Body;
+        }
+        req.method = Verb(AParams.TipoRequisicao);
+        auto res = platform::THttpClient::Send(req);
+        out.StatusCode = static_cast<int32_t>(res.status);
+        out.Content = std::move(res.body);
+        out.Headers = res.Header("location");
+    } catch (const std::exception& e) {
+        out.Content = e.what();
+        out.StatusCode = 0;
+    }
+    return out;
+}
