@@ -1,13 +1,21 @@
 #!/usr/bin/env bash
-# Installs what the server needs, builds it and runs it in the foreground until stopped (Ctrl+C).
-# The settings file "Vidazori.ini" and the "log" folder live in the run folder (RUN_DIR, default ./run).
+# Installs what the server needs, builds it and runs it in the foreground until stopped (Ctrl+C), on the
+# embedded Firebird engine with the demo database. Its files live in the run folder (RUN_DIR, default
+# ./run): "Vidazori.ini", the "log" folder, the demo database and the product folder with the client
+# settings; each is created when missing.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 install_packages
 build OFF OFF
-RUN_DIR="${RUN_DIR:-$ROOT/run}"
-mkdir -p "$RUN_DIR/log"
+RUN_DIR="$(mkdir -p "${RUN_DIR:-$ROOT/run}" && cd "${RUN_DIR:-$ROOT/run}" && pwd)"
+PRODUCT="$RUN_DIR/product"
+DB="$RUN_DIR/nimbrel_demo.fdb"
+mkdir -p "$RUN_DIR/log" "$PRODUCT/Orvane/ServidorApl"
 [ -f "$RUN_DIR/log/NIMBREL.BKP" ] || : > "$RUN_DIR/log/NIMBREL.BKP"
-PORT=$(sed -n 's/^port=\([0-9]*\).*/\1/p' "$RUN_DIR/Vidazori.ini" 2>/dev/null | head -n1)
-echo "Server: http://localhost:${PORT:-20030}/  (config folder $RUN_DIR)"
-exec "$BUILD_DIR/app/nimbrel_pyx" --config-dir "$RUN_DIR"
+[ -f "$DB" ] || "$ROOT/db/create.sh" "$DB" --demo
+CLIENT="$PRODUCT/Orvane/ServidorApl/XVSCliente.ini"
+[ -f "$CLIENT" ] || printf 'ENT_CODIGO=1\r\nCODIGO_ENT_ESTRUTURANTES=1\r\n3=%s|3\r\n' "$DB" > "$CLIENT"
+[ -f "$RUN_DIR/Vidazori.ini" ] || printf '[NIMBREL_PYX]\r\nport=20030\r\nShowLogs=1\r\nDatabaseEmbedded=1\r\n' > "$RUN_DIR/Vidazori.ini"
+PORT=$(sed -n 's/^port=\([0-9]*\).*/\1/p' "$RUN_DIR/Vidazori.ini" | head -n1)
+echo "Server: http://localhost:${PORT:-20030}/  (run folder $RUN_DIR)"
+exec "$BUILD_DIR/app/nimbrel_pyx" --config-dir "$RUN_DIR" --product-dir "$PRODUCT"

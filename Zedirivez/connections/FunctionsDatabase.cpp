@@ -109,6 +109,8 @@ TUserInfo TLibFunctionsDatabase::GetUserInfo(const std::string& AToken, bool Ade
             return u;
         }
         if (!claims.is_object()) throw std::runtime_error("Token inválido: o segmento de dados não é um objeto JSON");
+        // A subject that is there but is not a text cannot be read; only a token without one is the administrator.
+        if (claims.contains("sub")) throw std::runtime_error("Token inválido: o assunto não pode ser lido");
     }
     TUserInfo admin;
     admin.FUser = "SYSDBA";

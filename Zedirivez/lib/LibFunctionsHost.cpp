@@ -7,11 +7,13 @@
 #include "Zedirivez/lib/Vars.h"
 #include "platform/text/BrFormat.h"
 
+#include <fnmatch.h>
 #include <openssl/evp.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -311,6 +313,20 @@ std::string TLibFunctions::getVersaoEstado(char c) {
 
 int64_t TLibFunctions::GetFileSize(const std::string& AFileName) {
     std::error_code ec;
-    auto size = fs::file_size(AFileName, ec);
+    fs::path name(AFileName);
+    const std::string pattern = name.filename().string();
+    if (pattern.find_first_of("*?") == std::string::npos) {
+        auto size = fs::file_size(name, ec);
+        return ec ? 0 : static_cast<int64_t>(size);
+    }
+    // A wildcard name: the first file of the folder, in name order, that matches it.
+    fs::path folder = name.has_parent_path() ? name.parent_path() : fs::path(".");
+    std::vector<fs::path> matches;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_regular_file(ec) && fnmatch(pattern.c_str(), it->path().filename().c_str(), 0) == 0)
+            matches.push_back(it->path());
+    if (matches.empty()) return 0;
+    std::sort(matches.begin(), matches.end());
+    auto size = fs::file_size(matches.front(), ec);
     return ec ? 0 : static_cast<int64_t>(size);
 }

@@ -1,0 +1,319 @@
+// Connections against the real Firebird test server started by the test script: the request's database
+// user, missing-user creation, pooling, transactions, the no-value marker and text conversion.
+#include "Zedirivez/connections/FunctionsDatabase.h"
+#include "Zedirivez/lib/LibSystemSecurity.h"
+#include "Zedirivez/lib/ServerConfig.h"
+#include "Zedirivez/lib/TextCodec.h"
+#include "Zedirivez/lib/Vars.h"
+#include "platform/db/Pool.h"
+#include "platform/text/BrFormat.h"
+#include "src/RegisterRouters.h"
+#include "tests/fakes/TestPlaces.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <random>
+
+namespace {
+
+std::string Env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+std::string RandomName(const std::string& prefix) {
+    static std::mt19937 rng{std::random_device{}()};
+    static const char* hex = "ABCDEF0123456789";
+    std::string s = prefix;
+    for (int i = 0; i < 8; ++i) s += hex[rng() % 16];
+    return s;
+}
+
+std::string Token(const std::string& user, const std::string& password, int index = 7) {
+    nlohmann::json sub = {{"index", index},
+                          {"user", TLibSystemSecurity::EncodeBase31(user)},
+                          {"key", TLibSystemSecurity::EncodeBase31(password)}};
+    nlohmann::json payload = {{"sub", sub.dump()}, {"exp", 4102444800}};
+    return "Bearer " + TTextCodec::EncodeBase64Url(R"({"alg":"HS256","typ":"JWT"})") + "." +
+           TTextCodec::EncodeBase64Url(payload.dump()) + ".c2ln";
+}
+
+horse::THorseRequest RequestWith(const std::string& token) {
+    horse::THorseRequest req;
+    req.Init(horse::TMethodType::mtGet, "GET", "/api/test", "", "127.0.0.1", 0);
+    if (!token.empty()) req.Headers().AddOrSetValue("Authorization", token);
+    return req;
+}
+
+class Connections : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_FALSE(Env("NIMBREL_TEST_FB_DATABASE").empty())
+            << "the test script starts Firebird and sets NIMBREL_TEST_FB_* (scripts/test.sh)";
+        TRegisterRouters::setConfigSystem();
+        TDatabaseSettings::ConnectionString =
+            Env("NIMBREL_TEST_FB_HOST") + "/" + Env("NIMBREL_TEST_FB_PORT") + ":" + Env("NIMBREL_TEST_FB_DATABASE");
+        TDatabaseSettings::FirebirdVersion = 3;
+        TDatabaseSettings::AdminPasswordFB3 = Env("NIMBREL_TEST_FB_PASSWORD");
+        TDatabaseSettings::AdminPasswordFB2 = Env("NIMBREL_TEST_FB_PASSWORD");
+        TDatabaseSettings::Embedded = false;
+        TServerSettings::usePool = false;
+        auto admin = TLibFunctionsDatabase::newConnection();
+        admin->ExecuteSql(
+            "EXECUTE BLOCK AS BEGIN "
+            "IF (NOT EXISTS(SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'NBT_CONN')) THEN "
+            "EXECUTE STATEMENT 'CREATE TABLE NBT_CONN (ID INTEGER NOT NULL PRIMARY KEY, VAL NUMERIC(15,2), "
+            "TXT VARCHAR(60), DT DATE, TS TIMESTAMP, HR TIME, OBS BLOB SUB_TYPE 1, SENHA VARCHAR(30))'; END");
+        admin->ExecuteSql("GRANT ALL ON NBT_CONN TO ROLE SUBADMIN");
+    }
+
+    void SetUp() override {
+        TDatabaseSettings::FirebirdVersion = 3;
+        TServerSettings::usePool = false;
+        Admin()->ExecuteSql("DELETE FROM NBT_CONN");
+    }
+
+    void TearDown() override {
+        for (auto& u : created_) {
+            try {
+                Admin()->ExecuteSql("DROP USER " + u);
+            } catch (...) {
+            }
+        }
+        platform::db::TFbPool::Finalize();
+    }
+
+    static std::shared_ptr<TDatabase> Admin() {
+        int version = TDatabaseSettings::FirebirdVersion;
+        TDatabaseSettings::FirebirdVersion = 3;
+        auto db = TLibFunctionsDatabase::newConnection();
+        TDatabaseSettings::FirebirdVersion = version;
+        return db;
+    }
+
+    static bool UserExists(const std::string& name) {
+        auto ds = Admin()->GetDataSet("SELECT COUNT(*) AS N FROM SEC$USERS WHERE SEC$USER_NAME = :NOME", false);
+        ds->addParameter("NOME", TValue::Text(name)).open();
+        return ds->DataSet().FieldByName("N").AsInteger() > 0;
+    }
+
+    std::string NewUser(const std::string& prefix) {
+        std::string u = RandomName(prefix);
+        created_.push_back(u);
+        return u;
+    }
+
+    std::vector<std::string> created_;
+};
+
+}  // namespace
+
+TEST_F(Connections, UnknownTokenUserIsCreatedAndWorksAsItselfWithRoleSubadmin) {
+    for (bool pooled : {false, true}) {
+        TServerSettings::usePool = pooled;
+        const std::string user = NewUser("NBTU");
+        ASSERT_FALSE(UserExists(user));
+        auto req = RequestWith(Token(user, "segredo1"));
+        auto db = TLibFunctionsDatabase::newConnection(req);
+        EXPECT_TRUE(UserExists(user)) << pooled;
+        auto who = db->GetValueFromSql(
+            "SELECT CURRENT_USER AS U, CURRENT_ROLE AS R, A.MON$CHARACTER_SET_ID AS CS FROM MON$ATTACHMENTS A "
+            "WHERE A.MON$ATTACHMENT_ID = CURRENT_CONNECTION");
+        EXPECT_EQ(who["U"].RawText(), user);
+        EXPECT_EQ(who["R"].RawText(), "SUBADMIN");
+        EXPECT_EQ(who["CS"].ToInt64(), 21);  // ISO8859_1
+        EXPECT_EQ(db->ExecuteSql("INSERT INTO NBT_CONN (ID, TXT) VALUES (1, 'x')"), 1);
+        db->ExecuteSql("DELETE FROM NBT_CONN");
+    }
+}
+
+TEST_F(Connections, KnownUserWithAnotherPasswordIsAlteredToTheTokensPassword) {
+    const std::string user = NewUser("NBTK");
+    Admin()->ExecuteSql("CREATE USER " + user + " PASSWORD 'antiga'");
+    auto req = RequestWith(Token(user, "nova123"));
+    auto db = TLibFunctionsDatabase::newConnection(req);
+    EXPECT_EQ(db->GetValueFromSql("SELECT CURRENT_USER AS U FROM RDB$DATABASE")["U"].RawText(), user);
+
+    TConnectionParams direct = TLibFunctionsDatabase::LoadFileIni(Token(user, "nova123"));
+    direct.usePool = false;
+    EXPECT_NO_THROW(TDatabase(direct).Connection().Open());
+}
+
+TEST_F(Connections, NamesThatAreNotPlainIdentifiersNeverReachTheDdl) {
+    for (const std::string& name : {std::string("JO'AO"), std::string("JOAO X"), std::string("RDB$NBT"),
+                                    std::string("SEC$NBT"), std::string("A;DROP"), std::string("SYSDBA")}) {
+        auto req = RequestWith(Token(name, "qualquer"));
+        try {
+            TLibFunctionsDatabase::newConnection(req);
+            ADD_FAILURE() << name << " connected";
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find("Nome de usuário inválido"), std::string::npos) << name << ": " << e.what();
+        }
+        if (name != "SYSDBA") EXPECT_FALSE(UserExists(name)) << name;
+    }
+}
+
+TEST_F(Connections, WithoutATokenTheRequestWorksAsTheAdministrator) {
+    auto req = RequestWith("");
+    auto db = TLibFunctionsDatabase::newConnection(req);
+    EXPECT_EQ(db->GetValueFromSql("SELECT CURRENT_USER AS U FROM RDB$DATABASE")["U"].RawText(), "SYSDBA");
+    auto basic = RequestWith("Basic dXNlcjpwYXNz");
+    EXPECT_EQ(TLibFunctionsDatabase::newConnection(basic)->GetValueFromSql("SELECT CURRENT_USER AS U FROM RDB$DATABASE")["U"].RawText(),
+              "SYSDBA");
+}
+
+TEST_F(Connections, PooledConnectionsAreReusedPerLogin) {
+    TServerSettings::usePool = true;
+    const std::string definition =
+        TConnectionFireDAC::PoolDefinitionName("SYSDBA", TDatabaseSettings::AdminPasswordFB3);
+    EXPECT_EQ(definition.find(TDatabaseSettings::AdminPasswordFB3), std::string::npos);
+    int64_t first = 0;
+    {
+        auto db = TLibFunctionsDatabase::newConnection();
+        first = db->GetValueFromSql("SELECT CURRENT_CONNECTION AS C FROM RDB$DATABASE")["C"].ToInt64();
+    }
+    EXPECT_EQ(platform::db::TFbPool::IdleCount(definition), 1u);
+    {
+        auto db = TLibFunctionsDatabase::newConnection();
+        EXPECT_EQ(db->GetValueFromSql("SELECT CURRENT_CONNECTION AS C FROM RDB$DATABASE")["C"].ToInt64(), first);
+        EXPECT_EQ(platform::db::TFbPool::IdleCount(definition), 0u);
+    }
+    TServerSettings::usePool = false;
+    int64_t a = TLibFunctionsDatabase::newConnection()->GetValueFromSql("SELECT CURRENT_CONNECTION AS C FROM RDB$DATABASE")["C"].ToInt64();
+    int64_t b = TLibFunctionsDatabase::newConnection()->GetValueFromSql("SELECT CURRENT_CONNECTION AS C FROM RDB$DATABASE")["C"].ToInt64();
+    EXPECT_NE(a, b);
+}
+
+TEST_F(Connections, AnIsolationTransactionOwnsTheWorkOfInnerTransactions) {
+    auto db = Admin();
+    auto other = Admin();
+    ASSERT_TRUE(db->StartIsolationtransaction());
+    EXPECT_FALSE(db->Starttransaction());
+    db->ExecuteSql("INSERT INTO NBT_CONN (ID) VALUES (10)");
+    EXPECT_FALSE(db->CommitTransaction());
+    EXPECT_FALSE(db->RollBackTransaction());
+    EXPECT_EQ(other->GetValueFromSql("SELECT COUNT(*) AS N FROM NBT_CONN")["N"].ToInt64(), 0);
+    EXPECT_TRUE(db->CommitIsolationTransaction());
+    EXPECT_EQ(other->GetValueFromSql("SELECT COUNT(*) AS N FROM NBT_CONN")["N"].ToInt64(), 1);
+
+    ASSERT_TRUE(db->Starttransaction());
+    db->ExecuteSql("INSERT INTO NBT_CONN (ID) VALUES (11)");
+    EXPECT_TRUE(db->RollBackTransaction());
+    EXPECT_EQ(other->GetValueFromSql("SELECT COUNT(*) AS N FROM NBT_CONN")["N"].ToInt64(), 1);
+}
+
+TEST_F(Connections, TheNoValueMarkerBecomesNullOnlyAsANumberOutsideLiterals) {
+    auto db = Admin();
+    db->ExecuteSql("INSERT INTO NBT_CONN (ID, VAL, TXT) VALUES (1, -987654321, '-987654321')");
+    db->ExecuteSql("INSERT INTO NBT_CONN (ID, VAL, TXT) VALUES (2, -987654321.00, 'a -987654321 b')");
+    db->GetDataSet("UPDATE OR INSERT INTO NBT_CONN (ID, VAL) VALUES (3, -987654321) MATCHING (ID) RETURNING ID", true);
+    auto ds = db->GetDataSet("SELECT ID, VAL, TXT FROM NBT_CONN ORDER BY ID", true);
+    auto& rows = ds->DataSet();
+    ASSERT_EQ(rows.RecordCount(), 3);
+    for (rows.First(); !rows.Eof(); rows.Next()) EXPECT_TRUE(rows.FieldByName("VAL").IsNull()) << rows.RecNo();
+    rows.First();
+    EXPECT_EQ(rows.FieldByName("TXT").AsString(), "-987654321");
+    rows.Next();
+    EXPECT_EQ(rows.FieldByName("TXT").AsString(), "a -987654321 b");
+    // A SELECT keeps the number, which it may compare against.
+    EXPECT_EQ(db->GetValueFromSql("SELECT -987654321 AS X FROM RDB$DATABASE")["X"].ToInt64(), -987654321);
+}
+
+TEST_F(Connections, NullIsKeptApartFromZeroAndEmptyText) {
+    auto db = Admin();
+    db->ExecuteSql("INSERT INTO NBT_CONN (ID, VAL, TXT) VALUES (1, 0, '')");
+    db->ExecuteSql("INSERT INTO NBT_CONN (ID) VALUES (2)");
+    auto ds = db->GetDataSet("SELECT ID, VAL, TXT, DT FROM NBT_CONN ORDER BY ID", true);
+    auto& rows = ds->DataSet();
+    rows.First();
+    EXPECT_FALSE(rows.FieldByName("VAL").IsNull());
+    EXPECT_FALSE(rows.FieldByName("TXT").IsNull());
+    EXPECT_EQ(rows.FieldByName("VAL").AsFloat(), 0.0);
+    rows.Next();
+    EXPECT_TRUE(rows.FieldByName("VAL").IsNull());
+    EXPECT_TRUE(rows.FieldByName("TXT").IsNull());
+    EXPECT_TRUE(rows.FieldByName("DT").IsNull());
+}
+
+TEST_F(Connections, Latin1TextRoundTripsAsUtf8) {
+    const std::string text = "Ação São Paulo çÇ ñ º";
+    auto db = Admin();
+    db->ExecuteSql("INSERT INTO NBT_CONN (ID, TXT, OBS) VALUES (1, '" + text + "', '" + text + "')");
+    auto ds = db->GetDataSet("INSERT INTO NBT_CONN (ID, TXT) VALUES (:ID, :TXT) RETURNING TXT", false);
+    ds->addParameter("TXT", TValue::Text(text)).addParameter("ID", TValue::Int(2)).open();
+    EXPECT_EQ(ds->DataSet().FieldByName("TXT").AsString(), text);
+    auto rows = db->GetDataSet("SELECT TXT, OBS, CHAR_LENGTH(TXT) AS N FROM NBT_CONN WHERE ID = 1", true);
+    EXPECT_EQ(rows->DataSet().FieldByName("TXT").AsString(), text);
+    EXPECT_EQ(rows->DataSet().FieldByName("OBS").AsString(), text);
+    EXPECT_EQ(rows->DataSet().FieldByName("N").AsInteger(), static_cast<int>(TTextCodec::Length(text)));
+}
+
+TEST_F(Connections, DatasetParametersTypesAndFailures) {
+    auto db = Admin();
+    auto ins = db->GetDataSet("INSERT INTO NBT_CONN (ID, VAL, DT, TS, HR) VALUES (:ID, :VAL, :DT, :TS, :HR) RETURNING ID", false);
+    ins->addParameter("ID", TValue::Int(5))
+        .addParameter("VAL", TValue::Float(1234.5))
+        .addParameter("DT", TValue::Date(TBrFormat::EncodeDateTime(2026, 12, 31)))
+        .addParameter("TS", TValue::DateTime(TBrFormat::EncodeDateTime(2026, 12, 31, 14, 5, 9)))
+        .addParameter("HR", TValue::Time(TBrFormat::EncodeDateTime(1899, 12, 30, 8, 30, 0) ))
+        .addParameter("NOT_USED", TValue::Int(1))
+        .open();
+    auto rows = db->GetDataSet("SELECT VAL, DT, TS, HR FROM NBT_CONN WHERE ID = 5", true);
+    auto& r = rows->DataSet();
+    EXPECT_EQ(r.FieldByName("VAL").AsString(), "1234,5");
+    EXPECT_EQ(r.FieldByName("DT").AsString(), "31/12/2026");
+    EXPECT_EQ(r.FieldByName("TS").AsString(), "31/12/2026 14:05:09");
+    EXPECT_EQ(r.FieldByName("HR").AsString(), "08:30:00");
+    EXPECT_EQ(r.FieldByName("VAL").DataType(), TFieldType::ftBCD);
+
+    auto empty = db->GetValueFromSql("SELECT ID, TXT FROM NBT_CONN WHERE ID = -1");
+    EXPECT_TRUE(empty["ID"].IsNull());
+    EXPECT_TRUE(empty["TXT"].IsNull());
+
+    try {
+        db->GetDataSet("SELECT * FROM NBT_NO_SUCH_TABLE", true);
+        ADD_FAILURE() << "no error";
+    } catch (const std::exception& e) {
+        std::string msg = e.what();
+        EXPECT_EQ(msg.rfind("Falha ao executar o DataSet: ", 0), 0u) << msg;
+        EXPECT_NE(msg.find("Table unknown"), std::string::npos) << msg;
+    }
+    EXPECT_THROW(db->ExecuteSql("INSERT INTO NBT_CONN (ID) VALUES (5)"), std::exception);  // primary key
+}
+
+TEST_F(Connections, FirebirdTwoServersGetTheirUsersThroughTheSecurityService) {
+    TDatabaseSettings::FirebirdVersion = 2;
+    const std::string name = RandomName("NBTV");
+    const std::string serverName = "S3" + name;
+    created_.push_back(serverName);
+    TConnectionParams p = TLibFunctionsDatabase::LoadFileIni("");
+    EXPECT_EQ(p.UserName, "SYSDBA");  // Firebird 2 always works as the administrator
+    p.UserName = name;
+    p.Password = "v2senha";
+    p.usePool = false;
+    TDatabase db(p);
+    EXPECT_TRUE(UserExists(serverName));
+    // A second creation finds the user and leaves it as it is.
+    TDatabase again(p);
+    EXPECT_TRUE(UserExists(serverName));
+}
+
+TEST_F(Connections, TheFieldTypeCacheReadsEveryColumnOfTheTables) {
+    TVars::GetTablePropertsFields(true);
+    EXPECT_EQ(TVars::GetFieldType("NBT_CONN", "DT"), "TDate");
+    EXPECT_EQ(TVars::GetFieldType("nbt_conn", "ts"), "TDateTime");
+    EXPECT_EQ(TVars::GetFieldType("NBT_CONN", "HR"), "TTime");
+    EXPECT_EQ(TVars::GetFieldType("NBT_CONN", "VAL"), "Currency");
+    EXPECT_EQ(TVars::GetFieldType("NBT_CONN", "OBS"), "String");
+    EXPECT_EQ(TVars::GetFieldType("NBT_CONN", "ID"), "Integer");
+    EXPECT_EQ(TVars::GetFieldType("RDB$DATABASE", "RDB$DESCRIPTION"), "");  // system tables are left out
+
+    const std::string saved = TDatabaseSettings::ConnectionString;
+    TDatabaseSettings::ConnectionString = "127.0.0.1/1:/nowhere.fdb";
+    TVars::GetTablePropertsFields(true);  // returns after the failure
+    EXPECT_EQ(TVars::FieldTypeCount(), 0u);
+    TDatabaseSettings::ConnectionString = saved;
+    TVars::clear();
+}
