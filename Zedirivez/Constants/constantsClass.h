@@ -82,3 +82,19 @@ struct TRecResponse {
     std::string Content;
     std::string Headers;
 };
+
+struct TSendEmailParams {
+    std::string EmailTo;
+    std::string EmailFrom;
+    std::string NameFrom;
+    std::string Subject;
+    std::string Mensage;
+    std::string files;
+    bool ConfirmReceive = false;
+    std::string ConfirmMessage;
+    std::string ConfirmAddress;
+    std::string IdSMTPHost;
+    int32_t IdSMTPPort = 0;
+    std::string IdSMTPUsername;
+    std::string IdSMTPPassword;  // a credential: never logged
+};

@@ -288,7 +288,7 @@ void Tserver::initialize() {
 }
 
 void Tserver::StartSever(int APort) {
-    CodigoEntidade = TXvServer::getCodigoEntidade();
+    TSystemIdentity::CodigoEntidade = TXvServer::getCodigoEntidade();
     TSystemIdentity::HttpPort = APort;
     THorse::KeepConnectionAlive(false);
     TLibFunctions::PrintLogs(Tlogs{"wellcome!"}, true);
@@ -319,6 +319,8 @@ void Tserver::ListenCallback() {
     if (TServerSettings::AutoStartGuardian) THorseGuardian::doStartGuardian();
     TRegisterRouters::AfterStart();
     TLibFunctions::Clear();
+    // Hub registration in the background; its failures stay inside it.
+    horse::TWorkerPools::Pool("default").Enqueue(TVars::AddThreadMonitor([] { TVars::getXvScokect(); }), "getXvScokect");
     horse::TWorkerPools::Pool("default").SetOnError(
         [](const std::string& pool, const std::string& job, const std::string& message) {
             TLibFunctions::PrintLogs(Tlogs{"O worker [" + pool + "] \"" + job + "\" falhou: " + message}, true);

@@ -16,8 +16,6 @@ class Tserver {
 public:
     // 0 not yet known, 1 service, 2 desktop.
     static inline uint8_t RunMode = 0;
-    // The installation's entity code, taken when the server starts.
-    static inline int32_t CodigoEntidade = 0;
 
     static int runApplication(int argc, char** argv);
     static void ClearLog();

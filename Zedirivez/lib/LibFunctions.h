@@ -152,6 +152,15 @@ public:
     static std::string getVersaoEstado(char c);
     static int64_t GetFileSize(const std::string& AFileName);
 
+    // ---- e-mail, dates, commands ----
+    static bool SendEmail(const TSendEmailParams& AParams);
+    static bool ValidaDNS(const std::string& AParam);
+    // Reads "20yy-mm-dd hh:nn:ss" (ISO 8601, UTC) or "dd/mm/yyyyThh:nn:ss.zzz"; ADate 0 and false otherwise.
+    static bool TryStrToDateEx(const std::string& Atext, TDateTime& ADate);
+    // Starts a new instance of this executable with AParameters as its command line and returns at once.
+    static void CaptureConsoleOutput(const std::string& ACommand, const std::string& AParameters,
+                                     const std::string& Afolder, bool aWait);
+
     // ---- folders and files ----
     // The executable's folder (the config folder), with its trailing "/".
     static std::string GetExePath();

@@ -14,6 +14,8 @@ struct TSystemIdentity {
     static inline int HttpPort = 0;
     static inline int UpdatePort = 0;
     static inline std::string UpdateServiceName;
+    // The installation's entity code, taken when the server starts and when the hub client is made.
+    static inline int CodigoEntidade = 0;
     // Copy of the system name used for the service wrapper (Tserver::setConfigSystem).
     static inline std::string ServiceName;
 };
@@ -94,4 +96,12 @@ struct TLegacySettings {
 struct TRegistryPlaces {
     static std::string RegistryDir();
     static inline std::string Override;
+};
+
+// E-mail settings of TLibFunctions::SendEmail and the resolver of its address check.
+struct TMailSettings {
+    static inline std::string DefaultSender;
+    static inline std::string SmtpHost;
+    static inline std::string SmtpPassword;  // a credential: never logged
+    static inline std::string DnsResolver = "8.8.8.8";
 };

@@ -2,6 +2,9 @@
 
 #include "Zedirivez/connections/FunctionsDatabase.h"
 #include "Zedirivez/lib/LibFunctions.h"
+#include "Zedirivez/lib/ServerConfig.h"
+#include "Zedirivez/lib/WebSocket.h"
+#include "Zedirivez/lib/XvServer.h"
 #include "platform/ini/IniFile.h"
 #include "platform/web/WorkerPool.h"
 
@@ -34,6 +37,9 @@ std::string Upper(std::string s) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return s;
 }
+
+std::mutex gSocketMutex;
+std::shared_ptr<TXvSocket> gSocket;
 
 std::string PathIni() { return TLibFunctions::PastaUtilitarios() + "path.ini"; }
 
@@ -123,7 +129,29 @@ size_t TVars::FieldTypeCount() {
     return c.types ? c.types->size() : 0;
 }
 
+std::shared_ptr<TXvSocket> TVars::getXvScokect() {
+    std::lock_guard lock(gSocketMutex);
+    if (gSocket) return gSocket;
+    int entity = TXvServer::getCodigoEntidade();
+    TSystemIdentity::CodigoEntidade = entity;
+    const std::string name = TSystemIdentity::SystemName + std::to_string(TSystemIdentity::HttpPort) +
+                             std::to_string(entity) + TLibFunctions::GetComputerName();
+    auto socket = std::make_shared<TXvSocket>(TSystemIdentity::SystemId, TSystemIdentity::SystemId, entity, name,
+                                              TSystemIdentity::HttpPort, "/api/v1/nimbrel/wsReceive", -1);
+    socket->onLoginfo = [](const std::string& text) { TLibFunctions::PrintLogs(Tlogs{text}, true); };
+    socket->registerSocket();
+    gSocket = socket;
+    return gSocket;
+}
+
 void TVars::clear() {
+    {
+        std::lock_guard lock(gSocketMutex);
+        if (gSocket) {
+            gSocket.reset();
+            TLibFunctions::Clear();
+        }
+    }
     auto& c = Cache();
     {
         std::lock_guard lock(c.mutex);

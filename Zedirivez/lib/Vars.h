@@ -3,10 +3,20 @@
 // database's columns and the executable's version.
 #pragma once
 
+#include <memory>
 #include <string>
+
+class TXvSocket;
 
 class TVars {
 public:
+    // Returns its argument: background work is registered here just before it starts.
+    template <class T>
+    static T AddThreadMonitor(T AThread) {
+        return AThread;
+    }
+    // The hub client, created and registered on first use (once, also when several threads ask at once).
+    static std::shared_ptr<TXvSocket> getXvScokect();
     static std::string IPXvServer();
     static int PortXvServer();
     // Fills the field-type cache from the database's system tables in the background; waits for the end of
@@ -18,7 +28,7 @@ public:
     static size_t FieldTypeCount();
     // The type name of a Firebird field type and sub type.
     static std::string TypeName(int fieldType, int subType);
-    // Frees the process-wide objects (called when the server stops); safe to call twice.
+    // Frees the hub client and the field-type cache (called when the server stops); safe to call twice.
     static void clear();
 };
 

@@ -151,7 +151,9 @@ TEST_F(Connections, NamesThatAreNotPlainIdentifiersNeverReachTheDdl) {
         } catch (const std::exception& e) {
             EXPECT_NE(std::string(e.what()).find("Nome de usuário inválido"), std::string::npos) << name << ": " << e.what();
         }
-        if (name != "SYSDBA") EXPECT_FALSE(UserExists(name)) << name;
+        if (name != "SYSDBA") {
+            EXPECT_FALSE(UserExists(name)) << name;
+        }
     }
 }
 

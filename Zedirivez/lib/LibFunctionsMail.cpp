@@ -1,0 +1,182 @@
+// E-mail, the address check, loose date texts and starting another instance of the program.
+#include "Zedirivez/lib/LibFunctions.h"
+
+#include "Zedirivez/lib/ServerConfig.h"
+#include "platform/text/BrFormat.h"
+#include "platform/web/WorkerPool.h"
+
+#include <arpa/inet.h>
+#include <arpa/nameser.h>
+#include <curl/curl.h>
+#include <netinet/in.h>
+#include <resolv.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+
+extern char** environ;
+
+namespace {
+
+std::string Trim(const std::string& s) {
+    size_t b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+    return s.substr(b, e - b);
+}
+
+std::vector<std::string> Split(const std::string& text, char sep) {
+    std::vector<std::string> out;
+    std::stringstream ss(text);
+    for (std::string item; std::getline(ss, item, sep);) out.push_back(item);
+    return out;
+}
+
+}  // namespace
+
+bool TLibFunctions::ValidaDNS(const std::string& AParam) {
+    try {
+        size_t at = AParam.find('@');
+        if (at == std::string::npos) return false;
+        std::string host = "www." + Trim(AParam.substr(at + 1));
+        struct __res_state state;
+        std::memset(&state, 0, sizeof state);
+        if (res_ninit(&state) != 0) return false;
+        in_addr addr{};
+        if (inet_pton(AF_INET, TMailSettings::DnsResolver.c_str(), &addr) == 1) {
+            state.nscount = 1;
+            state.nsaddr_list[0].sin_family = AF_INET;
+            state.nsaddr_list[0].sin_addr = addr;
+            state.nsaddr_list[0].sin_port = htons(53);
+        }
+        state.retrans = 2;
+        state.retry = 1;
+        unsigned char answer[4096];
+        int len = res_nquery(&state, host.c_str(), ns_c_in, ns_t_a, answer, sizeof answer);
+        res_nclose(&state);
+        if (len <= 0) return false;
+        ns_msg msg;
+        if (ns_initparse(answer, len, &msg) != 0) return false;
+        return ns_msg_count(msg, ns_s_an) > 0;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TLibFunctions::SendEmail(const TSendEmailParams& AParams) {
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+    if (!curl) return false;
+    CURL* c = curl.get();
+    const std::string sender = TMailSettings::DefaultSender;
+    const std::string host = Trim(AParams.IdSMTPHost).empty() ? TMailSettings::SmtpHost : AParams.IdSMTPHost;
+    const int port = AParams.IdSMTPPort > 0 ? AParams.IdSMTPPort : 587;
+    const std::string user = Trim(AParams.IdSMTPUsername).empty() ? sender : AParams.IdSMTPUsername;
+    const std::string password = Trim(AParams.IdSMTPPassword).empty() ? TMailSettings::SmtpPassword : AParams.IdSMTPPassword;
+
+    curl_slist* recipients = nullptr;
+    for (auto& to : Split(AParams.EmailTo, ';'))
+        if (!Trim(to).empty()) recipients = curl_slist_append(recipients, Trim(to).c_str());
+    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> rcptGuard(recipients, curl_slist_free_all);
+
+    curl_slist* headers = nullptr;
+    headers = curl_slist_append(headers, ("From: " + AParams.NameFrom + " <" + sender + ">").c_str());
+    headers = curl_slist_append(headers, ("To: " + AParams.EmailTo).c_str());
+    headers = curl_slist_append(headers, ("Reply-To: " + AParams.EmailFrom).c_str());
+    headers = curl_slist_append(headers, ("Subject: " + AParams.Subject).c_str());
+    if (AParams.ConfirmReceive && !Trim(AParams.ConfirmAddress).empty()) {
+        std::string name = Trim(AParams.ConfirmMessage).empty() ? "Confirmação de recebimento do e-email" : AParams.ConfirmMessage;
+        headers = curl_slist_append(headers, ("Disposition-Notification-To: " + name + " <" + AParams.ConfirmAddress + ">").c_str());
+    }
+    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headerGuard(headers, curl_slist_free_all);
+
+    curl_mime* mime = curl_mime_init(c);
+    std::unique_ptr<curl_mime, decltype(&curl_mime_free)> mimeGuard(mime, curl_mime_free);
+    curl_mimepart* html = curl_mime_addpart(mime);
+    curl_mime_data(html, AParams.Mensage.c_str(), CURL_ZERO_TERMINATED);
+    curl_mime_type(html, "text/html; charset=UTF-8");
+    for (auto& raw : Split(AParams.files, ';')) {
+        std::string item = Trim(raw);
+        if (item.empty()) break;
+        bool inline_ = item[0] == '!';
+        std::string file = inline_ ? item.substr(1) : item;
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(file, ec)) continue;
+        curl_mimepart* part = curl_mime_addpart(mime);
+        curl_mime_filedata(part, file.c_str());
+        std::string name = std::filesystem::path(file).filename().string();
+        if (inline_) {
+            std::string ext = std::filesystem::path(file).extension().string();
+            if (!ext.empty()) ext.erase(0, 1);
+            curl_mime_type(part, ("image/" + ext).c_str());
+            curl_slist* ph = curl_slist_append(nullptr, ("Content-ID: <" + name + ">").c_str());
+            curl_mime_headers(part, ph, 1);
+        } else {
+            curl_mime_encoder(part, "base64");
+        }
+    }
+
+    std::string url = "smtp://" + host + ":" + std::to_string(port);
+    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+    curl_easy_setopt(c, CURLOPT_USERNAME, user.c_str());
+    curl_easy_setopt(c, CURLOPT_PASSWORD, password.c_str());
+    curl_easy_setopt(c, CURLOPT_MAIL_FROM, ("<" + sender + ">").c_str());
+    curl_easy_setopt(c, CURLOPT_MAIL_RCPT, recipients);
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(c, CURLOPT_MIMEPOST, mime);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, 30000L);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, 120000L);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    if (!ValidaDNS(AParams.EmailTo)) return false;
+    CURLcode rc = curl_easy_perform(c);
+    if (rc != CURLE_OK) {
+        PrintLogs(Tlogs{"[TLibFunctions.SendEmail]", curl_easy_strerror(rc)}, true);
+        return false;
+    }
+    return true;
+}
+
+bool TLibFunctions::TryStrToDateEx(const std::string& Atext, TDateTime& ADate) {
+    ADate = 0;
+    bool zone = false;
+    if (Atext.find('-') != std::string::npos && Atext.find(':') != std::string::npos && Atext.rfind("20", 0) == 0) {
+        std::string t = Atext;
+        for (auto& c : t)
+            if (c == ' ') c = 'T';
+        TDateTime v = 0;
+        if (TBrFormat::TryISO8601ToDate(t, v, zone)) {
+            ADate = v;
+            return true;
+        }
+    }
+    if (Atext.find('/') != std::string::npos && Atext.find('T') != std::string::npos && Atext.size() > 21) {
+        std::string iso = Atext.substr(6, 4) + "-" + Atext.substr(3, 2) + "-" + Atext.substr(0, 2) + "T" +
+                          Atext.substr(11, 8) + "Z";
+        TDateTime v = 0;
+        if (TBrFormat::TryISO8601ToDate(iso, v, zone)) {
+            ADate = v;
+            return true;
+        }
+        return false;
+    }
+    return false;
+}
+
+void TLibFunctions::CaptureConsoleOutput(const std::string&, const std::string& AParameters, const std::string&, bool) {
+    std::string exe = TServerPlaces::ExePath;
+    if (exe.empty()) return;
+    std::vector<std::string> args{exe};
+    for (auto& a : Split(AParameters, ' '))
+        if (!a.empty()) args.push_back(a);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return;
+    // Nobody waits for the new instance; its end is collected in the background.
+    horse::TWorkerPools::Pool("default").Enqueue([pid] { waitpid(pid, nullptr, 0); }, "CaptureConsoleOutput");
+}
