@@ -11,13 +11,38 @@
 #include "Zedirivez/types/default.h"
 #include "Zedirivez/types/report.h"
 
+#include <map>
 #include <memory>
 #include <string>
 
 enum class TCommandLineOptionsType { cloHost, cloPort, cloPath };
 
+class TModelMeta;
+
 class TLibFunctionsDatabase {
 public:
+    // ---- filter language and sort order (query keys to WHERE and ORDER BY) ----
+    // The condition of a model's query keys (no leading WHERE), followed by the ORDER BY when asked and
+    // present; empty when nothing applies. Raises "Parâmetros inválidos" for refused values.
+    static std::string getFilter(const TModelMeta& Aclass, const std::map<std::string, std::string>* Aquery,
+                                 bool AsetOrder);
+    static std::string MakeFilter(const std::string& AField, const std::string& AContent, bool AWithOutCollate,
+                                  bool AFieldIsdate, bool AAddAnd);
+    static std::string MakeFilterFromField(const std::map<std::string, std::string>& Aquery, const std::string& AField,
+                                           const std::string& AAlias, bool AWithOutCollate, bool AFieldIsdate);
+    // " ORDER BY ..." of a sort value, or empty text.
+    static std::string MakeOrder(const TModelMeta& Aclass, const std::string& AContent, bool AWithOutCollate);
+
+    // ---- paging ----
+    // The text to put right after SELECT: " first n skip m", " DISTINCT ", the window count column.
+    static std::string getpaginateHeader(TRequestRef ARequisaoHashCode, bool ACountRegisters = false,
+                                         bool AuseDistinct = false);
+    // Counts the rows of the unpaged result and records pages and rows in the request's headers.
+    static void getpaginateCount(TRequestRef ARequisaoHashCode, IConnection& Aconnection, const std::string& ACampo,
+                                 const std::string& ATabela, const std::string& AWhere);
+    static void getpaginateCount(TRequestRef ARequisaoHashCode, int ACountRegistros);
+    static void getpaginateCountSql(TRequestRef ARequisaoHashCode, IConnection& Aconnection, const std::string& asql);
+
     // The administrator connection, opened.
     static std::shared_ptr<TDatabase> newConnection();
     static std::shared_ptr<TDatabase> newConnection(TRequestContent& Req);

@@ -11,10 +11,18 @@
 #include "Zedirivez/Constants/constantsClass.h"
 #include "Zedirivez/types/report.h"
 #include "platform/DateTime.h"
+#include "platform/db/DataSet.h"
+
+#include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <memory>
+#include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
+
+class IDataSet;
 
 // One item of a log line: any value that converts to text (null converts to empty text).
 struct TLogItem {
@@ -48,6 +56,27 @@ public:
     virtual size_t LineCount() const = 0;
     // Deletes lines from the top until `keep` remain, in one update.
     virtual void TrimTo(size_t keep) = 0;
+};
+
+// The display masks of Set_Mascara, in their fixed order.
+enum class TPMascaras : uint8_t {
+    M_TELEFONE,
+    M_CPF_CNPJ,
+    M_CEP,
+    M_CNS,
+    M_NUMEROS,
+    M_MM_YYYY,
+    M_HORA,
+    M_DATA,
+    M_HORA_H,
+    M_NUMERIC,
+    M_SIGTAP
+};
+
+// A value that cannot take the kind asked of it (Coalesce).
+class EVariantTypeCastError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
 };
 
 class TLibFunctions {
@@ -97,6 +126,104 @@ public:
     static std::string RemoveCaracterNome(const std::string& AValue);
     static std::string SomenteNumero(const std::string& AValue);
 
+    // ---- text utilities (positions and lengths in characters) ----
+    // The value in the mask's display form; M_NUMERIC with no digits raises.
+    static std::string Set_Mascara(const std::string& AValue, TPMascaras AMask, int ADecimals);
+    // Empty text for values of at most one character (but M_NUMEROS) and when the mask fails; 2 decimals.
+    static std::string Set_Mascara(const std::string& AValue, TPMascaras AMask);
+    // The trimmed value without digits and without ".".
+    static std::string removeNumero(const std::string& AValue);
+    // The digits and the decimal comma; "-" in front for "-" or "(" in the text. With ASomenteDigitos the
+    // digits only.
+    static std::string TrimStr(const std::string& Atexto, bool ASomenteDigitos);
+    // Field Sequencia (0 is the first) of Texto split at Separador; empty text when there is none.
+    static std::string SubString(const std::string& Texto, const std::string& Separador, int Sequencia);
+    // The value cut, not rounded, to CasasDecimais decimals.
+    static double TotalSemArredondar(double Vlr, int CasasDecimais);
+    // Upper case with the Portuguese accented letters (ÿ becomes Y).
+    static std::string UpperCaseMesmo(const std::string& AValue);
+    // The trimmed value in lower case with the Portuguese accented letters.
+    static std::string LowerCaseMesmo(const std::string& AValue);
+    // Title case for personal names: Roman numerals upper case, the particles de, dos, da, e, do, du, das
+    // lower case (di and a lone d count as Roman numerals).
+    static std::string PriMaiuscula(const std::string& AValue);
+    // True when every character is an ASCII letter, a digit or "_" (also for empty text).
+    static bool verificaCaracterEspecial(const std::string& Str);
+    // True when ANum is its first character repeated AQtde times (true for an empty ANum).
+    static bool Verifica_NumRepetidos(const std::string& ANum, int AQtde);
+    static std::string LPad(const std::string& value, int Tamanho, char caractere);
+    static std::string Preenchebrancos(const std::string& Str, int Tam);
+    // The amount in Portuguese words with "Reais" and "Centavos" ("Um Real."); empty text for amounts
+    // that round to zero cents; the sign is ignored. Raises std::out_of_range from one billion on and for
+    // values that are not finite.
+    static std::string ValorExtenso(double AValue);
+    // "14 de Dezembro de 2026"; empty text for a value that is no date.
+    static std::string DataExtenso(TDateTime ADate);
+    // Reads (ANewValue empty) or replaces one of the texts between ATagStart and ATagEnd. APosition 1 is
+    // the first, -1 the last; 0 or beyond the count gives empty text. A replacement returns the rebuilt
+    // sequence of tagged texts only; without AModelXML only the last text keeps its end tag.
+    static std::string ExtractTagsBetween(const std::string& AValue, int APosition, const std::string& ATagStart,
+                                          const std::string& ATagEnd, const std::string& ANewValue = std::string(),
+                                          bool AWithTags = false, bool AModelXML = false);
+
+    // ---- CPF and CNPJ ----
+    // Punctuation is ignored, fewer than 11 digits get leading zeros, repeated digits are invalid.
+    static bool ValidaCPF(const std::string& ACPF);
+    // The same as ValidarCNPJAlfanumerico (the numeric CNPJ is its all-digit case).
+    static bool ValidaCNPJ(const std::string& ACNPJ);
+    // 14 letters or digits (case ignored, punctuation dropped) whose two check digits are right.
+    static bool ValidarCNPJAlfanumerico(const std::string& CNPJ);
+
+    // ---- JSON and datasets ----
+    // A JSON array: with AExportFields first {"fieldTypes":[{"field","type","size","requerid"}...]}, then one
+    // object per row from the current position to the end, keyed by the field names in lower case. An
+    // empty dataset (cursor at its end) gives one row of zeros and empty texts with "isempty": "True". A
+    // row that fails to build ends with "Erro": null; any other failure is logged and raised.
+    static nlohmann::ordered_json DataSetToJson(const std::shared_ptr<IDataSet>& ADataSet, bool AExportFields);
+    static nlohmann::ordered_json DataSetToJson(platform::db::TMemDataSet& ADataSet, bool AExportFields);
+    // The same, with "ftLargeint" values written as text.
+    static nlohmann::ordered_json ClientDataSetToJson(const std::shared_ptr<IDataSet>& ADataSet, bool AExportFields);
+    static nlohmann::ordered_json ClientDataSetToJson(platform::db::TMemDataSet& ADataSet, bool AExportFields);
+    // Replaces the fields and rows of ADataSet: with AFiedTypes by JsonToDataSetDataType, otherwise by
+    // JsonToDataSetAdapeter. The cursor ends on the first row.
+    static void JsonToDataSet(const nlohmann::ordered_json& AJson, platform::db::TMemDataSet& ADataSet, bool AFiedTypes);
+    // AJson is {"data":[...]}; its first element may be {"fieldTypes":[...]}; without it the first row's
+    // keys make the fields (texts memo, anything else floating point). A marker row with "isempty" leaves
+    // the dataset empty with its fields. Failures raise std::runtime_error.
+    static void JsonToDataSetDataType(const nlohmann::ordered_json& AJson, platform::db::TMemDataSet& ADataSet);
+    // AJson is an array of row objects (or one object); the first object's keys make the fields: texts
+    // ftString, whole numbers ftLargeint, other numbers ftFloat, Booleans ftBoolean, objects and arrays
+    // ftMemo with their JSON text; a key whose values are of mixed kinds ftString.
+    static void JsonToDataSetAdapeter(const nlohmann::ordered_json& AJson, platform::db::TMemDataSet& ADataSet);
+    // Sends the request and loads its JSON answer's "data" into ADataSet; a status other than 200 and 201
+    // raises with the answer's content as message; an empty answer leaves ADataSet unchanged.
+    static void get(TRecSendRequest& AParams, platform::db::TMemDataSet& ADataSet);
+    // "yyyy-mm-ddThh:nn:ss" read from fixed positions; the current date and time when it cannot be read.
+    static TDateTime JSONDate_To_Datetime(const std::string& JSONDate);
+    // The text of AFileName + ".ath" in the executable's folder; empty text when it is missing, empty or
+    // names a place outside that folder.
+    static std::string LoadFileToObject(const std::string& AFileName);
+    template <typename T>
+    static T IIF(bool ACondicao, const T& ASeTrue, const std::type_identity_t<T>& ASeFalse) {
+        return ACondicao ? ASeTrue : ASeFalse;
+    }
+    static std::string IIF(bool ACondicao, const char* ASeTrue, const char* ASeFalse) {
+        return ACondicao ? ASeTrue : ASeFalse;
+    }
+    // ADefault when AValue is missing (null, empty or blank text); otherwise AValue converted to the kind
+    // of ADefault (EVariantTypeCastError when it cannot be).
+    static platform::db::TValue Coalesce(const platform::db::TValue& AValue, const platform::db::TValue& ADefault);
+    // The first value that is not missing, or null.
+    static platform::db::TValue Coalesce(const std::vector<platform::db::TValue>& AValues);
+    // Releases the record's lists and file, ignoring any failure.
+    static void doAfeterRequest(TRecSendRequest& AParams);
+    // An empty answer (status 0) after releasing the record's lists.
+    static TRecResponse ClearParams(TRecSendRequest& AParams);
+    // Accepts the server certificate (PEM, followed by its intermediates) exactly when it chains to the
+    // system's trusted authorities, is valid now for a TLS server and names AHostName (a name or an IP).
+    static void OnValidateCertificate(const void* Sender, const std::string& AHostName,
+                                      const std::string& ACertificateChainPem, bool& Accepted);
+
     // ---- Firebird literals ----
     // Values become SQL literals only through these: quotes doubled, "null" for missing values, a point
     // before decimals, month-first dates.
@@ -126,6 +253,16 @@ public:
     static std::string EncodeBase64(const std::string& ABase64);
     static std::string DecodeBase64(const std::string& ABase64);
     static std::string EncodeBase64Arquivo(const std::string& Apath);
+    // Keyed stream cipher (modulo 255) written as reversed upper-case hexadecimal; an empty password raises
+    // std::invalid_argument.
+    static std::string RC4Hash(const std::string& PlainText, const std::string& Password);
+    // Each character becomes the Windows-1252 character (low byte of mChave - code - 1) mod 256; applying it
+    // twice with the same key gives the text back.
+    static std::string EndCrypt(const std::string& mStr, uint16_t mChave);
+    // The first 35 characters right-justified in 30, scrambled into 35 by a fixed position table.
+    static std::string troca(const std::string& origem);
+    // The inverse placement of troca (every "." removed first); 35 characters.
+    static std::string destroca(const std::string& origem);
 
     // ---- host ----
     static std::string GetComputerName();

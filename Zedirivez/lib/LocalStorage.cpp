@@ -60,19 +60,17 @@ std::string TLocalStorage::add(const std::string& Atitle, const std::string& ACo
     return id;
 }
 
-json TLocalStorage::Get(const std::string& Atitle) {
-    json rows = json::array();
+platform::db::TMemDataSet TLocalStorage::Get(const std::string& Atitle) {
+    platform::db::TMemDataSet rows;
     try {
         json body;
         body["FILENAME"] = FFileName;
         body["TITLE"] = Atitle;
         std::string answer;
         long status = Post("/nimbrel/logs/get", body, &answer);
-        if (status == 200 || status == 201) {
-            json parsed = json::parse(answer);
-            if (parsed.is_object() && parsed.contains("data") && parsed["data"].is_array()) rows = parsed["data"];
-        }
+        if (status == 200 || status == 201) TLibFunctions::JsonToDataSet(json::parse(answer), rows, true);
     } catch (const std::exception& e) {
+        rows.Clear();
         TLibFunctions::printMemo("[TLocalStorage.add]=>" + std::string(e.what()), "", false);
     }
     return rows;

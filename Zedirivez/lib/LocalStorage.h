@@ -5,6 +5,7 @@
 // reach the caller: they are shown in the log box and the call answers as if nothing was stored.
 #pragma once
 
+#include "platform/db/DataSet.h"
 #include "platform/text/BrFormat.h"
 
 #include <nlohmann/json.hpp>
@@ -19,8 +20,10 @@ public:
 
     // Posts a new entry; returns its "INTERNAL_ID" whether or not the post succeeded.
     std::string add(const std::string& Atitle, const std::string& AContent, int AStatus);
-    // The entries the service returned for a title: the "data" array of its answer, or an empty array.
-    nlohmann::ordered_json Get(const std::string& Atitle);
+    // The entries the service returned for a title, loaded by the typed import of TLibFunctions::JsonToDataSet
+    // (its answer's "data" array, led by "fieldTypes" when the service sends them). Any other status or a
+    // failure gives an empty dataset without fields.
+    platform::db::TMemDataSet Get(const std::string& Atitle);
     bool Remove(const std::string& AInternalId);
     bool update(const std::string& AInternalId, int AStatus);
 

@@ -1,0 +1,48 @@
+#include "Zedirivez/Horse/DAO/DAOFunctions.h"
+
+#include "platform/text/BrFormat.h"
+
+#include <cctype>
+
+using platform::db::TMemDataSet;
+
+void TDAOFunctions::FillRecord(TModelBase& ARecord, const TMemDataSet& AClientDataSet) {
+    for (auto& f : ARecord.GetMeta().Fields) FillField(AClientDataSet, ARecord, f);
+}
+
+void TDAOFunctions::FillField(const TMemDataSet& ADataSet, TModelBase& AObject, const TFieldMeta& AField) {
+    int index = ADataSet.FindField(AField.Column());
+    if (index < 0) return;
+    platform::db::TField column = ADataSet.Fields(index);
+    const std::string text = column.AsString();
+    switch (AField.Kind) {
+        case TFieldKind::String: AField.Set(AObject, TValue::Text(text)); break;
+        case TFieldKind::Integer: {
+            int v = 0;
+            AField.Set(AObject, TValue::Int(!column.IsNull() && TBrFormat::TryStrToInt(text, v) ? v : kNoValue));
+            break;
+        }
+        case TFieldKind::Int64: {
+            int64_t v = 0;
+            AField.Set(AObject, TValue::Int(!column.IsNull() && TBrFormat::TryStrToInt64(text, v) ? v : kNoValue));
+            break;
+        }
+        case TFieldKind::Boolean: {
+            std::string u = text;
+            for (auto& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            double n = 0;
+            if (u == "TRUE" || u == "FALSE") AField.Set(AObject, TValue::Bool(u == "TRUE"));
+            else if (TBrFormat::TryStrToFloat(text, n)) AField.Set(AObject, TValue::Bool(n != 0));
+            break;
+        }
+        case TFieldKind::Double:
+        case TFieldKind::DateTime: {
+            double n = 0;
+            TDateTime d = 0;
+            if (TBrFormat::TryStrToFloat(text, n)) AField.Set(AObject, TValue::Float(column.AsFloat()));
+            else if (TBrFormat::TryStrToDateTime(text, d) || TBrFormat::TryStrToTime(text, d))
+                AField.Set(AObject, TValue::DateTime(column.AsDateTime()));
+            break;
+        }
+    }
+}

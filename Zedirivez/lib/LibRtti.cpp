@@ -1,0 +1,362 @@
+#include "Zedirivez/lib/LibRtti.h"
+
+#include "Zedirivez/lib/LibFunctions.h"
+#include "Zedirivez/lib/ServerConfig.h"
+#include "Zedirivez/lib/TextCodec.h"
+#include "Zedirivez/lib/Vars.h"
+#include "platform/text/BrFormat.h"
+
+#include <cmath>
+#include <stdexcept>
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+std::string Trim(const std::string& s) {
+    size_t b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+    return s.substr(b, e - b);
+}
+
+std::string Upper(std::string s) {
+    for (auto& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+const TFieldMeta& Property(const TModelBase& obj, const std::string& name) {
+    const TFieldMeta* f = obj.GetMeta().ByProperty(name);
+    if (!f) throw std::runtime_error("Cannot get RTTI for property [" + obj.GetMeta().ClassName + "." + name + "]");
+    return *f;
+}
+
+// A date-time member as JSON: ISO-8601 in UTC; 0 is "" for SuppressZero fields.
+json DateJson(const TFieldMeta& f, double v) {
+    if (f.SuppressZero && v == 0) return "";
+    return TBrFormat::DateToISO8601(TBrFormat::LocalToUTC(v), true);
+}
+
+// The JSON of a model. `answer` writes null for the no-value marker and leaves write-only fields out;
+// the raw form (the save's body when none was stored) keeps both.
+json ModelJson(const TModelBase& m, bool answer) {
+    json out = json::object();
+    for (auto& f : m.GetMeta().Fields) {
+        if (!f.Marshalled || f.JsonName.empty()) continue;
+        if (answer && f.WriteOnly) continue;
+        TValue v = f.Get(m);
+        switch (f.Kind) {
+            case TFieldKind::Integer:
+            case TFieldKind::Int64:
+                if (answer && v.RawInt() == kNoValue) out[f.JsonName] = nullptr;
+                else out[f.JsonName] = v.RawInt();
+                break;
+            case TFieldKind::Double:
+                if (std::isfinite(v.RawFloat())) out[f.JsonName] = v.RawFloat();
+                else out[f.JsonName] = nullptr;
+                break;
+            case TFieldKind::DateTime: out[f.JsonName] = DateJson(f, v.RawFloat()); break;
+            case TFieldKind::String: out[f.JsonName] = v.RawText(); break;
+            case TFieldKind::Boolean: out[f.JsonName] = v.RawInt() != 0; break;
+        }
+    }
+    return out;
+}
+
+// Whether a JSON value can be read as text (strings, numbers and Booleans).
+bool HasText(const json& v) { return v.is_string() || v.is_number() || v.is_boolean(); }
+
+std::string IntText(const TValue& v) {
+    if (v.Kind() == TValue::TKind::Text) return v.RawText();
+    return std::to_string(v.ToInt64());
+}
+
+std::string TextOf(const TValue& v) {
+    std::string s;
+    model_detail::FromValue(v, s);
+    return s;
+}
+
+// The SQL value of a field by its sub type, through the literal builders.
+std::string SqlValue(const TFieldMeta& f, const TValue& v) {
+    switch (f.Props->FieldSubType) {
+        case fstInteger: {
+            if (f.IsInteger()) return std::to_string(v.ToInt64());
+            // A text or decimal member goes as a number only when it is one; anything else is quoted.
+            std::string t = Trim(TextOf(v));
+            int64_t n = 0;
+            if (TBrFormat::TryStrToInt64(t, n)) return std::to_string(n);
+            return TLibFunctions::StringToFBValue(t, "");
+        }
+        case fstDouble: {
+            double d = 0;
+            if (v.Kind() == TValue::TKind::Text) {
+                if (Trim(v.RawText()).empty()) return "null";
+                return TLibFunctions::CurToFBCurStr(v.RawText());
+            }
+            if (f.IsInteger() && v.RawInt() == kNoValue) return "null";
+            d = v.ToDouble();
+            return TLibFunctions::CurToFBCur(d);
+        }
+        case fstTTime:
+            if (f.Kind == TFieldKind::DateTime) return v.RawFloat() == 0 ? "null" : TLibFunctions::TimeToFBTime(v.RawFloat());
+            return TLibFunctions::TimeToFBTime(TextOf(v));
+        case fstDate:
+        case fstDateTime: {
+            bool withTime = f.Props->FieldSubType == fstDateTime;
+            // A date member of 0 holds no date.
+            if (f.Kind == TFieldKind::DateTime) return v.RawFloat() == 0 ? "null" : TLibFunctions::DateToFBDate(v.RawFloat(), withTime);
+            return TLibFunctions::DateToFBDate(TextOf(v), withTime, true);
+        }
+        case fstString: return TLibFunctions::StringToFBValue(TextOf(v), "");
+        case fstBoolean: return "";
+    }
+    return "";
+}
+
+void Append(std::string& list, const std::string& item) {
+    if (!list.empty()) list += ", ";
+    list += item;
+}
+
+std::string ColumnWithAlias(const TFieldMeta& f, const std::string& alias) {
+    std::string a = Trim(alias);
+    return a.empty() ? f.Column() : a + "." + f.Column();
+}
+
+}  // namespace
+
+TValue TLibRtti::GetProperty(const TModelBase& Obj, const std::string& PropertyName) {
+    return Property(Obj, PropertyName).Get(Obj);
+}
+
+void TLibRtti::SetProperty(TModelBase& Obj, const std::string& PropertyName, const TValue& Value) {
+    Property(Obj, PropertyName).Set(Obj, Value);
+}
+
+TTypeKind TLibRtti::GetPropertyType(const TModelBase& Obj, const std::string& PropertyName) {
+    return Property(Obj, PropertyName).TypeKind();
+}
+
+std::unique_ptr<TModelBase> TLibRtti::CreateFromstring(const std::string& AClassName) {
+    const TModelMeta* meta = TModelMeta::Find(AClassName);
+    if (!meta) throw std::runtime_error("A classe \"" + AClassName + "\" não foi encontrada.");
+    return meta->Create();
+}
+
+std::string TLibRtti::GetAttributeFromFieldName(const TModelMeta& AModel, const std::string& AFieldName) {
+    const TFieldMeta* f = AModel.ByName(AFieldName);
+    return f ? f->JsonName : std::string();
+}
+
+std::string TLibRtti::GetFieldNameFromAttribute(const TModelMeta& AModel, const std::string& AAtributeName) {
+    const TFieldMeta* f = AModel.ByJsonName(AAtributeName);
+    return f ? TTextCodec::CodePointsToUtf8(TTextCodec::Utf8ToCodePoints(f->Column()).substr(0, 50)) : std::string();
+}
+
+TTypeKind TLibRtti::GetFieldPropertyFromAttribute(const TModelMeta& AModel, const std::string& AAtributeName) {
+    const TFieldMeta* f = AModel.ByJsonName(AAtributeName);
+    return f ? f->TypeKind() : TTypeKind::tkUnknown;
+}
+
+bool TLibRtti::GetFieldIsDate(const TModelMeta& AModel, const std::string& Afiled) {
+    try {
+        for (auto& f : AModel.Fields) {
+            if (Upper(f.Name) != Upper(Afiled)) continue;
+            if (f.Props) return f.IsDate();
+            return Upper(TVars::GetFieldType(AModel.TableName, f.Column())).find("DATE") != std::string::npos;
+        }
+        return false;
+    } catch (const std::exception& e) {
+        TLibFunctions::PrintLogs(Tlogs{"[GetFieldIsDate]", e.what()}, true);
+        return false;
+    }
+}
+
+json TLibRtti::ObjectToJson(const TModelBase& ASender) { return ModelJson(ASender, true); }
+
+std::string TLibRtti::castObjectToJsonString(const TModelBase& ASender, TTypeCastJson ATypeJson) {
+    try {
+        return ModelJson(ASender, true).dump(-1, ' ', ATypeJson == TTypeCastJson::tcjJson, json::error_handler_t::replace);
+    } catch (const std::exception& e) {
+        throw std::runtime_error(e.what());
+    }
+}
+
+void TLibRtti::FillFromJson(TModelBase& AObject, const json& AJson) {
+    if (!AJson.is_object()) throw std::runtime_error("O corpo da requisição não é um objeto JSON");
+    const TModelMeta& meta = AObject.GetMeta();
+    if (meta.ParseJSONBody) AObject.SetJson(AJson.dump());
+    for (auto& f : meta.Fields) {
+        if (f.JsonName.empty()) continue;
+        auto it = AJson.find(f.JsonName);
+        if (it == AJson.end()) {
+            if (meta.ParseJSONBody) {
+                if (f.IsInteger()) f.Set(AObject, TValue::Int(kNoValue));
+                else if (f.Kind == TFieldKind::String) f.Set(AObject, TValue::Text(""));
+            }
+            continue;
+        }
+        const json& v = *it;
+        try {
+            switch (f.Kind) {
+                case TFieldKind::Integer:
+                case TFieldKind::Int64:
+                    if (v.is_null()) f.Set(AObject, TValue::Int(kNoValue));
+                    else if (v.is_number_integer()) f.Set(AObject, TValue::Int(v.get<int64_t>()));
+                    else if (v.is_number()) f.Set(AObject, TValue::Int(static_cast<int64_t>(std::trunc(v.get<double>()))));
+                    else if (v.is_boolean()) f.Set(AObject, TValue::Int(v.get<bool>() ? 1 : 0));
+                    else if (v.is_string()) f.Set(AObject, TValue::Text(v.get<std::string>()));
+                    break;
+                case TFieldKind::Double:
+                    if (v.is_number()) f.Set(AObject, TValue::Float(v.get<double>()));
+                    else if (v.is_string()) f.Set(AObject, TValue::Text(v.get<std::string>()));
+                    break;
+                case TFieldKind::DateTime:
+                    if (v.is_string()) {
+                        std::string t = Trim(v.get<std::string>());
+                        TDateTime d = 0;
+                        bool zone = false;
+                        if (t.empty()) f.Set(AObject, TValue::DateTime(0));
+                        else if (TBrFormat::TryISO8601ToDate(t, d, zone))
+                            f.Set(AObject, TValue::DateTime(zone ? TBrFormat::UTCToLocal(d) : d));
+                        else if (TBrFormat::TryStrToDateTime(t, d)) f.Set(AObject, TValue::DateTime(d));
+                        else throw std::runtime_error("Data inválida '" + t + "'");
+                    } else if (v.is_number()) {
+                        f.Set(AObject, TValue::DateTime(v.get<double>()));
+                    } else if (v.is_null()) {
+                        f.Set(AObject, TValue::DateTime(0));
+                    }
+                    break;
+                case TFieldKind::String:
+                    if (v.is_string()) {
+                        std::string t = v.get<std::string>();
+                        if (t == "  /  /    " || t == "__/__/____" || t == "-987654321") t.clear();
+                        f.Set(AObject, TValue::Text(t));
+                    } else if (v.is_null()) {
+                        f.Set(AObject, TValue::Text(""));
+                    } else if (v.is_number_integer()) {
+                        f.Set(AObject, TValue::Text(std::to_string(v.get<int64_t>())));
+                    } else if (v.is_number()) {
+                        f.Set(AObject, TValue::Text(TBrFormat::FloatToStr(v.get<double>())));
+                    } else if (v.is_boolean()) {
+                        f.Set(AObject, TValue::Text(v.get<bool>() ? "true" : "false"));
+                    }
+                    break;
+                case TFieldKind::Boolean:
+                    if (v.is_boolean()) f.Set(AObject, TValue::Bool(v.get<bool>()));
+                    else if (v.is_number()) f.Set(AObject, TValue::Bool(v.get<double>() != 0));
+                    else if (v.is_string()) f.Set(AObject, TValue::Text(v.get<std::string>()));
+                    break;
+            }
+        } catch (const std::exception& e) {
+            throw std::runtime_error(f.JsonName + ": " + e.what());
+        }
+    }
+}
+
+std::unique_ptr<TModelBase> TLibRtti::JsonToObject(const TModelMeta& AClass, const json& AJson) {
+    auto model = AClass.Create();
+    FillFromJson(*model, AJson);
+    return model;
+}
+
+std::unique_ptr<TModelBase> TLibRtti::JsonToObject(const TModelMeta& AClass, const std::string& AJson) {
+    json parsed = json::parse(AJson, nullptr, false);
+    if (!parsed.is_object()) throw std::runtime_error("O corpo da requisição não é um objeto JSON");
+    return JsonToObject(AClass, parsed);
+}
+
+TReturnError TLibRtti::ValidateRequired(const TModelBase& AModel) {
+    TReturnError result;
+    result.New();
+    const TModelMeta& meta = AModel.GetMeta();
+    const std::string bodyColumns = getFieldsToSQL(AModel, "", TKindFileds::kfContainJson, false).Fields;
+    auto blank = [&](const TFieldMeta& f) {
+        TValue v = Property(AModel, f.Column()).Get(AModel);
+        if (f.IsInteger()) return v.RawInt() == kNoValue;
+        if (f.Kind == TFieldKind::String) return v.RawText().empty() || v.RawText() == "  /  /    ";
+        return false;
+    };
+    bool newRow = false;
+    for (auto& f : meta.Fields)
+        if (f.Props && f.Props->PK && blank(f)) newRow = true;
+    for (auto& f : meta.Fields) {
+        if (!f.Props || !f.Props->Required || f.Props->PK) continue;
+        if (!blank(f)) continue;
+        if (newRow || bodyColumns.find(f.Column()) != std::string::npos) {
+            result.status = false;
+            std::string label = !Trim(f.Props->FriendlyName).empty() ? f.Props->FriendlyName : f.JsonName;
+            result.addPath(f.Column(), "O campo " + label + " está em branco.");
+        }
+    }
+    return result;
+}
+
+TSQLData TLibRtti::getFieldsToSQL(const TModelBase& AModel, const std::string& AAlias, TKindFileds AkindType,
+                                  bool APersistField) {
+    TSQLData data;
+    const TModelMeta& meta = AModel.GetMeta();
+    json body;
+    bool hasBody = false;
+    if (AkindType == TKindFileds::kfContainJson) {
+        std::string text = AModel.GetJson();
+        if (Trim(text).empty()) body = ModelJson(AModel, false);
+        else body = json::parse(text, nullptr, false);
+        hasBody = body.is_object();
+    }
+    if (meta.HasTableName) data.table = meta.TableName + " " + AAlias + " ";
+    if (!Trim(meta.Matching).empty()) data.matching = meta.Matching;
+
+    auto leftOut = [&](const TFieldMeta& f) {
+        if (!APersistField) return false;
+        if (!f.Props->PersistField) return true;
+        return f.Props->InternalSequence && IntText(f.Get(AModel)) == std::to_string(kNoValue);
+    };
+
+    if (AkindType == TKindFileds::kfContainJson) {
+        if (!hasBody) return data;
+        for (auto& f : meta.Fields) {
+            // Fields without TPropertyFields, and Boolean ones, have no SQL value: they are not saved.
+            if (f.JsonName.empty() || !f.Props || f.Props->FieldSubType == fstBoolean) continue;
+            auto it = body.find(f.JsonName);
+            if (it == body.end() || !HasText(*it)) continue;
+            try {
+                if (leftOut(f)) continue;
+                Append(data.values, SqlValue(f, f.Get(AModel)));
+                Append(data.Fields, ColumnWithAlias(f, AAlias));
+            } catch (const std::exception& e) {
+                throw std::runtime_error(f.Name + ": " + e.what());
+            }
+        }
+        return data;
+    }
+
+    std::vector<TFieldSubType> seenSubTypes;
+    for (auto& f : meta.Fields) {
+        if (!f.Props) continue;
+        bool take = false;
+        switch (AkindType) {
+            case TKindFileds::kfAll: take = true; break;
+            case TKindFileds::kfPK: take = f.Props->PK; break;
+            case TKindFileds::kfFK:
+            case TKindFileds::kfSimple: take = f.Props->FK; break;
+            case TKindFileds::kfSWagProp: {
+                TFieldSubType st = f.Props->FieldSubType == fstDateTime ? fstDate : f.Props->FieldSubType;
+                if (st == fstBoolean) break;
+                bool seen = false;
+                for (auto s : seenSubTypes) seen = seen || s == st;
+                if (!seen) {
+                    seenSubTypes.push_back(st);
+                    take = true;
+                }
+                break;
+            }
+            default: break;
+        }
+        if (!take || leftOut(f) || !f.Props->SelectField) continue;
+        Append(data.Fields, ColumnWithAlias(f, AAlias));
+    }
+    return data;
+}

@@ -1,0 +1,50 @@
+// TLibRtti: the model layer's reflection, over the models' metadata tables: properties by name, creation
+// by class name, JSON names of fields, models to JSON and JSON bodies to models, the required-field check
+// and the field and value lists of the statements.
+#pragma once
+
+#include "Zedirivez/Horse/model/ModelBase.h"
+#include "Zedirivez/lib/ReturnError.h"
+
+#include <memory>
+#include <string>
+
+enum class TTypeCastJson { tcjString, tcjJson };
+
+class TLibRtti {
+public:
+    static TValue GetProperty(const TModelBase& Obj, const std::string& PropertyName);
+    static void SetProperty(TModelBase& Obj, const std::string& PropertyName, const TValue& Value);
+    static TTypeKind GetPropertyType(const TModelBase& Obj, const std::string& PropertyName);
+
+    // A new model of a registered class; raises "A classe \"X\" não foi encontrada." for an unknown name.
+    static std::unique_ptr<TModelBase> CreateFromstring(const std::string& AClassName);
+    static std::unique_ptr<TModelBase> CreateObject(const TModelMeta& AClass) { return AClass.Create(); }
+
+    // The JSON name of a field (its name, "F" included, matched exactly); empty when missing.
+    static std::string GetAttributeFromFieldName(const TModelMeta& AModel, const std::string& AFieldName);
+    // The column of the first field whose JSON name matches without regard to case (at most 50
+    // characters); empty when none.
+    static std::string GetFieldNameFromAttribute(const TModelMeta& AModel, const std::string& AAtributeName);
+    static TTypeKind GetFieldPropertyFromAttribute(const TModelMeta& AModel, const std::string& AAtributeName);
+    // Whether a field ("F" + column, any case) holds a date: its sub type, or the database's field-type
+    // cache for a field without one.
+    static bool GetFieldIsDate(const TModelMeta& AModel, const std::string& Afiled);
+
+    // The model as JSON: the no-value marker is written as null; write-only fields are left out.
+    static nlohmann::ordered_json ObjectToJson(const TModelBase& ASender);
+    static std::string castObjectToJsonString(const TModelBase& ASender, TTypeCastJson ATypeJson);
+    // A JSON body turned into a new model of the class; raises for a body that is not a JSON object.
+    static std::unique_ptr<TModelBase> JsonToObject(const TModelMeta& AClass, const nlohmann::ordered_json& AJson);
+    static std::unique_ptr<TModelBase> JsonToObject(const TModelMeta& AClass, const std::string& AJson);
+    template <class T>
+    static std::unique_ptr<T> JsonToObject(const nlohmann::ordered_json& AJson) {
+        return std::unique_ptr<T>(static_cast<T*>(JsonToObject(T::Meta(), AJson).release()));
+    }
+    // Fills an existing model from a JSON object (the conversion and its corrections).
+    static void FillFromJson(TModelBase& AObject, const nlohmann::ordered_json& AJson);
+
+    static TReturnError ValidateRequired(const TModelBase& AModel);
+    static TSQLData getFieldsToSQL(const TModelBase& AModel, const std::string& AAlias, TKindFileds AkindType,
+                                   bool APersistField);
+};

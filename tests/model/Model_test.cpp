@@ -1,0 +1,342 @@
+// The model layer: statement builders, JSON in and out, validation, property access, and the filling of
+// models from a real Firebird query.
+#include "Zedirivez/Horse/DAO/DAOFunctions.h"
+#include "Zedirivez/Horse/model/ModelBase.h"
+#include "Zedirivez/Horse/model/ModelList.h"
+#include "Zedirivez/connections/FunctionsDatabase.h"
+#include "Zedirivez/lib/LibRtti.h"
+#include "Zedirivez/lib/ReturnDefault.h"
+#include "Zedirivez/lib/ServerConfig.h"
+#include "platform/text/BrFormat.h"
+#include "src/RegisterRouters.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+class TNbtModel : public TModelBase {
+public:
+    int32_t Fcodigo = kNoValue;
+    int32_t Fcod_func = kNoValue;
+    std::string Fnome;
+    TDateTime Fdata = 0;
+    double Fvalor = 0;
+    std::string Fobs;
+    int32_t Fseq = kNoValue;
+    TDateTime Fbaixa = 0;
+    std::string Fsenha;
+    NIMBREL_MODEL_DECLARE(TNbtModel)
+};
+
+NIMBREL_MODEL_DEFINE(TNbtModel, TModelMeta::Table("NBT_MODEL")
+                                    .Field(NB(Fcodigo), "codigo", Pk, fstInteger)
+                                    .Field(NB(Fcod_func), "codFunc", Required, fstInteger)
+                                    .Field(NB(Fnome), "nome", Required, fstString, "Nome do funcionário")
+                                    .Field(NB(Fdata), "data", Required, fstDate)
+                                    .Field(NB(Fvalor), "valor", NoFlags, fstDouble)
+                                    .Field(NB(Fobs), "obs", NotPersist, fstString)
+                                    .Field(NB(Fseq), "seq", InternalSequence, fstInteger)
+                                    .Field(NB(Fbaixa), "baixa", SuppressZero, fstDateTime)
+                                    .Field(NB(Fsenha), "senha", WriteOnly, fstString))
+
+// Two key columns and a matching text of its own.
+class TNbtTwoKeys : public TModelBase {
+public:
+    int32_t Fmes = kNoValue;
+    int32_t Fano = kNoValue;
+    std::string Ftipo;
+    NIMBREL_MODEL_DECLARE(TNbtTwoKeys)
+};
+
+NIMBREL_MODEL_DEFINE(TNbtTwoKeys, TModelMeta::Table("NBT_TWO").Matches("MES, ANO ")
+                                      .Field(NB(Fmes), "mes", Pk, fstInteger)
+                                      .Field(NB(Fano), "ano", Pk, fstInteger)
+                                      .Field(NB(Ftipo), "tipo", NoFlags, fstString))
+
+TNbtModel Sample() {
+    TNbtModel m;
+    m.Fcod_func = 10;
+    m.Fnome = "Ana D'Ávila";
+    m.Fdata = TBrFormat::EncodeDateTime(2026, 12, 31);
+    m.Fvalor = 12.5;
+    m.Fobs = "não gravado";
+    return m;
+}
+
+std::string Insert(const std::string& table, const std::string& fields, const std::string& values) {
+    return " INSERT INTO " + table + " ( " + "     " + fields + "   ) " + "   VALUES ( " + "     " + values + ") ";
+}
+
+}  // namespace
+
+TEST(ModelSave, StatementsForNewAndExistingRowsAndBodies) {
+    const std::string table = "NBT_MODEL  ";
+    const std::string values = "-987654321, 10, 'Ana D''Ávila', '12/31/2026', 12.50";
+    const std::string fields = "codigo, cod_func, nome, data, valor";
+    struct Case {
+        std::string name;
+        int32_t codigo;
+        int32_t seq;
+        std::string body;
+        std::string expected;
+    } cases[] = {
+        {"new row, no body: every persistable field, a plain INSERT", kNoValue, kNoValue, "",
+         Insert(table, fields + ", baixa, senha", values + ", null, null") + "   RETURNING      codigo"},
+        {"existing row: UPDATE OR INSERT matching the key", 5, kNoValue, "",
+         "   UPDATE OR " + Insert(table, fields + ", baixa, senha", "5, 10, 'Ana D''Ávila', '12/31/2026', 12.50, null, null") +
+             "   MATCHING (      codigo   )    RETURNING      codigo"},
+        {"an internal sequence with a value is written", 5, 77, "",
+         "   UPDATE OR " +
+             Insert(table, fields + ", seq, baixa, senha", "5, 10, 'Ana D''Ávila', '12/31/2026', 12.50, 77, null, null") +
+             "   MATCHING (      codigo   )    RETURNING      codigo"},
+        {"a body with one member saves that column alone", 5, kNoValue, R"({"nome":"x"})",
+         "   UPDATE OR " + Insert(table, "nome", "'Ana D''Ávila'") + "   MATCHING (      codigo   )    RETURNING      codigo"},
+        {"a non-persisted member of the body is not written", 5, kNoValue, R"({"obs":"x","valor":1})",
+         "   UPDATE OR " + Insert(table, "valor", "12.50") + "   MATCHING (      codigo   )    RETURNING      codigo"},
+        {"null members are not written", 5, kNoValue, R"({"nome":null,"codFunc":10})",
+         "   UPDATE OR " + Insert(table, "cod_func", "10") + "   MATCHING (      codigo   )    RETURNING      codigo"},
+    };
+    for (auto& c : cases) {
+        TNbtModel m = Sample();
+        m.Fcodigo = c.codigo;
+        m.Fseq = c.seq;
+        m.SetJson(c.body);
+        EXPECT_EQ(m.getDDLSave("", ""), c.expected) << c.name;
+    }
+}
+
+TEST(ModelSave, TwoKeysAlwaysMatchAndTheMatchingTextIsUsedAsWritten) {
+    TNbtTwoKeys m;
+    m.Ftipo = "M";
+    EXPECT_EQ(m.getDDLSave("", ""), "   UPDATE OR " + Insert("NBT_TWO  ", "mes, ano, tipo", "-987654321, -987654321, 'M'") +
+                                        "   MATCHING (      MES, ANO    )    RETURNING      mes, ano");
+    EXPECT_NE(m.getDDLSave("TIPO", "").find("   MATCHING (      TIPO   ) "), std::string::npos);
+}
+
+TEST(ModelSave, DeleteNeedsACondition) {
+    TNbtModel m;
+    EXPECT_EQ(m.getDDLDelete("codigo = 5"), "DELETE  FROM NBT_MODEL   WHERE codigo = 5");
+    for (const char* blank : {"", "   "}) {
+        try {
+            m.getDDLDelete(blank);
+            ADD_FAILURE() << "no error";
+        } catch (const std::exception& e) {
+            EXPECT_STREQ(e.what(), "Informe um registro para exclusão.");
+        }
+    }
+}
+
+TEST(ModelSave, ADateTextThatIsNotADateIsSavedAsNull) {
+    class TTextDate : public TModelBase {
+    public:
+        int32_t Fid = 1;
+        std::string Fquando;
+        const TModelMeta& GetMeta() const override {
+            using Self = TTextDate;
+            static const TModelMeta meta = [] {
+                TModelMeta m = TModelMeta::Table("NBT_T").Field(NB(Fid), "id", Pk, fstInteger).Field(NB(Fquando), "quando",
+                                                                                                     NoFlags, fstDate);
+                m.ClassName = "TTextDate";
+                return m;
+            }();
+            return meta;
+        }
+    } m;
+    m.Fquando = "31/02/2026";
+    EXPECT_NE(m.getDDLSave("", "").find("null"), std::string::npos);  // not a date: null, as the builder reads it
+}
+
+TEST(ModelSelect, ListsEverySelectedColumn) {
+    TNbtModel m;
+    EXPECT_EQ(m.getSelect(""), " SELECT codigo, cod_func, nome, data, valor, obs, seq, baixa, senha FROM NBT_MODEL   ");
+}
+
+TEST(ModelJson, AnswersBodiesAndTheNoValueMarker) {
+    TNbtModel m = Sample();
+    m.Fsenha = "segredo";
+    json j = TLibRtti::ObjectToJson(m);
+    EXPECT_TRUE(j["codigo"].is_null());
+    EXPECT_EQ(j["codFunc"], 10);
+    EXPECT_EQ(j["nome"], "Ana D'Ávila");
+    EXPECT_EQ(j["baixa"], "");  // zero date suppressed
+    EXPECT_FALSE(j.contains("senha"));  // write-only
+    EXPECT_EQ(j["data"], TBrFormat::DateToISO8601(TBrFormat::LocalToUTC(m.Fdata), true));
+    // Text that merely contains the marker's digits stays.
+    m.Fnome = "-987654321";
+    EXPECT_EQ(TLibRtti::ObjectToJson(m)["nome"], "-987654321");
+
+    auto back = TLibRtti::JsonToObject<TNbtModel>(
+        json::parse(R"({"codigo":null,"codFunc":7,"nome":"__/__/____","data":"2026-12-31T03:00:00.000Z","senha":"s1",
+                        "baixa":"","obs":"x"})"));
+    EXPECT_EQ(back->Fcodigo, kNoValue);
+    EXPECT_EQ(back->Fcod_func, 7);
+    EXPECT_EQ(back->Fnome, "");
+    EXPECT_EQ(back->Fsenha, "s1");
+    EXPECT_EQ(back->Fbaixa, 0);
+    EXPECT_EQ(TBrFormat::FormatDateTime("yyyy-mm-dd", TBrFormat::LocalToUTC(back->Fdata)), "2026-12-31");
+    EXPECT_THROW(TLibRtti::JsonToObject(TNbtModel::Meta(), std::string("[1,2]")), std::exception);
+}
+
+TEST(ModelValidation, RequiredFieldsOfNewRowsAndOfBodies) {
+    TNbtModel fresh;  // a new row: every blank required field, in field order
+    TReturnError e = TLibRtti::ValidateRequired(fresh);
+    EXPECT_FALSE(e.status);
+    auto list = json::parse(e.error());
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0]["path"], "cod_func");
+    EXPECT_EQ(list[0]["message"], "O campo codFunc está em branco.");
+    EXPECT_EQ(list[1]["message"], "O campo Nome do funcionário está em branco.");
+
+    TNbtModel update;
+    update.Fcodigo = 3;
+    update.SetJson(R"({"valor": 2})");  // the body does not carry the required fields
+    EXPECT_TRUE(TLibRtti::ValidateRequired(update).status);
+    update.SetJson(R"({"nome": ""})");
+    EXPECT_FALSE(TLibRtti::ValidateRequired(update).status);
+    update.Fnome = "  /  /    ";
+    EXPECT_FALSE(TLibRtti::ValidateRequired(update).status);
+    update.Fnome = " ";
+    EXPECT_TRUE(TLibRtti::ValidateRequired(update).status);
+}
+
+TEST(ModelReflection, PropertiesByNameAndCreationByClassName) {
+    TNbtModel m;
+    TLibRtti::SetProperty(m, "COD_FUNC", TValue::Text("42"));
+    EXPECT_EQ(m.Fcod_func, 42);
+    EXPECT_EQ(TLibRtti::GetProperty(m, "cod_func").RawInt(), 42);
+    EXPECT_EQ(TLibRtti::GetPropertyType(m, "nome"), TTypeKind::tkUString);
+    try {
+        TLibRtti::GetProperty(m, "nao_existe");
+        ADD_FAILURE();
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "Cannot get RTTI for property [TNbtModel.nao_existe]");
+    }
+    EXPECT_EQ(TLibRtti::GetFieldNameFromAttribute(TNbtModel::Meta(), "CODFUNC"), "cod_func");
+    EXPECT_EQ(TLibRtti::GetAttributeFromFieldName(TNbtModel::Meta(), "Fcod_func"), "codFunc");
+    EXPECT_TRUE(TLibRtti::GetFieldIsDate(TNbtModel::Meta(), "fdata"));
+    EXPECT_FALSE(TLibRtti::GetFieldIsDate(TNbtModel::Meta(), "Fvalor"));
+    auto made = TLibRtti::CreateFromstring("TNbtModel");
+    EXPECT_EQ(made->GetMeta().TableName, "NBT_MODEL");
+    try {
+        TLibRtti::CreateFromstring("TNaoHa");
+        ADD_FAILURE();
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "A classe \"TNaoHa\" não foi encontrada.");
+    }
+}
+
+TEST(ModelList, JsonFormAndTheEnvelope) {
+    TModelList<TNbtModel> list;
+    EXPECT_EQ(list.Count(), 0);
+    list.Add(std::make_unique<TNbtModel>(Sample()));
+    horse::THorseRequest req;
+    req.Init(horse::TMethodType::mtGet, "GET", "/x", "", "", 0);
+    req.Headers().AddOrSetValue("XV-Paginate", "true");
+    req.Headers().AddOrSetValue("total", "3");
+    req.Headers().AddOrSetValue("totalReg", "25");
+    json env = TReturnDefault::getReturn(req, true, &list, "");
+    ASSERT_TRUE(env["data"].is_object());
+    auto keys = std::vector<std::string>();
+    for (auto& [k, v] : env["data"].items()) keys.push_back(k);
+    EXPECT_EQ(keys, (std::vector<std::string>{"modelArray", "paginacao"}));
+    EXPECT_EQ(env["data"]["paginacao"]["total"], "3");
+    EXPECT_TRUE(env["data"]["modelArray"][0]["codigo"].is_null());
+
+    auto batch = TModelList<TNbtModel>::FromJson(json::parse(R"({"modelArray":[{"nome":"a"},{"nome":"b","codigo":2}]})"));
+    ASSERT_EQ(batch->Count(), 2);
+    EXPECT_EQ(batch->model(1).Fcodigo, 2);
+    EXPECT_EQ(batch->model(0).Fcodigo, kNoValue);
+}
+
+// ---- against the Firebird test server ----
+
+namespace {
+
+std::string Env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+class ModelDatabase : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_FALSE(Env("NIMBREL_TEST_FB_DATABASE").empty()) << "the test script starts Firebird (scripts/test.sh)";
+        TRegisterRouters::setConfigSystem();
+        TDatabaseSettings::ConnectionString =
+            Env("NIMBREL_TEST_FB_HOST") + "/" + Env("NIMBREL_TEST_FB_PORT") + ":" + Env("NIMBREL_TEST_FB_DATABASE");
+        TDatabaseSettings::FirebirdVersion = 3;
+        TDatabaseSettings::AdminPasswordFB3 = Env("NIMBREL_TEST_FB_PASSWORD");
+        TServerSettings::usePool = false;
+        auto db = TLibFunctionsDatabase::newConnection();
+        db->ExecuteSql(
+            "EXECUTE BLOCK AS BEGIN "
+            "IF (NOT EXISTS(SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'NBT_MODEL')) THEN "
+            "EXECUTE STATEMENT 'CREATE TABLE NBT_MODEL (CODIGO INTEGER NOT NULL PRIMARY KEY, "
+            "COD_FUNC INTEGER, NOME VARCHAR(60), DATA DATE, VALOR NUMERIC(15,2), OBS VARCHAR(60), SEQ INTEGER, "
+            "BAIXA TIMESTAMP, SENHA VARCHAR(30), EXTRA VARCHAR(10))'; END");
+        // Keys come from a generator in a trigger, as in the product's schema.
+        db->ExecuteSql(
+            "EXECUTE BLOCK AS BEGIN IF (NOT EXISTS(SELECT 1 FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = 'GEN_NBT_MODEL')) "
+            "THEN EXECUTE STATEMENT 'CREATE SEQUENCE GEN_NBT_MODEL'; END");
+        db->ExecuteSql(
+            "CREATE OR ALTER TRIGGER NBT_MODEL_BI FOR NBT_MODEL BEFORE INSERT AS BEGIN "
+            "IF (NEW.CODIGO IS NULL) THEN NEW.CODIGO = NEXT VALUE FOR GEN_NBT_MODEL; END");
+    }
+    void SetUp() override {
+        db = TLibFunctionsDatabase::newConnection();
+        db->ExecuteSql("DELETE FROM NBT_MODEL");
+    }
+    std::shared_ptr<TDatabase> db;
+};
+
+}  // namespace
+
+TEST_F(ModelDatabase, SaveReturnsTheKeyAndListFillsModels) {
+    TNbtModel m = Sample();
+    auto saved = db->GetDataSet(m.getDDLSave("", ""), true);
+    TDAOFunctions::FillRecord(m, saved->DataSet());
+    ASSERT_NE(m.Fcodigo, kNoValue);  // the generated key came back
+
+    m.Fnome = "Ana Maria";
+    m.SetJson("{\"codigo\":" + std::to_string(m.Fcodigo) + ",\"nome\":\"Ana Maria\"}");  // a body with the key
+    db->GetDataSet(m.getDDLSave("", ""), true);
+    db->ExecuteSql("INSERT INTO NBT_MODEL (COD_FUNC, NOME, EXTRA) VALUES (NULL, NULL, 'x')");
+
+    auto rows = db->GetDataSet(TNbtModel().getSelect("") + " ORDER BY CODIGO", true);
+    auto models = TDAOFunctions::FillArray<TNbtModel>(rows->DataSet());
+    ASSERT_EQ(models.size(), 2u);
+    EXPECT_EQ(models[0]->Fcodigo, m.Fcodigo);
+    EXPECT_EQ(models[0]->Fnome, "Ana Maria");
+    EXPECT_EQ(models[0]->Fcod_func, 10);
+    EXPECT_DOUBLE_EQ(models[0]->Fvalor, 12.5);
+    EXPECT_EQ(TBrFormat::DateToStr(models[0]->Fdata), "31/12/2026");
+    EXPECT_EQ(models[0]->Fobs, "");  // never written
+    EXPECT_EQ(models[1]->Fcod_func, kNoValue);  // NULL integer
+    EXPECT_EQ(models[1]->Fdata, 0);             // NULL date leaves the field
+    EXPECT_EQ(models[1]->Fnome, "");
+
+    db->ExecuteSql(m.getDDLDelete("CODIGO = " + std::to_string(m.Fcodigo)));
+    EXPECT_EQ(db->GetValueFromSql("SELECT COUNT(*) AS N FROM NBT_MODEL")["N"].ToInt64(), 1);
+}
+
+TEST_F(ModelDatabase, FillingConvertsByTheFieldsKind) {
+    auto rows = db->GetDataSet(
+        "SELECT '12' AS COD_FUNC, 'abc' AS SEQ, CAST(NULL AS INTEGER) AS CODIGO, 'Zé' AS NOME, "
+        "CAST('2026-01-02' AS DATE) AS DATA, 3.25 AS VALOR, CAST('2026-01-02 10:11:12' AS TIMESTAMP) AS BAIXA, "
+        "'a' AS NAO_HA FROM RDB$DATABASE",
+        true);
+    TNbtModel m;
+    m.Fvalor = 9;
+    TDAOFunctions::FillRecord(m, rows->DataSet());
+    EXPECT_EQ(m.Fcod_func, 12);
+    EXPECT_EQ(m.Fseq, kNoValue);
+    EXPECT_EQ(m.Fcodigo, kNoValue);
+    EXPECT_EQ(m.Fnome, "Zé");
+    EXPECT_EQ(TBrFormat::DateToStr(m.Fdata), "02/01/2026");
+    EXPECT_DOUBLE_EQ(m.Fvalor, 3.25);
+    EXPECT_EQ(TBrFormat::DateTimeToStr(m.Fbaixa), "02/01/2026 10:11:12");
+}
