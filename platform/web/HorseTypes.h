@@ -66,7 +66,7 @@ private:
 };
 
 using THorseHeaders = THorseListT<TCaseInsensitiveLess>;
-using THorseList = THorseListT<std::less<>>;
+using THorseList = THorseListT<std::less<std::string>>;
 
 // One part of a multipart form.
 struct TContentField {

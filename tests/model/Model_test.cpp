@@ -323,6 +323,38 @@ TEST_F(ModelDatabase, SaveReturnsTheKeyAndListFillsModels) {
     EXPECT_EQ(db->GetValueFromSql("SELECT COUNT(*) AS N FROM NBT_MODEL")["N"].ToInt64(), 1);
 }
 
+TEST_F(ModelDatabase, AListWithTheRequestsFilterSortAndPaging) {
+    for (int i = 1; i <= 25; ++i)
+        db->ExecuteSql("INSERT INTO NBT_MODEL (COD_FUNC, NOME) VALUES (" + std::to_string(i) + ", '" +
+                       (i % 2 ? "Ana " : "Bia ") + std::to_string(i) + "')");
+    horse::THorseRequest req;
+    req.Init(horse::TMethodType::mtGet, "GET", "/api/v2/nimbrel/pyx/nbt", "", "", 0);
+    req.Query().AddOrSetValue("nome", "STARTING_WITH 'ana'");
+    req.Query().AddOrSetValue("orderBy", "codFunc desc");
+    req.Headers().AddOrSetValue("XV-Paginate", "true");
+    req.Headers().AddOrSetValue("offset", "5");
+    req.Headers().AddOrSetValue("page", "2");
+    TNbtModel model;
+    model.SetQueryFilter(&req.Query().Dictionary());
+    model.SetHashCode(req);
+    const std::string select = model.getSelect("");
+    auto rows = db->GetDataSet(" SELECT " + TLibFunctionsDatabase::getpaginateHeader(req, true, false) + " TMP.* FROM (" +
+                                   select + ") TMP ",
+                               true);
+    auto& ds = rows->DataSet();
+    ASSERT_EQ(ds.RecordCount(), 5);
+    TLibFunctionsDatabase::getpaginateCount(req, ds.FieldByName("QTD_REGISTROS").AsInteger());
+    auto models = TDAOFunctions::FillArray<TNbtModel>(ds);
+    EXPECT_EQ(models[0]->Fcod_func, 15);  // 13 odd codes from 25 down; the second page starts at the sixth
+    EXPECT_EQ(models[4]->Fcod_func, 7);
+    EXPECT_EQ(req.Headers().Get("totalReg"), "13");
+    EXPECT_EQ(req.Headers().Get("total"), "3");
+    TModelList<TNbtModel> list;
+    list.setModelArray(std::move(models));
+    json env = TReturnDefault::getReturn(req, true, &list, "");
+    EXPECT_EQ(env["data"]["paginacao"], json::parse(R"({"total":"3","page":"2","totalReg":"13"})"));
+}
+
 TEST_F(ModelDatabase, FillingConvertsByTheFieldsKind) {
     auto rows = db->GetDataSet(
         "SELECT '12' AS COD_FUNC, 'abc' AS SEQ, CAST(NULL AS INTEGER) AS CODIGO, 'Zé' AS NOME, "
