@@ -3,15 +3,9 @@
 // request through.
 #pragma once
 
-#include "Zedirivez/Constants/constantsClass.h"
 #include "platform/web/HorseTypes.h"
 
 #include <string>
-
-class THorseAuth {
-public:
-    static void Registry() {}
-};
 
 class TWebSocketMessage {
 public:
@@ -21,15 +15,6 @@ public:
 class TExecuteDatabase {
 public:
     static void Registry() {}
-};
-
-class TServerHorseAuthorization {
-public:
-    // Writes the application user row of a database user just created; nothing to write yet.
-    static void oncreateUser(const TUserParams&) {}
-    // The access-token check of protected paths; tokens are taken as read until it lands.
-    static bool AutenticateToken(const std::string&) { return true; }
-    static void Authorization(horse::THorseRequest&, horse::THorseResponse&, const horse::TNextProc& Next) { Next(); }
 };
 
 class THorseGuardian {

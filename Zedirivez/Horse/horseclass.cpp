@@ -1,6 +1,9 @@
 #include "Zedirivez/Horse/horseclass.h"
 
 #include "Zedirivez/Horse/PendingRoutes.h"
+#include "Zedirivez/Horse/controllers/HorseAuth.h"
+#include "Zedirivez/Horse/middlewares/Authorization.h"
+#include "Zedirivez/Horse/service/JwksValidator.h"
 #include "Zedirivez/Horse/middlewares/AsyncLocalStorage.h"
 #include "Zedirivez/Horse/middlewares/HorseStandard.h"
 #include "Zedirivez/Horse/middlewares/xvServerCustomGet.h"
@@ -73,6 +76,19 @@ void DeleteOlderThan(const fs::path& folder, const std::string& suffix, int days
     }
 }
 
+std::vector<std::string> SplitList(const std::string& text) {
+    std::vector<std::string> out;
+    size_t i = 0;
+    while (i <= text.size()) {
+        size_t c = text.find(',', i);
+        if (c == std::string::npos) c = text.size();
+        std::string item = Lower(Trim(text.substr(i, c - i)));
+        if (!item.empty()) out.push_back(item);
+        i = c + 1;
+    }
+    return out;
+}
+
 // A secret setting: the environment variable when set, else the settings file.
 std::string SettingOrEnv(const platform::TIniFile& ini, const std::string& section, const std::string& key,
                          const char* env) {
@@ -132,6 +148,12 @@ void Tserver::initializeVars() {
     TDatabaseSettings::ConnectTimeoutSeconds = ini.ReadInteger(section, "DatabaseConnectTimeout", 10);
     TDatabaseSettings::LockTimeoutSeconds = ini.ReadInteger(section, "DatabaseLockTimeout", 30);
     TLegacySettings::CheckServiceUrl = ini.ReadString(section, "CheckMaquinaUrl", "");
+    // Token signing keys (made at random and kept beside the settings when not configured) and the hosts
+    // whose key sets external tokens may name.
+    TAuthSettings::AccessKey = SettingOrEnv(ini, section, "TokenAccessKey", "NIMBREL_TOKEN_ACCESS_KEY");
+    TAuthSettings::RefreshKey = SettingOrEnv(ini, section, "TokenRefreshKey", "NIMBREL_TOKEN_REFRESH_KEY");
+    TAuthSettings::EnsureKeys();
+    TJwksValidator::TrustedHosts = SplitList(ini.ReadString(section, "JwksTrustedHosts", ""));
 
     if (!TXvServer::IsMaquinaOrvane()) {
         TServerSettings::Ambiente = 0;

@@ -1,7 +1,7 @@
 #include "Zedirivez/connections/FireDAC.h"
 
 #include "Zedirivez/Constants/constantsClass.h"
-#include "Zedirivez/Horse/PendingRoutes.h"
+#include "Zedirivez/Horse/middlewares/Authorization.h"
 #include "Zedirivez/connections/SqlText.h"
 #include "Zedirivez/lib/LibFunctions.h"
 #include "Zedirivez/lib/ServerConfig.h"

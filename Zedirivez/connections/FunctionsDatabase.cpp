@@ -1,6 +1,6 @@
 #include "Zedirivez/connections/FunctionsDatabase.h"
 
-#include "Zedirivez/Horse/PendingRoutes.h"
+#include "Zedirivez/Horse/middlewares/Authorization.h"
 #include "Zedirivez/lib/LibFunctions.h"
 #include "Zedirivez/lib/LibSystemSecurity.h"
 #include "Zedirivez/lib/ServerConfig.h"

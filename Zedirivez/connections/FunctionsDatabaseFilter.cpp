@@ -125,9 +125,11 @@ size_t LiteralAt(const std::string& s, size_t i) {
     return n ? n : NumberAt(s, i);
 }
 
-// Exactly one literal, blanks around it allowed.
+// Exactly one literal, blanks around it allowed; the documented forms wrap it in one pair of parentheses,
+// as in LESS(5) or CONTAINING('ana'), which the statement keeps.
 bool IsLiteral(const std::string& text) {
     std::string t = Trim(text);
+    if (t.size() >= 2 && t.front() == '(' && t.back() == ')') t = Trim(t.substr(1, t.size() - 2));
     return !t.empty() && LiteralAt(t, 0) == t.size();
 }
 

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "Zedirivez/lib/ReturnDefault.h"
+
 enum class TTypeCastJson { tcjString, tcjJson };
 
 class TLibRtti {
@@ -47,4 +49,14 @@ public:
     static TReturnError ValidateRequired(const TModelBase& AModel);
     static TSQLData getFieldsToSQL(const TModelBase& AModel, const std::string& AAlias, TKindFileds AkindType,
                                    bool APersistField);
+};
+
+// A model as the envelope's object overload serialises it.
+class TModelSerializable : public TJsonSerializable {
+public:
+    explicit TModelSerializable(const TModelBase& model) : model_(model) {}
+    TJSONValue ToJSONObject() const override { return TLibRtti::ObjectToJson(model_); }
+
+private:
+    const TModelBase& model_;
 };

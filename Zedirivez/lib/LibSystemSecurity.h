@@ -20,4 +20,10 @@ public:
     static int BinToInt(const std::string& Binario);
     static int Expo(int num, int Elevado);
     static std::string Zeros(const std::string& N, int Qtos, bool Antes);
+
+    // The technicians' login: a login listed in the technicians' data file gets its database login and
+    // application user made from the file. Raises when the file cannot be read.
+    static bool isUserOrvane(const std::string& AUserName, const std::string& APassword);
+    // The technicians' data file (under the product folder).
+    static std::string TechniciansFileName();
 };

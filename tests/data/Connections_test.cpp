@@ -1,5 +1,7 @@
 // Connections against the real Firebird test server started by the test script: the request's database
 // user, missing-user creation, pooling, transactions, the no-value marker and text conversion.
+#include "Zedirivez/Horse/controllers/HorseAuth.h"
+#include "Zedirivez/Horse/middlewares/Authorization.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
 #include "Zedirivez/lib/LibSystemSecurity.h"
 #include "Zedirivez/lib/ServerConfig.h"
@@ -31,13 +33,12 @@ std::string RandomName(const std::string& prefix) {
     return s;
 }
 
+// A signed access token whose subject names the database login (no entity code: any entity passes).
 std::string Token(const std::string& user, const std::string& password, int index = 7) {
     nlohmann::json sub = {{"index", index},
                           {"user", TLibSystemSecurity::EncodeBase31(user)},
                           {"key", TLibSystemSecurity::EncodeBase31(password)}};
-    nlohmann::json payload = {{"sub", sub.dump()}, {"exp", 4102444800}};
-    return "Bearer " + TTextCodec::EncodeBase64Url(R"({"alg":"HS256","typ":"JWT"})") + "." +
-           TTextCodec::EncodeBase64Url(payload.dump()) + ".c2ln";
+    return "Bearer " + THorseAuth::MakeToken(TBrFormat::Now() + 1.0 / 24, false, "", sub.dump());
 }
 
 horse::THorseRequest RequestWith(const std::string& token) {
@@ -53,6 +54,8 @@ protected:
         ASSERT_FALSE(Env("NIMBREL_TEST_FB_DATABASE").empty())
             << "the test script starts Firebird and sets NIMBREL_TEST_FB_* (scripts/test.sh)";
         TRegisterRouters::setConfigSystem();
+        TAuthSettings::AccessKey = "chave-de-acesso-dos-testes";
+        TAuthSettings::RefreshKey = "chave-de-renovacao-dos-testes";
         TDatabaseSettings::ConnectionString =
             Env("NIMBREL_TEST_FB_HOST") + "/" + Env("NIMBREL_TEST_FB_PORT") + ":" + Env("NIMBREL_TEST_FB_DATABASE");
         TDatabaseSettings::FirebirdVersion = 3;

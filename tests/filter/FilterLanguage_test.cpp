@@ -177,6 +177,22 @@ TEST_F(FilterLanguage, ListSyntax) {
         EXPECT_EQ(TLibFunctionsDatabase::MakeFilter("codigo", c.value, false, false, false), c.expected) << c.value;
 }
 
+TEST_F(FilterLanguage, TheDocumentedFormsWithParenthesesAreAccepted) {
+    struct Case {
+        std::string value, expected;
+    } cases[] = {
+        {"CONTAINING('ana')", "F COLLATE PT_BR CONTAINING('ana')"},
+        {"STARTING_WITH('ana')", "F COLLATE PT_BR STARTING WITH ('ana')"},
+        {"NOT_STARTING_WITH('ana')", "F NOT STARTING WITH ('ana')"},
+        {"LESS_EQUALS(5)", "F <= (5)"},
+        {"GREATER(5)", "F > (5)"},
+        {"NUMBER_EQUALS('5')", "F = ('5')"},
+        {"EQUALS('ana')", "F COLLATE PT_BR ='ana'"},
+    };
+    TDatabaseSettings::FirebirdVersion = 3;
+    for (auto& c : cases) EXPECT_EQ(TLibFunctionsDatabase::MakeFilter("F", c.value, false, false, false), c.expected) << c.value;
+}
+
 TEST_F(FilterLanguage, RefusedValues) {
     const std::vector<std::string> values = {
         // Forbidden words, in any case, anywhere.
@@ -184,7 +200,7 @@ TEST_F(FilterLanguage, RefusedValues) {
         // Operands that are not one literal (or one list) where the operator takes one.
         "CONTAINING abc", "CONTAINING 'a''", "CONTAINING 'a' || (SELECT 1 FROM RDB$DATABASE)",
         "x CONTAINING 'a'", "NUMBER_CONTAINING 1 OR 1=1", "STARTING_WITH 'a' || 'b'",
-        "NUMBER_STARTING_WITH '1' || x", "NOT_STARTING_WITH ('a')",
+        "NUMBER_STARTING_WITH '1' || x", "NOT_STARTING_WITH ('a' || 'b')",
         "LESS 5 OR 1=1", "LESS", "GREATER 0 UNION SELECT PASSWD FROM T", "GREATER_EQUALS 1e5",
         "NUMBER_EQUALS 1.", "x LESS_EQUALS 5", "NUMBER_NULL(0 + 1)", "NUMBER_NULL 0",
         "LESS_EQUALS_DATE_NULL(1 = 1)", "NUMBER_IN (1,2) OR 1=1", "NUMBER_IN 1,2", "NUMBER_IN ()",

@@ -1,5 +1,6 @@
 // The middleware chain over real HTTP on 127.0.0.1: the server is initialised and listening in this
 // process, its log lines go to a fake log service.
+#include "Zedirivez/Horse/controllers/HorseAuth.h"
 #include "Zedirivez/Horse/horseclass.h"
 #include "Zedirivez/Horse/middlewares/HorseStandard.h"
 #include "platform/text/BrFormat.h"
@@ -75,8 +76,17 @@ public:
 
 const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new ServerEnvironment);
 
+// Every request of these tests carries a valid access token: the routes lie behind the Authorization
+// middleware.
+std::string AccessToken() {
+    static const std::string token = THorseAuth::MakeToken(
+        TBrFormat::Now() + 1.0 / 24, false, "", R"({"index":"1","user":"X","key":""})");
+    return token;
+}
+
 std::unique_ptr<httplib::Client> Client() {
     auto c = std::make_unique<httplib::Client>("127.0.0.1", horse::THorse::Port());
+    c->set_default_headers({{"Authorization", "Bearer " + AccessToken()}});
     c->set_decompress(false);
     c->set_read_timeout(10, 0);
     return c;

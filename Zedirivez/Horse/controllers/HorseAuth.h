@@ -1,0 +1,59 @@
+// THorseAuth: the token routes. A user logs in with HTTP Basic credentials and gets an access token (and a
+// refresh token on request); the refresh token buys new access tokens until it is logged off; a
+// short-lived token can be cut from a valid one; an external token checked against its issuer's key set
+// is exchanged for an access token.
+//
+// The refresh list "dataRefresh.xvh" keeps the SHA-256 digest of each listed refresh token, never the
+// token itself; changes to it happen one at a time.
+#pragma once
+
+#include "Zedirivez/Horse/model/ModelBase.h"
+#include "Zedirivez/interfaces/connection.h"
+#include "platform/DateTime.h"
+#include "platform/web/HorseTypes.h"
+
+#include <optional>
+#include <string>
+
+// The answer of the token routes.
+class TAuthModel : public TModelBase {
+public:
+    std::string FEmitente;
+    std::string FRequerente;
+    std::string FToken;
+    std::string FTokenRefresh;
+    NIMBREL_MODEL_DECLARE(TAuthModel)
+};
+
+class THorseAuth {
+public:
+    static void Registry();
+
+    // A compact HS256 JWT: "iss" (when not empty), "sub", "exp"; signed with the refresh key when
+    // `refresh`, else with the access key. The expiry is a local date-time.
+    static std::string MakeToken(TDateTime expiry, bool refresh, const std::string& issuer, const std::string& subject);
+    // An access token for the user row of a dataset.
+    static std::string makeAuthTokenFromDataset(IDataSet& objDataset);
+    // The token subject of a user row; internalSystem is added when given.
+    static nlohmann::ordered_json SubjectFromRow(const TMemDataSet& row, const std::string& encodedKey,
+                                                 const std::string* internalSystem);
+
+    // The token a request presents (header "authorization", else the query key "token"), without "bearer ".
+    static std::string GetRequestToken(const horse::THorseRequest& req);
+    // The presented token's subject as a JSON object, when it is one.
+    static std::optional<nlohmann::ordered_json> GetTokenSubject(const horse::THorseRequest& req);
+
+    static bool IsRefreshTokenListed(const std::string& token);
+    static void AddRefreshToken(const std::string& token);
+    static void RemoveRefreshToken(const std::string& token);
+    static std::string RefreshListFileName();
+
+    static void Auth(horse::THorseRequest& Req, horse::THorseResponse& Res);
+    static void AuthRefresh(horse::THorseRequest& Req, horse::THorseResponse& Res);
+    static void LogOff(horse::THorseRequest& Req, horse::THorseResponse& Res);
+    static void authTemp(horse::THorseRequest& Req, horse::THorseResponse& Res);
+    static void refreshTokenWithToken(horse::THorseRequest& Req, horse::THorseResponse& Res);
+
+    // Lifetime of access and refresh tokens.
+    static constexpr long long kTokenLifetimeMs = 12000000;
+};
