@@ -25,8 +25,23 @@ install_packages() {
   fi
 }
 
+# Swagger UI for the API page, from the npm registry, served from disk by the server.
+install_swagger_ui() {
+  local dir="$BUILD_DIR/swagger-ui"
+  [ -f "$dir/node_modules/swagger-ui-dist/swagger-ui-bundle.js" ] && return 0
+  if ! command -v npm >/dev/null 2>&1; then
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get install -y npm
+  fi
+  mkdir -p "$dir"
+  npm install --prefix "$dir" --no-audit --no-fund --loglevel=error swagger-ui-dist@5 \
+    || echo "warning: swagger-ui-dist could not be installed; the API page will lack its files"
+}
+
 build() {
   local tests="${1:-OFF}" bench="${2:-OFF}"
+  mkdir -p "$BUILD_DIR"
+  install_swagger_ui
   cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DNIMBREL_BUILD_TESTS="$tests" -DNIMBREL_BUILD_BENCH="$bench"
   cmake --build "$BUILD_DIR" -j "$(nproc)"

@@ -2,6 +2,7 @@
 
 #include "Zedirivez/lib/ServerConfig.h"
 #include "src/ProductControllers.h"
+#include "src/v2/Controller/tbl_faltasClass.h"
 
 void TRegisterRouters::setConfigSystem() {
     TSystemIdentity::SystemName = "NIMBREL_PYX";

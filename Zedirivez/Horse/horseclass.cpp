@@ -4,6 +4,7 @@
 #include "Zedirivez/Horse/controllers/HorseAuth.h"
 #include "Zedirivez/Horse/middlewares/Authorization.h"
 #include "Zedirivez/Horse/service/JwksValidator.h"
+#include "Zedirivez/Horse/service/SwaggerDoc.h"
 #include "Zedirivez/Horse/middlewares/AsyncLocalStorage.h"
 #include "Zedirivez/Horse/middlewares/HorseStandard.h"
 #include "Zedirivez/Horse/middlewares/xvServerCustomGet.h"
@@ -153,6 +154,10 @@ void Tserver::initializeVars() {
     TAuthSettings::AccessKey = SettingOrEnv(ini, section, "TokenAccessKey", "NIMBREL_TOKEN_ACCESS_KEY");
     TAuthSettings::RefreshKey = SettingOrEnv(ini, section, "TokenRefreshKey", "NIMBREL_TOKEN_REFRESH_KEY");
     TAuthSettings::EnsureKeys();
+#ifndef NIMBREL_SWAGGER_UI_DIR
+#define NIMBREL_SWAGGER_UI_DIR ""
+#endif
+    TSwaggerDoc::UiFolder = ini.ReadString(section, "SwaggerUiDir", NIMBREL_SWAGGER_UI_DIR);
     TJwksValidator::TrustedHosts = SplitList(ini.ReadString(section, "JwksTrustedHosts", ""));
 
     if (!TXvServer::IsMaquinaOrvane()) {
@@ -289,6 +294,7 @@ void Tserver::initialize() {
             THorse::Use(RequestLogMiddleware);
             THorse::Use(horse::HorseOctetStream());
             THorse::Use(AfterResponseMiddleware);
+            if (TServerSettings::useSwagger) THorse::Use(TSwaggerDoc::Middleware());
 
             THorseAuth::Registry();
             TWebSocketMessage::Registry();

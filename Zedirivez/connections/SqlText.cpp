@@ -120,7 +120,16 @@ bool TSqlText::IsSecretColumn(const std::string& name) {
     return false;
 }
 
-std::string TSqlText::Redact(const std::string& sql) {
+std::string TSqlText::Redact(const std::string& sql) { return Redact(sql, {}); }
+
+std::string TSqlText::Redact(const std::string& sql, const std::vector<std::string>& secretColumns) {
+    auto secretColumn = [&secretColumns](const std::string& name) {
+        if (IsSecretColumn(name)) return true;
+        std::string u = Upper(name);
+        for (auto& c : secretColumns)
+            if (Upper(c) == u) return true;
+        return false;
+    };
     // Pieces: code runs and literals, in order.
     struct TPiece {
         std::string text;
@@ -155,7 +164,7 @@ std::string TSqlText::Redact(const std::string& sql) {
                 trimmed.pop_back();
                 std::string col;
                 lastWord(trimmed, col);
-                secret = IsSecretColumn(col);
+                secret = secretColumn(col);
             }
         }
         if (secret) pieces[k].text = "'***'";
@@ -188,7 +197,7 @@ std::string TSqlText::Redact(const std::string& sql) {
             int depth = 1;
             std::string value;
             auto emit = [&] {
-                bool secret = idx < cols.size() && IsSecretColumn(cols[idx]);
+                bool secret = idx < cols.size() && secretColumn(cols[idx]);
                 std::string t = value;
                 size_t b = t.find_first_not_of(" \t\r\n");
                 out += secret && b != std::string::npos && t[b] == '\'' ? t.substr(0, b) + "'***'" : value;

@@ -14,6 +14,8 @@ public:
     static std::string ReplaceNoValue(const std::string& sql);
     static std::vector<std::string> ParamNames(const std::string& sql);
     static std::string Redact(const std::string& sql);
+    // The same, with further columns (write-only fields of a model) counted as secret.
+    static std::string Redact(const std::string& sql, const std::vector<std::string>& secretColumns);
     // Whether a column name marks a password or a secret (SENHA, PASSWORD, PSSWD, SECRET, ...).
     static bool IsSecretColumn(const std::string& name);
 };

@@ -1,0 +1,238 @@
+#include "Zedirivez/Horse/service/SwaggerDoc.h"
+
+#include "Zedirivez/lib/LibRtti.h"
+#include "Zedirivez/lib/ReturnDefault.h"
+#include "Zedirivez/lib/ServerConfig.h"
+#include "Zedirivez/lib/Vars.h"
+
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+using json = nlohmann::ordered_json;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::mutex gMutex;
+
+json& Doc() {
+    static json* doc = new json();  // for the process
+    return *doc;
+}
+
+json Param(const std::string& name, const std::string& in, const std::string& description, const std::string& def = "") {
+    json p = {{"name", name}, {"in", in}, {"description", description}, {"required", false}, {"type", "string"}};
+    if (!def.empty()) p["default"] = def;
+    return p;
+}
+
+json Response(const std::string& description, const json& example) {
+    return {{"description", description}, {"examples", {{"application/json", example}}}};
+}
+
+std::string LastSegment(const std::string& path) {
+    std::string p = path;
+    while (!p.empty() && p.back() == '/') p.pop_back();
+    size_t slash = p.rfind('/');
+    return slash == std::string::npos ? p : p.substr(slash + 1);
+}
+
+std::string Normalized(const std::string& path) {
+    std::string p = "/" + path;
+    for (size_t i; (i = p.find("//")) != std::string::npos;) p.replace(i, 2, "/");
+    if (p.size() > 1 && p.back() == '/') p.pop_back();
+    return p;
+}
+
+// The query parameters that document a model's fields of one kind (the JSON names of its columns).
+json FieldParameters(const TModelBase& model, TKindFileds kind) {
+    json params = json::array();
+    TSQLData data = TLibRtti::getFieldsToSQL(model, "", kind, false);
+    std::stringstream ss(data.Fields);
+    for (std::string column; std::getline(ss, column, ',');) {
+        size_t b = column.find_first_not_of(' ');
+        column = b == std::string::npos ? std::string() : column.substr(b);
+        const TFieldMeta* f = model.GetMeta().ByName("F" + column);
+        if (f && !f->JsonName.empty()) params.push_back(Param(f->JsonName, "query", ""));
+    }
+    return params;
+}
+
+const char* ContentTypeOf(const std::string& file) {
+    std::string ext = fs::path(file).extension().string();
+    if (ext == ".js") return "application/javascript";
+    if (ext == ".css") return "text/css";
+    if (ext == ".html") return "text/html; charset=UTF-8";
+    if (ext == ".png") return "image/png";
+    if (ext == ".json") return "application/json";
+    if (ext == ".map") return "application/json";
+    return "application/octet-stream";
+}
+
+const char* kPage = R"(<!DOCTYPE html>
+<html lang="pt-BR">
+<head>
+  <meta charset="UTF-8">
+  <title>NIMBREL_PYX - API</title>
+  <link rel="stylesheet" href="/swagger/doc/ui/swagger-ui.css">
+</head>
+<body>
+  <div id="swagger-ui"></div>
+  <script src="/swagger/doc/ui/swagger-ui-bundle.js"></script>
+  <script>
+    window.ui = SwaggerUIBundle({ url: "/swagger/doc/json", dom_id: "#swagger-ui" });
+  </script>
+</body>
+</html>
+)";
+
+}  // namespace
+
+std::string TSwaggerDoc::SwaggerDescriptionQueryList() {
+    const char* lines[] = {
+        "Listagem Geral",
+        "Você pode utilizar a busca para filtrar por <br>intervalos, sequência ou ambos.<br><br>as buscas devem ser "
+        "separadas por ';'  <br>(ponto-e-vírgula).<br><br>Para uma sequência, utilize '-' (hífen), <b>ex: 1-3.</b><br>Para "
+        "itens fora de sequência, utilize o ponto-e-<br>vírgula, <b>ex: 1;5;9.</b><br>Para excluir apenas um item do "
+        "filtro, utilize o '&#42;' (asterisco), <strong>ex: 1-9;&#42;8.</strong><br>",
+        "",
+        "todos que não são nulos. ex: field=IS_NOT_EMPTY('valor')",
+        "contém o número. ex: field=NUMBER_CONTAINING('valor')",
+        "contém o texto. ex: field=CONTAINING('valor')",
+        "data menor ou igual ou nulo. ex: field=LESS_EQUALS_DATE_NULL('valor')",
+        "data menor ou igual. ex: field=LESS_EQUALS_DATE('valor')",
+        "data menor que. ex: field=LESS_DATE('valor')",
+        "data maior ou nulo. ex: field=GREATER_DATE_NULL('valor')",
+        "data maior que. ex: field=GREATER_DATE('valor')",
+        "data nula. ex: field=DATE_NULL('valor')",
+        "data igual. ex: field=DATE('valor')",
+        "texto que inicia com. ex: field=STARTING_WITH('valor')",
+        "texto que não inicia com. ex: field=NOT_STARTING_WITH('valor')",
+        "texto ou número, menor ou igual. ex: field=LESS_EQUALS(valor)",
+        "texto ou número, menor. ex: field=LESS(valor)",
+        "texto ou número, maior. ou igual ex: field=GREATER_EQUALS(valor)",
+        "texto ou número, maior. ex: field=GREATER(valor)",
+        "número igual. ex: field=NUMBER_EQUALS('valor')",
+        "texto diferente de. ex: field=NOT_EQUALS('valor')",
+        "texto igual. ex: field=EQUALS('valor')",
+        "número entre. ex: field=NUMBER_IN(valor1,valor2)",
+    };
+    std::string out;
+    for (size_t i = 0; i < std::size(lines); ++i) out += (i ? "\n\r" : "") + std::string(lines[i]);
+    return out;
+}
+
+void TSwaggerDoc::AddOperation(const std::string& APath, const std::string& AMethod, json operation) {
+    std::lock_guard lock(gMutex);
+    json& doc = Doc();
+    if (doc.is_null()) doc = json::object();
+    doc["paths"][Normalized(APath)][AMethod] = std::move(operation);
+}
+
+void TSwaggerDoc::RegisterEntity(const std::string& ABasePath, const TModelMeta& AModel) {
+    auto model = AModel.Create();
+    const std::string tag = LastSegment(ABasePath);
+    json modelJson = TLibRtti::ObjectToJson(*model);
+    json listExample = TReturnDefault::getReturn(true, json{{"modelArray", json::array({modelJson})}}.dump(), "");
+    json failure = {{"status", false}, {"error", "Falha ao Atualizar o registro"},
+                    {"data", json::array({{{"path", ""}, {"message", "Especificação do erro"}}})}};
+
+    json get = {{"tags", {tag}}, {"summary", "Listagem"}, {"description", SwaggerDescriptionQueryList()}};
+    json getParams = json::array({Param("XV-Paginate", "header", "usa paginacao", "true"),
+                                  Param("offset", "header", "quantidade por pagina ", "50"),
+                                  Param("page", "header", "pagina atual", "1")});
+    for (auto& p : FieldParameters(*model, TKindFileds::kfSWagProp)) getParams.push_back(p);
+    getParams.push_back(Param("[r0]", "query",
+                              "indica quais colunas serão retornada no response, \"Zero\" é o incremental por campo. ex: "
+                              "[r0]=field1&[r1]=field2"));
+    getParams.push_back(Param("orderBy", "query", "indica como será a ordenação da listagem. ex: orderBy=(field1,field2)"));
+    get["parameters"] = getParams;
+    get["responses"] = {{"200", Response("successful operation", listExample)}, {"400", Response("fail operation", failure)}};
+    AddOperation(ABasePath, "get", get);
+
+    json postFailure = failure;
+    postFailure["error"] = "Falha ao inserir o registro";
+    json post = {{"tags", {tag}},
+                 {"summary", "inserir ou alterar"},
+                 {"description", "insere ou altera conforme o valor das chaves primarias"},
+                 {"consumes", {"application/json"}},
+                 {"parameters",
+                  json::array({{{"name", "multiplos Records"}, {"in", "body"}, {"required", false},
+                                {"schema", {{"type", "object"}, {"example", listExample}}}},
+                               {{"name", "Single Records"}, {"in", "body"}, {"required", false},
+                                {"schema", {{"type", "object"}, {"example", modelJson}}}}})},
+                 {"responses", {{"200", Response("successful operation", listExample)},
+                                {"400", Response("fail operation", postFailure)}}}};
+    AddOperation(ABasePath, "post", post);
+
+    json delFailure = failure;
+    delFailure["error"] = "Falha ao exluir o registro";
+    json del = {{"tags", {tag}},
+                {"summary", "Delete"},
+                {"description", "Deletando um item"},
+                {"parameters", FieldParameters(*model, TKindFileds::kfPK)},
+                {"responses", {{"200", Response("successful operation", TReturnDefault::getReturn(true, "Registro excluido com sucesso.", ""))},
+                               {"400", Response("fail operation", delFailure)}}}};
+    AddOperation(ABasePath, "delete", del);
+}
+
+json TSwaggerDoc::Document() {
+    std::lock_guard lock(gMutex);
+    json doc = {{"swagger", "2.0"},
+                {"info", {{"title", TSystemIdentity::SystemName}, {"version", GetServerVersion()}}},
+                {"basePath", "/"},
+                {"schemes", {"http"}},
+                {"produces", {"application/json"}},
+                {"securityDefinitions", {{"bearer", {{"type", "apiKey"}, {"name", "Authorization"}, {"in", "header"}}}}},
+                {"security", json::array({{{"bearer", json::array()}}})},
+                {"paths", Doc().is_object() && Doc().contains("paths") ? Doc()["paths"] : json::object()}};
+    return doc;
+}
+
+void TSwaggerDoc::Clear() {
+    std::lock_guard lock(gMutex);
+    Doc() = json::object();
+}
+
+horse::THorseCallback TSwaggerDoc::Middleware() {
+    return [](horse::THorseRequest& req, horse::THorseResponse& res, const horse::TNextProc& next) {
+        if (req.MethodType() != horse::TMethodType::mtGet && req.MethodType() != horse::TMethodType::mtHead) {
+            next();
+            return;
+        }
+        std::string path = req.PathInfo();
+        while (path.size() > 1 && path.back() == '/') path.pop_back();
+        if (path == "/swagger/doc/json") {
+            res.Send(Document()).Status(200);
+            res.WriteContent();
+            throw horse::EHorseCallbackInterrupted();
+        }
+        if (path == "/swagger/doc/html") {
+            res.SendBytes(kPage, "text/html; charset=UTF-8");
+            res.Status(200);
+            res.AddHeader("Content-Disposition", "inline");
+            throw horse::EHorseCallbackInterrupted();
+        }
+        const std::string prefix = "/swagger/doc/ui/";
+        if (path.rfind(prefix, 0) == 0) {
+            // Only plain file names of the UI folder are served.
+            std::string name = path.substr(prefix.size());
+            bool plain = !name.empty() && name.find("..") == std::string::npos && name.find('/') == std::string::npos;
+            fs::path file = fs::path(UiFolder) / name;
+            std::error_code ec;
+            if (plain && !UiFolder.empty() && fs::is_regular_file(file, ec)) {
+                std::ifstream in(file, std::ios::binary);
+                std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                res.SendBytes(std::move(bytes), ContentTypeOf(name));
+                res.AddHeader("Content-Disposition", "inline");
+                res.Status(200);
+            } else {
+                res.Send("Not Found").Status(404);
+            }
+            throw horse::EHorseCallbackInterrupted();
+        }
+        next();
+    };
+}

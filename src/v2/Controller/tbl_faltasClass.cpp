@@ -1,0 +1,6 @@
+#include "src/v2/Controller/tbl_faltasClass.h"
+
+void TTblFaltasControllerV2Class::Registry() {
+    registerSwagger(BasePath);
+    RegisterRoutes(BasePath);
+}

@@ -1,0 +1,185 @@
+// The generic entity controller and DAO over HTTP, on the absences' table: lists with and without paging,
+// filters and sort, single saves and batches in one transaction, required fields, deletes and their
+// refusals, and the API document.
+#include "platform/web/Horse.h"
+#include "tests/fakes/ServerFixture.h"
+
+#include <gtest/gtest.h>
+
+using json = nlohmann::ordered_json;
+using testing_support::ApiClient;
+using testing_support::Body;
+using testing_support::Sql;
+
+namespace {
+
+const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new testing_support::TServerEnvironment);
+const std::string kBase = "/api/v2/nimbrel/pyx/tbl_faltas/";
+
+json Absence(int contract, int code, int month) {
+    json a = {{"codigoContrato", contract}, {"ano", 2024},          {"mes", month},
+              {"tpLancamento", "D"},        {"inicioTpFalta", 0},   {"dataInicio", "04/03/2024"},
+              {"fimTpFalta", 0},            {"dataFim", "05/03/2024"}, {"diasFaltas", 2},
+              {"diasAfastado", 0},          {"valorAjusteCalculo", 0}, {"justificativa", 0},
+              {"observacao", "Atestado de João"}};
+    if (code > 0) a["codigo"] = code;
+    else a["codigo"] = nullptr;
+    return a;
+}
+
+httplib::Result Post(const json& body) { return ApiClient()->Post(kBase, body.dump(), "application/json"); }
+
+class EntityApi : public ::testing::Test {
+protected:
+    void SetUp() override { Sql("DELETE FROM TBL_FALTAS"); }
+};
+
+}  // namespace
+
+TEST_F(EntityApi, ASingleSaveInsertsAndAnswersTheGeneratedKeyThenUpdates) {
+    auto res = Post(Absence(10, 0, 3));
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 200) << res->body;
+    json saved = Body(res)["data"];
+    ASSERT_TRUE(saved["codigo"].is_number_integer());
+    const int code = saved["codigo"];
+
+    json change = Absence(10, code, 3);
+    change["observacao"] = "alterado";
+    ASSERT_EQ(Post(change)->status, 200);
+    json list = Body(ApiClient()->Get(kBase + "?codigoContrato=10"))["data"]["modelArray"];
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0]["observacao"], "alterado");
+    EXPECT_EQ(list[0]["dataInicio"], "04/03/2024");
+    EXPECT_EQ(list[0]["diasFaltas"], 2.0);
+}
+
+TEST_F(EntityApi, ListsWithAndWithoutPagingFiltersAndSort) {
+    for (int m = 1; m <= 12; ++m) ASSERT_EQ(Post(Absence(20, 0, m))->status, 200);
+    ASSERT_EQ(Post(Absence(21, 0, 5))->status, 200);
+
+    json all = Body(ApiClient()->Get(kBase));
+    EXPECT_EQ(all["data"]["modelArray"].size(), 13u);
+    EXPECT_FALSE(all["data"].contains("paginacao"));
+    EXPECT_FALSE(all.contains("paginacao"));
+
+    auto paged = ApiClient()->Get(kBase + "?codigoContrato=20&orderBy=mes+desc",
+                                  {{"XV-Paginate", "TRUE"}, {"offset", "5"}, {"page", "2"}});
+    json body = Body(paged);
+    ASSERT_EQ(body["data"]["modelArray"].size(), 5u);
+    EXPECT_EQ(body["data"]["modelArray"][0]["mes"], 7);
+    EXPECT_EQ(body["data"]["paginacao"], json::parse(R"({"total":"3","page":"2","totalReg":"12"})"));
+
+    json ranged = Body(ApiClient()->Get(kBase + "?mes=1-3;*2&codigoContrato=20"))["data"]["modelArray"];
+    EXPECT_EQ(ranged.size(), 2u);
+    json none = Body(ApiClient()->Get(kBase + "?codigoContrato=999"));
+    EXPECT_EQ(none["data"], json::object());
+    auto refused = ApiClient()->Get(kBase + "?observacao=drop");
+    EXPECT_EQ(refused->status, 400);
+    EXPECT_EQ(Body(refused)["data"], "Falha ao requisitar o Banco");
+    EXPECT_EQ(Body(refused)["message"], "Parâmetros inválidos");
+}
+
+TEST_F(EntityApi, ABatchIsOneTransactionThatStopsAtTheFirstFailure) {
+    json batch = {{"modelArray", json::array({Absence(30, 0, 1), Absence(30, 0, 2), Absence(30, 0, 3)})}};
+    batch["modelArray"][1]["ano"] = nullptr;
+    auto res = Post(batch);
+    ASSERT_EQ(res->status, 400);
+    json body = Body(res);
+    EXPECT_EQ(body["error"], R"({"item":2})");
+    EXPECT_EQ(body["data"][0]["message"], "O campo ano está em branco.");
+    EXPECT_TRUE(Body(ApiClient()->Get(kBase + "?codigoContrato=30"))["data"].empty());
+
+    auto empty = Post(json{{"modelArray", json::array()}});
+    EXPECT_EQ(empty->status, 400);
+    EXPECT_EQ(Body(empty)["error"], R"({"item":0})");
+    EXPECT_EQ(Body(empty)["data"], json::array());
+
+    batch["modelArray"][1]["ano"] = 2024;
+    auto ok = Post(batch);
+    ASSERT_EQ(ok->status, 200) << ok->body;
+    EXPECT_EQ(Body(ok)["data"]["modelArray"].size(), 3u);
+    EXPECT_EQ(Body(ApiClient()->Get(kBase + "?codigoContrato=30"))["data"]["modelArray"].size(), 3u);
+}
+
+TEST_F(EntityApi, RequiredFieldsAndBadBodies) {
+    struct Case {
+        std::string name;
+        json body;
+        std::string message;
+    } cases[] = {
+        {"null month", [] { auto a = Absence(40, 0, 1); a["mes"] = nullptr; return a; }(), "O campo mes está em branco."},
+        {"no kind", [] { auto a = Absence(40, 0, 1); a.erase("tpLancamento"); return a; }(), "O campo tpLancamento está em branco."},
+        {"masked date", [] { auto a = Absence(40, 0, 1); a["dataInicio"] = "__/__/____"; return a; }(), "O campo dataInicio está em branco."},
+    };
+    for (auto& c : cases) {
+        auto res = Post(c.body);
+        ASSERT_TRUE(res) << c.name;
+        EXPECT_EQ(res->status, 400) << c.name;
+        EXPECT_EQ(Body(res)["error"], "Falha ao Atualizar o registro") << c.name;
+        EXPECT_EQ(Body(res)["data"][0]["message"], c.message) << c.name;
+    }
+    // The required doubles are not checked: left out, 0 is stored.
+    auto noDays = Absence(40, 0, 1);
+    noDays.erase("diasFaltas");
+    ASSERT_EQ(Post(noDays)->status, 200);
+
+    auto notObject = ApiClient()->Post(kBase, "[1,2]", "application/json");
+    EXPECT_EQ(notObject->status, 400);
+    EXPECT_EQ(Body(notObject)["error"],
+              "Corpo da requisicao ausente ou nao e um objeto JSON. Envie o corpo em JSON com o cabecalho Content-Type: "
+              "application/json.");
+    // A database refusal names the statement, shown and logged.
+    auto bad = Absence(40, 0, 1);
+    bad["tpLancamento"] = "TEXTO LONGO DEMAIS";
+    auto refused = Post(bad);
+    EXPECT_EQ(refused->status, 400);
+    std::string message = Body(refused)["data"][0]["message"];
+    EXPECT_NE(message.find("INSERT INTO TBL_FALTAS"), std::string::npos) << message;
+}
+
+TEST_F(EntityApi, DeletesByQueryKeysAndRefusesWithoutThem) {
+    ASSERT_EQ(Post(Absence(50, 0, 1))->status, 200);
+    ASSERT_EQ(Post(Absence(51, 0, 1))->status, 200);
+    auto none = ApiClient()->Delete(kBase);
+    EXPECT_EQ(none->status, 400);
+    EXPECT_EQ(Body(none)["data"], "Informe um registro para exclusão.");
+    EXPECT_EQ(Body(none)["error"], "Falha ao excluir o registro.");
+    auto orderOnly = ApiClient()->Delete(kBase + "?orderBy=mes");
+    EXPECT_EQ(orderOnly->status, 400);
+
+    auto unmatched = ApiClient()->Delete(kBase + "?codigoContrato=999");
+    EXPECT_EQ(unmatched->status, 200);
+    EXPECT_EQ(Body(unmatched)["data"], "Registro excluido com sucesso.");
+    ASSERT_EQ(ApiClient()->Delete(kBase + "?codigoContrato=50")->status, 200);
+    json left = Body(ApiClient()->Get(kBase))["data"]["modelArray"];
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0]["codigoContrato"], 51);
+}
+
+TEST_F(EntityApi, TheApiDocumentListsTheRoutes) {
+    auto doc = ApiClient()->Get("/swagger/doc/json");
+    ASSERT_TRUE(doc);
+    ASSERT_EQ(doc->status, 200);
+    json paths = Body(doc)["paths"];
+    ASSERT_TRUE(paths.contains("/api/v2/nimbrel/pyx/tbl_faltas"));
+    json get = paths["/api/v2/nimbrel/pyx/tbl_faltas"]["get"];
+    EXPECT_EQ(get["summary"], "Listagem");
+    std::vector<std::string> names;
+    for (auto& p : get["parameters"]) names.push_back(p["name"]);
+    EXPECT_EQ(names, (std::vector<std::string>{"XV-Paginate", "offset", "page", "codigoContrato", "tpLancamento", "dataInicio",
+                                               "diasFaltas", "horaInicio", "[r0]", "orderBy"}));
+    std::vector<std::string> keys;
+    for (auto& p : paths["/api/v2/nimbrel/pyx/tbl_faltas"]["delete"]["parameters"]) keys.push_back(p["name"]);
+    EXPECT_EQ(keys, (std::vector<std::string>{"codigoContrato", "codigo"}));
+    // The page is public and served from disk.
+    httplib::Client anonymous("127.0.0.1", horse::THorse::Port());
+    auto page = anonymous.Get("/swagger/doc/html");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+    EXPECT_NE(page->body.find("swagger-ui-bundle.js"), std::string::npos);
+    auto bundle = anonymous.Get("/swagger/doc/ui/swagger-ui-bundle.js");
+    ASSERT_TRUE(bundle);
+    EXPECT_EQ(bundle->status, 200);
+    EXPECT_EQ(anonymous.Get("/swagger/doc/ui/..%2F..%2Fetc%2Fpasswd")->status, 404);
+}

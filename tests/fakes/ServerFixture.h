@@ -1,0 +1,44 @@
+// The server running in the test process on the Firebird test server (settings from the NIMBREL_TEST_FB_*
+// variables the test script sets), with its log lines going to a fake log service, and an HTTP client whose
+// requests carry a valid access token for the database administrator.
+//
+// Use: `const auto* env = ::testing::AddGlobalTestEnvironment(new testing_support::TServerEnvironment);`
+// in one test file of the executable, then testing_support::ApiClient() in the tests.
+#pragma once
+
+#include "tests/fakes/FakeHttpPeer.h"
+#include "tests/fakes/TestPlaces.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace testing_support {
+
+class TServerEnvironment : public ::testing::Environment {
+public:
+    // `beforeStart` runs after initialisation and before listening (test routes, extra tables).
+    explicit TServerEnvironment(std::function<void()> beforeStart = nullptr) : beforeStart_(std::move(beforeStart)) {}
+    void SetUp() override;
+    void TearDown() override;
+
+private:
+    std::function<void()> beforeStart_;
+};
+
+std::string EnvVar(const char* name);
+// An access token whose subject names the database administrator.
+std::string AdminToken();
+// A client of the running server; every request carries the administrator's token.
+std::unique_ptr<httplib::Client> ApiClient();
+TTempDir& ServerDir();
+TFakeHttpPeer& LogService();
+// Runs a statement on a new administrator connection.
+void Sql(const std::string& statement);
+nlohmann::ordered_json Body(const httplib::Result& res);
+
+}  // namespace testing_support
