@@ -1,0 +1,149 @@
+// Entity API benchmark on the Firebird server the bench script starts:
+//  1. GET of one page of 50 rows from a 10,000-row table, with a filter and paging headers, through the
+//     server, against fetching the same rows with the same statement through the Firebird client directly;
+//  2. a "modelArray" batch of 500 rows saved in one transaction: rows per second.
+// Prints the figures; the ratio goal is a server time per request of at most 1.3 times the direct fetch.
+#include "Zedirivez/Horse/controllers/HorseAuth.h"
+#include "Zedirivez/Horse/horseclass.h"
+#include "Zedirivez/connections/FunctionsDatabase.h"
+#include "Zedirivez/lib/LibSystemSecurity.h"
+#include "Zedirivez/lib/ServerConfig.h"
+#include "platform/db/Firebird.h"
+#include "platform/service/MainThread.h"
+#include "platform/text/BrFormat.h"
+#include "platform/web/Horse.h"
+#include "platform/web/WorkerPool.h"
+#include "src/v2/Model/tbl_faltasClass.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+using json = nlohmann::ordered_json;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+std::string Env(const char* n) {
+    const char* v = std::getenv(n);
+    return v ? v : "";
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    platform::TMainThread::BlockStopSignals();
+    const std::string dir = argc > 1 ? argv[1] : "/tmp/nimbrel-entity-bench";
+    const int iterations = argc > 2 ? std::atoi(argv[2]) : 300;
+    std::filesystem::create_directories(dir + "/product/Orvane/ServidorApl");
+    std::filesystem::create_directories(dir + "/log");
+    const std::string cs = Env("NIMBREL_TEST_FB_HOST") + "/" + Env("NIMBREL_TEST_FB_PORT") + ":" + Env("NIMBREL_TEST_FB_DATABASE");
+    std::ofstream(dir + "/product/Orvane/ServidorApl/XVSCliente.ini")
+        << "ENT_CODIGO=1\r\nCODIGO_ENT_ESTRUTURANTES=1\r\n3=" << cs << "|3\r\n";
+    std::ofstream(dir + "/log/NIMBREL.BKP");
+    std::ofstream(dir + "/Vidazori.ini") << "[NIMBREL_PYX]\r\nusePool=1\r\nShowLogs=0\r\nTokenAccessKey=bench-access\r\n"
+                                            "TokenRefreshKey=bench-refresh\r\n";
+    setenv("NIMBREL_DB_ADMIN_PASSWORD", Env("NIMBREL_TEST_FB_PASSWORD").c_str(), 1);
+    TServerPlaces::ConfigDir = dir + "/";
+    TServerPlaces::ProductDir = dir + "/product/";
+    Tserver::RunMode = 2;
+    Tserver::initialize();
+    Tserver::StartSever(0);
+
+    // 10,000 rows: 200 contracts of 50 absences each.
+    auto db = TLibFunctionsDatabase::newConnection();
+    db->ExecuteSql("DELETE FROM TBL_FALTAS");
+    db->ExecuteSql(
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 10000) DO BEGIN "
+        "INSERT INTO TBL_FALTAS (CODIGO_CONTRATO, CODIGO, ANO, MES, TP_LANCAMENTO, INICIO_TP_FALTA, DATA_INICIO, "
+        "FIM_TP_FALTA, DIAS_FALTAS, DIAS_AFASTADO, VALOR_AJUSTE_CALCULO, JUSTIFICATIVA, OBSERVACAO) VALUES "
+        "(MOD(:I, 200) + 1, :I + 1, 2024, MOD(:I, 12) + 1, 'D', 0, CURRENT_DATE, 0, 1, 0, 0, 0, 'observação de teste'); "
+        "I = I + 1; END END");
+
+    const json sub = {{"index", "1"},
+                      {"user", TLibSystemSecurity::EncodeBase31("SYSDBA")},
+                      {"key", TLibSystemSecurity::EncodeBase31(Env("NIMBREL_TEST_FB_PASSWORD"))},
+                      {"entCodigo", 1}};
+    const std::string token = THorseAuth::MakeToken(TBrFormat::Now() + 1.0, false, "", sub.dump());
+    const httplib::Headers headers = {{"Authorization", "Bearer " + token}, {"XV-Paginate", "true"},
+                                      {"offset", "50"}, {"page", "2"}};
+    const std::string path = "/api/v2/nimbrel/pyx/tbl_faltas/?mes=1-6";
+
+    // The statement the server runs for that request.
+    horse::THorseRequest req;
+    req.Init(horse::TMethodType::mtGet, "GET", "/api/v2/nimbrel/pyx/tbl_faltas/", "mes=1-6", "127.0.0.1", 0);
+    req.Query().AddOrSetValue("mes", "1-6");
+    for (auto& [k, v] : headers) req.Headers().AddOrSetValue(k, v);
+    TTblFaltasModelClass model;
+    model.SetQueryFilter(&req.Query().Dictionary());
+    const std::string statement = " SELECT " + TLibFunctionsDatabase::getpaginateHeader(req, true, false) +
+                                  " TMP.* FROM (" + model.getSelect("") + ") TMP ";
+
+    platform::db::TFbAttachParams direct;
+    direct.Host = Env("NIMBREL_TEST_FB_HOST");
+    direct.Port = std::atoi(Env("NIMBREL_TEST_FB_PORT").c_str());
+    direct.Database = Env("NIMBREL_TEST_FB_DATABASE");
+    direct.UserName = "SYSDBA";
+    direct.Password = Env("NIMBREL_TEST_FB_PASSWORD");
+    direct.CharSet = "ISO8859_1";
+    platform::db::TFbAttachment att(direct);
+
+    httplib::Client client("127.0.0.1", horse::THorse::Port());
+    // Warm both.
+    for (int i = 0; i < 20; ++i) {
+        platform::db::TMemDataSet rows;
+        att.Query(statement, {}, rows);
+        client.Get(path, headers);
+    }
+    std::vector<double> directUs, serverUs;
+    for (int i = 0; i < iterations; ++i) {
+        auto t0 = Clock::now();
+        platform::db::TMemDataSet rows;
+        att.Query(statement, {}, rows);
+        auto t1 = Clock::now();
+        auto res = client.Get(path, headers);
+        auto t2 = Clock::now();
+        if (!res || res->status != 200 || rows.RecordCount() != 50) {
+            std::fprintf(stderr, "unexpected answer\n");
+            return 1;
+        }
+        directUs.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        serverUs.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
+    }
+    const double d = Median(directUs), s = Median(serverUs);
+    std::printf("page of 50 rows from 10,000 (filter + paging), median of %d:\n", iterations);
+    std::printf("  direct fetch : %8.0f us\n  server GET   : %8.0f us\n  server/direct: %.2f\n", d, s, s / d);
+
+    // A batch of 500 rows in one transaction.
+    db->ExecuteSql("DELETE FROM TBL_FALTAS WHERE CODIGO_CONTRATO = 9999");
+    json items = json::array();
+    for (int i = 0; i < 500; ++i)
+        items.push_back({{"codigoContrato", 9999}, {"codigo", nullptr}, {"ano", 2025}, {"mes", i % 12 + 1},
+                         {"tpLancamento", "D"}, {"inicioTpFalta", 0}, {"dataInicio", "02/01/2025"}, {"fimTpFalta", 0},
+                         {"diasFaltas", 1}, {"diasAfastado", 0}, {"valorAjusteCalculo", 0}, {"justificativa", 0}});
+    const std::string body = json{{"modelArray", items}}.dump();
+    auto t0 = Clock::now();
+    auto res = client.Post("/api/v2/nimbrel/pyx/tbl_faltas/", {{"Authorization", "Bearer " + token}}, body, "application/json");
+    auto t1 = Clock::now();
+    if (!res || res->status != 200) {
+        std::fprintf(stderr, "batch failed: %s\n", res ? res->body.substr(0, 300).c_str() : "no answer");
+        return 1;
+    }
+    const double secs = std::chrono::duration<double>(t1 - t0).count();
+    std::printf("batch of 500 rows in one transaction: %.2f s, %.0f rows/s\n", secs, 500 / secs);
+
+    Tserver::Stop();
+    horse::TWorkerPools::StopAll();
+    return 0;
+}
