@@ -1,4 +1,5 @@
 #include "Zedirivez/Horse/horseclass.h"
+#include "platform/text/TextUtil.h"
 
 #include "Zedirivez/Horse/PendingRoutes.h"
 #include "Zedirivez/Horse/controllers/HorseAuth.h"
@@ -34,6 +35,9 @@
 #include <memory>
 #include <thread>
 
+using platform::text::Lower;
+using platform::text::Trim;
+
 using horse::THorse;
 namespace fs = std::filesystem;
 
@@ -44,19 +48,6 @@ std::string ClassName(const std::exception& e) {
     std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status),
                                                 std::free);
     return status == 0 && name ? std::string(name.get()) : std::string(typeid(e).name());
-}
-
-std::string Trim(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-    return s.substr(b, e - b);
-}
-
-std::string Lower(std::string s) {
-    for (auto& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
 }
 
 // Deletes the files under `folder` (and its subfolders) whose name ends with `suffix` and that were last

@@ -1,4 +1,5 @@
 #include "Zedirivez/connections/FireDAC.h"
+#include "platform/text/TextUtil.h"
 
 #include "Zedirivez/Constants/constantsClass.h"
 #include "Zedirivez/Horse/middlewares/Authorization.h"
@@ -10,6 +11,9 @@
 
 #include <cstdio>
 
+using platform::text::IsBlank;
+using platform::text::Upper;
+
 using platform::db::EDatabaseError;
 using platform::db::TFbAttachment;
 using platform::db::TFbAttachParams;
@@ -17,18 +21,6 @@ using platform::db::TFbPool;
 using platform::db::TFbServiceManager;
 
 namespace {
-
-std::string Upper(std::string s) {
-    for (auto& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-
-bool IsBlank(const std::string& s) {
-    for (unsigned char c : s)
-        if (c > ' ') return false;
-    return true;
-}
 
 bool IsLoginRefused(const std::string& message) {
     std::string u = Upper(message);

@@ -1,4 +1,5 @@
 #include "Zedirivez/connections/FunctionsDatabase.h"
+#include "platform/text/TextUtil.h"
 
 #include "Zedirivez/Horse/middlewares/Authorization.h"
 #include "Zedirivez/lib/LibFunctions.h"
@@ -11,25 +12,11 @@
 
 #include <stdexcept>
 
+using platform::text::IsBlank;
+using platform::text::Lower;
+using platform::text::Upper;
+
 namespace {
-
-std::string Lower(std::string s) {
-    for (auto& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
-std::string Upper(std::string s) {
-    for (auto& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-
-bool IsBlank(const std::string& s) {
-    for (unsigned char c : s)
-        if (c > ' ') return false;
-    return true;
-}
 
 // Whether the header "sistema" names this system; a text that is not a number counts as `notNumber`.
 bool SistemaIsThis(const std::string* value, bool notNumber) {

@@ -5,6 +5,7 @@
 // other value is quoted here or by the literal builders. Column names come only from the model's metadata
 // or, in custom-column mode, from keys that are plain identifiers naming no secret column.
 #include "Zedirivez/connections/FunctionsDatabase.h"
+#include "platform/text/TextUtil.h"
 
 #include "Zedirivez/Horse/middlewares/xvPaginate.h"
 #include "Zedirivez/Horse/model/ModelBase.h"
@@ -20,6 +21,9 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+using platform::text::IsBlank;
+using platform::text::Trim;
 
 namespace {
 
@@ -50,15 +54,6 @@ std::string UpperText(const std::string& s) {
     }
     return TTextCodec::CodePointsToUtf8(cps);
 }
-
-std::string Trim(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-    return s.substr(b, e - b);
-}
-
-bool IsBlank(const std::string& s) { return Trim(s).empty(); }
 
 size_t FindCI(const std::string& s, const std::string& word, size_t from = 0) {
     return UpperAscii(s).find(UpperAscii(word), from);

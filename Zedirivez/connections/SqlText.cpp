@@ -1,6 +1,9 @@
 #include "Zedirivez/connections/SqlText.h"
+#include "platform/text/TextUtil.h"
 
 #include <cctype>
+
+using platform::text::Upper;
 
 namespace {
 
@@ -45,11 +48,6 @@ void Walk(const std::string& sql, Fn&& out) {
         }
     }
     flush(sql.size());
-}
-
-std::string Upper(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Host helpers of TLibFunctions in their Linux forms: computer name, product folders, registry values kept
 // as files, service state through systemctl, version, hashes and small text and number functions.
 #include "Zedirivez/lib/LibFunctions.h"
+#include "platform/text/TextUtil.h"
 
 #include "Zedirivez/lib/ServerConfig.h"
 #include "Zedirivez/lib/TextCodec.h"
@@ -21,6 +22,8 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+
+using platform::text::Trim;
 
 extern char** environ;
 namespace fs = std::filesystem;
@@ -52,13 +55,6 @@ std::string ReadFile(const std::string& path) {
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
-}
-
-std::string Trim(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-    return s.substr(b, e - b);
 }
 
 // Runs a program found on PATH without a shell; returns its exit code (-1 when it cannot run) and its

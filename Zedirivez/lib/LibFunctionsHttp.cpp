@@ -1,5 +1,6 @@
 // Outgoing HTTP requests of TLibFunctions.
 #include "Zedirivez/Constants/constantsClass.h"
+#include "platform/text/TextUtil.h"
 #include "Zedirivez/lib/LibFunctions.h"
 #include "Zedirivez/lib/TextCodec.h"
 #include "platform/http/HttpClient.h"
@@ -9,13 +10,9 @@
 #include <filesystem>
 #include <fstream>
 
-namespace {
+using platform::text::IsBlank;
 
-bool IsBlank(const std::string& s) {
-    for (unsigned char c : s)
-        if (c > ' ') return false;
-    return true;
-}
+namespace {
 
 std::string UrlEncode(const std::string& s) {
     std::string out;

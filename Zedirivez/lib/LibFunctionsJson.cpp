@@ -6,6 +6,7 @@
 // ftTimeStamp -> ftDateTime, ftWideMemo -> ftMemo, ...) and unknown names into ftString, so no value is
 // lost.
 #include "Zedirivez/lib/LibFunctions.h"
+#include "platform/text/TextUtil.h"
 
 #include "Zedirivez/interfaces/connection.h"
 #include "Zedirivez/lib/ServerConfig.h"
@@ -24,6 +25,8 @@
 #include <fstream>
 #include <limits>
 #include <sstream>
+
+using platform::text::Trim;
 
 using json = nlohmann::ordered_json;
 using platform::db::TFieldDef;
@@ -340,13 +343,6 @@ TAdapterKind Merge(TAdapterKind a, TAdapterKind b) {
     if ((a == TAdapterKind::Integer && b == TAdapterKind::Float) || (a == TAdapterKind::Float && b == TAdapterKind::Integer))
         return TAdapterKind::Float;
     return TAdapterKind::Mixed;
-}
-
-std::string Trim(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-    return s.substr(b, e - b);
 }
 
 std::string DecimalText(int64_t unscaled, int scale) {

@@ -1,5 +1,6 @@
 // E-mail, the address check, loose date texts and starting another instance of the program.
 #include "Zedirivez/lib/LibFunctions.h"
+#include "platform/text/TextUtil.h"
 
 #include "Zedirivez/lib/ServerConfig.h"
 #include "platform/text/BrFormat.h"
@@ -18,16 +19,11 @@
 #include <memory>
 #include <sstream>
 
+using platform::text::Trim;
+
 extern char** environ;
 
 namespace {
-
-std::string Trim(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-    return s.substr(b, e - b);
-}
 
 std::vector<std::string> Split(const std::string& text, char sep) {
     std::vector<std::string> out;

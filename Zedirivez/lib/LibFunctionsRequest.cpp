@@ -1,20 +1,16 @@
 // Request values of TLibFunctions: client address, multipart check, and one part of a live request or a
 // snapshot read, written or emptied alike.
 #include "Zedirivez/lib/LibFunctions.h"
+#include "platform/text/TextUtil.h"
 
 #include "Zedirivez/lib/ServerConfig.h"
 
 #include <cstdio>
 #include <random>
 
-namespace {
+using platform::text::Trim;
 
-std::string Trim(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-    return s.substr(b, e - b);
-}
+namespace {
 
 std::string FirstOfList(const std::string& value) {
     size_t i = 0;

@@ -1,5 +1,6 @@
 // Firebird SQL literal builders of TLibFunctions.
 #include "Zedirivez/lib/LibFunctions.h"
+#include "platform/text/TextUtil.h"
 
 #include "platform/text/BrFormat.h"
 
@@ -7,14 +8,9 @@
 #include <cmath>
 #include <stdexcept>
 
-namespace {
+using platform::text::Trim;
 
-std::string Trim(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-    return s.substr(b, e - b);
-}
+namespace {
 
 std::string Quoted(const std::string& s) {
     std::string out = "'";

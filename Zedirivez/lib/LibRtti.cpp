@@ -1,4 +1,5 @@
 #include "Zedirivez/lib/LibRtti.h"
+#include "platform/text/TextUtil.h"
 
 #include "Zedirivez/lib/LibFunctions.h"
 #include "Zedirivez/lib/ServerConfig.h"
@@ -9,22 +10,12 @@
 #include <cmath>
 #include <stdexcept>
 
+using platform::text::Trim;
+using platform::text::Upper;
+
 using json = nlohmann::ordered_json;
 
 namespace {
-
-std::string Trim(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-    return s.substr(b, e - b);
-}
-
-std::string Upper(std::string s) {
-    for (auto& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
 
 const TFieldMeta& Property(const TModelBase& obj, const std::string& name) {
     const TFieldMeta* f = obj.GetMeta().ByProperty(name);

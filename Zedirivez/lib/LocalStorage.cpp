@@ -1,4 +1,5 @@
 #include "Zedirivez/lib/LocalStorage.h"
+#include "platform/text/TextUtil.h"
 
 #include "Zedirivez/lib/LibFunctions.h"
 #include "Zedirivez/lib/ServerConfig.h"
@@ -6,16 +7,11 @@
 
 #include <filesystem>
 
+using platform::text::Trim;
+
 using json = nlohmann::ordered_json;
 
 namespace {
-
-std::string Trim(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-    return s.substr(b, e - b);
-}
 
 }  // namespace
 

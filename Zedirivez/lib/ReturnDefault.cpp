@@ -1,10 +1,13 @@
 #include "Zedirivez/lib/ReturnDefault.h"
+#include "platform/text/TextUtil.h"
 
 #include "Zedirivez/Horse/middlewares/xvPaginate.h"
 #include "Zedirivez/lib/LibFunctions.h"
 #include "Zedirivez/lib/ServerConfig.h"
 
 #include <vector>
+
+using platform::text::Trim;
 
 using json = TJSONValue;
 
@@ -15,13 +18,6 @@ std::string UpperAZ(const std::string& s) {
     for (auto& c : out)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return out;
-}
-
-std::string Trim(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-    return s.substr(b, e - b);
 }
 
 std::string ReplaceAll(std::string s, const std::string& from, const std::string& to) {

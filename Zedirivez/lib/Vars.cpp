@@ -1,4 +1,5 @@
 #include "Zedirivez/lib/Vars.h"
+#include "platform/text/TextUtil.h"
 
 #include "Zedirivez/connections/FunctionsDatabase.h"
 #include "Zedirivez/lib/LibFunctions.h"
@@ -12,6 +13,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+
+using platform::text::Upper;
 
 #ifndef NIMBREL_EXE_VERSION
 #define NIMBREL_EXE_VERSION ""
@@ -30,12 +33,6 @@ struct TFieldTypeCache {
 TFieldTypeCache& Cache() {
     static TFieldTypeCache* c = new TFieldTypeCache();  // for the process
     return *c;
-}
-
-std::string Upper(std::string s) {
-    for (auto& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
 }
 
 std::mutex gSocketMutex;

@@ -1,4 +1,5 @@
 #include "Zedirivez/lib/XvServer.h"
+#include "platform/text/TextUtil.h"
 
 #include "Zedirivez/Constants/constantsClass.h"
 #include "Zedirivez/lib/LibFunctions.h"
@@ -15,25 +16,14 @@
 #include <mutex>
 #include <vector>
 
+using platform::text::SameText;
+using platform::text::Trim;
+
 namespace {
 
 std::mutex gMutex;
 std::unique_ptr<std::vector<std::string>> gLines;
 std::once_flag* gCheckOnce = new std::once_flag();
-
-std::string Trim(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-    return s.substr(b, e - b);
-}
-
-bool SameText(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-    return true;
-}
 
 int ToInt(const std::string& s) {
     int v = 0;

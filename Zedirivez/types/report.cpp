@@ -1,17 +1,13 @@
 #include "Zedirivez/types/report.h"
+#include "platform/text/TextUtil.h"
 
 #include "Zedirivez/lib/LibFunctions.h"
 
 #include <nlohmann/json.hpp>
 
-namespace {
+using platform::text::Lower;
 
-std::string Lower(const std::string& s) {
-    std::string out = s;
-    for (auto& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
+namespace {
 
 }  // namespace
 

@@ -1,16 +1,13 @@
 #include "platform/db/DataSet.h"
+#include "platform/text/TextUtil.h"
+
+using platform::text::Upper;
 
 #include <cmath>
 
 namespace platform::db {
 
 namespace {
-
-std::string Upper(std::string s) {
-    for (auto& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
 
 double Pow10(int n) {
     double r = 1;
@@ -80,6 +77,7 @@ const TValue& TMemDataSet::Value(const std::string& fieldName) const {
 }  // namespace platform::db
 
 #include "platform/text/BrFormat.h"
+
 
 namespace platform::db {
 

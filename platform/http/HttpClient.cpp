@@ -1,9 +1,12 @@
 #include "platform/http/HttpClient.h"
+#include "platform/text/TextUtil.h"
 
 #include <curl/curl.h>
 
 #include <memory>
 #include <mutex>
+
+using platform::text::SameText;
 
 namespace platform {
 
@@ -34,14 +37,6 @@ size_t WriteHeader(char* ptr, size_t size, size_t nmemb, void* userdata) {
         headers->emplace_back(line.substr(0, colon), b == std::string::npos ? "" : value.substr(b));
     }
     return size * nmemb;
-}
-
-bool SameText(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
 }
 
 }  // namespace

@@ -1,31 +1,17 @@
 #include "platform/ini/IniFile.h"
+#include "platform/text/TextUtil.h"
 
 #include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
+using platform::text::SameText;
+using platform::text::Trim;
+
 namespace platform {
 
 namespace {
-
-std::string Trim(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-    return s.substr(b, e - b);
-}
-
-bool SameText(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = x - 'A' + 'a';
-        if (y >= 'A' && y <= 'Z') y = y - 'A' + 'a';
-        if (x != y) return false;
-    }
-    return true;
-}
 
 bool IsSectionLine(const std::string& line, std::string* name) {
     std::string t = Trim(line);

@@ -1,4 +1,5 @@
 #include "platform/service/ServiceWrapper.h"
+#include "platform/text/TextUtil.h"
 
 #include "platform/service/MainThread.h"
 
@@ -11,17 +12,13 @@
 #include <fstream>
 #include <iostream>
 
+using platform::text::Upper;
+
 extern char** environ;
 
 namespace platform {
 
 namespace {
-
-std::string Upper(std::string s) {
-    for (auto& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
 
 std::string QuoteArg(const std::string& a) {
     // systemd splits ExecStart like a shell does; quote arguments that need it.

@@ -1,10 +1,13 @@
 #include "platform/text/BrFormat.h"
+#include "platform/text/TextUtil.h"
 
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+
+using platform::text::Trim;
 
 namespace {
 
@@ -52,13 +55,6 @@ bool ReadInt(const std::string& s, size_t& i, size_t maxDigits, int& out) {
 int DaysInMonth(int y, int m) {
     static const int mdays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     return mdays[m - 1] + ((m == 2 && ((y % 4 == 0 && y % 100 != 0) || y % 400 == 0)) ? 1 : 0);
-}
-
-std::string Trim(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-    return s.substr(b, e - b);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "src/DAO/AuthDAO.h"
+#include "platform/text/TextUtil.h"
 
 #include "Zedirivez/lib/LibFunctions.h"
 #include "Zedirivez/lib/ServerConfig.h"
@@ -6,6 +7,8 @@
 
 #include <mutex>
 #include <stdexcept>
+
+using platform::text::IsBlank;
 
 namespace {
 
@@ -20,12 +23,6 @@ std::string AsciiUpper(std::string s) {
     for (auto& c : s)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return s;
-}
-
-bool IsBlank(const std::string& s) {
-    for (unsigned char c : s)
-        if (c > ' ') return false;
-    return true;
 }
 
 bool IsKeyViolation(const std::string& message) {

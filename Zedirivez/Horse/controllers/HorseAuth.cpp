@@ -1,4 +1,5 @@
 #include "Zedirivez/Horse/controllers/HorseAuth.h"
+#include "platform/text/TextUtil.h"
 
 #include "Zedirivez/Horse/middlewares/Authorization.h"
 #include "Zedirivez/Horse/service/JwksValidator.h"
@@ -23,6 +24,9 @@
 #include <sstream>
 #include <vector>
 
+using platform::text::Lower;
+using platform::text::Trim;
+
 using horse::THorseRequest;
 using horse::THorseResponse;
 using json = nlohmann::ordered_json;
@@ -36,19 +40,6 @@ NIMBREL_MODEL_DEFINE(TAuthModel, TModelMeta::NoTable()
 namespace {
 
 std::mutex gRefreshListMutex;
-
-std::string Lower(std::string s) {
-    for (auto& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
-std::string Trim(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-    return s.substr(b, e - b);
-}
 
 std::string RemoveFirst(const std::string& text, const std::string& word) {
     size_t p = Lower(text).find(Lower(word));

@@ -1,4 +1,5 @@
 #include "Zedirivez/Horse/middlewares/Authorization.h"
+#include "platform/text/TextUtil.h"
 
 #include "Zedirivez/connections/FunctionsDatabase.h"
 #include "Zedirivez/lib/LibFunctions.h"
@@ -19,25 +20,15 @@
 #include <memory>
 #include <mutex>
 
+using platform::text::Lower;
+using platform::text::Trim;
+
 using horse::EHorseCallbackInterrupted;
 using horse::THorseRequest;
 using horse::THorseResponse;
 using json = nlohmann::ordered_json;
 
 namespace {
-
-std::string Lower(std::string s) {
-    for (auto& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
-std::string Trim(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-    return s.substr(b, e - b);
-}
 
 // Removes the first occurrence of `word` (any letter case).
 std::string RemoveFirst(const std::string& text, const std::string& word) {

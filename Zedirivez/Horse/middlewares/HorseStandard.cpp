@@ -1,25 +1,16 @@
 #include "Zedirivez/Horse/middlewares/HorseStandard.h"
+#include "platform/text/TextUtil.h"
 
 #include <zlib.h>
 
 #include <cstring>
 
+using platform::text::Lower;
+using platform::text::Trim;
+
 namespace horse {
 
 namespace {
-
-std::string Lower(std::string s) {
-    for (auto& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
-std::string Trim(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-    return s.substr(b, e - b);
-}
 
 bool IsTextual(const std::string& contentType) {
     std::string ct = Lower(contentType);

@@ -1,4 +1,5 @@
 #include "Zedirivez/Horse/middlewares/xvDadosCompetencia.h"
+#include "platform/text/TextUtil.h"
 
 #include "platform/text/BrFormat.h"
 #include "Zedirivez/lib/LibSystemSecurity.h"
@@ -8,23 +9,12 @@
 
 #include <nlohmann/json.hpp>
 
+using platform::text::Lower;
+using platform::text::Trim;
+
 namespace {
 
 constexpr const char* kStoreKey = "xv-dados-competencia";
-
-std::string Lower(const std::string& s) {
-    std::string out = s;
-    for (auto& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
-std::string Trim(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-    return s.substr(b, e - b);
-}
 
 int ToInt(const std::string& text, int def) {
     int v = 0;

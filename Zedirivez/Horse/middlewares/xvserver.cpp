@@ -1,4 +1,5 @@
 #include "Zedirivez/Horse/middlewares/xvserver.h"
+#include "platform/text/TextUtil.h"
 
 #include "Zedirivez/Horse/middlewares/xvDadosCompetencia.h"
 #include "platform/text/BrFormat.h"
@@ -6,20 +7,10 @@
 #include "Zedirivez/lib/ServerConfig.h"
 #include "Zedirivez/lib/TextCodec.h"
 
+using platform::text::Lower;
+using platform::text::Trim;
+
 namespace {
-
-std::string Lower(std::string s) {
-    for (auto& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
-std::string Trim(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-    return s.substr(b, e - b);
-}
 
 // The first n characters of a UTF-8 text.
 std::string FirstChars(const std::string& s, size_t n) {

@@ -1,4 +1,5 @@
 #include "Zedirivez/Horse/model/ModelBase.h"
+#include "platform/text/TextUtil.h"
 
 #include "Zedirivez/connections/FunctionsDatabase.h"
 #include "Zedirivez/lib/LibFunctions.h"
@@ -10,21 +11,10 @@
 #include <mutex>
 #include <stdexcept>
 
+using platform::text::SameText;
+using platform::text::Trim;
+
 namespace {
-
-bool SameText(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-    return true;
-}
-
-std::string Trim(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-    return s.substr(b, e - b);
-}
 
 struct TRegistry {
     std::mutex mutex;

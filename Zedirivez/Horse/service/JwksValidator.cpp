@@ -1,4 +1,5 @@
 #include "Zedirivez/Horse/service/JwksValidator.h"
+#include "platform/text/TextUtil.h"
 
 #include "Zedirivez/lib/LibFunctions.h"
 #include "Zedirivez/lib/TextCodec.h"
@@ -18,6 +19,9 @@
 #include <mutex>
 #include <stdexcept>
 
+using platform::text::Lower;
+using platform::text::Trim;
+
 namespace {
 
 using json = nlohmann::json;
@@ -34,19 +38,6 @@ struct TCachedSet {
 
 std::mutex gCacheMutex;
 std::map<std::string, TCachedSet> gCache;
-
-std::string Trim(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-    return s.substr(b, e - b);
-}
-
-std::string Lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
 
 bool AllOf(const std::string& s, bool (*ok)(char)) { return std::all_of(s.begin(), s.end(), ok); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
