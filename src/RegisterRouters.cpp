@@ -3,6 +3,14 @@
 #include "Zedirivez/lib/ServerConfig.h"
 #include "src/ProductControllers.h"
 #include "src/v2/Controller/tbl_faltasClass.h"
+#include "src/v2/Controller/funcionariofolhaClass.h"
+#include "src/v2/Controller/tbl_entidadeClass.h"
+#include "src/v2/Controller/funcaopessoaldiariaClass.h"
+#include "src/v2/Controller/tbl_funcionarioClass.h"
+#include "src/v2/Controller/tbl_contratofuncionarioClass.h"
+#include "src/v2/Controller/tbl_dependentesClass.h"
+#include "src/v2/Controller/tbl_contr_hextraClass.h"
+#include "src/v2/Controller/tbl_contratoClass.h"
 
 void TRegisterRouters::setConfigSystem() {
     TSystemIdentity::SystemName = "NIMBREL_PYX";

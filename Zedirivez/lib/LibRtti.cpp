@@ -279,7 +279,7 @@ TReturnError TLibRtti::ValidateRequired(const TModelBase& AModel) {
         if (newRow || bodyColumns.find(f.Column()) != std::string::npos) {
             result.status = false;
             std::string label = !Trim(f.Props->FriendlyName).empty() ? f.Props->FriendlyName : f.JsonName;
-            result.addPath(f.Column(), "O campo " + label + " está em branco.");
+            result.add(&AModel, f.Column(), "O campo " + label + " está em branco.");
         }
     }
     return result;

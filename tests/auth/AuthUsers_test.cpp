@@ -95,16 +95,7 @@ TUserParams NewLogin(const std::string& user, int id, const std::string& passwor
 class AuthUsers : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        ASSERT_FALSE(Env("NIMBREL_TEST_FB_DATABASE").empty())
-            << "the test script starts Firebird and sets NIMBREL_TEST_FB_* (scripts/test.sh)";
-        TRegisterRouters::setConfigSystem();
-        TDatabaseSettings::ConnectionString =
-            Env("NIMBREL_TEST_FB_HOST") + "/" + Env("NIMBREL_TEST_FB_PORT") + ":" + Env("NIMBREL_TEST_FB_DATABASE");
-        TDatabaseSettings::FirebirdVersion = 3;
-        TDatabaseSettings::AdminPasswordFB3 = Env("NIMBREL_TEST_FB_PASSWORD");
-        TDatabaseSettings::AdminPasswordFB2 = Env("NIMBREL_TEST_FB_PASSWORD");
-        TDatabaseSettings::Embedded = false;
-        TServerSettings::usePool = false;
+        ASSERT_TRUE(testing_support::UseTestDatabase()) << "the test script starts Firebird (scripts/test.sh)";
         places_ = std::make_unique<TTempDir>();
         testing_support::UsePlaces(*places_);
         places_->Write("product/Orvane/ServidorApl/XVSCliente.ini", "ENT_CODIGO=1\r\nCODIGO_ENT_ESTRUTURANTES=1\r\n");

@@ -51,18 +51,9 @@ horse::THorseRequest RequestWith(const std::string& token) {
 class Connections : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        ASSERT_FALSE(Env("NIMBREL_TEST_FB_DATABASE").empty())
-            << "the test script starts Firebird and sets NIMBREL_TEST_FB_* (scripts/test.sh)";
-        TRegisterRouters::setConfigSystem();
+        ASSERT_TRUE(testing_support::UseTestDatabase()) << "the test script starts Firebird (scripts/test.sh)";
         TAuthSettings::AccessKey = "chave-de-acesso-dos-testes";
         TAuthSettings::RefreshKey = "chave-de-renovacao-dos-testes";
-        TDatabaseSettings::ConnectionString =
-            Env("NIMBREL_TEST_FB_HOST") + "/" + Env("NIMBREL_TEST_FB_PORT") + ":" + Env("NIMBREL_TEST_FB_DATABASE");
-        TDatabaseSettings::FirebirdVersion = 3;
-        TDatabaseSettings::AdminPasswordFB3 = Env("NIMBREL_TEST_FB_PASSWORD");
-        TDatabaseSettings::AdminPasswordFB2 = Env("NIMBREL_TEST_FB_PASSWORD");
-        TDatabaseSettings::Embedded = false;
-        TServerSettings::usePool = false;
         auto admin = TLibFunctionsDatabase::newConnection();
         admin->ExecuteSql(
             "EXECUTE BLOCK AS BEGIN "

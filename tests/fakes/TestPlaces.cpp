@@ -1,6 +1,7 @@
 #include "tests/fakes/TestPlaces.h"
 
 #include "Zedirivez/lib/ServerConfig.h"
+#include "src/RegisterRouters.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -31,6 +32,23 @@ std::string TTempDir::Read(const std::string& name) const {
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
+}
+
+bool UseTestDatabase() {
+    auto env = [](const char* name) {
+        const char* v = std::getenv(name);
+        return std::string(v ? v : "");
+    };
+    if (env("NIMBREL_TEST_FB_DATABASE").empty()) return false;
+    TRegisterRouters::setConfigSystem();
+    TDatabaseSettings::ConnectionString =
+        env("NIMBREL_TEST_FB_HOST") + "/" + env("NIMBREL_TEST_FB_PORT") + ":" + env("NIMBREL_TEST_FB_DATABASE");
+    TDatabaseSettings::FirebirdVersion = 3;
+    TDatabaseSettings::AdminPasswordFB3 = env("NIMBREL_TEST_FB_PASSWORD");
+    TDatabaseSettings::AdminPasswordFB2 = env("NIMBREL_TEST_FB_PASSWORD");
+    TDatabaseSettings::Embedded = false;
+    TServerSettings::usePool = false;
+    return true;
 }
 
 void UsePlaces(const TTempDir& dir) {

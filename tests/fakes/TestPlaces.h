@@ -21,4 +21,9 @@ private:
 // Points the program's config folder at `dir` (and the product folder at dir + "product/").
 void UsePlaces(const TTempDir& dir);
 
+// Points the data layer at the Firebird test server that the test script started (NIMBREL_TEST_FB_*):
+// Firebird 3, the administrator's password, direct connections, the system identity set. False when the
+// variables are missing.
+bool UseTestDatabase();
+
 }  // namespace testing_support

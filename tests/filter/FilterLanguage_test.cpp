@@ -6,6 +6,8 @@
 #include "platform/db/DataSet.h"
 #include "src/RegisterRouters.h"
 
+#include "tests/fakes/TestPlaces.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -319,15 +321,7 @@ std::string Env(const char* name) {
 class FilterOnServer : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        ASSERT_FALSE(Env("NIMBREL_TEST_FB_DATABASE").empty()) << "NIMBREL_TEST_FB_* name the Firebird test server";
-        TRegisterRouters::setConfigSystem();
-        TDatabaseSettings::ConnectionString =
-            Env("NIMBREL_TEST_FB_HOST") + "/" + Env("NIMBREL_TEST_FB_PORT") + ":" + Env("NIMBREL_TEST_FB_DATABASE");
-        TDatabaseSettings::FirebirdVersion = 3;
-        TDatabaseSettings::AdminPasswordFB3 = Env("NIMBREL_TEST_FB_PASSWORD");
-        TDatabaseSettings::AdminPasswordFB2 = Env("NIMBREL_TEST_FB_PASSWORD");
-        TDatabaseSettings::Embedded = false;
-        TServerSettings::usePool = false;
+        ASSERT_TRUE(testing_support::UseTestDatabase()) << "the test script starts Firebird (scripts/test.sh)";
         auto db = TLibFunctionsDatabase::newConnection();
         db->ExecuteSql(
             "EXECUTE BLOCK AS BEGIN "

@@ -7,6 +7,8 @@
 #include "platform/db/DataSet.h"
 #include "src/RegisterRouters.h"
 
+#include "tests/fakes/TestPlaces.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -118,15 +120,7 @@ std::string Env(const char* name) {
 class PagingOnServer : public Paging {
 protected:
     static void SetUpTestSuite() {
-        ASSERT_FALSE(Env("NIMBREL_TEST_FB_DATABASE").empty()) << "NIMBREL_TEST_FB_* name the Firebird test server";
-        TRegisterRouters::setConfigSystem();
-        TDatabaseSettings::ConnectionString =
-            Env("NIMBREL_TEST_FB_HOST") + "/" + Env("NIMBREL_TEST_FB_PORT") + ":" + Env("NIMBREL_TEST_FB_DATABASE");
-        TDatabaseSettings::FirebirdVersion = 3;
-        TDatabaseSettings::AdminPasswordFB3 = Env("NIMBREL_TEST_FB_PASSWORD");
-        TDatabaseSettings::AdminPasswordFB2 = Env("NIMBREL_TEST_FB_PASSWORD");
-        TDatabaseSettings::Embedded = false;
-        TServerSettings::usePool = false;
+        ASSERT_TRUE(testing_support::UseTestDatabase()) << "the test script starts Firebird (scripts/test.sh)";
         auto db = TLibFunctionsDatabase::newConnection();
         db->ExecuteSql(
             "EXECUTE BLOCK AS BEGIN "

@@ -10,6 +10,8 @@
 #include "platform/text/BrFormat.h"
 #include "src/RegisterRouters.h"
 
+#include "tests/fakes/TestPlaces.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -187,7 +189,7 @@ TEST(ModelValidation, RequiredFieldsOfNewRowsAndOfBodies) {
     EXPECT_FALSE(e.status);
     auto list = json::parse(e.error());
     ASSERT_EQ(list.size(), 2u);
-    EXPECT_EQ(list[0]["path"], "cod_func");
+    EXPECT_EQ(list[0]["path"], "codFunc");  // the field's JSON name
     EXPECT_EQ(list[0]["message"], "O campo codFunc está em branco.");
     EXPECT_EQ(list[1]["message"], "O campo Nome do funcionário está em branco.");
 
@@ -264,13 +266,7 @@ std::string Env(const char* name) {
 class ModelDatabase : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        ASSERT_FALSE(Env("NIMBREL_TEST_FB_DATABASE").empty()) << "the test script starts Firebird (scripts/test.sh)";
-        TRegisterRouters::setConfigSystem();
-        TDatabaseSettings::ConnectionString =
-            Env("NIMBREL_TEST_FB_HOST") + "/" + Env("NIMBREL_TEST_FB_PORT") + ":" + Env("NIMBREL_TEST_FB_DATABASE");
-        TDatabaseSettings::FirebirdVersion = 3;
-        TDatabaseSettings::AdminPasswordFB3 = Env("NIMBREL_TEST_FB_PASSWORD");
-        TServerSettings::usePool = false;
+        ASSERT_TRUE(testing_support::UseTestDatabase()) << "the test script starts Firebird (scripts/test.sh)";
         auto db = TLibFunctionsDatabase::newConnection();
         db->ExecuteSql(
             "EXECUTE BLOCK AS BEGIN "

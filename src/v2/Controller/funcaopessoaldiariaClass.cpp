@@ -1,0 +1,6 @@
+#include "src/v2/Controller/funcaopessoaldiariaClass.h"
+
+void TFuncaopessoaldiariaControllerClass::Registry() {
+    registerSwagger(BasePath);
+    RegisterRoutes(BasePath);
+}

@@ -1,0 +1,6 @@
+#include "src/v2/Controller/funcionariofolhaClass.h"
+
+void TFuncionariofolhaControllerClass::Registry() {
+    registerSwagger(BasePath);
+    RegisterRoutes(BasePath);
+}

@@ -1,0 +1,6 @@
+#include "src/v2/Controller/tbl_dependentesClass.h"
+
+void TTblDependentesControllerClass::Registry() {
+    registerSwagger(BasePath);
+    RegisterRoutes(BasePath);
+}

@@ -1,0 +1,22 @@
+#include "src/v2/Model/funcaopessoaldiariaClass.h"
+
+NIMBREL_MODEL_DEFINE(TFuncaopessoaldiariaModelClass,
+                     TModelMeta::Table("FUNCAOPESSOALDIARIA")
+                         .Field(NB(Fcodigo), "codigo", Pk | Required, fstInteger)
+                         .Field(NB(Fcodcargo), "codcargo", Fk | Required, fstInteger)
+                         .Field(NB(Fdatadocumento), "datadocumento", NoFlags, fstDate)
+                         .Field(NB(Ftipodiaria), "tipodiaria", NoFlags, fstInteger)
+                         .Field(NB(Ftipodocumento), "tipodocumento", NoFlags, fstInteger)
+                         .Field(NB(Fnumdocumento), "numdocumento", NoFlags, fstInteger)
+                         .Field(NB(Fanodocumento), "anodocumento", NoFlags, fstInteger)
+                         .Field(NB(Fvalordiaria), "valordiaria", NoFlags, fstDouble)
+                         .Field(NB(Fseqarq), "seqarq", NoFlags, fstString)
+                         .Field(NB(Fnaturezadiaria), "naturezadiaria", NoFlags, fstString)
+                         .Field(NB(Frevogada), "revogada", Required, fstString)
+                         .Field(NB(Fusuario), "usuario", NoFlags, fstInteger)
+                         .Field(NB(Fdatamod), "datamod", NoFlags, fstDate)
+                         .Field(NB(Fdatacadastro), "datacadastro", NoFlags, fstDate)
+                         .Field(NB(Fcfpessd_tipovalorperc), "cfpessdTipovalorperc", NoFlags, fstInteger)
+                         .Field(NB(Fcfpessd_percentual), "cfpessdPercentual", NoFlags, fstDouble)
+                         .Field(NB(Flei_codigo), "leiCodigo", Fk, fstInteger)
+                         .Field(NB(Fformadiaria), "formadiaria", NoFlags, fstString))
