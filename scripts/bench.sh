@@ -3,6 +3,6 @@
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 install_packages
-build OFF ON
+build KEEP ON
 bash "$ROOT/bench/pipeline.sh" "$BUILD_DIR/bench/bench_pipeline_server"
 bash "$ROOT/bench/entity.sh" "$BUILD_DIR/bench/bench_entity"

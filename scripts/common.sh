@@ -38,8 +38,13 @@ install_swagger_ui() {
     || echo "warning: swagger-ui-dist could not be installed; the API page will lack its files"
 }
 
+# build TESTS BENCH: ON turns the tests or the benchmarks on; KEEP leaves the folder's earlier choice
+# (OFF in a new folder), so running the server does not drop the test targets of a test build.
 build() {
-  local tests="${1:-OFF}" bench="${2:-OFF}"
+  local tests="${1:-OFF}" bench="${2:-OFF}" cache="$BUILD_DIR/CMakeCache.txt"
+  if [ "$tests" = KEEP ]; then tests=$(sed -n 's/^NIMBREL_BUILD_TESTS:BOOL=//p' "$cache" 2>/dev/null); fi
+  if [ "$bench" = KEEP ]; then bench=$(sed -n 's/^NIMBREL_BUILD_BENCH:BOOL=//p' "$cache" 2>/dev/null); fi
+  tests="${tests:-OFF}"; bench="${bench:-OFF}"
   mkdir -p "$BUILD_DIR"
   install_swagger_ui
   cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo \

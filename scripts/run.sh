@@ -6,7 +6,7 @@
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 install_packages
-build OFF OFF
+build KEEP KEEP
 RUN_DIR="$(mkdir -p "${RUN_DIR:-$ROOT/run}" && cd "${RUN_DIR:-$ROOT/run}" && pwd)"
 PRODUCT="$RUN_DIR/product"
 DB="$RUN_DIR/nimbrel_demo.fdb"
@@ -15,7 +15,7 @@ mkdir -p "$RUN_DIR/log" "$PRODUCT/Orvane/ServidorApl"
 [ -f "$DB" ] || "$ROOT/db/create.sh" "$DB" --demo
 CLIENT="$PRODUCT/Orvane/ServidorApl/XVSCliente.ini"
 [ -f "$CLIENT" ] || printf 'ENT_CODIGO=1\r\nCODIGO_ENT_ESTRUTURANTES=1\r\n3=%s|3\r\n' "$DB" > "$CLIENT"
-[ -f "$RUN_DIR/Vidazori.ini" ] || printf '[NIMBREL_PYX]\r\nport=20030\r\nShowLogs=1\r\nDatabaseEmbedded=1\r\n' > "$RUN_DIR/Vidazori.ini"
+[ -f "$RUN_DIR/Vidazori.ini" ] || printf '[NIMBREL_PYX]\r\nport=20030\r\nShowLogs=1\r\nuseSwagger=1\r\nDatabaseEmbedded=1\r\n' > "$RUN_DIR/Vidazori.ini"
 PORT=$(sed -n 's/^port=\([0-9]*\).*/\1/p' "$RUN_DIR/Vidazori.ini" | head -n1)
 echo "Server: http://localhost:${PORT:-20030}/  (run folder $RUN_DIR)"
 exec "$BUILD_DIR/app/nimbrel_pyx" --config-dir "$RUN_DIR" --product-dir "$PRODUCT"

@@ -10,6 +10,8 @@
 #include <openssl/evp.h>
 
 #include <cstdio>
+#include <mutex>
+#include <set>
 
 using platform::text::IsBlank;
 using platform::text::Upper;
@@ -140,8 +142,32 @@ void TConnectionFireDAC::Close() {
     FIsolationTransaction = false;
 }
 
+// The embedded engine trusts the user name it is given, so a login is never refused and the server's
+// first-login step that grants the application role never runs. Grant the role here, once per user and
+// database, before the first attachment that asks for it; roles are fixed when an attachment is made.
+void TConnectionFireDAC::EnsureEmbeddedRole(const TFbAttachParams& a) {
+    if (!a.Embedded || IsBlank(a.Role) || Upper(a.UserName) == "SYSDBA" || IsBlank(a.UserName)) return;
+    static std::mutex mutex;
+    static std::set<std::string> granted;
+    const std::string key = Upper(a.UserName) + "|" + Upper(a.Role) + "|" + a.Database;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (granted.count(key)) return;
+    CheckUserName(a.UserName);
+    CheckUserName(a.Role);
+    TFbAttachParams admin = a;
+    admin.UserName = "SYSDBA";
+    admin.Role.clear();
+    TFbAttachment att(admin);
+    TMemDataSet found;
+    att.Query("SELECT 1 FROM RDB$USER_PRIVILEGES WHERE RDB$USER = ? AND RDB$RELATION_NAME = ? AND RDB$PRIVILEGE = 'M'",
+              {TValue::Text(Upper(a.UserName)), TValue::Text(Upper(a.Role))}, found);
+    if (found.IsEmpty()) att.Execute("GRANT " + Upper(a.Role) + " TO " + Upper(a.UserName));
+    granted.insert(key);
+}
+
 void TConnectionFireDAC::Open() {
     if (FAttachment) return;
+    EnsureEmbeddedRole(AttachParams(FParams, FParams.usePool));
     if (FParams.usePool) {
         FPooled = TFbPool::Acquire(PoolDefinitionName(AttachParams(FParams, true).UserName, FParams.Password),
                                    AttachParams(FParams, true));

@@ -48,6 +48,7 @@ public:
 
 private:
     void CreateDatabaseUser();
+    static void EnsureEmbeddedRole(const platform::db::TFbAttachParams& a);
     void Close();
 
     TConnectionParams FParams;

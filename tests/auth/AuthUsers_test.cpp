@@ -31,10 +31,6 @@ namespace {
 
 using testing_support::TTempDir;
 
-std::string Env(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? v : "";
-}
 
 std::string RandomSuffix() {
     static std::mt19937 rng{std::random_device{}()};

@@ -20,10 +20,6 @@
 
 namespace {
 
-std::string Env(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? v : "";
-}
 
 std::string RandomName(const std::string& prefix) {
     static std::mt19937 rng{std::random_device{}()};
@@ -312,4 +308,32 @@ TEST_F(Connections, TheFieldTypeCacheReadsEveryColumnOfTheTables) {
     EXPECT_EQ(TVars::FieldTypeCount(), 0u);
     TDatabaseSettings::ConnectionString = saved;
     TVars::clear();
+}
+
+// The embedded engine never refuses a login, so the role of the application must be granted on the way in:
+// the demo database, created by the administrator, is then readable by any token user.
+TEST(EmbeddedConnections, AUserOfTheEmbeddedEngineGetsTheApplicationRole) {
+    testing_support::TTempDir dir;
+    const std::string file = dir.File("embedded.fdb");
+    ASSERT_EQ(std::system(("bash '" NIMBREL_SOURCE_DIR "/db/create.sh' '" + file + "' >/dev/null").c_str()), 0);
+    const bool embedded = TDatabaseSettings::Embedded;
+    const int version = TDatabaseSettings::FirebirdVersion;
+    TDatabaseSettings::Embedded = true;
+    TDatabaseSettings::FirebirdVersion = 3;
+    for (bool pooled : {false, true}) {
+        TConnectionParams p;
+        p.Database = file;
+        p.UserName = pooled ? "NBT_EMB_POOL" : "NBT_EMB";
+        p.Password = "qualquer";
+        p.Role = "SUBADMIN";
+        p.usePool = pooled;
+        TDatabase db(p);
+        auto who = db.GetValueFromSql("SELECT CURRENT_USER AS U, CURRENT_ROLE AS R, COUNT(*) AS N FROM TBL_USUARIO");
+        EXPECT_EQ(who["U"].RawText(), p.UserName);
+        EXPECT_EQ(who["R"].RawText(), "SUBADMIN") << pooled;
+        EXPECT_EQ(who["N"].ToInt64(), 0);
+    }
+    platform::db::TFbPool::Finalize();
+    TDatabaseSettings::Embedded = embedded;
+    TDatabaseSettings::FirebirdVersion = version;
 }

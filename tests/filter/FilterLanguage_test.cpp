@@ -313,10 +313,6 @@ TEST_F(FilterLanguage, SortOrder) {
 }
 
 // Generated conditions run on the real server.
-std::string Env(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? v : "";
-}
 
 class FilterOnServer : public ::testing::Test {
 protected:

@@ -112,10 +112,6 @@ TEST_F(Paging, SnapshotThatRefersToItsRequestWritesBothLists) {
     EXPECT_EQ(ReadPaginate(live).Ftotal, 3);
 }
 
-std::string Env(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? v : "";
-}
 
 class PagingOnServer : public Paging {
 protected:

@@ -258,10 +258,6 @@ TEST(ModelList, JsonFormAndTheEnvelope) {
 
 namespace {
 
-std::string Env(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? v : "";
-}
 
 class ModelDatabase : public ::testing::Test {
 protected:
