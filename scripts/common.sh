@@ -42,8 +42,8 @@ install_swagger_ui() {
 # (OFF in a new folder), so running the server does not drop the test targets of a test build.
 build() {
   local tests="${1:-OFF}" bench="${2:-OFF}" cache="$BUILD_DIR/CMakeCache.txt"
-  if [ "$tests" = KEEP ]; then tests=$(sed -n 's/^NIMBREL_BUILD_TESTS:BOOL=//p' "$cache" 2>/dev/null); fi
-  if [ "$bench" = KEEP ]; then bench=$(sed -n 's/^NIMBREL_BUILD_BENCH:BOOL=//p' "$cache" 2>/dev/null); fi
+  if [ "$tests" = KEEP ]; then tests=$(sed -n 's/^NIMBREL_BUILD_TESTS:BOOL=//p' "$cache" 2>/dev/null || true); fi
+  if [ "$bench" = KEEP ]; then bench=$(sed -n 's/^NIMBREL_BUILD_BENCH:BOOL=//p' "$cache" 2>/dev/null || true); fi
   tests="${tests:-OFF}"; bench="${bench:-OFF}"
   mkdir -p "$BUILD_DIR"
   install_swagger_ui
