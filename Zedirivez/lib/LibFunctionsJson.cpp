@@ -345,35 +345,6 @@ TAdapterKind Merge(TAdapterKind a, TAdapterKind b) {
     return TAdapterKind::Mixed;
 }
 
-std::string DecimalText(int64_t unscaled, int scale) {
-    std::string digits = std::to_string(unscaled < 0 ? -(unscaled + 1) + 1ULL : static_cast<uint64_t>(unscaled));
-    size_t dec = scale < 0 ? static_cast<size_t>(-scale) : 0;
-    if (dec > 0) {
-        if (digits.size() <= dec) digits.insert(0, dec + 1 - digits.size(), '0');
-        std::string fp = digits.substr(digits.size() - dec);
-        while (!fp.empty() && fp.back() == '0') fp.pop_back();
-        digits = digits.substr(0, digits.size() - dec) + (fp.empty() ? "" : std::string(1, TBrFormat::DecimalSeparator) + fp);
-    }
-    return unscaled < 0 ? "-" + digits : digits;
-}
-
-// The text form of a value, as the Brazilian settings write it.
-std::string ValueText(const TValue& v) {
-    switch (v.Kind()) {
-        case TValue::TKind::Null: return "";
-        case TValue::TKind::Int: return std::to_string(v.RawInt());
-        case TValue::TKind::Float: return TBrFormat::FloatToStr(v.RawFloat());
-        case TValue::TKind::Decimal: return DecimalText(v.RawInt(), v.Scale());
-        case TValue::TKind::Text:
-        case TValue::TKind::Bytes: return v.RawText();
-        case TValue::TKind::Date: return TBrFormat::DateToStr(v.RawFloat());
-        case TValue::TKind::Time: return TBrFormat::TimeToStr(v.RawFloat());
-        case TValue::TKind::DateTime: return TBrFormat::DateTimeToStr(v.RawFloat());
-        case TValue::TKind::Bool: return v.RawInt() ? "True" : "False";
-    }
-    return "";
-}
-
 const char* KindName(TValue::TKind k) {
     switch (k) {
         case TValue::TKind::Null: return "Null";
@@ -400,7 +371,7 @@ bool IsTextKind(const TValue& v) { return v.Kind() == TValue::TKind::Text || v.K
 // AValue (not null) in the kind of ALike.
 TValue ConvertLike(const TValue& v, const TValue& like) {
     if (v.Kind() == like.Kind() && v.Kind() != TValue::TKind::Decimal) return v;
-    const std::string text = ValueText(v);
+    const std::string text = v.AsText();
     double d = 0;
     switch (like.Kind()) {
         case TValue::TKind::Null: return v;
@@ -446,7 +417,7 @@ TValue ConvertLike(const TValue& v, const TValue& like) {
 
 // Steps shared by both Coalesce forms: an empty text form becomes empty text, blank text becomes null.
 TValue Normalized(const TValue& v) {
-    if (ValueText(v).empty()) return TValue::Null();
+    if (v.AsText().empty()) return TValue::Null();
     if (v.Kind() == TValue::TKind::Text && Trim(v.RawText()).empty()) return TValue::Null();
     return v;
 }

@@ -111,8 +111,8 @@ const std::string& TField::FieldName() const { return ds_->FieldDefs().at(static
 TFieldType TField::DataType() const { return ds_->FieldDefs().at(static_cast<size_t>(index_)).DataType; }
 const TValue& TField::Value() const { return ds_->Value(index_); }
 
-std::string TField::AsString() const {
-    const TValue& v = Value();
+std::string TValue::AsText() const {
+    const TValue& v = *this;
     switch (v.Kind()) {
         case TValue::TKind::Null: return "";
         case TValue::TKind::Int: return std::to_string(v.RawInt());
@@ -127,6 +127,8 @@ std::string TField::AsString() const {
     }
     return "";
 }
+
+std::string TField::AsString() const { return Value().AsText(); }
 
 int64_t TField::AsLargeInt() const {
     const TValue& v = Value();

@@ -59,6 +59,8 @@ public:
     double RawFloat() const { return f_; }
     int Scale() const { return scale_; }
     const std::string& RawText() const { return s_; }
+    // The text form that the data-access components give (Brazilian number and date formats; "" for null).
+    std::string AsText() const;
 
     // Numeric value as a double (Int, Float, Decimal, Bool, dates); 0 for Null.
     double ToDouble() const;

@@ -377,9 +377,15 @@ TEST_F(Entities, TheEntityKindIsRequiredButMayBeLeftOut) {
 
 const std::string kDiaria = "/api/v2/nimbrel/pyx/funcaopessoaldiaria/";
 
+// The codes these tests send keep below 1000; the database's next codes are moved past it, so that a
+// generated code never names a row that a test then saves under a code of its own.
 class DailyAllowances : public ::testing::Test {
 protected:
-    void SetUp() override { Sql("DELETE FROM FUNCAOPESSOALDIARIA"); }
+    void SetUp() override {
+        Sql("DELETE FROM FUNCAOPESSOALDIARIA");
+        Sql("EXECUTE BLOCK AS DECLARE N BIGINT; BEGIN "
+            "N = GEN_ID(GEN_FUNCAOPESSOALDIARIA, MAXVALUE(0, 1000 - GEN_ID(GEN_FUNCAOPESSOALDIARIA, 0))); END");
+    }
 };
 
 json Allowance(json code, int position) {
