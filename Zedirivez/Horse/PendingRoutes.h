@@ -1,9 +1,6 @@
-// Route groups and guards of the server whose behaviour is not served yet: each registers its routes or
-// checks when its part of the server lands; until then the call adds nothing and the guard lets every
-// request through.
+// Route groups of the server whose behaviour is not served yet: each registers its routes when its part
+// of the server lands; until then the call adds nothing.
 #pragma once
-
-#include "platform/web/HorseTypes.h"
 
 #include <string>
 

@@ -14,6 +14,7 @@
 #include <set>
 
 using platform::text::IsBlank;
+using platform::text::SameText;
 using platform::text::Upper;
 
 using platform::db::EDatabaseError;
@@ -167,13 +168,13 @@ void TConnectionFireDAC::EnsureEmbeddedRole(const TFbAttachParams& a) {
 
 void TConnectionFireDAC::Open() {
     if (FAttachment) return;
-    EnsureEmbeddedRole(AttachParams(FParams, FParams.usePool));
+    const TFbAttachParams params = AttachParams(FParams, FParams.usePool);
+    EnsureEmbeddedRole(params);
     if (FParams.usePool) {
-        FPooled = TFbPool::Acquire(PoolDefinitionName(AttachParams(FParams, true).UserName, FParams.Password),
-                                   AttachParams(FParams, true));
+        FPooled = TFbPool::Acquire(PoolDefinitionName(params.UserName, FParams.Password), params);
         FAttachment = FPooled.get();
     } else {
-        FDirect = std::make_unique<TFbAttachment>(AttachParams(FParams, false));
+        FDirect = std::make_unique<TFbAttachment>(params);
         FAttachment = FDirect.get();
     }
 }
@@ -360,7 +361,7 @@ void TIDataSet::Run(bool withParameters) {
         for (auto& n : order) {
             TValue v;
             for (auto& [pn, pv] : Fparamters)
-                if (Upper(pn) == n) v = pv;
+                if (SameText(pn, n)) v = pv;
             values.push_back(v);
         }
     }
@@ -368,9 +369,8 @@ void TIDataSet::Run(bool withParameters) {
 }
 
 void TIDataSet::setSQL(const std::string& AStrSQL, bool AOpen) {
-    std::string trimmed = Upper(AStrSQL);
-    size_t b = trimmed.find_first_not_of(" \t\r\n");
-    bool isSelect = b != std::string::npos && trimmed.compare(b, 6, "SELECT") == 0;
+    size_t b = AStrSQL.find_first_not_of(" \t\r\n");
+    bool isSelect = b != std::string::npos && SameText(AStrSQL.substr(b, 6), "SELECT");
     FSQL = isSelect ? AStrSQL : TSqlText::ReplaceNoValue(AStrSQL);
     if (!AOpen) return;
     try {

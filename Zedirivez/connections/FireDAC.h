@@ -79,7 +79,6 @@ private:
 
 class TPoolManager {
 public:
-    static void getPoolManager() {}
     static void finalize();
 };
 

@@ -14,6 +14,7 @@
 
 using platform::text::IsBlank;
 using platform::text::Lower;
+using platform::text::SameText;
 using platform::text::Upper;
 
 namespace {
@@ -67,7 +68,7 @@ TUserInfo TLibFunctionsDatabase::GetUserInfo(const std::string& AToken, bool Ade
         // Remove every "Bearer " (any case), then take the payload segment.
         std::string rest;
         for (size_t i = 0; i < AToken.size();) {
-            if (Lower(AToken.substr(i, 7)) == "bearer ") {
+            if (SameText(AToken.substr(i, 7), "bearer ")) {
                 i += 7;
                 continue;
             }

@@ -23,27 +23,16 @@
 #include <vector>
 
 using platform::text::IsBlank;
+using platform::text::Lower;
+using platform::text::SameText;
 using platform::text::Trim;
+using platform::text::Upper;
 
 namespace {
 
 const char* const kInvalid = "Parâmetros inválidos";
 
 [[noreturn]] void Invalid() { throw std::runtime_error(kInvalid); }
-
-char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-// ASCII upper case: keeps byte positions, for searching the operator words.
-std::string UpperAscii(std::string s) {
-    for (auto& c : s) c = UpperChar(c);
-    return s;
-}
-
-std::string LowerAscii(std::string s) {
-    for (auto& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
 
 // Upper case of a text, accented Latin letters included (what UPPER gives on the database).
 std::string UpperText(const std::string& s) {
@@ -55,20 +44,21 @@ std::string UpperText(const std::string& s) {
     return TTextCodec::CodePointsToUtf8(cps);
 }
 
+// The operator words are searched in the ASCII upper case, which keeps byte positions.
 size_t FindCI(const std::string& s, const std::string& word, size_t from = 0) {
-    return UpperAscii(s).find(UpperAscii(word), from);
+    return Upper(s).find(Upper(word), from);
 }
 
 bool ContainsCI(const std::string& s, const std::string& word) { return FindCI(s, word) != std::string::npos; }
 
 bool StartsWithCI(const std::string& s, const std::string& word) {
-    return s.size() >= word.size() && UpperAscii(s.substr(0, word.size())) == UpperAscii(word);
+    return s.size() >= word.size() && SameText(s.substr(0, word.size()), word);
 }
 
 // Every occurrence of `word`, without regard to case, replaced by `with`.
 std::string ReplaceCI(const std::string& s, const std::string& word, const std::string& with) {
     if (word.empty()) return s;
-    const std::string us = UpperAscii(s), uw = UpperAscii(word);
+    const std::string us = Upper(s), uw = Upper(word);
     std::string out;
     size_t from = 0;
     for (size_t p; (p = us.find(uw, from)) != std::string::npos; from = p + word.size()) {
@@ -236,7 +226,7 @@ std::string ListCondition(const std::string& F, std::string V) {
 
 // The condition of one operator value V on the column expression F.
 std::string Condition(const std::string& F, const std::string& V, bool isDate) {
-    const std::string U = UpperAscii(V);
+    const std::string U = Upper(V);
     auto has = [&](const char* word) { return U.find(word) != std::string::npos; };
     // X of the date comparisons: V without "WORD(" and ")", as a date literal for a date field.
     auto dateOperand = [&](const char* word) {
@@ -363,13 +353,14 @@ bool IsControlKey(const std::string& name) {
 }
 
 // The column-selection keys of the answer projection ("[r0]", "[R1]", ...) never name a filter column.
-bool IsProjectionKey(const std::string& key) { return key.size() >= 2 && key[0] == '[' && UpperChar(key[1]) == 'R'; }
+bool IsProjectionKey(const std::string& key) {
+    return key.size() >= 2 && key[0] == '[' && (key[1] == 'R' || key[1] == 'r');
+}
 
 // The write-only field whose column is `column`, if any.
 bool IsWriteOnlyColumn(const TModelMeta& meta, const std::string& column) {
-    const std::string u = UpperAscii(column);
     for (auto& f : meta.Fields)
-        if (f.WriteOnly && UpperAscii(f.Column()) == u) return true;
+        if (f.WriteOnly && SameText(f.Column(), column)) return true;
     return false;
 }
 
@@ -386,7 +377,7 @@ void RecordCount(TRequestRef req, TXvpaginate p, int n) {
 std::string TLibFunctionsDatabase::MakeFilter(const std::string& AField, const std::string& AContent,
                                               bool AWithOutCollate, bool AFieldIsdate, bool AAddAnd) {
     std::string V = AContent;
-    if (UpperAscii(Trim(V)) == "UNDEFINED") V = "-1";
+    if (SameText(Trim(V), "UNDEFINED")) V = "-1";
 
     std::string result;
     if (!IsBlank(V)) {
@@ -399,7 +390,7 @@ std::string TLibFunctionsDatabase::MakeFilter(const std::string& AField, const s
 
     if (AWithOutCollate) result = Remove(result, "COLLATE PT_BR");
     if (AAddAnd) {
-        std::string t = LowerAscii(Trim(result));
+        std::string t = Lower(Trim(result));
         if (!t.empty() && t.rfind("and", 0) != 0) result = " AND " + result;
     }
     return result;
@@ -485,11 +476,10 @@ std::string TLibFunctionsDatabase::MakeOrder(const TModelMeta& Aclass, const std
         std::string direction;
         if (parts.size() > 1) {
             direction = parts[1];
-            const std::string d = UpperAscii(direction);
-            if (d != "ASC" && d != "DESC") Invalid();
+            if (!SameText(direction, "ASC") && !SameText(direction, "DESC")) Invalid();
         }
 
-        text = Trim(text + (Trim(text).empty() ? "" : ",") + column);
+        text = Trim(text + (IsBlank(text) ? "" : ",") + column);
         if (!WithoutCollate(field) && !TLibRtti::GetFieldIsDate(Aclass, field->Name)) text += " COLLATE PT_BR ";
         if (!direction.empty()) text += " " + direction;
     }
@@ -518,7 +508,7 @@ void TLibFunctionsDatabase::getpaginateCount(TRequestRef ARequisaoHashCode, ICon
     const TXvpaginate p = ReadPaginate(ARequisaoHashCode);
     if (!p.Fpaginate) return;
     std::string table = ATabela;
-    const std::string head = UpperAscii(Trim(ATabela));
+    const std::string head = Upper(Trim(ATabela));
     if (head.rfind("SELECT", 0) == 0 || head.rfind("WITH", 0) == 0) table = "( " + ATabela + " )";
     std::string sql = "SELECT COUNT(" + ACampo + ") QTD FROM " + table;
     if (!AWhere.empty()) sql += " WHERE " + AWhere;

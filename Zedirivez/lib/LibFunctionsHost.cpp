@@ -23,7 +23,9 @@
 #include <sstream>
 #include <thread>
 
+using platform::text::IsBlank;
 using platform::text::Trim;
+using platform::text::Upper;
 
 extern char** environ;
 namespace fs = std::filesystem;
@@ -132,7 +134,7 @@ std::string TLibFunctions::DecodeBase64(const std::string& ABase64) {
 
 std::string TLibFunctions::EncodeBase64Arquivo(const std::string& Apath) {
     std::error_code ec;
-    if (Trim(Apath).empty() || !fs::is_regular_file(Apath, ec)) throw std::runtime_error("O Arquivo informado não é válido");
+    if (IsBlank(Apath) || !fs::is_regular_file(Apath, ec)) throw std::runtime_error("O Arquivo informado não é válido");
     return TTextCodec::EncodeBase64(ReadFile(Apath));
 }
 
@@ -141,8 +143,7 @@ std::string TLibFunctions::GetComputerName() {
     if (gethostname(buf, sizeof buf - 1) != 0) return "";
     std::string name = buf;
     if (size_t dot = name.find('.'); dot != std::string::npos) name = name.substr(0, dot);
-    for (auto& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return name.substr(0, 15);
+    return Upper(name.substr(0, 15));
 }
 
 std::string TLibFunctions::GetPastaWindows(int ATypeFolder) {
@@ -170,7 +171,7 @@ std::string TLibFunctions::GetPastaWindows(int ATypeFolder) {
 std::string TLibFunctions::PastaUtilitarios() { return GetPastaWindows(kProgramFilesDir86) + "/Orvane/Utilitarios/"; }
 
 std::string TLibFunctions::GetExeVersion(const std::string& Apath) {
-    if (Trim(Apath).empty()) return GetServerVersion();
+    if (IsBlank(Apath)) return GetServerVersion();
     // Other executables carry their version in a "<name>.version" file beside them.
     std::ifstream in(Apath + ".version");
     std::string v;
@@ -238,9 +239,7 @@ std::string TLibFunctions::GetVolumeSerial() {
     if (in) std::getline(in, id);
     id = Trim(id);
     if (id.size() < 8) return "";
-    std::string out = id.substr(0, 8);
-    for (auto& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
+    return Upper(id.substr(0, 8));
 }
 
 std::string TLibFunctions::HashSenha(const std::string& User, TDateTime Data) {
@@ -273,14 +272,10 @@ bool TLibFunctions::isBase64(const std::string& Atext) {
 }
 
 bool TLibFunctions::ContainsString(const std::string& ASource, const std::vector<std::string>& aList, bool AForceUpper) {
-    auto up = [](std::string s) {
-        for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        return s;
-    };
-    std::string src = AForceUpper ? up(ASource) : ASource;
+    std::string src = AForceUpper ? Upper(ASource) : ASource;
     for (auto& item : aList) {
         if (item.empty()) continue;
-        if (src.find(AForceUpper ? up(item) : item) != std::string::npos) return true;
+        if (src.find(AForceUpper ? Upper(item) : item) != std::string::npos) return true;
     }
     return false;
 }

@@ -5,9 +5,7 @@
 #include "Zedirivez/lib/TextCodec.h"
 #include "platform/http/HttpClient.h"
 
-#include <curl/curl.h>
-
-#include <filesystem>
+#include <cctype>
 #include <fstream>
 
 using platform::text::IsBlank;

@@ -26,6 +26,9 @@
 #include <limits>
 #include <sstream>
 
+using platform::text::IsBlank;
+using platform::text::Lower;
+using platform::text::SameText;
 using platform::text::Trim;
 
 using json = nlohmann::ordered_json;
@@ -60,12 +63,6 @@ const TTypeName kTypeNames[] = {
     {TFieldType::ftBlob, "ftOraBlob"},        {TFieldType::ftBlob, "ftStream"},
 };
 
-std::string LowerAscii(std::string s) {
-    for (auto& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
 std::string FieldTypeName(TFieldType t) {
     for (const auto& e : kTypeNames)
         if (e.type == t) return e.name;
@@ -75,9 +72,8 @@ std::string FieldTypeName(TFieldType t) {
 TFieldType FieldTypeFromName(const std::string& name) {
     for (const auto& e : kTypeNames)
         if (name == e.name) return e.type;
-    const std::string lower = LowerAscii(name);
     for (const auto& e : kTypeNames)
-        if (lower == LowerAscii(e.name)) return e.type;
+        if (SameText(name, e.name)) return e.type;
     return TFieldType::ftString;
 }
 
@@ -131,7 +127,7 @@ json RowObject(const TMemDataSet& ds, bool exportFields, bool largeIntAsText, bo
     try {
         for (int k = 0; k < ds.FieldCount(); ++k) {
             const TFieldDef& def = ds.FieldDefs()[static_cast<size_t>(k)];
-            const std::string key = LowerAscii(def.Name);
+            const std::string key = Lower(def.Name);
             const TJsonKind kind = JsonKindOf(def.DataType, largeIntAsText);
             const std::string text = emptyRecord ? std::string() : ds.Fields(k).AsString();
             if (text.empty()) {
@@ -278,7 +274,7 @@ TValue JsonToValue(const json& v, const TFieldDef& def) {
             if (v.is_boolean()) return TValue::Bool(v.get<bool>());
             if (v.is_number()) return TValue::Bool(v.get<double>() != 0);
             if (v.is_string()) {
-                std::string s = LowerAscii(v.get<std::string>());
+                std::string s = Lower(v.get<std::string>());
                 if (s.empty()) return TValue::Null();
                 if (s == "true" || s == "t" || s == "s" || s == "y" || s == "1") return TValue::Bool(true);
                 if (s == "false" || s == "f" || s == "n" || s == "0") return TValue::Bool(false);
@@ -299,11 +295,10 @@ TValue JsonToValue(const json& v, const TFieldDef& def) {
 const json* FindKey(const json& row, const std::string& name) {
     auto it = row.find(name);
     if (it != row.end()) return &*it;
-    it = row.find(LowerAscii(name));
+    it = row.find(Lower(name));
     if (it != row.end()) return &*it;
-    const std::string lower = LowerAscii(name);
     for (auto i = row.begin(); i != row.end(); ++i)
-        if (LowerAscii(i.key()) == lower) return &*i;
+        if (SameText(i.key(), name)) return &*i;
     return nullptr;
 }
 
@@ -405,7 +400,7 @@ TValue ConvertLike(const TValue& v, const TValue& like) {
         }
         case TValue::TKind::Bool: {
             if (!IsTextKind(v)) return TValue::Bool(v.ToDouble() != 0);
-            const std::string s = LowerAscii(Trim(text));
+            const std::string s = Lower(Trim(text));
             if (s == "true") return TValue::Bool(true);
             if (s == "false") return TValue::Bool(false);
             if (TBrFormat::TryStrToFloat(s, d)) return TValue::Bool(d != 0);
@@ -418,7 +413,7 @@ TValue ConvertLike(const TValue& v, const TValue& like) {
 // Steps shared by both Coalesce forms: an empty text form becomes empty text, blank text becomes null.
 TValue Normalized(const TValue& v) {
     if (v.AsText().empty()) return TValue::Null();
-    if (v.Kind() == TValue::TKind::Text && Trim(v.RawText()).empty()) return TValue::Null();
+    if (v.Kind() == TValue::TKind::Text && IsBlank(v.RawText())) return TValue::Null();
     return v;
 }
 
@@ -548,7 +543,7 @@ void TLibFunctions::get(TRecSendRequest& AParams, TMemDataSet& ADataSet) {
         if (res.Content.empty()) return;
         json answer = json::parse(res.Content);
         if (!answer.is_object()) throw std::runtime_error("A resposta não é um objeto JSON");
-        const bool typed = LowerAscii(res.Content).find("fieldtypes") != std::string::npos;
+        const bool typed = Lower(res.Content).find("fieldtypes") != std::string::npos;
         auto dataIt = answer.find("data");
         if (dataIt == answer.end()) return;
         if (dataIt->is_object()) {
@@ -631,7 +626,7 @@ TRecResponse TLibFunctions::ClearParams(TRecSendRequest& AParams) {
 void TLibFunctions::OnValidateCertificate(const void* /*Sender*/, const std::string& AHostName,
                                           const std::string& ACertificateChainPem, bool& Accepted) {
     Accepted = false;
-    if (Trim(AHostName).empty() || ACertificateChainPem.empty()) return;
+    if (IsBlank(AHostName) || ACertificateChainPem.empty()) return;
     BIO* bio = BIO_new_mem_buf(ACertificateChainPem.data(), static_cast<int>(ACertificateChainPem.size()));
     X509* leaf = bio ? PEM_read_bio_X509(bio, nullptr, nullptr, nullptr) : nullptr;
     STACK_OF(X509)* chain = sk_X509_new_null();

@@ -25,6 +25,11 @@ constexpr int kMaxPendingBoxTexts = 200;
 constexpr size_t kBoxMaxLines = 1200;
 constexpr size_t kBoxKeepLines = 1000;
 
+// The name of today's file in a log folder.
+std::string DailyLogName() {
+    return TSystemIdentity::SystemName + "_" + TBrFormat::FormatDateTime("ddmmyyyy", TBrFormat::Now()) + ".log";
+}
+
 }  // namespace
 
 TLogItem::TLogItem(double v) : text(TBrFormat::FloatToStr(v)) {}
@@ -40,8 +45,7 @@ std::string TLibFunctions::GetLastLog() {
 void TLibFunctions::Clear() { gLineNumber = 0; }
 
 std::string TLibFunctions::DefaultLogFileName() {
-    return GetExePath() + "log/" + TSystemIdentity::SystemName + "_" +
-           TBrFormat::FormatDateTime("ddmmyyyy", TBrFormat::Now()) + ".log";
+    return GetExePath() + "log/" + DailyLogName();
 }
 
 std::string TLibFunctions::BuildLogLine(const Tlogs& Alogs) {
@@ -65,10 +69,7 @@ void TLibFunctions::PrintLogs(const Tlogs& Alogs, bool Ashow, const std::string&
     if (!Ashow) return;
     try {
         std::string folder = GetExePath() + (Afolder.empty() ? std::string("log") : TServerPlaces::ToLocalPath(Afolder));
-        std::string fileName = folder + "/" +
-                               (AnameFile.empty() ? TSystemIdentity::SystemName + "_" +
-                                                        TBrFormat::FormatDateTime("ddmmyyyy", TBrFormat::Now()) + ".log"
-                                                  : AnameFile);
+        std::string fileName = folder + "/" + (AnameFile.empty() ? DailyLogName() : AnameFile);
         std::error_code ec;
         if (!std::filesystem::exists(folder, ec)) std::filesystem::create_directories(folder, ec);
         std::string line = BuildLogLine(Alogs);

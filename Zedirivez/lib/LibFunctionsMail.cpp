@@ -19,6 +19,7 @@
 #include <memory>
 #include <sstream>
 
+using platform::text::IsBlank;
 using platform::text::Trim;
 
 extern char** environ;
@@ -68,14 +69,14 @@ bool TLibFunctions::SendEmail(const TSendEmailParams& AParams) {
     if (!curl) return false;
     CURL* c = curl.get();
     const std::string sender = TMailSettings::DefaultSender;
-    const std::string host = Trim(AParams.IdSMTPHost).empty() ? TMailSettings::SmtpHost : AParams.IdSMTPHost;
+    const std::string host = IsBlank(AParams.IdSMTPHost) ? TMailSettings::SmtpHost : AParams.IdSMTPHost;
     const int port = AParams.IdSMTPPort > 0 ? AParams.IdSMTPPort : 587;
-    const std::string user = Trim(AParams.IdSMTPUsername).empty() ? sender : AParams.IdSMTPUsername;
-    const std::string password = Trim(AParams.IdSMTPPassword).empty() ? TMailSettings::SmtpPassword : AParams.IdSMTPPassword;
+    const std::string user = IsBlank(AParams.IdSMTPUsername) ? sender : AParams.IdSMTPUsername;
+    const std::string password = IsBlank(AParams.IdSMTPPassword) ? TMailSettings::SmtpPassword : AParams.IdSMTPPassword;
 
     curl_slist* recipients = nullptr;
     for (auto& to : Split(AParams.EmailTo, ';'))
-        if (!Trim(to).empty()) recipients = curl_slist_append(recipients, Trim(to).c_str());
+        if (!IsBlank(to)) recipients = curl_slist_append(recipients, Trim(to).c_str());
     std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> rcptGuard(recipients, curl_slist_free_all);
 
     curl_slist* headers = nullptr;
@@ -83,8 +84,8 @@ bool TLibFunctions::SendEmail(const TSendEmailParams& AParams) {
     headers = curl_slist_append(headers, ("To: " + AParams.EmailTo).c_str());
     headers = curl_slist_append(headers, ("Reply-To: " + AParams.EmailFrom).c_str());
     headers = curl_slist_append(headers, ("Subject: " + AParams.Subject).c_str());
-    if (AParams.ConfirmReceive && !Trim(AParams.ConfirmAddress).empty()) {
-        std::string name = Trim(AParams.ConfirmMessage).empty() ? "Confirmação de recebimento do e-email" : AParams.ConfirmMessage;
+    if (AParams.ConfirmReceive && !IsBlank(AParams.ConfirmAddress)) {
+        std::string name = IsBlank(AParams.ConfirmMessage) ? "Confirmação de recebimento do e-email" : AParams.ConfirmMessage;
         headers = curl_slist_append(headers, ("Disposition-Notification-To: " + name + " <" + AParams.ConfirmAddress + ">").c_str());
     }
     std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headerGuard(headers, curl_slist_free_all);

@@ -43,12 +43,8 @@ std::string TLibFunctions::ClientIP(const THorseRequest& Req) {
 }
 
 bool TLibFunctions::isMultiPartForm(const THorseRequest& AReq) {
-    std::string ct = AReq.ContentType();
     static const std::string prefix = "multipart/form-data";
-    if (ct.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(ct[i])) != prefix[i]) return false;
-    return true;
+    return platform::text::SameText(AReq.ContentType().substr(0, prefix.size()), prefix);
 }
 
 bool TLibFunctions::getRequest(TRequestRef AReq, TTypeRequest AType, const std::string& AField, std::string& AValue) {

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <stdexcept>
 
+using platform::text::IsBlank;
+using platform::text::SameText;
 using platform::text::Trim;
 using platform::text::Upper;
 
@@ -83,7 +85,7 @@ std::string SqlValue(const TFieldMeta& f, const TValue& v) {
         case fstDouble: {
             double d = 0;
             if (v.Kind() == TValue::TKind::Text) {
-                if (Trim(v.RawText()).empty()) return "null";
+                if (IsBlank(v.RawText())) return "null";
                 return TLibFunctions::CurToFBCurStr(v.RawText());
             }
             if (f.IsInteger() && v.RawInt() == kNoValue) return "null";
@@ -154,7 +156,7 @@ TTypeKind TLibRtti::GetFieldPropertyFromAttribute(const TModelMeta& AModel, cons
 bool TLibRtti::GetFieldIsDate(const TModelMeta& AModel, const std::string& Afiled) {
     try {
         for (auto& f : AModel.Fields) {
-            if (Upper(f.Name) != Upper(Afiled)) continue;
+            if (!SameText(f.Name, Afiled)) continue;
             if (f.Props) return f.IsDate();
             return Upper(TVars::GetFieldType(AModel.TableName, f.Column())).find("DATE") != std::string::npos;
         }
@@ -278,7 +280,7 @@ TReturnError TLibRtti::ValidateRequired(const TModelBase& AModel) {
         if (!blank(f)) continue;
         if (newRow || bodyColumns.find(f.Column()) != std::string::npos) {
             result.status = false;
-            std::string label = !Trim(f.Props->FriendlyName).empty() ? f.Props->FriendlyName : f.JsonName;
+            std::string label = !IsBlank(f.Props->FriendlyName) ? f.Props->FriendlyName : f.JsonName;
             result.add(&AModel, f.Column(), "O campo " + label + " está em branco.");
         }
     }
@@ -293,12 +295,12 @@ TSQLData TLibRtti::getFieldsToSQL(const TModelBase& AModel, const std::string& A
     bool hasBody = false;
     if (AkindType == TKindFileds::kfContainJson) {
         std::string text = AModel.GetJson();
-        if (Trim(text).empty()) body = ModelJson(AModel, false);
+        if (IsBlank(text)) body = ModelJson(AModel, false);
         else body = json::parse(text, nullptr, false);
         hasBody = body.is_object();
     }
     if (meta.HasTableName) data.table = meta.TableName + " " + AAlias + " ";
-    if (!Trim(meta.Matching).empty()) data.matching = meta.Matching;
+    if (!IsBlank(meta.Matching)) data.matching = meta.Matching;
 
     auto leftOut = [&](const TFieldMeta& f) {
         if (!APersistField) return false;

@@ -1,6 +1,7 @@
 #include "Zedirivez/lib/LibSystemSecurity.h"
 
 #include "Zedirivez/lib/TextCodec.h"
+#include "platform/text/TextUtil.h"
 
 #include <cstring>
 
@@ -32,10 +33,7 @@ int TLibSystemSecurity::Expo(int num, int Elevado) {
 }
 
 std::string TLibSystemSecurity::Zeros(const std::string& N, int Qtos, bool Antes) {
-    size_t b = 0, e = N.size();
-    while (b < e && static_cast<unsigned char>(N[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(N[e - 1]) <= ' ') --e;
-    std::string t = N.substr(b, e - b);
+    std::string t = platform::text::Trim(N);
     if (static_cast<int>(t.size()) > Qtos) t = t.substr(0, static_cast<size_t>(Qtos));
     std::string pad(static_cast<size_t>(Qtos) - t.size(), '0');
     return Antes ? pad + t : t + pad;

@@ -6,6 +6,7 @@
 #include "Zedirivez/connections/FunctionsDatabase.h"
 #include "Zedirivez/lib/LibFunctions.h"
 #include "Zedirivez/lib/ServerConfig.h"
+#include "platform/text/TextUtil.h"
 #include "src/Auth/AuthController.h"
 
 #include <nlohmann/json.hpp>
@@ -16,16 +17,10 @@
 
 namespace {
 
-std::string AsciiUpper(std::string s) {
-    for (auto& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-
+// The text of a field of the current row; empty text for a missing field.
 std::string Text(const TMemDataSet& ds, const char* field) {
-    if (ds.FindField(field) < 0) return "";
-    TField f = ds.FieldByName(field);
-    return f.IsNull() ? std::string() : f.AsString();
+    const int index = ds.FindField(field);
+    return index < 0 ? std::string() : ds.Value(index).AsText();
 }
 
 void LoadTechnicians(TMemDataSet& ds) {
@@ -61,7 +56,7 @@ bool TLibSystemSecurity::isUserOrvane(const std::string& AUserName, const std::s
     LoadTechnicians(technicians);
 
     std::string login = AUserName.rfind('#', 0) == 0 ? AUserName : "#" + AUserName;
-    const std::string wanted = AsciiUpper(login);
+    const std::string wanted = platform::text::Upper(login);
     bool found = false;
     for (technicians.First(); !technicians.Eof(); technicians.Next())
         if (Text(technicians, "TEC_LGN") == wanted) {

@@ -7,24 +7,19 @@
 
 #include <filesystem>
 
+using platform::text::IsBlank;
 using platform::text::Trim;
 
 using json = nlohmann::ordered_json;
 
-namespace {
-
-}  // namespace
-
 TLocalStorage::TLocalStorage(std::string& AFileName) {
-    if (Trim(AFileName).empty()) AFileName = TLibFunctions::GetExePath() + "sdb\\sfb3.xdb";
+    if (IsBlank(AFileName)) AFileName = TLibFunctions::GetExePath() + "sdb\\sfb3.xdb";
     std::filesystem::path local(TServerPlaces::ToLocalPath(AFileName));
     std::error_code ec;
     if (local.has_parent_path() && !std::filesystem::exists(local.parent_path(), ec))
         std::filesystem::create_directories(local.parent_path(), ec);
     std::string trimmed = Trim(AFileName);
     if (trimmed.empty() || trimmed.back() != '3') AFileName += "3";
-    FLastCheckedService = TBrFormat::Now() - 360.0 / 86400.0;
-    FServiceRunning = false;
     FFileName = AFileName;
 }
 

@@ -6,7 +6,6 @@
 #pragma once
 
 #include "platform/db/DataSet.h"
-#include "platform/text/BrFormat.h"
 
 #include <nlohmann/json.hpp>
 
@@ -33,6 +32,4 @@ private:
     long Post(const std::string& path, const nlohmann::ordered_json& body, std::string* answer);
 
     std::string FFileName;
-    TDateTime FLastCheckedService = 0;
-    bool FServiceRunning = false;
 };

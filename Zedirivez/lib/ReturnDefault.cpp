@@ -7,18 +7,13 @@
 
 #include <vector>
 
+using platform::text::IsBlank;
 using platform::text::Trim;
+using platform::text::Upper;
 
 using json = TJSONValue;
 
 namespace {
-
-std::string UpperAZ(const std::string& s) {
-    std::string out = s;
-    for (auto& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
 
 std::string ReplaceAll(std::string s, const std::string& from, const std::string& to) {
     if (from.empty()) return s;
@@ -93,7 +88,7 @@ void TReturnDefault::AddUpdateVersion(json& envelope) {
 
 std::string TReturnDefault::TranslateDatabaseMessage(const std::string& AText) {
     std::string working = ReplaceAll(ReplaceAll(Trim(AText), "\r\n", "\n"), "\r", "\n");
-    std::string upperWorking = UpperAZ(working);
+    std::string upperWorking = Upper(working);
 
     if (upperWorking.find("EXCEPTION ") != std::string::npos) {
         for (const char* marker : {"EXCEPT_MSG_ERRO", "EXCESSAO_FIREBIRD"}) {
@@ -104,7 +99,7 @@ std::string TReturnDefault::TranslateDatabaseMessage(const std::string& AText) {
         return PieceUntilAt(working, upperWorking, e + 10);
     }
 
-    const std::string upper = UpperAZ(AText);
+    const std::string upper = Upper(AText);
     auto has = [&upper](const char* t) { return upper.find(t) != std::string::npos; };
     if (upper.substr(0, upper.find('\n')) == "ERROR WRITING DATA TO THE CONNECTION.")
         return "Foi detectado um erro de conexão com o Banco de Dados, verifique as configurações de rede!";
@@ -138,7 +133,7 @@ json TReturnDefault::getReturn(bool AStatus, const std::string& data, const std:
     try {
         envelope["status"] = AStatus;
         if (!AStatus) {
-            if (Trim(AError).empty()) {
+            if (IsBlank(AError)) {
                 envelope["error"] = AError;
             } else {
                 std::string translated = TranslateDatabaseMessage(AError);
@@ -156,7 +151,7 @@ json TReturnDefault::getReturn(bool AStatus, const std::string& data, const std:
                 envelope["errorOriginal"] = AError;
             }
         }
-        if (!Trim(data).empty()) {
+        if (!IsBlank(data)) {
             json parsed;
             if (AStatus && TryParse(data, parsed)) {
                 // A success payload that is JSON goes as it is.

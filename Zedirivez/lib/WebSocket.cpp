@@ -6,10 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
-TXvSocket::TXvSocket(int ACodigoSac, int ACodSistema, int AEntidade, const std::string& AUser, int ACallbackPort,
+TXvSocket::TXvSocket(int, int ACodSistema, int AEntidade, const std::string& AUser, int ACallbackPort,
                      const std::string& ACallBackToute, int)
-    : FCodigoSac(ACodigoSac),
-      FCodSistema(ACodSistema),
+    : FCodSistema(ACodSistema),
       Fentidade(AEntidade),
       Fuser(AUser),
       FCallbackPort(ACallbackPort),

@@ -30,7 +30,6 @@ private:
         if (onLoginfo) onLoginfo(text);
     }
 
-    int FCodigoSac;
     int FCodSistema;
     int Fentidade;
     std::string Fuser;

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <vector>
 
+using platform::text::IsBlank;
 using platform::text::SameText;
 using platform::text::Trim;
 
@@ -42,12 +43,18 @@ bool IsLoaded() {
     std::lock_guard lock(gMutex);
     if (!gLines) return false;
     for (auto& l : *gLines)
-        if (!Trim(l).empty()) return true;
+        if (!IsBlank(l)) return true;
     return false;
 }
 
 void EnsureLoaded() {
     if (!IsLoaded()) TXvServer::IniServidor();
+}
+
+// The address of a method of the legacy server, from "path.ini".
+std::string LegacyMethodUrl(const std::string& method) {
+    return "http://" + TVars::IPXvServer() + ":" + std::to_string(TVars::PortXvServer()) +
+           "/datasnap/rest/TXvClienteServer/" + method;
 }
 
 }  // namespace
@@ -123,8 +130,7 @@ std::string TXvServer::CallServerMethod(const std::string& AMethod) {
     TRecSendRequest req;
     req.New();
     req.TipoRequisicao = TTipoRequisicao::trGet;
-    req.BaseURL = "http://" + TVars::IPXvServer() + ":" + std::to_string(TVars::PortXvServer()) +
-                  "/datasnap/rest/TXvClienteServer/" + AMethod;
+    req.BaseURL = LegacyMethodUrl(AMethod);
     req.TimeOut = TimeoutMs;
     req.BasicAutorization = true;
     req.BasicAutorizationUser = TSystemIdentity::SystemName;
@@ -150,15 +156,16 @@ int TXvServer::getCodigoEntidadeQueue() {
 
 void TXvServer::SetCodigosEstrtuturantes() {
     try {
-        if (Trim(GetValue("CODIGO_ENT_ESTRUTURANTES")).empty())
-            SetValue("CODIGO_ENT_ESTRUTURANTES", std::to_string(getCodigoEntidadeQueue()));
+        // Asked once: without a code in the file it is a call to the legacy server.
+        const int entity = getCodigoEntidadeQueue();
+        if (IsBlank(GetValue("CODIGO_ENT_ESTRUTURANTES"))) SetValue("CODIGO_ENT_ESTRUTURANTES", std::to_string(entity));
         std::string address = GetValue("XV_IP");
         if (size_t semi = address.find(';'); semi != std::string::npos) address = address.substr(0, semi);
         const std::string sql = std::string(" SELECT ") + "       LIST(SE.ENT_CODIGO) AS ENT_CODIGOS " +
                                 "  FROM SAC_ENTIDADE SE " + " WHERE SE.ent_status='A'  AND EXISTS(SELECT " +
                                 "                    SE1.ENT_SRVCIDADE " + "               FROM SAC_ENTIDADE SE1 " +
                                 "              WHERE SE.ENT_SRVCIDADE = SE1.ENT_SRVCIDADE " +
-                                "                AND SE1.ENT_CODIGO = " + std::to_string(getCodigoEntidadeQueue()) + ") ";
+                                "                AND SE1.ENT_CODIGO = " + std::to_string(entity) + ") ";
         TRecSendRequest req;
         req.New();
         req.TipoRequisicao = TTipoRequisicao::trGet;
@@ -193,7 +200,7 @@ void TXvServer::pathDatabase(bool ACustomPath) {
         if (!ACustomPath) {
             EnsureLoaded();
             TDatabaseSettings::ConnectionString = GetValue(std::to_string(TSystemIdentity::SystemId));
-            if (Trim(TServerSettings::customPath).empty()) TServerSettings::customPath = TDatabaseSettings::ConnectionString;
+            if (IsBlank(TServerSettings::customPath)) TServerSettings::customPath = TDatabaseSettings::ConnectionString;
         }
         std::string& cs = TDatabaseSettings::ConnectionString;
         if (size_t bar = cs.find('|'); bar != std::string::npos) {
@@ -221,7 +228,7 @@ bool TXvServer::IsMaquinaOrvane() {
         if (!FIsMaquinaOrvane) return;
         TLibFunctions::PrintLogs(Tlogs{"******* ACHOU INI *******"}, true);
         try {
-            if (Trim(TLegacySettings::CheckServiceUrl).empty())
+            if (IsBlank(TLegacySettings::CheckServiceUrl))
                 throw std::runtime_error("endereço do serviço de verificação não configurado");
             std::string body = "{\"hostname\":\"" + Trim(TLibFunctions::GetComputerName()) + "\", \"volume\":\"" +
                                Trim(TLibFunctions::GetVolumeSerial()) + "\"}";
@@ -260,8 +267,7 @@ bool TXvServer::checkStatus() {
     try {
         TRecSendRequest req;
         req.New();
-        req.BaseURL = "http://" + TVars::IPXvServer() + ":" + std::to_string(TVars::PortXvServer()) +
-                      "/datasnap/rest/TXvClienteServer/checkStatus";
+        req.BaseURL = LegacyMethodUrl("checkStatus");
         req.TerminarComBarra = false;
         req.ContentType = "application/json";
         req.TimeOut = 1000;

@@ -7,11 +7,7 @@
 
 using platform::text::Lower;
 
-namespace {
-
-}  // namespace
-
-TRequestContent::TRequestContent(THorseRequest* AReq, bool AFreeHashCode) : FFreeHashCode(AFreeHashCode) {
+TRequestContent::TRequestContent(THorseRequest* AReq, bool) {
     if (!AReq) return;
     FRequestReference = AReq;
     PathInfo = AReq->PathInfo();

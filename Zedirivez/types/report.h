@@ -49,7 +49,6 @@ public:
     static std::string ToJsonString(const TRequestValue* AValue);
 
 private:
-    bool FFreeHashCode = false;
     THorseRequest* FRequestReference = nullptr;
 };
 

@@ -1,18 +1,36 @@
 #include "platform/db/DataSet.h"
+#include "platform/text/BrFormat.h"
 #include "platform/text/TextUtil.h"
 
-using platform::text::Upper;
-
 #include <cmath>
+
+using platform::text::Upper;
 
 namespace platform::db {
 
 namespace {
 
-double Pow10(int n) {
-    double r = 1;
+// 10^n for the scales of exact decimals (n <= 18).
+int64_t Pow10(int n) {
+    int64_t r = 1;
     for (int i = 0; i < n; ++i) r *= 10;
     return r;
+}
+
+std::string DecimalText(int64_t unscaled, int scale) {
+    // "1234,5": the exact digits with "," before the decimals and no trailing zeros.
+    bool neg = unscaled < 0;
+    uint64_t u = neg ? static_cast<uint64_t>(-(unscaled + 1)) + 1 : static_cast<uint64_t>(unscaled);
+    std::string digits = std::to_string(u);
+    int dec = -scale;
+    if (dec > 0) {
+        if (static_cast<int>(digits.size()) <= dec) digits.insert(0, static_cast<size_t>(dec) - digits.size() + 1, '0');
+        std::string ip = digits.substr(0, digits.size() - static_cast<size_t>(dec));
+        std::string fp = digits.substr(digits.size() - static_cast<size_t>(dec));
+        while (!fp.empty() && fp.back() == '0') fp.pop_back();
+        digits = fp.empty() ? ip : ip + TBrFormat::DecimalSeparator + fp;
+    }
+    return neg ? "-" + digits : digits;
 }
 
 }  // namespace
@@ -21,7 +39,7 @@ double TValue::ToDouble() const {
     switch (kind_) {
         case TKind::Int:
         case TKind::Bool: return static_cast<double>(i_);
-        case TKind::Decimal: return static_cast<double>(i_) / Pow10(-scale_);
+        case TKind::Decimal: return static_cast<double>(i_) / static_cast<double>(Pow10(-scale_));
         case TKind::Float:
         case TKind::Date:
         case TKind::Time:
@@ -34,11 +52,7 @@ int64_t TValue::ToInt64() const {
     switch (kind_) {
         case TKind::Int:
         case TKind::Bool: return i_;
-        case TKind::Decimal: {
-            int64_t d = 1;
-            for (int k = 0; k < -scale_; ++k) d *= 10;
-            return i_ / d;
-        }
+        case TKind::Decimal: return i_ / Pow10(-scale_);
         case TKind::Float:
         case TKind::Date:
         case TKind::Time:
@@ -68,44 +82,15 @@ const TValue& TMemDataSet::Value(int field) const {
     return row[static_cast<size_t>(field)];
 }
 
-const TValue& TMemDataSet::Value(const std::string& fieldName) const {
-    int f = FindField(fieldName);
-    if (f < 0) throw EDatabaseError("Field '" + fieldName + "' not found");
-    return Value(f);
-}
-
-}  // namespace platform::db
-
-#include "platform/text/BrFormat.h"
-
-
-namespace platform::db {
-
-namespace {
-
-std::string DecimalText(int64_t unscaled, int scale) {
-    // "1234,5": the exact digits with "," before the decimals and no trailing zeros.
-    bool neg = unscaled < 0;
-    uint64_t u = neg ? static_cast<uint64_t>(-(unscaled + 1)) + 1 : static_cast<uint64_t>(unscaled);
-    std::string digits = std::to_string(u);
-    int dec = -scale;
-    if (dec > 0) {
-        if (static_cast<int>(digits.size()) <= dec) digits.insert(0, static_cast<size_t>(dec) - digits.size() + 1, '0');
-        std::string ip = digits.substr(0, digits.size() - static_cast<size_t>(dec));
-        std::string fp = digits.substr(digits.size() - static_cast<size_t>(dec));
-        while (!fp.empty() && fp.back() == '0') fp.pop_back();
-        digits = fp.empty() ? ip : ip + TBrFormat::DecimalSeparator + fp;
-    }
-    return neg ? "-" + digits : digits;
-}
-
-}  // namespace
-
-TField TMemDataSet::FieldByName(const std::string& name) const {
+int TMemDataSet::RequireField(const std::string& name) const {
     int f = FindField(name);
     if (f < 0) throw EDatabaseError("Field '" + name + "' not found");
-    return TField(this, f);
+    return f;
 }
+
+const TValue& TMemDataSet::Value(const std::string& fieldName) const { return Value(RequireField(fieldName)); }
+
+TField TMemDataSet::FieldByName(const std::string& name) const { return TField(this, RequireField(name)); }
 
 const std::string& TField::FieldName() const { return ds_->FieldDefs().at(static_cast<size_t>(index_)).Name; }
 TFieldType TField::DataType() const { return ds_->FieldDefs().at(static_cast<size_t>(index_)).DataType; }
@@ -174,8 +159,7 @@ TDateTime TField::AsDateTime() const {
 bool TField::AsBoolean() const {
     const TValue& v = Value();
     if (v.Kind() == TValue::TKind::Text) {
-        std::string t = v.RawText();
-        for (auto& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        std::string t = Upper(v.RawText());
         return t == "TRUE" || t == "T" || t == "S" || t == "Y" || t == "1";
     }
     return v.ToInt64() != 0;

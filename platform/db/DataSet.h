@@ -51,8 +51,6 @@ public:
 
     TKind Kind() const { return kind_; }
     bool IsNull() const { return kind_ == TKind::Null; }
-    bool IsNumeric() const { return kind_ == TKind::Int || kind_ == TKind::Float || kind_ == TKind::Decimal; }
-    bool IsDateKind() const { return kind_ == TKind::Date || kind_ == TKind::Time || kind_ == TKind::DateTime; }
 
     // Raw accessors (no conversion between text and numbers).
     int64_t RawInt() const { return i_; }
@@ -142,6 +140,9 @@ public:
     void Clear() { fields_.clear(); rows_.clear(); recNo_ = 0; index_.clear(); truncated_ = false; }
 
 private:
+    // Index of a field by name; throws "Field 'NAME' not found" for an unknown name.
+    int RequireField(const std::string& name) const;
+
     std::vector<TFieldDef> fields_;
     std::vector<std::vector<TValue>> rows_;
     std::map<std::string, int> index_;  // upper-cased name -> field

@@ -1,17 +1,20 @@
 #include "platform/db/Firebird.h"
 
 #include "platform/text/BrFormat.h"
+#include "platform/text/TextUtil.h"
 
 #include <firebird/Interface.h>
 #include <dlfcn.h>
 #include <iconv.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <map>
 #include <mutex>
 
 using namespace Firebird;
+using platform::text::Upper;
 
 namespace platform::db {
 
@@ -63,8 +66,7 @@ std::string FormatStatus(IUtil* util, const IStatus* status) {
 // ---- character sets ----------------------------------------------------------------------------
 
 int CharSetId(const std::string& name) {
-    std::string n;
-    for (char c : name) n += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string n = Upper(name);
     if (n.empty() || n == "NONE") return 0;
     if (n == "OCTETS") return 1;
     if (n == "ASCII") return 2;
@@ -154,7 +156,33 @@ void SplitDateTime(TDateTime v, ISC_DATE& date, ISC_TIME& time, IUtil* util) {
                             static_cast<unsigned>(z) * 10);
 }
 
-bool IsSpace(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+// ---- output columns ---------------------------------------------------------------------------
+
+// Where and how one output column lies in the message buffer, read from the metadata once per statement.
+struct TColumn {
+    unsigned type = 0;  // without the nullable bit
+    int scale = 0;
+    int subType = 0;
+    unsigned charSet = 0;
+    unsigned length = 0;
+    unsigned offset = 0;
+    unsigned nullOffset = 0;
+};
+
+std::vector<TColumn> Columns(ThrowStatusWrapper* st, IMessageMetadata* meta) {
+    std::vector<TColumn> cols(meta->getCount(st));
+    for (unsigned i = 0; i < cols.size(); ++i) {
+        TColumn& c = cols[i];
+        c.type = meta->getType(st, i) & ~1u;
+        c.scale = meta->getScale(st, i);
+        c.subType = meta->getSubType(st, i);
+        c.charSet = meta->getCharSet(st, i);
+        c.length = meta->getLength(st, i);
+        c.offset = meta->getOffset(st, i);
+        c.nullOffset = meta->getNullOffset(st, i);
+    }
+    return cols;
+}
 
 }  // namespace
 
@@ -296,7 +324,7 @@ struct TFbAttachment::TImpl {
             unsigned type = meta->getType(st, i) & ~1u;
             switch (type) {
                 case SQL_INT64: {
-                    int64_t x = v.Kind() == TValue::TKind::Bool ? v.RawInt() : v.RawInt();
+                    int64_t x = v.RawInt();
                     std::memcpy(p, &x, 8);
                     break;
                 }
@@ -351,7 +379,8 @@ struct TFbAttachment::TImpl {
             const char* alias = meta->getAlias(st, i);
             const char* field = meta->getField(st, i);
             f.Name = alias && *alias ? alias : (field ? field : "");
-            f.RelationName = meta->getRelation(st, i) ? meta->getRelation(st, i) : "";
+            const char* relation = meta->getRelation(st, i);
+            f.RelationName = relation ? relation : "";
             f.OriginName = field ? field : "";
             unsigned type = meta->getType(st, i) & ~1u;
             int scale = meta->getScale(st, i);
@@ -379,22 +408,20 @@ struct TFbAttachment::TImpl {
         }
     }
 
-    std::vector<TValue> ReadRow(ThrowStatusWrapper* st, ITransaction* t, IMessageMetadata* meta,
+    std::vector<TValue> ReadRow(ThrowStatusWrapper* st, ITransaction* t, const std::vector<TColumn>& cols,
                                 const unsigned char* buf) {
-        unsigned count = meta->getCount(st);
         std::vector<TValue> row;
-        row.reserve(count);
-        for (unsigned i = 0; i < count; ++i) {
-            const unsigned char* p = buf + meta->getOffset(st, i);
+        row.reserve(cols.size());
+        for (const TColumn& col : cols) {
+            const unsigned char* p = buf + col.offset;
             short isNull = 0;
-            std::memcpy(&isNull, buf + meta->getNullOffset(st, i), sizeof isNull);
+            std::memcpy(&isNull, buf + col.nullOffset, sizeof isNull);
             if (isNull) {
                 row.push_back(TValue::Null());
                 continue;
             }
-            unsigned type = meta->getType(st, i) & ~1u;
-            int scale = meta->getScale(st, i);
-            switch (type) {
+            const int scale = col.scale;
+            switch (col.type) {
                 case SQL_SHORT: {
                     int16_t x;
                     std::memcpy(&x, p, 2);
@@ -427,8 +454,8 @@ struct TFbAttachment::TImpl {
                     break;
                 }
                 case SQL_TEXT: {
-                    std::string s(reinterpret_cast<const char*>(p), meta->getLength(st, i));
-                    if (meta->getCharSet(st, i) == 1) {
+                    std::string s(reinterpret_cast<const char*>(p), col.length);
+                    if (col.charSet == 1) {
                         row.push_back(TValue::Bytes(std::move(s)));
                     } else {
                         // Fixed-length text comes padded with blanks; the padding is not part of the value.
@@ -441,14 +468,14 @@ struct TFbAttachment::TImpl {
                     unsigned short len;
                     std::memcpy(&len, p, 2);
                     std::string s(reinterpret_cast<const char*>(p + 2), len);
-                    row.push_back(meta->getCharSet(st, i) == 1 ? TValue::Bytes(std::move(s)) : TValue::Text(FromWire(s)));
+                    row.push_back(col.charSet == 1 ? TValue::Bytes(std::move(s)) : TValue::Text(FromWire(s)));
                     break;
                 }
                 case SQL_BLOB: {
                     ISC_QUAD id;
                     std::memcpy(&id, p, sizeof id);
                     std::string bytes = ReadBlob(st, t, &id);
-                    row.push_back(meta->getSubType(st, i) == 1 ? TValue::Text(FromWire(bytes)) : TValue::Bytes(std::move(bytes)));
+                    row.push_back(col.subType == 1 ? TValue::Text(FromWire(bytes)) : TValue::Bytes(std::move(bytes)));
                     break;
                 }
                 case SQL_TYPE_DATE: {
@@ -580,6 +607,16 @@ int TFbAttachment::Execute(const std::string& sql, const std::vector<TValue>& pa
         outMeta = inMeta = nullptr;
         stmt = nullptr;
     };
+    // After a failure: the statement's objects are released and the statement's own transaction undone.
+    auto abandon = [&] {
+        cleanup();
+        if (!own) return;
+        try {
+            own->rollback(&status);
+        } catch (const FbException&) {
+            own->release();
+        }
+    };
     try {
         ITransaction* t = impl_->tra;
         if (!t) t = own = impl_->Start(&status, params_.LockTimeoutSeconds);
@@ -596,6 +633,7 @@ int TFbAttachment::Execute(const std::string& sql, const std::vector<TValue>& pa
             TMemDataSet scratch;
             TMemDataSet& ds = result ? *result : scratch;
             impl_->DescribeOutput(&status, outMeta, ds);
+            const std::vector<TColumn> cols = Columns(&status, outMeta);
             std::vector<unsigned char> outBuf(outMeta->getMessageLength(&status));
             cursor = stmt->openCursor(&status, t, inMeta, inMeta ? inBuf.data() : nullptr, outMeta, 0);
             while (cursor->fetchNext(&status, outBuf.data()) == IStatus::RESULT_OK) {
@@ -603,7 +641,7 @@ int TFbAttachment::Execute(const std::string& sql, const std::vector<TValue>& pa
                     ds.SetTruncated(true);
                     break;
                 }
-                ds.AppendRow(impl_->ReadRow(&status, t, outMeta, outBuf.data()));
+                ds.AppendRow(impl_->ReadRow(&status, t, cols, outBuf.data()));
             }
             cursor->close(&status);
             cursor = nullptr;
@@ -615,7 +653,7 @@ int TFbAttachment::Execute(const std::string& sql, const std::vector<TValue>& pa
                           outCount ? outBuf.data() : nullptr);
             if (result) {
                 impl_->DescribeOutput(&status, outMeta, *result);
-                if (outCount) result->AppendRow(impl_->ReadRow(&status, t, outMeta, outBuf.data()));
+                if (outCount) result->AppendRow(impl_->ReadRow(&status, t, Columns(&status, outMeta), outBuf.data()));
                 result->First();
             }
             long long n = stmt->getAffectedRecords(&status);
@@ -630,24 +668,10 @@ int TFbAttachment::Execute(const std::string& sql, const std::vector<TValue>& pa
     } catch (const FbException& e) {
         std::string message = FormatStatus(impl_->lib->util, e.getStatus());
         hadFailure_ = true;
-        cleanup();
-        if (own) {
-            try {
-                own->rollback(&status);
-            } catch (const FbException&) {
-                own->release();
-            }
-        }
+        abandon();
         throw EDatabaseError(message);
     } catch (...) {
-        cleanup();
-        if (own) {
-            try {
-                own->rollback(&status);
-            } catch (const FbException&) {
-                own->release();
-            }
-        }
+        abandon();
         throw;
     }
 }
@@ -668,12 +692,8 @@ bool TFbAttachment::Ping() {
 
 std::string TFbAttachment::BindNamedParams(const std::string& sql, const std::vector<std::string>& names,
                                            std::vector<std::string>& order) {
-    auto upper = [](std::string s) {
-        for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        return s;
-    };
     std::vector<std::string> wanted;
-    for (auto& n : names) wanted.push_back(upper(n));
+    for (auto& n : names) wanted.push_back(Upper(n));
     std::string out;
     order.clear();
     size_t i = 0;
@@ -707,7 +727,7 @@ std::string TFbAttachment::BindNamedParams(const std::string& sql, const std::ve
                    (i == 0 || !(std::isalnum(static_cast<unsigned char>(sql[i - 1])) || sql[i - 1] == ':'))) {
             size_t j = i + 1;
             while (j < sql.size() && (std::isalnum(static_cast<unsigned char>(sql[j])) || sql[j] == '_' || sql[j] == '$')) ++j;
-            std::string name = upper(sql.substr(i + 1, j - i - 1));
+            std::string name = Upper(sql.substr(i + 1, j - i - 1));
             bool known = false;
             for (auto& w : wanted) known = known || w == name;
             if (known) {
@@ -722,7 +742,6 @@ std::string TFbAttachment::BindNamedParams(const std::string& sql, const std::ve
             ++i;
         }
     }
-    (void)IsSpace;
     return out;
 }
 

@@ -1,8 +1,10 @@
 #include "platform/db/Pool.h"
 
+#include <chrono>
 #include <deque>
 #include <map>
 #include <mutex>
+#include <vector>
 
 namespace platform::db {
 
@@ -15,14 +17,12 @@ struct TIdle {
     TClock::time_point since;
 };
 
-struct TDefinition {
-    TFbAttachParams params;
-    std::deque<TIdle> idle;
-};
+// The idle attachments of one definition, oldest first.
+using TIdleList = std::deque<TIdle>;
 
 struct TPoolState {
     std::mutex mutex;
-    std::map<std::string, TDefinition> definitions;
+    std::map<std::string, TIdleList> definitions;
 };
 
 TPoolState& State() {
@@ -30,11 +30,11 @@ TPoolState& State() {
     return *s;
 }
 
-void ExpireLocked(TDefinition& def, std::vector<std::unique_ptr<TFbAttachment>>& closing) {
+void ExpireLocked(TIdleList& idle, std::vector<std::unique_ptr<TFbAttachment>>& closing) {
     auto limit = TClock::now() - std::chrono::seconds(TFbPool::IdleSeconds);
-    while (!def.idle.empty() && def.idle.front().since < limit) {
-        closing.push_back(std::move(def.idle.front().attachment));
-        def.idle.pop_front();
+    while (!idle.empty() && idle.front().since < limit) {
+        closing.push_back(std::move(idle.front().attachment));
+        idle.pop_front();
     }
 }
 
@@ -56,7 +56,7 @@ void Release(const std::string& definition, TFbAttachment* raw) {
         auto it = st.definitions.find(definition);
         if (it == st.definitions.end()) return;  // finalized meanwhile
         ExpireLocked(it->second, closing);
-        if (it->second.idle.size() < TFbPool::MaxIdle) it->second.idle.push_back({std::move(att), TClock::now()});
+        if (it->second.size() < TFbPool::MaxIdle) it->second.push_back({std::move(att), TClock::now()});
     }
     // Attachments are closed outside the lock.
 }
@@ -70,13 +70,12 @@ TFbPool::THandle TFbPool::Acquire(const std::string& definition, const TFbAttach
     {
         auto& st = State();
         std::lock_guard lock(st.mutex);
-        auto [it, added] = st.definitions.try_emplace(definition);
-        if (added) it->second.params = params;
-        ExpireLocked(it->second, closing);
-        if (!it->second.idle.empty()) {
-            reusedSince = it->second.idle.back().since;
-            reused = std::move(it->second.idle.back().attachment);
-            it->second.idle.pop_back();
+        TIdleList& idle = st.definitions[definition];
+        ExpireLocked(idle, closing);
+        if (!idle.empty()) {
+            reusedSince = idle.back().since;
+            reused = std::move(idle.back().attachment);
+            idle.pop_back();
         }
     }
     closing.clear();
@@ -87,21 +86,15 @@ TFbPool::THandle TFbPool::Acquire(const std::string& definition, const TFbAttach
     return THandle(new TFbAttachment(params), deleter);
 }
 
-bool TFbPool::HasDefinition(const std::string& definition) {
-    auto& st = State();
-    std::lock_guard lock(st.mutex);
-    return st.definitions.count(definition) != 0;
-}
-
 size_t TFbPool::IdleCount(const std::string& definition) {
     auto& st = State();
     std::lock_guard lock(st.mutex);
     auto it = st.definitions.find(definition);
-    return it == st.definitions.end() ? 0 : it->second.idle.size();
+    return it == st.definitions.end() ? 0 : it->second.size();
 }
 
 void TFbPool::Finalize() {
-    std::map<std::string, TDefinition> old;
+    std::map<std::string, TIdleList> old;
     {
         auto& st = State();
         std::lock_guard lock(st.mutex);

@@ -8,7 +8,6 @@
 
 #include "platform/db/Firebird.h"
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,7 +19,6 @@ public:
     using THandle = std::unique_ptr<TFbAttachment, std::function<void(TFbAttachment*)>>;
 
     static THandle Acquire(const std::string& definition, const TFbAttachParams& params);
-    static bool HasDefinition(const std::string& definition);
     static size_t IdleCount(const std::string& definition);
     static void Finalize();
 

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <stdexcept>
 
+using platform::text::IsBlank;
 using platform::text::SameText;
 using platform::text::Trim;
 
@@ -123,7 +124,7 @@ std::vector<std::string> TIniFile::ReadSection(const std::string& section) const
 void TIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
     long s = FindSection(section);
     if (s < 0) {
-        if (!lines_.empty() && !Trim(lines_.back()).empty()) lines_.push_back("");
+        if (!lines_.empty() && !IsBlank(lines_.back())) lines_.push_back("");
         lines_.push_back("[" + section + "]");
         lines_.push_back(key + "=" + value);
     } else if (long k = FindKey(s, key); k >= 0) {
@@ -133,7 +134,7 @@ void TIniFile::WriteString(const std::string& section, const std::string& key, c
         size_t end = static_cast<size_t>(s) + 1;
         while (end < lines_.size() && !IsSectionLine(lines_[end], nullptr)) ++end;
         size_t at = end;
-        while (at > static_cast<size_t>(s) + 1 && Trim(lines_[at - 1]).empty()) --at;
+        while (at > static_cast<size_t>(s) + 1 && IsBlank(lines_[at - 1])) --at;
         lines_.insert(lines_.begin() + static_cast<long>(at), key + "=" + value);
     }
     Save();

@@ -52,6 +52,17 @@ bool ReadInt(const std::string& s, size_t& i, size_t maxDigits, int& out) {
     return true;
 }
 
+// A whole number with an optional sign; blanks around are ignored.
+template <typename TInt>
+bool TryStrToInteger(const std::string& raw, TInt& out) {
+    std::string t = Trim(raw);
+    if (t.empty()) return false;
+    const char* b = t.data();
+    if (*b == '+' && t.size() > 1 && t[1] != '-') ++b;
+    auto [p, ec] = std::from_chars(b, t.data() + t.size(), out);
+    return ec == std::errc() && p == t.data() + t.size();
+}
+
 int DaysInMonth(int y, int m) {
     static const int mdays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     return mdays[m - 1] + ((m == 2 && ((y % 4 == 0 && y % 100 != 0) || y % 400 == 0)) ? 1 : 0);
@@ -336,23 +347,9 @@ bool TBrFormat::TryStrToFloat(const std::string& raw, double& out) {
     return ec == std::errc() && p == c.data() + c.size();
 }
 
-bool TBrFormat::TryStrToInt(const std::string& raw, int& out) {
-    std::string t = Trim(raw);
-    if (t.empty()) return false;
-    const char* b = t.data();
-    if (*b == '+' && t.size() > 1 && t[1] != '-') ++b;
-    auto [p, ec] = std::from_chars(b, t.data() + t.size(), out);
-    return ec == std::errc() && p == t.data() + t.size();
-}
+bool TBrFormat::TryStrToInt(const std::string& raw, int& out) { return TryStrToInteger(raw, out); }
 
-bool TBrFormat::TryStrToInt64(const std::string& raw, int64_t& out) {
-    std::string t = Trim(raw);
-    if (t.empty()) return false;
-    const char* b = t.data();
-    if (*b == '+' && t.size() > 1 && t[1] != '-') ++b;
-    auto [p, ec] = std::from_chars(b, t.data() + t.size(), out);
-    return ec == std::errc() && p == t.data() + t.size();
-}
+bool TBrFormat::TryStrToInt64(const std::string& raw, int64_t& out) { return TryStrToInteger(raw, out); }
 
 std::string TBrFormat::CurrToStr(double value) {
     if (value < 0) return "R$ -" + FormatFloat(-value, 2, true);

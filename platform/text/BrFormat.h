@@ -1,10 +1,9 @@
 // The one Brazilian formatter of the process: numbers with "." thousands and "," decimals, dates
 // "dd/mm/yyyy", times with ":" separators, currency "R$". Nothing here reads the C locale.
 //
-// TDateTime is a date-time as the product stores it: days since 30/12/1899 with the time of day as the
-// fraction (0 is "no date"). FormatDateTime understands the patterns the system uses: d, dd, m, mm
-// (month, or minutes right after an hour), yy, yyyy, h, hh, n, nn, s, ss, z, zzz, quoted literals and
-// any other character as itself.
+// Dates are TDateTime values (platform/DateTime.h). FormatDateTime understands the patterns the system
+// uses: d, dd, m, mm (month, or minutes right after an hour), yy, yyyy, h, hh, n, nn, s, ss, z, zzz,
+// quoted literals and any other character as itself.
 #pragma once
 
 #include <cstdint>

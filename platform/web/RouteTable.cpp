@@ -1,9 +1,9 @@
 #include "platform/web/RouteTable.h"
+#include "platform/text/TextUtil.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
-#include <cctype>
 #include <stdexcept>
 
 namespace horse {
@@ -43,15 +43,6 @@ std::string EscapeRegex(const std::string& s) {
         out.push_back(c);
     }
     return out;
-}
-
-// Patterns are one route when they differ only in the case of their letters, as literal segments match
-// without regard to case.
-bool SamePattern(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-    return true;
 }
 
 bool MethodMatches(TMethodType routeMethod, TMethodType requested) {
@@ -115,8 +106,10 @@ void TRouteTable::Add(TMethodType method, const std::string& path, std::vector<T
     }
     pcre2_jit_compile(route->code, PCRE2_JIT_COMPLETE);
 
+    // Patterns are one route when they differ only in the case of their letters, as literal segments match
+    // without regard to case.
     for (auto& existing : routes_) {
-        if (existing->method == method && SamePattern(existing->pattern, route->pattern)) {
+        if (existing->method == method && platform::text::SameText(existing->pattern, route->pattern)) {
             existing = std::move(route);
             return;
         }

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 using platform::text::IsBlank;
+using platform::text::Upper;
 
 namespace {
 
@@ -19,19 +20,8 @@ std::mutex gCreateUserMutex;
 // Attempts of a new user's insert when another writer takes the computed code first.
 constexpr int kInsertAttempts = 5;
 
-std::string AsciiUpper(std::string s) {
-    for (auto& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-
 bool IsKeyViolation(const std::string& message) {
-    return AsciiUpper(message).find("VIOLATION OF PRIMARY OR UNIQUE KEY") != std::string::npos;
-}
-
-std::string Text(const TMemDataSet& ds, const char* field) {
-    TField f = ds.FieldByName(field);
-    return f.IsNull() ? std::string() : f.AsString();
+    return Upper(message).find("VIOLATION OF PRIMARY OR UNIQUE KEY") != std::string::npos;
 }
 
 std::string Q(const std::string& value) { return TLibFunctions::StringToFBValue(value); }
@@ -69,21 +59,21 @@ bool TAuthDAO::ValidateUser(const std::string& AUserName, const std::string& APa
         TLibFunctions::PrintLogs(Tlogs{"falha ao add campo pws", e.what()}, true);
     }
     IDataSetPtr ds = Fconnection.GetDataSet("SELECT CODIGO, SENHA, PWS_MD5 FROM TBL_USUARIO WHERE UPPER(LOGIN) = " +
-                                                Q(AsciiUpper(AUserName)) + " AND USU_DESABILITADO = 0 ORDER BY CODIGO",
+                                                Q(Upper(AUserName)) + " AND USU_DESABILITADO = 0 ORDER BY CODIGO",
                                             true);
     TMemDataSet& row = ds->DataSet();
     if (row.IsEmpty()) return false;
     row.First();
     // A blank stored password never matches: an account without one cannot be entered.
-    const std::string senha = Text(row, "SENHA");
+    const std::string senha = row.FieldByName("SENHA").AsString();
     if (!IsBlank(senha) && senha == APassword) return true;
-    const std::string pwsMd5 = Text(row, "PWS_MD5");
+    const std::string pwsMd5 = row.FieldByName("PWS_MD5").AsString();
     return !IsBlank(pwsMd5) && pwsMd5 == APassword;
 }
 
 IDataSetPtr TAuthDAO::ValidateDataUser(const std::string& AUserName) {
     return Fconnection.GetDataSet(
-        UserRowSelect() + "WHERE UPPER(LOGIN) = " + Q(AsciiUpper(AUserName)) + " ORDER BY CODIGO", true);
+        UserRowSelect() + "WHERE UPPER(LOGIN) = " + Q(Upper(AUserName)) + " ORDER BY CODIGO", true);
 }
 
 IDataSetPtr TAuthDAO::DataUserById(const std::string& Aid) {

@@ -1,9 +1,10 @@
 // TBaseController<TList, TModel, TDAO, TSelf>: the list (GET), save (POST, one row or a "modelArray" batch in
 // one transaction) and delete (DELETE) endpoints of an HR table, answered in the envelope.
 //
-// Class methods only. An entity's controller derives from one instance and passes itself as TSelf; its
-// hooks (ValidateSave, BeforeSave, AfterSave, ValidateDelete, BeforeDelete, AfterDelete, onException) are
-// found through TSelf, so an entity that declares one of them with the same signature replaces the base's.
+// Class methods only. An entity's controller derives from one instance, passes itself as TSelf and names
+// its BasePath and ClassName; its hooks (ValidateSave, BeforeSave, AfterSave, ValidateDelete, BeforeDelete,
+// AfterDelete, onException) are found through TSelf, so an entity that declares one of them with the same
+// signature replaces the base's.
 // The request argument of the hooks is a live request, a snapshot or nothing (calls from other code).
 #pragma once
 
@@ -170,6 +171,12 @@ public:
         TSwaggerDoc::RegisterEntity(ABasePath, TModel::Meta());
     }
 
+    // The entity's pages and routes under its TSelf::BasePath.
+    static void Registry() {
+        registerSwagger(TSelf::BasePath);
+        RegisterRoutes(TSelf::BasePath);
+    }
+
 private:
     static std::string Title(const char* suffix) {
         std::string title = TSelf::ClassName();
@@ -217,8 +224,3 @@ private:
         }
     }
 };
-
-// Declares the entity's empty list and DAO classes and its controller, and names the controller for logs.
-#define NIMBREL_ENTITY_CLASSES(model, listCls, daoCls)          \
-    class listCls : public TModelList<model> {};               \
-    class daoCls : public TBaseDAO<model, listCls> {};

@@ -22,15 +22,9 @@ public:
     virtual ~TBaseDAO() = default;
 
     void setObjectcs(TModel* AModel, IConnectionPtr Aconnection, TRequestRef Areq) {
-        FOwnedModel.reset();
-        if (AModel) {
-            Fmodel = AModel;
-            FFreeModel = false;
-        } else {
-            FOwnedModel = std::make_unique<TModel>();
-            Fmodel = FOwnedModel.get();
-            FFreeModel = true;
-        }
+        // Without a model of the caller's, the DAO owns one.
+        FOwnedModel = AModel ? nullptr : std::make_unique<TModel>();
+        Fmodel = AModel ? AModel : FOwnedModel.get();
         setObjectcs(std::move(Aconnection), Areq);
     }
 
@@ -117,7 +111,6 @@ protected:
         return list;
     }
 
-    bool FFreeModel = false;
     IConnectionPtr Fconnection;
     TRequestRef FRequest;
     TModel* Fmodel = nullptr;

@@ -1,8 +1,7 @@
 #include "Zedirivez/Horse/DAO/DAOFunctions.h"
 
 #include "platform/text/BrFormat.h"
-
-#include <cctype>
+#include "platform/text/TextUtil.h"
 
 using platform::db::TMemDataSet;
 
@@ -28,8 +27,7 @@ void TDAOFunctions::FillField(const TMemDataSet& ADataSet, TModelBase& AObject, 
             break;
         }
         case TFieldKind::Boolean: {
-            std::string u = text;
-            for (auto& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            const std::string u = platform::text::Upper(text);
             double n = 0;
             if (u == "TRUE" || u == "FALSE") AField.Set(AObject, TValue::Bool(u == "TRUE"));
             else if (TBrFormat::TryStrToFloat(text, n)) AField.Set(AObject, TValue::Bool(n != 0));

@@ -16,12 +16,10 @@
 #include <jwt.h>
 #include <openssl/evp.h>
 
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <memory>
 #include <mutex>
-#include <sstream>
 #include <vector>
 
 using platform::text::Lower;
@@ -120,9 +118,7 @@ void THorseAuth::AddRefreshToken(const std::string& token) {
 
 void THorseAuth::RemoveRefreshToken(const std::string& token) {
     std::lock_guard lock(gRefreshListMutex);
-    std::ifstream probe(RefreshListFileName());
-    if (!probe) return;
-    probe.close();
+    // A missing list reads as empty: nothing matches and nothing is written.
     auto lines = ReadList();
     const std::string digest = Sha256Hex(token);
     for (auto it = lines.begin(); it != lines.end(); ++it) {
@@ -187,7 +183,7 @@ std::string THorseAuth::GetRequestToken(const THorseRequest& req) {
 }
 
 std::optional<json> THorseAuth::GetTokenSubject(const THorseRequest& req) {
-    std::string token = RemoveFirst(GetRequestToken(req), "bearer ");
+    const std::string token = GetRequestToken(req);
     size_t d1 = token.find('.');
     if (d1 == std::string::npos) return std::nullopt;
     size_t d2 = token.find('.', d1 + 1);
@@ -265,7 +261,8 @@ void THorseAuth::AuthRefresh(THorseRequest& Req, THorseResponse& Res) {
 
 void THorseAuth::LogOff(THorseRequest& Req, THorseResponse& Res) {
     const std::string token = GetRequestToken(Req);
-    if (!Trim(token).empty() && IsRefreshTokenListed(token)) RemoveRefreshToken(token);
+    // Removing a token that is not listed changes nothing.
+    if (!Trim(token).empty()) RemoveRefreshToken(token);
     SendEnvelope(Res, 202, true, "Token Inválido, faça o login novamente.");
 }
 

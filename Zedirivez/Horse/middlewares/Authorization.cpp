@@ -15,13 +15,13 @@
 #include <sys/stat.h>
 
 #include <chrono>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
 
 using platform::text::Lower;
 using platform::text::Trim;
+using platform::text::Upper;
 
 using horse::EHorseCallbackInterrupted;
 using horse::THorseRequest;
@@ -61,6 +61,13 @@ void RefuseEnvelope(THorseResponse& Res, const std::string& message) {
     Refuse(Res, TReturnDefault::getReturn(false, message, ""));
 }
 
+// Answers 401 and stops the request unless the check passed.
+void RefuseFailedCheck(THorseResponse& Res, const TTokenCheck& check) {
+    if (check.ok) return;
+    if (check.expired) Refuse(Res, json{{"status", false}, {"message", "Token expirado"}, {"expired", true}});
+    RefuseEnvelope(Res, check.message);
+}
+
 const json kBadCredentials = {{"message", "Usuário ou senha inválidos"}, {"error", "Usuário ou senha inválidos"}};
 
 std::string RandomKey() {
@@ -69,11 +76,16 @@ std::string RandomKey() {
     return TTextCodec::EncodeBase64Url(std::string(reinterpret_cast<char*>(bytes), sizeof bytes));
 }
 
+// The claims' "sub", a JSON text, parsed; discarded or null when it is none.
+json SubjectOf(const json& claims) {
+    if (!claims.contains("sub") || !claims["sub"].is_string()) return json();
+    return json::parse(claims["sub"].get<std::string>(), nullptr, false);
+}
+
 // Whether the claims' entity code (when present) belongs to this server's group.
 bool EntityAllowed(const json& claims, std::string& message) {
     const json* code = nullptr;
-    json subject;
-    if (claims.contains("sub") && claims["sub"].is_string()) subject = json::parse(claims["sub"].get<std::string>(), nullptr, false);
+    json subject = SubjectOf(claims);
     if (subject.is_object()) {
         if (subject.contains("entCodigo")) code = &subject["entCodigo"];
     } else if (claims.contains("subject") && claims["subject"].is_object() && claims["subject"].contains("entCodigo")) {
@@ -209,11 +221,8 @@ TTokenCheck TServerHorseAuthorization::VerifyToken(const std::string& Atoken, co
 
 bool TServerHorseAuthorization::AutenticateToken(THorseRequest&, THorseResponse& Res, const std::string& Atoken,
                                                  const std::string& AsecretKey) {
-    TTokenCheck check = VerifyToken(Atoken, AsecretKey);
-    if (check.ok) return true;
-    if (check.expired) Refuse(Res, json{{"status", false}, {"message", "Token expirado"}, {"expired", true}});
-    RefuseEnvelope(Res, check.message);
-    return false;
+    RefuseFailedCheck(Res, VerifyToken(Atoken, AsecretKey));
+    return true;
 }
 
 bool TServerHorseAuthorization::AutenticateToken(const std::string& AAuthorization) {
@@ -226,9 +235,7 @@ void TServerHorseAuthorization::CheckBearerToken(THorseRequest& Req, THorseRespo
     std::string token = Req.Headers().Get("authorization");
     std::string queryToken;
     if (Trim(token).empty() && Req.Query().TryGetValue("token", queryToken)) {
-        std::string upper = queryToken;
-        for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        if (upper.find("BEARER") == std::string::npos) {
+        if (Upper(queryToken).find("BEARER") == std::string::npos) {
             token = "Bearer " + Trim(queryToken);
             Req.Headers().AddOrSetValue("authorization", token);
         } else {
@@ -243,13 +250,12 @@ void TServerHorseAuthorization::CheckBearerToken(THorseRequest& Req, THorseRespo
     }
     if (Lower(token).find("bearer") == std::string::npos) Refuse(Res, kBadCredentials);
     std::string bare = RemoveFirst(RemoveFirst(token, "bearer "), "bearer%20");
-    if (!AutenticateToken(Req, Res, bare, AKey)) return;
+    // One verification gives both the verdict and the claims.
+    const TTokenCheck check = VerifyToken(bare, AKey);
+    RefuseFailedCheck(Res, check);
 
     // A token without a database user belongs to the employee portal: its own paths only.
-    TTokenCheck check = VerifyToken(bare, AKey);
-    json subject;
-    if (check.claims.contains("sub") && check.claims["sub"].is_string())
-        subject = json::parse(check.claims["sub"].get<std::string>(), nullptr, false);
+    const json subject = SubjectOf(check.claims);
     bool portal = !subject.is_object() || !subject.contains("user");
     if (portal && !IsPublicPath(Req.PathInfo(), PortalPaths()))
         RefuseEnvelope(Res, "Token do portal do servidor não tem acesso a esta rota.");

@@ -1,6 +1,9 @@
 #include "Zedirivez/Horse/middlewares/xvPaginate.h"
 
 #include "platform/text/BrFormat.h"
+#include "platform/text/TextUtil.h"
+
+using platform::text::Lower;
 
 namespace {
 
@@ -11,10 +14,7 @@ TXvpaginate ReadFrom(const std::string& path, Lookup lookup, const char* pagingK
     if (path == "/") return p;
     std::string flag;
     if (lookup(pagingKey, flag) && !flag.empty()) {
-        std::string lower = flag;
-        for (auto& c : lower)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        p.Fpaginate = lower == "true";
+        p.Fpaginate = Lower(flag) == "true";
     } else {
         p.Fpaginate = false;
     }
@@ -45,10 +45,7 @@ TXvpaginate TmakePaginate::xvPaginateRequest(const TRequestContent& Req) {
         Req.PathInfo,
         [&](const char* key, std::string& out) {
             // The snapshot keeps its header names in lower case.
-            std::string lower = key;
-            for (auto& c : lower)
-                if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-            return Req.header.TryGetValue(lower, out);
+            return Req.header.TryGetValue(Lower(key), out);
         },
         "xv-paginate");
 }

@@ -13,6 +13,7 @@
 
 using platform::text::SameText;
 using platform::text::Trim;
+using platform::text::Upper;
 
 namespace {
 
@@ -119,20 +120,10 @@ bool TextToDouble(const std::string& text, double& out) {
     return TBrFormat::TryStrToFloat(t, out);
 }
 
+// The value's own text form, except that an exact decimal is written as the floating value it rounds to.
 std::string ValueText(const TValue& v) {
-    switch (v.Kind()) {
-        case TValue::TKind::Null: return "";
-        case TValue::TKind::Int: return std::to_string(v.RawInt());
-        case TValue::TKind::Float:
-        case TValue::TKind::Decimal: return TBrFormat::FloatToStr(v.ToDouble());
-        case TValue::TKind::Text:
-        case TValue::TKind::Bytes: return v.RawText();
-        case TValue::TKind::Date: return TBrFormat::DateToStr(v.RawFloat());
-        case TValue::TKind::Time: return TBrFormat::TimeToStr(v.RawFloat());
-        case TValue::TKind::DateTime: return TBrFormat::DateTimeToStr(v.RawFloat());
-        case TValue::TKind::Bool: return v.RawInt() ? "True" : "False";
-    }
-    return "";
+    if (v.Kind() == TValue::TKind::Decimal) return TBrFormat::FloatToStr(v.ToDouble());
+    return v.AsText();
 }
 
 }  // namespace
@@ -158,8 +149,7 @@ void FromValue(const TValue& v, int32_t& out) {
 
 void FromValue(const TValue& v, bool& out) {
     if (v.Kind() == TValue::TKind::Text) {
-        std::string t = v.RawText();
-        for (auto& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        const std::string t = Upper(v.RawText());
         out = t == "TRUE" || t == "T" || t == "S" || t == "1";
     } else {
         out = v.ToInt64() != 0;
@@ -205,14 +195,15 @@ std::string TModelBase::ToJsonstring() const { return TLibRtti::castObjectToJson
 
 nlohmann::ordered_json TModelBase::ToJson() const { return TLibRtti::ObjectToJson(*this); }
 
+std::string TModelBase::QueryFilterWhere() const {
+    if (!FQueryFilter) return "";
+    std::string filter = TLibFunctionsDatabase::getFilter(GetMeta(), FQueryFilter, true);
+    return filter.empty() ? std::string() : " WHERE " + filter;
+}
+
 std::string TModelBase::getSelect(const std::string&) {
     TSQLData data = TLibRtti::getFieldsToSQL(*this, "", TKindFileds::kfAll, false);
-    std::string text = " SELECT " + data.Fields + " FROM " + data.table + " ";
-    if (FQueryFilter) {
-        std::string filter = TLibFunctionsDatabase::getFilter(GetMeta(), FQueryFilter, true);
-        if (!filter.empty()) text += " WHERE " + filter;
-    }
-    return text;
+    return " SELECT " + data.Fields + " FROM " + data.table + " " + QueryFilterWhere();
 }
 
 std::string TModelBase::getDDLSave(const std::string& Amathing, const std::string&) {

@@ -193,6 +193,9 @@ public:
     nlohmann::ordered_json ToJson() const;
 
 protected:
+    // " WHERE " and the condition of the request's query keys, or "" when there is none.
+    std::string QueryFilterWhere() const;
+
     std::string FJSON;
     TRequestRef FHASHCode;
     const std::map<std::string, std::string>* FQueryFilter = nullptr;

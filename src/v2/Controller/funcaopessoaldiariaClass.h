@@ -11,5 +11,4 @@ class TFuncaopessoaldiariaControllerClass
 public:
     static constexpr const char* BasePath = "api/v2/nimbrel/pyx/funcaopessoaldiaria";
     static std::string ClassName() { return "TFuncaopessoaldiariaControllerClass"; }
-    static void Registry();
 };

@@ -11,5 +11,4 @@ class TFuncionariofolhaControllerClass
 public:
     static constexpr const char* BasePath = "api/v2/nimbrel/pyx/funcionariofolha";
     static std::string ClassName() { return "TFuncionariofolhaControllerClass"; }
-    static void Registry();
 };

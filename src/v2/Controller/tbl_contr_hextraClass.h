@@ -11,5 +11,4 @@ class TTblContrHextraControllerV2Class
 public:
     static constexpr const char* BasePath = "api/v2/nimbrel/pyx/tbl_contr_hextra";
     static std::string ClassName() { return "TTblContrHextraControllerV2Class"; }
-    static void Registry();
 };

@@ -11,5 +11,4 @@ class TTblContratoControllerV2Class
 public:
     static constexpr const char* BasePath = "api/v2/nimbrel/pyx/tbl_contrato";
     static std::string ClassName() { return "TTblContratoControllerV2Class"; }
-    static void Registry();
 };

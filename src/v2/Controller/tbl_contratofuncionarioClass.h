@@ -11,5 +11,4 @@ class TTblContratofuncionarioControllerClass
 public:
     static constexpr const char* BasePath = "api/v2/nimbrel/pyx/tbl_contratofuncionario";
     static std::string ClassName() { return "TTblContratofuncionarioControllerClass"; }
-    static void Registry();
 };

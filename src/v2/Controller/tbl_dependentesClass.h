@@ -10,5 +10,4 @@ class TTblDependentesControllerClass
 public:
     static constexpr const char* BasePath = "api/v2/nimbrel/pyx/tbl_dependentes";
     static std::string ClassName() { return "TTblDependentesControllerClass"; }
-    static void Registry();
 };

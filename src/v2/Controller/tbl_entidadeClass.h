@@ -11,5 +11,4 @@ class TTblEntidadeControllerClass
 public:
     static constexpr const char* BasePath = "api/v2/nimbrel/pyx/tbl_entidade";
     static std::string ClassName() { return "TTblEntidadeControllerClass"; }
-    static void Registry();
 };

@@ -10,5 +10,4 @@ class TTblFaltasControllerV2Class
 public:
     static constexpr const char* BasePath = "api/v2/nimbrel/pyx/tbl_faltas";
     static std::string ClassName() { return "TTblFaltasControllerV2Class"; }
-    static void Registry();
 };

@@ -10,5 +10,4 @@ class TTblFuncionarioControllerClass
 public:
     static constexpr const char* BasePath = "api/v2/nimbrel/pyx/tbl_funcionario";
     static std::string ClassName() { return "TTblFuncionarioControllerClass"; }
-    static void Registry();
 };

@@ -1,7 +1,5 @@
 #include "src/v2/Model/funcionariofolhaClass.h"
 
-#include "Zedirivez/connections/FunctionsDatabase.h"
-
 #include <iterator>
 
 NIMBREL_MODEL_DEFINE(TFuncionariofolhaModelClass,
@@ -137,9 +135,6 @@ std::string TFuncionariofolhaModelClass::getSelect(const std::string&) {
     s += kGroupColumns;
     s += " ORDER BY TIPO_FOLHA, TIPO, ANO, MES, TIPO_EVENTO DESC, CODIGO DESC ";
     s += " ) AS TMP ";
-    if (FQueryFilter) {
-        std::string filter = TLibFunctionsDatabase::getFilter(GetMeta(), FQueryFilter, true);
-        if (!filter.empty()) s += " WHERE " + filter;
-    }
+    s += QueryFilterWhere();
     return s;
 }

@@ -1,7 +1,5 @@
 #include "src/v2/Model/tbl_contratofuncionarioClass.h"
 
-#include "Zedirivez/connections/FunctionsDatabase.h"
-
 NIMBREL_MODEL_DEFINE(TTblContratofuncionarioModelClass,
                      TModelMeta::Table("TBL_CONTRATOFUNCIONARIO")
                          .Field(NB(Ffun_codigo), "funCodigo", NoFlags, fstInteger)
@@ -88,9 +86,6 @@ std::string TTblContratofuncionarioModelClass::getSelect(const std::string&) {
         " LEFT JOIN CLASSENIVEL_SALARIO(CURRENT_DATE, CNP.CLNI_CODIGO, CNP.CLNI_CODIGO, -2000) SALP ON (1 = 1) "
         " ORDER BY COALESCE(CC.DATA_ENCERRAMENTO, DATEADD(YEAR, 1, CURRENT_DATE)) DESC, CC.CONT_CODIGO "
         " ) AS TMP ";
-    if (FQueryFilter) {
-        std::string filter = TLibFunctionsDatabase::getFilter(GetMeta(), FQueryFilter, true);
-        if (!filter.empty()) text += " WHERE " + filter;
-    }
+    text += QueryFilterWhere();
     return text;
 }

@@ -1,6 +1,0 @@
-#include "src/v2/Controller/tbl_contratoClass.h"
-
-void TTblContratoControllerV2Class::Registry() {
-    registerSwagger(BasePath);
-    RegisterRoutes(BasePath);
-}
