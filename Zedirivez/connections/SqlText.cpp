@@ -1,4 +1,5 @@
 #include "Zedirivez/connections/SqlText.h"
+#include "platform/db/SqlScan.h"
 #include "platform/text/TextUtil.h"
 
 #include <cctype>
@@ -17,28 +18,7 @@ void Walk(const std::string& sql, Fn&& out) {
         if (end > start) out(sql.substr(start, end - start), true);
     };
     while (i < sql.size()) {
-        char c = sql[i];
-        size_t end = std::string::npos;
-        if (c == '\'' || c == '"') {
-            size_t j = i + 1;
-            while (j < sql.size()) {
-                if (sql[j] == c) {
-                    if (j + 1 < sql.size() && sql[j + 1] == c) {
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
-            }
-            end = std::min(j + 1, sql.size());
-        } else if (c == '-' && i + 1 < sql.size() && sql[i + 1] == '-') {
-            end = sql.find('\n', i);
-            if (end == std::string::npos) end = sql.size();
-        } else if (c == '/' && i + 1 < sql.size() && sql[i + 1] == '*') {
-            end = sql.find("*/", i + 2);
-            end = end == std::string::npos ? sql.size() : end + 2;
-        }
+        const size_t end = platform::db::SqlNonCodeEnd(sql, i);
         if (end != std::string::npos) {
             flush(i);
             out(sql.substr(i, end - i), false);

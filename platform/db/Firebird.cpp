@@ -1,5 +1,6 @@
 #include "platform/db/Firebird.h"
 
+#include "platform/db/SqlScan.h"
 #include "platform/text/BrFormat.h"
 #include "platform/text/TextUtil.h"
 
@@ -698,31 +699,10 @@ std::string TFbAttachment::BindNamedParams(const std::string& sql, const std::ve
     order.clear();
     size_t i = 0;
     while (i < sql.size()) {
-        char c = sql[i];
-        if (c == '\'' || c == '"') {
-            size_t j = i + 1;
-            while (j < sql.size()) {
-                if (sql[j] == c) {
-                    if (j + 1 < sql.size() && sql[j + 1] == c) {
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
-            }
-            out.append(sql, i, j + 1 - i);
-            i = j + 1;
-        } else if (c == '-' && i + 1 < sql.size() && sql[i + 1] == '-') {
-            size_t j = sql.find('\n', i);
-            if (j == std::string::npos) j = sql.size();
-            out.append(sql, i, j - i);
-            i = j;
-        } else if (c == '/' && i + 1 < sql.size() && sql[i + 1] == '*') {
-            size_t j = sql.find("*/", i + 2);
-            j = j == std::string::npos ? sql.size() : j + 2;
-            out.append(sql, i, j - i);
-            i = j;
+        const char c = sql[i];
+        if (size_t end = SqlNonCodeEnd(sql, i); end != std::string::npos) {
+            out.append(sql, i, end - i);
+            i = end;
         } else if (c == ':' && i + 1 < sql.size() && (std::isalpha(static_cast<unsigned char>(sql[i + 1])) || sql[i + 1] == '_') &&
                    (i == 0 || !(std::isalnum(static_cast<unsigned char>(sql[i - 1])) || sql[i - 1] == ':'))) {
             size_t j = i + 1;
