@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Creates a Firebird database from the scripts of db/schema (and db/demo with --demo).
+# Creates a Firebird database from the scripts of db/schema (and db/demo with --demo), in one isql session.
 #   db/create.sh DATABASE [--server HOST/PORT --password PW] [--demo]
 # Without --server the embedded engine creates the file (run as root); with it, the server does.
 set -euo pipefail
@@ -18,15 +18,16 @@ TARGET="$DATABASE"
 [ -n "$SERVER" ] && TARGET="$SERVER:$DATABASE"
 mkdir -p "$(dirname "$DATABASE")"
 rm -f "$DATABASE"
-echo "CREATE DATABASE '$TARGET' USER 'SYSDBA' PASSWORD '$PASSWORD' PAGE_SIZE 8192 DEFAULT CHARACTER SET ISO8859_1;" \
-  | isql-fb -q -user SYSDBA -password "$PASSWORD"
-run_dir() {
-  for f in "$1"/*.sql; do
-    [ -e "$f" ] || continue
-    isql-fb -q -bail -ch UTF8 -user SYSDBA -password "$PASSWORD" -i "$f" "$TARGET" \
-      || { echo "failed: $f" >&2; exit 1; }
+{
+  echo "CREATE DATABASE '$TARGET' USER 'SYSDBA' PASSWORD '$PASSWORD' PAGE_SIZE 8192 DEFAULT CHARACTER SET ISO8859_1;"
+  dirs=("$DB_DIR/schema")
+  [ "$DEMO" = 1 ] && dirs+=("$DB_DIR/demo")
+  for d in "${dirs[@]}"; do
+    for f in "$d"/*.sql; do
+      [ -e "$f" ] && echo "INPUT '$f';"
+    done
   done
-}
-run_dir "$DB_DIR/schema"
-[ "$DEMO" = 1 ] && run_dir "$DB_DIR/demo"
+  echo "COMMIT;"
+} | isql-fb -q -bail -ch UTF8 -user SYSDBA -password "$PASSWORD" \
+  || { echo "creating $TARGET failed" >&2; exit 1; }
 echo "database ready: $TARGET"
