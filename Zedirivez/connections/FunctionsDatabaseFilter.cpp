@@ -492,6 +492,7 @@ std::string TLibFunctionsDatabase::getpaginateHeader(TRequestRef ARequisaoHashCo
                                                      bool AuseDistinct) {
     const TXvpaginate p = ReadPaginate(ARequisaoHashCode);
     if (!p.Fpaginate) return "";
+    if (!p.Ferror.empty()) throw std::invalid_argument(p.Ferror);
     std::string result;
     if (p.Foffset > 0) {
         const int64_t skip = (static_cast<int64_t>(p.Fpage) - 1) * p.Foffset;

@@ -9,6 +9,7 @@
 #include <iconv.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -89,19 +90,39 @@ std::string WireEncoding(const std::string& charSet) {
     }
 }
 
+// The code point of the UTF-8 sequence at `p` (for messages), or -1 when it is not one.
+long CodePointAt(const char* p, size_t left) {
+    const auto* u = reinterpret_cast<const unsigned char*>(p);
+    if (left == 0) return -1;
+    if (u[0] < 0x80) return u[0];
+    int n = (u[0] & 0xE0) == 0xC0 ? 2 : (u[0] & 0xF0) == 0xE0 ? 3 : (u[0] & 0xF8) == 0xF0 ? 4 : 0;
+    if (n == 0 || static_cast<size_t>(n) > left) return -1;
+    long cp = u[0] & (0x7F >> n);
+    for (int i = 1; i < n; ++i) {
+        if ((u[i] & 0xC0) != 0x80) return -1;
+        cp = (cp << 6) | (u[i] & 0x3F);
+    }
+    return cp;
+}
+
+// Converts text between encodings, exactly. Text sent to the database never passes through
+// transliteration: a character without an exact form in the connection's character set (a typographic
+// apostrophe in ISO8859_1, say) could otherwise become a quote or a colon after the literal builders have
+// done their work, and change what a statement says. Such text is refused. Text read from the database
+// keeps a "?" in place of a byte that is not of its encoding.
 std::string Convert(const std::string& text, const std::string& from, const std::string& to) {
     if (from == to || text.empty()) return text;
     thread_local std::map<std::pair<std::string, std::string>, iconv_t> converters;
     auto key = std::make_pair(from, to);
     auto it = converters.find(key);
     if (it == converters.end()) {
-        std::string target = to == "UTF-8" ? to : to + "//TRANSLIT";
-        iconv_t cd = iconv_open(target.c_str(), from.c_str());
+        iconv_t cd = iconv_open(to.c_str(), from.c_str());
         if (cd == reinterpret_cast<iconv_t>(-1)) throw EDatabaseError("Conversão de texto indisponível: " + from + " -> " + to);
         it = converters.emplace(key, cd).first;
     }
     iconv_t cd = it->second;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    const bool toDatabase = from == "UTF-8";
     std::string out;
     out.resize(text.size() * 4 + 16);
     char* in = const_cast<char*>(text.data());
@@ -118,7 +139,15 @@ std::string Convert(const std::string& text, const std::string& from, const std:
                 outLeft = out.size() - used;
                 continue;
             }
-            // A byte that does not belong to the source encoding: keep a "?" in its place.
+            if (toDatabase) {
+                long cp = CodePointAt(in, inLeft);
+                char name[24];
+                std::snprintf(name, sizeof name, "U+%04lX", cp < 0 ? 0L : cp);
+                throw EDatabaseError(cp < 0 ? std::string("O texto enviado ao banco de dados não é UTF-8 válido")
+                                            : "O texto contém o caractere " + std::string(name) +
+                                                  ", que o conjunto de caracteres do banco de dados (" + to +
+                                                  ") não representa");
+            }
             ++in;
             --inLeft;
             if (outLeft == 0) {

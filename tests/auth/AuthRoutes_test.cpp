@@ -160,6 +160,30 @@ TEST(AuthRoutes, LoginGivesAnAccessTokenThatOpensRoutesAsTheUsersDatabaseLogin) 
     EXPECT_EQ(viaQuery->status, 200);
 }
 
+// Wherever the middleware takes the token from, the request works on the database as that token's user,
+// never as the administrator.
+TEST(AuthRoutes, EveryTokenSourceWorksAsTheTokensUser) {
+    const std::string token = Login()["data"]["token"];
+    const std::string encoded = "Bearer%20" + token;
+    const struct {
+        const char* name;
+        std::string target;
+        httplib::Headers headers;
+    } sources[] = {
+        {"header", "/test/whoami", {{"Authorization", "Bearer " + token}}},
+        {"query token", "/test/whoami?token=" + token, {}},
+        {"query token with the bearer word", "/test/whoami?token=" + encoded, {}},
+        {"query authorization", "/test/whoami?authorization=" + encoded, {}},
+        {"query Authorization", "/test/whoami?Authorization=" + encoded, {}},
+    };
+    for (const auto& source : sources) {
+        auto who = Client()->Get(source.target, source.headers);
+        ASSERT_TRUE(who) << source.name;
+        ASSERT_EQ(who->status, 200) << source.name << ": " << who->body;
+        EXPECT_EQ(json::parse(who->body)["user"], "S3" + kLogin) << source.name;
+    }
+}
+
 TEST(AuthRoutes, RefusedLogins) {
     const json refused = {{"message", "Usuário ou senha inválidos"}, {"error", "Usuário ou senha inválidos"}};
     for (const auto& auth : {Basic("nbtauth", TLibSystemSecurity::EncodeBase31("errada")), Basic("ninguem", "x"),

@@ -53,7 +53,6 @@ TEST_F(Paging, SelectPrefix) {
         {{{"XV-Paginate", "yes"}, {"offset", "10"}}, true, false, 3, ""},
         {{{"XV-Paginate", "true"}, {"offset", "10"}, {"page", "0"}}, false, false, 3, " first 10 skip 0"},
         {{{"XV-Paginate", "true"}, {"offset", "10"}}, false, false, 3, " first 10 skip 0"},
-        {{{"XV-Paginate", "true"}, {"offset", "ten"}, {"page", "2"}}, false, true, 3, ""},
         {page3, false, true, 3, " first 10 skip 20 DISTINCT "},
         {page3, true, false, 3, " first 10 skip 20 COUNT(*) OVER() QTD_REGISTROS, "},
         {page3, true, true, 5, " first 10 skip 20 DISTINCT  COUNT(*) OVER() QTD_REGISTROS, "},
@@ -68,6 +67,14 @@ TEST_F(Paging, SelectPrefix) {
             << "version " << c.version << " count " << c.count << " distinct " << c.distinct;
     }
     TDatabaseSettings::FirebirdVersion = 3;
+    // A page size or number that is no integer from 0 up refuses the request before any statement.
+    for (const THeaders& bad : {THeaders{{"XV-Paginate", "true"}, {"offset", "ten"}, {"page", "2"}},
+                                THeaders{{"XV-Paginate", "true"}, {"offset", "10"}, {"page", "-2"}}}) {
+        auto req = Request(bad);
+        EXPECT_THROW(TLibFunctionsDatabase::getpaginateHeader(req, false, true), std::invalid_argument);
+    }
+    auto unpaged = Request({{"offset", "ten"}});
+    EXPECT_EQ(TLibFunctionsDatabase::getpaginateHeader(unpaged, false, true), "");
     auto root = Request(page3, "/");
     EXPECT_EQ(TLibFunctionsDatabase::getpaginateHeader(root, true, false), "");
     EXPECT_EQ(TLibFunctionsDatabase::getpaginateHeader(nullptr, true, false), "");

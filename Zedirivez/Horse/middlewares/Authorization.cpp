@@ -253,6 +253,9 @@ void TServerHorseAuthorization::CheckBearerToken(THorseRequest& Req, THorseRespo
     // One verification gives both the verdict and the claims.
     const TTokenCheck check = VerifyToken(bare, AKey);
     RefuseFailedCheck(Res, check);
+    // The request works as the token that was verified, wherever it came from: the connection layer reads
+    // the request's Authorization header, so the verified token is what it finds there.
+    Req.Headers().AddOrSetValue("authorization", "Bearer " + Trim(bare));
 
     // A token without a database user belongs to the employee portal: its own paths only.
     const json subject = SubjectOf(check.claims);

@@ -24,8 +24,19 @@ TXvpaginate ReadFrom(const std::string& path, Lookup lookup, const char* pagingK
         if (lookup(key, v) && TBrFormat::TryStrToInt(v, n)) return n;
         return def;
     };
-    p.Foffset = readInt("offset", 0);
-    p.Fpage = readInt("page", 1);
+    // The page size and number of a paged request: integers from 0 up, or the request is refused.
+    auto readPaging = [&](const char* key, int def) {
+        std::string v;
+        if (!lookup(key, v)) return def;
+        int n = 0;
+        if (TBrFormat::TryStrToInt(v, n) && n >= 0) return n;
+        if (p.Fpaginate && p.Ferror.empty())
+            p.Ferror = std::string("Cabeçalho de paginação inválido: \"") + key +
+                       "\" deve ser um número inteiro de 0 a 2147483647";
+        return def;
+    };
+    p.Foffset = readPaging("offset", 0);
+    p.Fpage = readPaging("page", 1);
     if (p.Fpage == 0) p.Fpage = 1;
     p.Ftotal = readInt("total", 0);
     p.FtotalReg = readInt("totalReg", 0);

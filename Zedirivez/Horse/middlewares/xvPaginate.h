@@ -9,6 +9,7 @@
 #include "Zedirivez/types/report.h"
 
 #include <cstdint>
+#include <string>
 
 struct TXvpaginate {
     bool Fpaginate = false;
@@ -16,6 +17,8 @@ struct TXvpaginate {
     int32_t Fpage = 1;
     int32_t Foffset = 10;
     int32_t FtotalReg = 0;
+    // With paging on: why "offset" or "page" cannot be used (not an integer from 0 to 2147483647), else empty.
+    std::string Ferror;
 
     void New() { *this = TXvpaginate(); }
 };
