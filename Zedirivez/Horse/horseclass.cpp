@@ -139,6 +139,7 @@ void Tserver::initializeVars() {
     TDatabaseSettings::Embedded = ini.ReadBool(section, "DatabaseEmbedded", false);
     TDatabaseSettings::ConnectTimeoutSeconds = ini.ReadInteger(section, "DatabaseConnectTimeout", 10);
     TDatabaseSettings::LockTimeoutSeconds = ini.ReadInteger(section, "DatabaseLockTimeout", 30);
+    TDatabaseSettings::StatementTimeoutSeconds = ini.ReadInteger(section, "DatabaseStatementTimeout", 120);
     TLegacySettings::CheckServiceUrl = ini.ReadString(section, "CheckMaquinaUrl", "");
     // Token signing keys (made at random and kept beside the settings when not configured) and the hosts
     // whose key sets external tokens may name.

@@ -110,6 +110,7 @@ TFbAttachParams TConnectionFireDAC::AttachParams(const TConnectionParams& p, boo
     a.Password = p.Password;
     a.ConnectTimeoutSeconds = TDatabaseSettings::ConnectTimeoutSeconds;
     a.LockTimeoutSeconds = TDatabaseSettings::LockTimeoutSeconds;
+    a.StatementTimeoutSeconds = TDatabaseSettings::StatementTimeoutSeconds;
     if (pooled) {
         a.Role = Upper(p.UserName) != "SYSDBA" ? "SUBADMIN" : p.Role;
         a.CharSet = IsBlank(p.charSet) && TDatabaseSettings::FirebirdVersion > 2 ? "ISO8859_1" : p.charSet;

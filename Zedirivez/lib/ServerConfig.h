@@ -76,6 +76,8 @@ struct TDatabaseSettings {
     static inline bool Embedded = false;
     static inline int ConnectTimeoutSeconds = 10;
     static inline int LockTimeoutSeconds = 30;
+    // The longest one statement (with its rows), commit or ping may take before it is cancelled.
+    static inline int StatementTimeoutSeconds = 120;
 };
 
 // Settings shared with the legacy application server and the development-machine check service.

@@ -12,8 +12,11 @@
 #include <cstdio>
 #include <cmath>
 #include <cstring>
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
+#include <thread>
 
 using namespace Firebird;
 using platform::text::Upper;
@@ -163,6 +166,152 @@ std::string Convert(const std::string& text, const std::string& from, const std:
     out.resize(out.size() - outLeft);
     return out;
 }
+
+// ---- operation deadlines ------------------------------------------------------------------------
+
+// Watches the operations that run on attachments. When one passes its deadline it is cancelled
+// (fb_cancel_raise: a live server stops the statement and the attachment stays usable); when the server
+// does not answer even that (a stalled or stopped server), the connection is closed from this side
+// (fb_cancel_abort) after a grace period, so that the waiting call returns. The thread runs while there
+// are operations to watch and ends after a while without any.
+class TDeadlineWatch {
+public:
+    using TClock = std::chrono::steady_clock;
+    static constexpr std::chrono::seconds kAbortGrace{2};
+
+    static TDeadlineWatch& Instance() {
+        static TDeadlineWatch watch;
+        return watch;
+    }
+
+    uint64_t Add(IMaster* master, IAttachment* att, int seconds) {
+        std::lock_guard lock(mutex_);
+        const uint64_t id = next_++;
+        const auto deadline = TClock::now() + std::chrono::seconds(seconds);
+        const bool earliest = entries_.empty() || deadline < NextEvent();
+        entries_.emplace(id, TEntry{master, att, deadline, 0});
+        if (!running_) {
+            if (thread_.joinable()) thread_.join();
+            running_ = true;
+            thread_ = std::thread([this] { Run(); });
+        } else if (earliest) {
+            wake_.notify_one();
+        }
+        return id;
+    }
+
+    // Ends watching an operation; true when its deadline had passed.
+    bool Remove(uint64_t id) {
+        std::lock_guard lock(mutex_);
+        auto it = entries_.find(id);
+        if (it == entries_.end()) return false;
+        const bool fired = it->second.stage > 0;
+        entries_.erase(it);
+        return fired;
+    }
+
+    ~TDeadlineWatch() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    struct TEntry {
+        IMaster* master;
+        IAttachment* att;
+        TClock::time_point deadline;
+        int stage;  // 0 watched, 1 cancelled, 2 connection closed
+    };
+
+    TClock::time_point EventOf(const TEntry& e) const { return e.stage == 0 ? e.deadline : e.deadline + kAbortGrace; }
+
+    TClock::time_point NextEvent() const {
+        auto next = TClock::time_point::max();
+        for (auto& [id, e] : entries_)
+            if (e.stage < 2) next = std::min(next, EventOf(e));
+        return next;
+    }
+
+    void Run() {
+        std::unique_lock lock(mutex_);
+        while (!stop_) {
+            if (entries_.empty()) {
+                wake_.wait_for(lock, std::chrono::seconds(10));
+                if (entries_.empty() || stop_) break;
+                continue;
+            }
+            const auto next = NextEvent();
+            if (next == TClock::time_point::max()) {
+                wake_.wait_for(lock, std::chrono::seconds(1));
+                continue;
+            }
+            if (TClock::now() < next) {
+                wake_.wait_until(lock, next);
+                continue;
+            }
+            const auto now = TClock::now();
+            for (auto& [id, e] : entries_) {
+                if (e.stage >= 2 || now < EventOf(e)) continue;
+                const int kind = e.stage == 0 ? fb_cancel_raise : fb_cancel_abort;
+                ++e.stage;
+                // The operation's thread waits inside the call; the entry keeps the attachment alive here.
+                IStatus* raw = e.master->getStatus();
+                ThrowStatusWrapper status(raw);
+                try {
+                    e.att->cancelOperation(&status, kind);
+                } catch (const FbException&) {
+                    // Nothing running to cancel, or the provider cannot: the next stage follows.
+                }
+                raw->dispose();
+            }
+        }
+        running_ = false;
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::map<uint64_t, TEntry> entries_;
+    uint64_t next_ = 1;
+    std::thread thread_;
+    bool running_ = false;
+    bool stop_ = false;
+};
+
+// One watched operation on an attachment, for the life of the object.
+class TOperationDeadline {
+public:
+    TOperationDeadline(IMaster* master, IAttachment* att, int seconds) : seconds_(seconds) {
+        if (att && seconds > 0) id_ = TDeadlineWatch::Instance().Add(master, att, seconds);
+    }
+    ~TOperationDeadline() { End(); }
+    TOperationDeadline(const TOperationDeadline&) = delete;
+    TOperationDeadline& operator=(const TOperationDeadline&) = delete;
+
+    // Stops watching; true when the deadline had passed and the operation was cancelled.
+    bool End() {
+        if (id_ != 0) {
+            fired_ = TDeadlineWatch::Instance().Remove(id_) || fired_;
+            id_ = 0;
+        }
+        return fired_;
+    }
+    // The failure to report: the deadline's when it passed (and `timedOut` is set), else the server's own
+    // message.
+    std::string Message(const std::string& serverMessage, bool& timedOut) {
+        if (!End()) return serverMessage;
+        timedOut = true;
+        return "O banco de dados não respondeu em " + std::to_string(seconds_) + " s; a operação foi cancelada";
+    }
+
+private:
+    uint64_t id_ = 0;
+    int seconds_;
+    bool fired_ = false;
+};
 
 // ---- dates ------------------------------------------------------------------------------------
 
@@ -565,6 +714,7 @@ TFbAttachment::TFbAttachment(const TFbAttachParams& params) : params_(params), i
 TFbAttachment::~TFbAttachment() {
     if (!impl_ || !impl_->att) return;
     TStatus status(impl_->lib->master);
+    TOperationDeadline deadline(impl_->lib->master, impl_->att, params_.StatementTimeoutSeconds);
     try {
         if (impl_->tra) {
             impl_->tra->rollback(&status);
@@ -587,29 +737,32 @@ bool TFbAttachment::InTransaction() const { return impl_->tra != nullptr; }
 void TFbAttachment::StartTransaction() {
     if (impl_->tra) throw EDatabaseError("Já existe uma transação ativa nesta conexão");
     TStatus status(impl_->lib->master);
+    TOperationDeadline deadline(impl_->lib->master, impl_->att, params_.StatementTimeoutSeconds);
     try {
         impl_->tra = impl_->Start(&status, params_.LockTimeoutSeconds);
     } catch (const FbException& e) {
         hadFailure_ = true;
-        throw EDatabaseError(FormatStatus(impl_->lib->util, e.getStatus()));
+        throw EDatabaseError(deadline.Message(FormatStatus(impl_->lib->util, e.getStatus()), timedOut_));
     }
 }
 
 void TFbAttachment::Commit() {
     if (!impl_->tra) return;
     TStatus status(impl_->lib->master);
+    TOperationDeadline deadline(impl_->lib->master, impl_->att, params_.StatementTimeoutSeconds);
     try {
         impl_->tra->commit(&status);
         impl_->tra = nullptr;
     } catch (const FbException& e) {
         hadFailure_ = true;
-        throw EDatabaseError(FormatStatus(impl_->lib->util, e.getStatus()));
+        throw EDatabaseError(deadline.Message(FormatStatus(impl_->lib->util, e.getStatus()), timedOut_));
     }
 }
 
 void TFbAttachment::Rollback() {
     if (!impl_->tra) return;
     TStatus status(impl_->lib->master);
+    TOperationDeadline deadline(impl_->lib->master, impl_->att, params_.StatementTimeoutSeconds);
     try {
         impl_->tra->rollback(&status);
         impl_->tra = nullptr;
@@ -617,12 +770,13 @@ void TFbAttachment::Rollback() {
         hadFailure_ = true;
         impl_->tra->release();
         impl_->tra = nullptr;
-        throw EDatabaseError(FormatStatus(impl_->lib->util, e.getStatus()));
+        throw EDatabaseError(deadline.Message(FormatStatus(impl_->lib->util, e.getStatus()), timedOut_));
     }
 }
 
 int TFbAttachment::Execute(const std::string& sql, const std::vector<TValue>& params, TMemDataSet* result, int maxRows) {
     TStatus status(impl_->lib->master);
+    TOperationDeadline deadline(impl_->lib->master, impl_->att, params_.StatementTimeoutSeconds);
     ITransaction* own = nullptr;
     IStatement* stmt = nullptr;
     IMessageMetadata* inMeta = nullptr;
@@ -696,7 +850,7 @@ int TFbAttachment::Execute(const std::string& sql, const std::vector<TValue>& pa
         }
         return affected;
     } catch (const FbException& e) {
-        std::string message = FormatStatus(impl_->lib->util, e.getStatus());
+        std::string message = deadline.Message(FormatStatus(impl_->lib->util, e.getStatus()), timedOut_);
         hadFailure_ = true;
         abandon();
         throw EDatabaseError(message);
@@ -712,6 +866,7 @@ void TFbAttachment::Query(const std::string& sql, const std::vector<TValue>& par
 
 bool TFbAttachment::Ping() {
     TStatus status(impl_->lib->master);
+    TOperationDeadline deadline(impl_->lib->master, impl_->att, params_.StatementTimeoutSeconds);
     try {
         impl_->att->ping(&status);
         return true;

@@ -27,6 +27,10 @@ struct TFbAttachParams {
     std::string CharSet;
     int ConnectTimeoutSeconds = 10;
     int LockTimeoutSeconds = 30;
+    // The longest one operation (a statement with its rows, a commit, a ping) may take; 0: no limit. When
+    // it passes, the operation is cancelled through the attachment and, if the server does not answer even
+    // that, the connection is closed from this side; the operation fails with EDatabaseError.
+    int StatementTimeoutSeconds = 120;
 
     // "host/port:database", or the database alone for the embedded engine.
     std::string AttachString() const;
@@ -58,6 +62,8 @@ public:
     // Whether a failure since the last check may have broken the link.
     bool HadFailure() const { return hadFailure_; }
     void ClearFailure() { hadFailure_ = false; }
+    // Whether an operation passed its deadline: the link may be closed or its server stalled; not reused.
+    bool TimedOut() const { return timedOut_; }
 
     // Replaces ":NAME" markers of the given names (outside literals, quoted names and comments) by "?" and
     // returns the names in the order they appear.
@@ -70,6 +76,7 @@ private:
     TFbAttachParams params_;
     std::unique_ptr<TImpl> impl_;
     bool hadFailure_ = false;
+    bool timedOut_ = false;
 };
 
 // Security service of a server: users managed through the services API (servers that lack SQL user

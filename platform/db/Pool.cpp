@@ -40,6 +40,7 @@ void ExpireLocked(TIdleList& idle, std::vector<std::unique_ptr<TFbAttachment>>& 
 
 void Release(const std::string& definition, TFbAttachment* raw) {
     std::unique_ptr<TFbAttachment> att(raw);
+    if (att->TimedOut()) return;  // its link may be closed or its server stalled: close it
     try {
         if (att->InTransaction()) att->Rollback();
     } catch (...) {
