@@ -129,6 +129,8 @@ void Tserver::initializeVars() {
     TServerSettings::HubPort = ini.ReadInteger(section, "HubPort", 20096);
     TServerSettings::CorsAllowedOrigins = ini.ReadString(section, "CorsAllowedOrigins", "*");
     TServerSettings::HttpWorkerThreads = ini.ReadInteger(section, "HttpWorkerThreads", 64);
+    TServerSettings::HttpHeadTimeout = ini.ReadInteger(section, "HttpHeadTimeout", 10);
+    TServerSettings::HttpBodyTimeout = ini.ReadInteger(section, "HttpBodyTimeout", 60);
     // The data layer: client library per Firebird generation, administrator passwords, engine choice.
     TDatabaseSettings::ClientLibraryFB2 = ini.ReadString(section, "FirebirdClientFB2", "libfbclient.so.2");
     TDatabaseSettings::ClientLibraryFB3 = ini.ReadString(section, "FirebirdClientFB3", "libfbclient.so.2");
@@ -265,6 +267,7 @@ void Tserver::initialize() {
         THorse::MaxConnections(1000);
         initializeVars();
         THorse::WorkerThreads(TServerSettings::HttpWorkerThreads);
+        THorse::RequestTimeouts(TServerSettings::HttpHeadTimeout, TServerSettings::HttpBodyTimeout);
         TXvServer::pathDatabase(false);
         horse::TCORSSettings cors;
         cors.AllowedOrigin = TServerSettings::CorsAllowedOrigins;
@@ -291,6 +294,9 @@ void Tserver::initialize() {
             THorseAuth::Registry();
             TWebSocketMessage::Registry();
             THorse::Get("/diag/memory", DiagMemory);
+            // Paths answered without the database, also by the reserved workers.
+            for (const char* path : {"/diag/memory", "/testeLocalStorage", "/swagger/doc/json", "/swagger/doc/html"})
+                THorse::LightRoute(path);
             THorse::Use(TServerHorseAuthorization::Authorization);
             TEzavodoConfigControllerClass::Registry();
             TExecuteDatabase::Registry();

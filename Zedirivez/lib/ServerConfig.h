@@ -39,6 +39,9 @@ struct TServerSettings {
     static inline std::string CorsAllowedOrigins = "*";
     // Threads that serve HTTP connections.
     static inline int HttpWorkerThreads = 64;
+    // Seconds a client has to send a request's head, and then its body, before it is answered 408.
+    static inline int HttpHeadTimeout = 10;
+    static inline int HttpBodyTimeout = 60;
 };
 
 // Where the program finds its files. Folders end with "/".

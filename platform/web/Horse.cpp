@@ -1,10 +1,20 @@
 #include "platform/web/Horse.h"
 
+#include "platform/web/HttpFront.h"
+
 #include <httplib.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <set>
+#include <shared_mutex>
 #include <fstream>
 #include <condition_variable>
 #include <deque>
@@ -105,7 +115,13 @@ struct THorseState {
     int backlog = 4096;
     size_t maxPayload = 64u * 1024u * 1024u;
 
+    int headTimeoutSeconds = 10;
+    int bodyTimeoutSeconds = 60;
+    std::shared_mutex lightMutex;
+    std::set<std::string> lightPaths;  // normalised, lower case
+
     std::mutex serverMutex;
+    std::unique_ptr<THttpFront> front;
     std::unique_ptr<httplib::Server> server;
     std::thread listenThread;
     std::atomic<bool> running{false};
@@ -180,6 +196,17 @@ int THorse::MaxConnections() { return State().maxConnections; }
 void THorse::WorkerThreads(int n) { State().workerThreads = n > 0 ? n : 1; }
 void THorse::KeepConnectionAlive(bool on) { State().keepAlive = on; }
 void THorse::ListenBacklog(int n) { State().backlog = n > 0 ? n : 5; }
+void THorse::RequestTimeouts(int headSeconds, int bodySeconds) {
+    State().headTimeoutSeconds = headSeconds > 0 ? headSeconds : 10;
+    State().bodyTimeoutSeconds = bodySeconds > 0 ? bodySeconds : 60;
+}
+void THorse::LightRoute(const std::string& path) {
+    std::string p = TRouteTable::NormalizePath(path);
+    for (auto& ch : p) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    auto& state = State();
+    std::unique_lock lock(state.lightMutex);
+    state.lightPaths.insert(p);
+}
 
 void THorse::Execute(THorseRequest& req, THorseResponse& res) {
     try {
@@ -208,62 +235,90 @@ namespace {
 constexpr const char* kHiddenContentEncoding = "X-Horse-Content-Encoding";
 constexpr const char* kHiddenAcceptEncoding = "X-Horse-Accept-Encoding";
 
-// Serves connections on a fixed set of threads; at most `limit` connections are running or queued,
-// and the accepting thread waits for a free place beyond that (the kernel backlog holds the rest).
-class TBoundedTaskQueue : public httplib::TaskQueue {
+// Runs each job at once on the accepting thread: the job hands the socket to the front, which waits there
+// only while the connection limit is reached.
+class TInlineTaskQueue : public httplib::TaskQueue {
 public:
-    TBoundedTaskQueue(size_t threads, size_t limit) : limit_(limit) {
-        for (size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { Work(); });
+    void enqueue(std::function<void()> fn) override { fn(); }
+    void shutdown() override {}
+};
+
+// A request that the front has read whole, as the stream the HTTP server parses; the answer goes to the
+// socket, each write within the answer's deadline.
+class TRequestStream : public httplib::Stream {
+public:
+    TRequestStream(const THttpFrontRequest& request, std::chrono::steady_clock::time_point deadline)
+        : fd_(request.fd), in_(request.bytes), dropContinue_(request.continueSent), deadline_(deadline) {}
+
+    bool is_readable() const override { return pos_ < in_.size(); }
+    bool is_writable() const override { return Wait(POLLOUT); }
+    ssize_t read(char* ptr, size_t size) override {
+        const size_t n = std::min(size, in_.size() - pos_);
+        std::memcpy(ptr, in_.data() + pos_, n);
+        pos_ += n;
+        return static_cast<ssize_t>(n);
     }
-    void enqueue(std::function<void()> fn) override {
-        std::unique_lock lock(mutex_);
-        space_.wait(lock, [this] { return shutdown_ || inFlight_ < limit_; });
-        if (shutdown_) return;
-        ++inFlight_;
-        jobs_.push_back(std::move(fn));
-        lock.unlock();
-        ready_.notify_one();
-    }
-    void shutdown() override {
-        {
-            std::lock_guard lock(mutex_);
-            shutdown_ = true;
+    ssize_t write(const char* ptr, size_t size) override {
+        // The front has answered "100 Continue" already.
+        static constexpr char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
+        if (dropContinue_ && size == sizeof kContinue - 1 && std::memcmp(ptr, kContinue, size) == 0) {
+            dropContinue_ = false;
+            return static_cast<ssize_t>(size);
         }
-        ready_.notify_all();
-        space_.notify_all();
-        for (auto& t : threads_) t.join();
+        size_t done = 0;
+        while (done < size) {
+            ssize_t n = ::send(fd_, ptr + done, size - done, MSG_NOSIGNAL);
+            if (n > 0) {
+                done += static_cast<size_t>(n);
+            } else if (n < 0 && errno == EINTR) {
+                continue;
+            } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                if (!Wait(POLLOUT)) return -1;
+            } else {
+                return -1;
+            }
+        }
+        return static_cast<ssize_t>(size);
     }
+    void get_remote_ip_and_port(std::string& ip, int& port) const override { Address(true, ip, port); }
+    void get_local_ip_and_port(std::string& ip, int& port) const override { Address(false, ip, port); }
+    socket_t socket() const override { return fd_; }
 
 private:
-    void Work() {
+    bool Wait(short events) const {
         for (;;) {
-            std::function<void()> fn;
-            {
-                std::unique_lock lock(mutex_);
-                ready_.wait(lock, [this] { return shutdown_ || !jobs_.empty(); });
-                if (jobs_.empty()) return;
-                fn = std::move(jobs_.front());
-                jobs_.pop_front();
-            }
-            try {
-                fn();
-            } catch (...) {
-            }
-            {
-                std::lock_guard lock(mutex_);
-                --inFlight_;
-            }
-            space_.notify_one();
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return false;
+            pollfd p{fd_, events, 0};
+            int rc = ::poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 1000)));
+            if (rc > 0) return (p.revents & (POLLERR | POLLNVAL)) == 0 || (p.revents & events) != 0;
+            if (rc < 0 && errno != EINTR) return false;
         }
     }
+    void Address(bool remote, std::string& ip, int& port) const {
+        sockaddr_storage addr{};
+        socklen_t len = sizeof addr;
+        int rc = remote ? ::getpeername(fd_, reinterpret_cast<sockaddr*>(&addr), &len)
+                        : ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+        if (rc != 0) return;
+        char text[INET6_ADDRSTRLEN] = {0};
+        if (addr.ss_family == AF_INET) {
+            auto* a = reinterpret_cast<sockaddr_in*>(&addr);
+            ::inet_ntop(AF_INET, &a->sin_addr, text, sizeof text);
+            port = ntohs(a->sin_port);
+        } else if (addr.ss_family == AF_INET6) {
+            auto* a = reinterpret_cast<sockaddr_in6*>(&addr);
+            ::inet_ntop(AF_INET6, &a->sin6_addr, text, sizeof text);
+            port = ntohs(a->sin6_port);
+        }
+        ip = text;
+    }
 
-    size_t limit_;
-    std::mutex mutex_;
-    std::condition_variable ready_, space_;
-    std::deque<std::function<void()>> jobs_;
-    std::vector<std::thread> threads_;
-    size_t inFlight_ = 0;
-    bool shutdown_ = false;
+    int fd_;
+    const std::string& in_;
+    size_t pos_ = 0;
+    bool dropContinue_;
+    std::chrono::steady_clock::time_point deadline_;
 };
 
 class TServer : public httplib::Server {
@@ -273,6 +328,20 @@ public:
         socket_t s = svr_sock_;
         if (s != INVALID_SOCKET) ::listen(s, backlog);
     }
+    void SetFront(THttpFront* front) { front_ = front; }
+    // Parses one request from the stream, runs it and writes its answer.
+    bool Process(httplib::Stream& strm, bool closeConnection, bool& connectionClosed) {
+        return process_request(strm, closeConnection, connectionClosed, nullptr);
+    }
+
+private:
+    // An accepted socket goes to the front, which reads its requests without holding a worker.
+    bool process_and_close_socket(socket_t sock) override {
+        front_->Add(sock);
+        return true;
+    }
+
+    THttpFront* front_ = nullptr;
 };
 
 void ParseQuery(const std::string& raw, THorseList& out) {
@@ -331,10 +400,7 @@ void THorse::Listen(int port, const std::string& host, const std::function<void(
     if (st.listenThread.joinable()) st.listenThread.join();
 
     auto server = std::make_unique<TServer>();
-    size_t threads = static_cast<size_t>(st.workerThreads);
-    size_t limit = static_cast<size_t>(st.maxConnections);
-    server->new_task_queue = [threads, limit] { return new TBoundedTaskQueue(threads, limit); };
-    server->set_keep_alive_max_count(st.keepAlive ? 100 : 1);
+    server->new_task_queue = [] { return new TInlineTaskQueue(); };
     server->set_payload_max_length(st.maxPayload);
     server->set_socket_options([](socket_t sock) {
         int yes = 1;
@@ -371,6 +437,33 @@ void THorse::Listen(int port, const std::string& host, const std::function<void(
                                        " (address already in use?)");
     }
     server->RaiseBacklog(st.backlog);
+
+    THttpFrontLimits limits;
+    limits.headTimeout = std::chrono::seconds(st.headTimeoutSeconds);
+    limits.bodyTimeout = std::chrono::seconds(st.bodyTimeoutSeconds);
+    limits.maxBodyBytes = st.maxPayload;
+    limits.maxConnections = static_cast<size_t>(st.maxConnections);
+    limits.workers = static_cast<size_t>(st.workerThreads);
+    TServer* srv = server.get();
+    const bool keepAlive = st.keepAlive;
+    const auto answerTime = limits.bodyTimeout;
+    auto serve = [srv, keepAlive, answerTime](THttpFrontRequest& request) {
+        TRequestStream strm(request, std::chrono::steady_clock::now() + answerTime);
+        const bool closeConnection = !keepAlive || request.served + 1 >= 100;
+        bool connectionClosed = false;
+        const bool written = srv->Process(strm, closeConnection, connectionClosed);
+        return written && !closeConnection && !connectionClosed;
+    };
+    auto isLight = [](std::string_view method, std::string_view target) {
+        std::string path(target.substr(0, target.find('?')));
+        path = TRouteTable::NormalizePath(path);
+        for (auto& ch : path) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        auto& state = State();
+        std::shared_lock lock(state.lightMutex);
+        return state.lightPaths.count(path) > 0;
+    };
+    st.front = std::make_unique<THttpFront>(limits, serve, isLight);
+    server->SetFront(st.front.get());
     st.port = bound;
     st.host = host;
     st.running = true;
@@ -387,12 +480,20 @@ void THorse::StopListen() {
     auto& st = State();
     std::lock_guard lock(st.serverMutex);
     if (st.server) st.server->stop();
+    // The front stops before the accepting thread is joined: that thread may wait in it for a place.
+    if (st.front) st.front->Stop();
     if (st.listenThread.joinable()) st.listenThread.join();
     st.server.reset();
+    st.front.reset();
     st.running = false;
 }
 
 bool THorse::IsRunning() { return State().running; }
+size_t THorse::OpenConnections() {
+    auto& st = State();
+    std::lock_guard lock(st.serverMutex);
+    return st.front ? st.front->OpenConnections() : 0;
+}
 int THorse::Port() { return State().port; }
 std::string THorse::Host() { return State().host; }
 

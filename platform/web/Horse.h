@@ -6,8 +6,9 @@
 // answered 404 "Not Found", a path whose routes are of other methods 405 "Method Not Allowed".
 //
 // Listen() binds all interfaces (or the host given), starts serving on a thread of its own, runs the
-// callback once listening has started and returns. Every connection is closed after its answer; at most
-// MaxConnections() connections are served or queued at once, further ones wait in the listen backlog.
+// callback once listening has started and returns. Every connection is closed after its answer (unless kept
+// alive); at most MaxConnections() connections are open at once, further ones wait in the listen backlog.
+// Requests are read whole by the front (platform/web/HttpFront.h) before a worker takes them.
 // StopListen() stops accepting, lets running requests end and returns when the server has stopped.
 #pragma once
 
@@ -61,12 +62,20 @@ public:
     static void WorkerThreads(int n);
     static void KeepConnectionAlive(bool on);
     static void ListenBacklog(int n);
+    // Deadlines for receiving a request's head and, once it is complete, its body (seconds); a slower
+    // client is answered 408 and dropped without ever holding a worker.
+    static void RequestTimeouts(int headSeconds, int bodySeconds);
+    // Marks a path whose routes need no database: besides the general workers, a few reserved workers
+    // serve it, so it is answered while every general worker waits (on a stalled database, say).
+    static void LightRoute(const std::string& path);
 
     // Listens on host:port (port 0 picks a free port); throws EHorseException when it cannot bind.
     static void Listen(int port, const std::string& host, const std::function<void()>& onListen);
     static void Listen(int port, const std::function<void()>& onListen) { Listen(port, "0.0.0.0", onListen); }
     static void StopListen();
     static bool IsRunning();
+    // Connections open now: waiting for their request, queued or being served (0 when not listening).
+    static size_t OpenConnections();
     static int Port();
     static std::string Host();
 

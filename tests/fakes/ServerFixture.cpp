@@ -34,7 +34,8 @@ void TServerEnvironment::SetUp() {
     gDir->Write("log/NIMBREL.BKP", "");
     gDir->Write("Vidazori.ini", "[NIMBREL_PYX]\r\nusePool=1\r\nuseSwagger=1\r\nLogServicePort=" + std::to_string(gLog->Port()) +
                                     "\r\nHubPort=" + std::to_string(gLog->Port()) +
-                                    "\r\nTokenAccessKey=chave-de-acesso-dos-testes\r\nTokenRefreshKey=chave-de-renovacao-dos-testes\r\n");
+                                    "\r\nTokenAccessKey=chave-de-acesso-dos-testes\r\nTokenRefreshKey=chave-de-renovacao-dos-testes\r\n" +
+                                    extraSettings_);
     setenv("NIMBREL_DB_ADMIN_PASSWORD", EnvVar("NIMBREL_TEST_FB_PASSWORD").c_str(), 1);
     Tserver::RunMode = 2;
     Tserver::initialize();

@@ -22,12 +22,15 @@ namespace testing_support {
 class TServerEnvironment : public ::testing::Environment {
 public:
     // `beforeStart` runs after initialisation and before listening (test routes, extra tables).
-    explicit TServerEnvironment(std::function<void()> beforeStart = nullptr) : beforeStart_(std::move(beforeStart)) {}
+    // `extraSettings` are lines added to the server's section of "Vidazori.ini" ("key=value\r\n"...).
+    explicit TServerEnvironment(std::function<void()> beforeStart = nullptr, std::string extraSettings = std::string())
+        : beforeStart_(std::move(beforeStart)), extraSettings_(std::move(extraSettings)) {}
     void SetUp() override;
     void TearDown() override;
 
 private:
     std::function<void()> beforeStart_;
+    std::string extraSettings_;
 };
 
 std::string EnvVar(const char* name);

@@ -1,0 +1,110 @@
+// The front of the HTTP server: accepted connections wait here, not on a worker, until a whole request has
+// arrived.
+//
+// One thread watches every open connection (epoll) and collects what each sends: the request's head within
+// a deadline that starts when the connection is taken (or, on a kept connection, when its previous answer
+// was written), then the body (by Content-Length or chunked framing) within a deadline that starts when the
+// head is complete. A connection that misses a deadline is answered 408 and closed; a head larger than the
+// limit is answered 431, a body larger than the limit 413, a body that would take the bytes held for all
+// connections past their limit 503. An "Expect: 100-continue" is answered by the front.
+//
+// Complete requests go to the workers. A request for a path marked light (one whose route needs no
+// database) may also be served by a few reserved workers, so such routes are answered while every general
+// worker waits on something slow. Serve() writes the answer on the worker and says whether the connection
+// stays open for another request; the front then watches it again, with any bytes that followed the request.
+//
+// At most `maxConnections` connections are open at once; Add() waits for a place beyond that (the listen
+// backlog holds the rest). Stop() closes the connections still waiting for their request, lets the workers
+// finish the requests they hold and the ones already complete, and joins every thread.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace horse {
+
+struct THttpFrontLimits {
+    std::chrono::milliseconds headTimeout{10000};
+    std::chrono::milliseconds bodyTimeout{60000};
+    std::chrono::milliseconds keepAliveTimeout{5000};
+    size_t maxHeadBytes = 64 * 1024;
+    size_t maxBodyBytes = 64u * 1024u * 1024u;
+    size_t maxBufferedBytes = 1024u * 1024u * 1024u;
+    size_t maxConnections = 1000;
+    size_t workers = 64;
+    size_t reservedWorkers = 2;
+};
+
+// One complete request handed to a worker.
+struct THttpFrontRequest {
+    int fd = -1;
+    std::string bytes;          // the request line, headers and body, exactly as received
+    bool continueSent = false;  // the front answered "100 Continue" already
+    int served = 0;             // requests served on this connection before this one
+};
+
+class THttpFront {
+public:
+    // Writes the answer of one request; returns true to keep the connection open for another.
+    using TServe = std::function<bool(THttpFrontRequest& request)>;
+    // Whether a request (method and target as sent) may go to the reserved workers.
+    using TIsLight = std::function<bool(std::string_view method, std::string_view target)>;
+
+    THttpFront(THttpFrontLimits limits, TServe serve, TIsLight isLight);
+    ~THttpFront();
+    THttpFront(const THttpFront&) = delete;
+    THttpFront& operator=(const THttpFront&) = delete;
+
+    // Takes an accepted socket; waits while the connection limit is reached. Closes it when stopping.
+    void Add(int fd);
+    void Stop();
+
+    // Connections open now (waiting, queued or being served).
+    size_t OpenConnections() const;
+
+    struct TConn;
+
+private:
+    void Loop();
+    void WorkerLoop(bool reserved);
+    void Dispatch(TConn* conn);
+    void Returned(TConn* conn, bool keep);
+    void Close(TConn* conn);
+    void Wake();
+
+    THttpFrontLimits limits_;
+    TServe serve_;
+    TIsLight isLight_;
+
+    int epoll_ = -1;
+    int wakeFd_ = -1;
+
+    mutable std::mutex mutex_;
+    std::condition_variable space_;   // Add waits for a free place
+    std::condition_variable generalJobs_;   // general workers wait for requests
+    std::condition_variable reservedJobs_;  // reserved workers wait for light requests
+    std::deque<int> incoming_;        // sockets taken, not yet watched
+    std::deque<TConn*> returning_;    // kept connections back from a worker
+    std::deque<TConn*> general_;      // complete requests for any worker
+    std::deque<TConn*> light_;        // complete requests that reserved workers may take too
+    size_t open_ = 0;
+    bool stopping_ = false;
+    bool draining_ = false;
+    bool stopped_ = false;
+
+    std::vector<TConn*> watched_;  // owned by the front thread
+    size_t buffered_ = 0;          // bytes held by connections being read (front thread)
+
+    std::thread loop_;
+    std::vector<std::thread> workers_;
+};
+
+}  // namespace horse

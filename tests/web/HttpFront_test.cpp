@@ -1,0 +1,252 @@
+// The front of the HTTP server over real sockets on 127.0.0.1: slow and idle connections never hold the
+// workers, deadlines for the head and the body, the limits it answers by itself, bodies framed by length or
+// chunks, "Expect: 100-continue", kept connections with pipelined requests, and the reserved workers of
+// light routes.
+#include "platform/web/Horse.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using horse::THorse;
+
+namespace {
+
+// A raw client socket to the server.
+class TRawClient {
+public:
+    TRawClient() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(static_cast<uint16_t>(THorse::Port()));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+        timeval tv{10, 0};
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    }
+    ~TRawClient() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    bool Connected() const { return connected_; }
+    void Send(const std::string& bytes) { (void)!::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+    // Everything until the server closes the connection (or 10 s pass).
+    std::string ReadAll() {
+        std::string out;
+        char buf[4096];
+        for (ssize_t n; (n = ::recv(fd_, buf, sizeof buf, 0)) > 0;) out.append(buf, static_cast<size_t>(n));
+        return out;
+    }
+    // Reads until `text` has arrived `times` times (or the connection ends).
+    std::string ReadUntil(const std::string& text, int times = 1) {
+        std::string out;
+        char buf[4096];
+        auto count = [&] {
+            int c = 0;
+            for (size_t p = out.find(text); p != std::string::npos; p = out.find(text, p + 1)) ++c;
+            return c;
+        };
+        while (count() < times) {
+            ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+            if (n <= 0) break;
+            out.append(buf, static_cast<size_t>(n));
+        }
+        return out;
+    }
+
+private:
+    int fd_ = -1;
+    bool connected_ = false;
+};
+
+// Blocks the "/slow" route until released.
+struct TGate {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool open = false;
+    int waiting = 0;
+    void Wait() {
+        std::unique_lock lock(mutex);
+        ++waiting;
+        cv.notify_all();
+        cv.wait(lock, [this] { return open; });
+        --waiting;
+    }
+    void WaitForWaiters(int n) {
+        std::unique_lock lock(mutex);
+        cv.wait(lock, [&] { return waiting >= n; });
+    }
+    void Open() {
+        std::lock_guard lock(mutex);
+        open = true;
+        cv.notify_all();
+    }
+};
+
+TGate* gGate = nullptr;
+
+class HttpFront : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        THorse::Reset();
+        THorse::Get("/ping", [](horse::THorseRequest&, horse::THorseResponse& res) { res.Send("pong"); });
+        THorse::Post("/echo", [](horse::THorseRequest& req, horse::THorseResponse& res) { res.Send(req.Body()); });
+        THorse::Get("/slow", [](horse::THorseRequest&, horse::THorseResponse& res) {
+            gGate->Wait();
+            res.Send("slow");
+        });
+        THorse::Get("/light", [](horse::THorseRequest&, horse::THorseResponse& res) { res.Send("light"); });
+        THorse::LightRoute("/light");
+    }
+    static void TearDownTestSuite() { THorse::Reset(); }
+
+    void Start(int workers, bool keepAlive = false) {
+        THorse::WorkerThreads(workers);
+        THorse::KeepConnectionAlive(keepAlive);
+        THorse::RequestTimeouts(1, 2);
+        THorse::Listen(0, "127.0.0.1", nullptr);
+    }
+    void TearDown() override {
+        if (gGate) gGate->Open();
+        THorse::StopListen();
+        delete gGate;
+        gGate = nullptr;
+        THorse::KeepConnectionAlive(false);
+    }
+
+    static httplib::Result Get(const std::string& path) {
+        httplib::Client c("127.0.0.1", THorse::Port());
+        c.set_read_timeout(5, 0);
+        c.set_connection_timeout(5, 0);
+        return c.Get(path);
+    }
+    static void WaitForOpenConnections(size_t n) {
+        while (THorse::OpenConnections() < n) std::this_thread::yield();
+    }
+};
+
+}  // namespace
+
+TEST_F(HttpFront, SlowAndIdleConnectionsNeverHoldTheWorkers) {
+    Start(4);
+    // 200 connections: half send a part of their head, half nothing at all.
+    std::vector<std::unique_ptr<TRawClient>> slow;
+    for (int i = 0; i < 200; ++i) {
+        slow.push_back(std::make_unique<TRawClient>());
+        ASSERT_TRUE(slow.back()->Connected());
+        if (i % 2 == 0) slow.back()->Send("GET /ping HTTP/1.1\r\nHost: x\r\n");
+    }
+    WaitForOpenConnections(200);
+    for (int i = 0; i < 20; ++i) {
+        auto res = Get("/ping");
+        ASSERT_TRUE(res) << i;
+        EXPECT_EQ(res->status, 200);
+        EXPECT_EQ(res->body, "pong");
+    }
+    // Past the head deadline each slow one is answered 408 and closed.
+    EXPECT_EQ(slow[0]->ReadAll().rfind("HTTP/1.1 408", 0), 0u);
+    EXPECT_EQ(slow[1]->ReadAll().rfind("HTTP/1.1 408", 0), 0u);
+}
+
+TEST_F(HttpFront, ABodyThatArrivesTooSlowlyIsDropped) {
+    Start(2);
+    TRawClient c;
+    c.Send("POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 10\r\n\r\n12345");
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(c.ReadAll().rfind("HTTP/1.1 408", 0), 0u);
+    // The body's own deadline (2 s), not the head's.
+    EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1500));
+}
+
+TEST_F(HttpFront, LimitsAnsweredByTheFront) {
+    Start(2);
+    const struct {
+        const char* name;
+        std::string request;
+        const char* status;
+    } cases[] = {
+        {"head too large", "GET /ping HTTP/1.1\r\nX: " + std::string(70000, 'a') + "\r\n\r\n", "431"},
+        {"body too large", "POST /echo HTTP/1.1\r\nContent-Length: 70000000\r\n\r\n", "413"},
+        {"bad length", "POST /echo HTTP/1.1\r\nContent-Length: 12x\r\n\r\n", "400"},
+        {"two lengths", "POST /echo HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\nab", "400"},
+        {"unknown coding", "POST /echo HTTP/1.1\r\nTransfer-Encoding: gzip\r\n\r\n", "400"},
+        {"bad chunk", "POST /echo HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n", "400"},
+    };
+    for (const auto& c : cases) {
+        TRawClient client;
+        client.Send(c.request);
+        EXPECT_EQ(client.ReadAll().rfind(std::string("HTTP/1.1 ") + c.status, 0), 0u) << c.name;
+    }
+}
+
+TEST_F(HttpFront, BodiesByLengthChunksAndExpectContinue) {
+    Start(2);
+    {
+        TRawClient c;
+        c.Send("POST /echo HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n");
+        c.Send("6;ext=1\r\n world\r\n0\r\n\r\n");
+        std::string answer = c.ReadAll();
+        EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
+        EXPECT_NE(answer.find("\r\n\r\nhello world"), std::string::npos) << answer;
+    }
+    {
+        TRawClient c;
+        c.Send("POST /echo HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\nContent-Length: 4\r\n\r\n");
+        EXPECT_EQ(c.ReadUntil("\r\n\r\n"), "HTTP/1.1 100 Continue\r\n\r\n");
+        c.Send("abcd");
+        std::string answer = c.ReadAll();
+        EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;  // one "100 Continue" only
+        EXPECT_NE(answer.find("\r\n\r\nabcd"), std::string::npos) << answer;
+    }
+    {
+        httplib::Client client("127.0.0.1", THorse::Port());
+        std::string big(3 * 1024 * 1024, 'x');
+        auto res = client.Post("/echo", big, "text/plain");
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 200);
+        EXPECT_EQ(res->body.size(), big.size());
+    }
+}
+
+TEST_F(HttpFront, KeptConnectionsServePipelinedRequests) {
+    Start(2, true);
+    TRawClient c;
+    c.Send("GET /ping HTTP/1.1\r\nHost: x\r\n\r\nPOST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\n\r\nabcGET /ping HTTP/1.1\r\nHost: x\r\n");
+    c.Send("Connection: close\r\n\r\n");
+    std::string answers = c.ReadAll();
+    size_t first = answers.find("HTTP/1.1 200"), second = answers.find("HTTP/1.1 200", first + 1),
+           third = answers.find("HTTP/1.1 200", second + 1);
+    ASSERT_NE(third, std::string::npos) << answers;
+    EXPECT_NE(answers.find("\r\n\r\nabc"), std::string::npos) << answers;
+}
+
+TEST_F(HttpFront, LightRoutesAreAnsweredWhileEveryGeneralWorkerWaits) {
+    gGate = new TGate();
+    Start(2);
+    std::vector<std::future<httplib::Result>> held;
+    for (int i = 0; i < 3; ++i) held.push_back(std::async(std::launch::async, [] { return Get("/slow"); }));
+    gGate->WaitForWaiters(2);  // both general workers wait; the third request is queued
+    for (int i = 0; i < 5; ++i) {
+        auto res = Get("/light");
+        ASSERT_TRUE(res) << i;
+        EXPECT_EQ(res->body, "light");
+    }
+    gGate->Open();
+    for (auto& f : held) {
+        auto res = f.get();
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->body, "slow");
+    }
+}
