@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -34,6 +35,19 @@ std::string Env(const char* n) {
     const char* v = std::getenv(n);
     return v ? v : "";
 }
+
+// Resident and peak resident size of this process (kB), from /proc/self/status.
+long StatusKb(const char* key) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + std::strlen(key));
+    return 0;
+}
+long ResidentKb() { return StatusKb("VmRSS:"); }
+long PeakKb() { return StatusKb("VmHWM:"); }
+// Starts a new peak from the present size.
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -100,6 +114,8 @@ int main(int argc, char** argv) {
     platform::db::TFbAttachment att(direct);
 
     httplib::Client client("127.0.0.1", horse::THorse::Port());
+    client.set_read_timeout(std::getenv("BENCH_READ_TIMEOUT") ? std::atoi(std::getenv("BENCH_READ_TIMEOUT")) : 300, 0);
+    client.set_write_timeout(60, 0);
     // Warm both.
     for (int i = 0; i < 20; ++i) {
         platform::db::TMemDataSet rows;
@@ -142,6 +158,37 @@ int main(int argc, char** argv) {
     }
     const double secs = std::chrono::duration<double>(t1 - t0).count();
     std::printf("batch of 500 rows in one transaction: %.2f s, %.0f rows/s\n", secs, 500 / secs);
+
+    // A large batch: about 8.8 MB of JSON. Resident memory before, at the peak and after, in this process
+    // (the client's copy of the body and of the answer included).
+    db->ExecuteSql("DELETE FROM TBL_FALTAS WHERE CODIGO_CONTRATO = 9999");
+    const int largeCount = argc > 3 ? std::atoi(argv[3]) : 30000;
+    json large = json::array();
+    for (int i = 0; i < largeCount; ++i)
+        large.push_back({{"codigoContrato", 9999}, {"codigo", nullptr}, {"ano", 2025}, {"mes", i % 12 + 1},
+                         {"tpLancamento", "D"}, {"inicioTpFalta", 0}, {"dataInicio", "02/01/2025"}, {"fimTpFalta", 0},
+                         {"dataFim", "03/01/2025"}, {"diasFaltas", 1}, {"diasAfastado", 0}, {"valorAjusteCalculo", 0},
+                         {"justificativa", 0}, {"observacao", "Lançamento de teste número " + std::to_string(i)}});
+    std::string largeBody = json{{"modelArray", large}}.dump();
+    large = json();
+    const long before = ResidentKb();
+    ResetPeak();
+    t0 = Clock::now();
+    res = client.Post("/api/v2/nimbrel/pyx/tbl_faltas/", {{"Authorization", "Bearer " + token}}, largeBody, "application/json");
+    t1 = Clock::now();
+    const long peak = PeakKb();
+    if (!res || res->status != 200) {
+        std::fprintf(stderr, "large batch failed: %s\n", res ? res->body.substr(0, 300).c_str() : "no answer");
+        return 1;
+    }
+    const size_t answerBytes = res->body.size();
+    res->body = std::string();
+    const long after = ResidentKb();
+    std::printf("batch of %d rows, body %.1f MB, answer %.1f MB: %.1f s; resident %.0f MB before, %.0f MB peak "
+                "(%.1f times the body above the start), %.0f MB after\n",
+                largeCount, largeBody.size() / 1048576.0, answerBytes / 1048576.0,
+                std::chrono::duration<double>(t1 - t0).count(), before / 1024.0, peak / 1024.0,
+                (peak - before) * 1024.0 / static_cast<double>(largeBody.size()), after / 1024.0);
 
     Tserver::Stop();
     horse::TWorkerPools::StopAll();

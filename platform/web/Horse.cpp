@@ -5,6 +5,7 @@
 #include <httplib.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <malloc.h>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -250,10 +251,11 @@ public:
     TRequestStream(const THttpFrontRequest& request, std::chrono::steady_clock::time_point deadline)
         : fd_(request.fd), in_(request.bytes), dropContinue_(request.continueSent), deadline_(deadline) {}
 
+    // The bytes may be released once the body is read: nothing is read after that.
     bool is_readable() const override { return pos_ < in_.size(); }
     bool is_writable() const override { return Wait(POLLOUT); }
     ssize_t read(char* ptr, size_t size) override {
-        const size_t n = std::min(size, in_.size() - pos_);
+        const size_t n = pos_ < in_.size() ? std::min(size, in_.size() - pos_) : 0;
         std::memcpy(ptr, in_.data() + pos_, n);
         pos_ += n;
         return static_cast<ssize_t>(n);
@@ -361,7 +363,13 @@ void ParseQuery(const std::string& raw, THorseList& out) {
     }
 }
 
-void Serve(const httplib::Request& hreq, httplib::Response& hres) {
+// The request the front handed to this worker thread, so that its bytes can go once the body is read.
+thread_local THttpFrontRequest* tCurrentRequest = nullptr;
+
+// Answers above this size release the heap they leave unused to the system.
+constexpr size_t kLargeRequest = 1u << 20;
+
+void Serve(const httplib::Request& hreq, std::string body, httplib::Response& hres) {
     THorseRequest req;
     std::string rawQuery;
     if (auto q = hreq.target.find('?'); q != std::string::npos) rawQuery = hreq.target.substr(q + 1);
@@ -372,12 +380,14 @@ void Serve(const httplib::Request& hreq, httplib::Response& hres) {
         else req.Headers().AddOrSetValue(k, v);
     }
     ParseQuery(rawQuery, req.Query());
-    req.SetBody(hreq.body);
+    const size_t bodySize = body.size();
+    req.SetBody(std::move(body));
     for (auto& [name, file] : hreq.files)
         req.ContentFields().push_back({file.name, file.content, file.filename, file.content_type});
 
     THorseResponse res;
     THorse::Execute(req, res);
+    const bool large = bodySize >= kLargeRequest || res.Body().size() >= kLargeRequest;
 
     hres.status = res.Status();
     std::string contentType = res.ContentType();
@@ -386,9 +396,44 @@ void Serve(const httplib::Request& hreq, httplib::Response& hres) {
         hres.set_header(k, v);
     }
     if (!res.Body().empty() || !contentType.empty()) {
-        hres.body = res.Body();
+        hres.body = res.TakeBody();
         if (!contentType.empty()) hres.set_header("Content-Type", contentType);
     }
+    // What a large request took is given back before the next one, not kept by the allocator.
+    if (large) {
+        req = THorseRequest();
+        res = THorseResponse();
+        malloc_trim(0);
+    }
+}
+
+void ServeWithoutBody(const httplib::Request& hreq, httplib::Response& hres) { Serve(hreq, std::string(), hres); }
+
+// Methods with a body read it here, once, into its final place: the front's copy of the request goes
+// as soon as the body is read, and a body of known length is read into room of that length.
+void ServeWithBody(const httplib::Request& hreq, httplib::Response& hres, const httplib::ContentReader& reader) {
+    std::string body;
+    auto& req = const_cast<httplib::Request&>(hreq);
+    if (hreq.is_multipart_form_data()) {
+        reader(
+            [&req](const httplib::MultipartFormData& file) {
+                req.files.emplace(file.name, file);
+                return true;
+            },
+            [&req](const char* data, size_t n) {
+                if (!req.files.empty()) std::prev(req.files.end())->second.content.append(data, n);
+                return true;
+            });
+    } else {
+        const std::string length = hreq.get_header_value("Content-Length");
+        if (!length.empty() && length.size() < 19) body.reserve(std::stoull(length));
+        reader([&body](const char* data, size_t n) {
+            body.append(data, n);
+            return true;
+        });
+    }
+    if (tCurrentRequest) std::string().swap(tCurrentRequest->bytes);
+    Serve(hreq, std::move(body), hres);
 }
 
 }  // namespace
@@ -421,12 +466,12 @@ void THorse::Listen(int port, const std::string& host, const std::function<void(
         move("Accept-Encoding", kHiddenAcceptEncoding);
         return httplib::Server::HandlerResponse::Unhandled;
     });
-    server->Get(".*", Serve);
-    server->Post(".*", Serve);
-    server->Put(".*", Serve);
-    server->Patch(".*", Serve);
-    server->Delete(".*", Serve);
-    server->Options(".*", Serve);
+    server->Get(".*", ServeWithoutBody);
+    server->Post(".*", ServeWithBody);
+    server->Put(".*", ServeWithBody);
+    server->Patch(".*", ServeWithBody);
+    server->Delete(".*", ServeWithBody);
+    server->Options(".*", ServeWithoutBody);
 
     int bound = port;
     if (port == 0) {
@@ -451,7 +496,9 @@ void THorse::Listen(int port, const std::string& host, const std::function<void(
         TRequestStream strm(request, std::chrono::steady_clock::now() + answerTime);
         const bool closeConnection = !keepAlive || request.served + 1 >= 100;
         bool connectionClosed = false;
+        tCurrentRequest = &request;
         const bool written = srv->Process(strm, closeConnection, connectionClosed);
+        tCurrentRequest = nullptr;
         return written && !closeConnection && !connectionClosed;
     };
     auto isLight = [](std::string_view method, std::string_view target) {

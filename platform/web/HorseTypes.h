@@ -14,6 +14,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace horse {
@@ -168,6 +169,8 @@ public:
 
     const std::string& Body() const { return body_; }
     void SetBody(std::string body) { body_ = std::move(body); }
+    // Hands the text body over (the server writing the answer), leaving it empty.
+    std::string TakeBody() { return std::exchange(body_, std::string()); }
 
     // Writes a JSON content as the text body (UTF-8, "application/json; charset=UTF-8") and forgets it.
     void WriteContent();
