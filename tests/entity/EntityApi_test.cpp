@@ -1,6 +1,6 @@
 // The generic entity controller and DAO over HTTP, on the absences' table: lists with and without paging,
-// filters and sort, single saves and batches in one transaction, required fields, commits the database
-// refuses, deletes and their refusals, and the API document.
+// filters and sort, single saves and batches in one transaction, required fields, bodies whose values do
+// not fit their fields, commits the database refuses, deletes and their refusals, and the API document.
 #include "Zedirivez/connections/FunctionsDatabase.h"
 #include "Zedirivez/lib/ReturnDefault.h"
 #include "platform/web/Horse.h"
@@ -278,5 +278,83 @@ TEST_F(EntityApi, ABatchThatFailsAfterItsFirstSavesWritesNothing) {
         EXPECT_EQ(res->status, 400) << c.name;
         EXPECT_EQ(Body(res)["error"], R"({"item":3})") << c.name;
         EXPECT_EQ(StoredRows(), 0) << c.name;
+    }
+}
+
+// Each value below cannot become its field's type: the body is refused whole, single or in a batch.
+TEST_F(EntityApi, AValueThatDoesNotFitItsFieldRefusesTheBody) {
+    struct Case {
+        const char* field;
+        json value;
+        std::string error;  // the conversion error, after "field: "
+    } cases[] = {
+        {"observacao", json{{"a", 1}}, R"('{"a":1}' is not a valid text value)"},
+        {"observacao", json::array({1, 2}), "'[1,2]' is not a valid text value"},
+        {"tpLancamento", json::object(), "'{}' is not a valid text value"},
+        {"dataInicio", "31/02/2024", "'31/02/2024' is not a valid date"},
+        {"dataInicio", "amanhã", "'amanhã' is not a valid date"},
+        {"dataInicio", true, "'true' is not a valid date"},
+        {"dataFim", json{{"dia", 5}}, R"('{"dia":5}' is not a valid date)"},
+        {"horaInicio", "25:61", "'25:61' is not a valid time"},
+        {"horaInicio", json::array({8, 30}), "'[8,30]' is not a valid time"},
+        {"ano", "dois mil", "'dois mil' is not a valid integer value"},
+        {"ano", "2024,5", "'2024,5' is not a valid integer value"},
+        {"ano", json{{"v", 2024}}, R"('{"v":2024}' is not a valid integer value)"},
+        {"mes", 4294967296LL, "'4294967296' is not a valid integer value"},
+        {"diasFaltas", "dois", "'dois' is not a valid floating point value"},
+        {"diasFaltas", false, "'false' is not a valid floating point value"},
+        {"diasFaltas", json::array({2}), "'[2]' is not a valid floating point value"},
+    };
+    for (auto& c : cases) {
+        const std::string label = std::string(c.field) + " = " + c.value.dump();
+        json bad = Absence(80, 0, 1);
+        bad[c.field] = c.value;
+        auto single = Post(bad);
+        ASSERT_TRUE(single) << label;
+        EXPECT_EQ(single->status, 400) << label;
+        EXPECT_EQ(Body(single)["errorOriginal"], std::string(c.field) + ": " + c.error) << label;
+
+        json batch = {{"modelArray", json::array({Absence(80, 0, 1), bad, Absence(80, 0, 2)})}};
+        auto many = Post(batch);
+        ASSERT_TRUE(many) << label;
+        EXPECT_EQ(many->status, 400) << label;
+        EXPECT_EQ(Body(many)["error"], R"({"item":2})") << label;
+        EXPECT_EQ(StoredRows(), 0) << label;
+    }
+}
+
+// The conversions a body may count on: numbers as text, text dates in their forms, the empty masks and
+// blank numbers as no value, numbers into text fields.
+TEST_F(EntityApi, ValuesThatConvertAreSavedConverted) {
+    struct Case {
+        const char* field;
+        json value;
+        const char* column;
+        std::optional<std::string> stored;
+    } cases[] = {
+        {"ano", "2025", "ANO", "2025"},
+        {"mes", 7.9, "MES", "7"},
+        {"codAtestado", "", "COD_ATESTADO", std::nullopt},
+        {"codAtestado", nullptr, "COD_ATESTADO", std::nullopt},
+        {"diasFaltas", "2,5", "DIAS_FALTAS", "2.50"},
+        {"diasFaltas", "2.5", "DIAS_FALTAS", "2.50"},
+        {"diasFaltas", "", "DIAS_FALTAS", "0.00"},
+        {"dataInicio", "2024-03-04", "DATA_INICIO", "2024-03-04"},
+        {"dataInicio", "04/03/2024 10:00", "DATA_INICIO", "2024-03-04"},
+        {"dataFim", "__/__/____", "DATA_FIM", std::nullopt},
+        {"dataFim", "", "DATA_FIM", std::nullopt},
+        {"horaInicio", "08:30", "HORA_INICIO", "08:30:00.0000"},
+        {"observacao", 12, "OBSERVACAO", "12"},
+        {"observacao", "-987654321", "OBSERVACAO", std::nullopt},
+    };
+    int contract = 90;
+    for (auto& c : cases) {
+        const std::string label = std::string(c.field) + " = " + c.value.dump();
+        json body = Absence(++contract, 0, 1);
+        body[c.field] = c.value;
+        auto res = Post(body);
+        ASSERT_TRUE(res) << label;
+        EXPECT_EQ(res->status, 200) << label << ": " << res->body;
+        EXPECT_EQ(Stored(c.column, contract), c.stored) << label;
     }
 }
