@@ -17,6 +17,9 @@ public:
     bool CommitIsolationTransaction() override { return FConnection->CommitIsolationTransaction(); }
     bool RollBackIsolationTransaction() override { return FConnection->RollBackIsolationTransaction(); }
     bool StartIsolationtransaction() override { return FConnection->StartIsolationtransaction(); }
+    bool TransactionBegin() override { return FConnection->TransactionBegin(); }
+    void TransactionCommit() override { FConnection->TransactionCommit(); }
+    void TransactionRollback() override { FConnection->TransactionRollback(); }
     int ExecuteSql(const std::string& aSql) override { return FConnection->ExecuteSql(aSql); }
     int ExecuteSql(const std::string& aSql, const std::vector<TValue>& AParams) override {
         return FConnection->ExecuteSql(aSql, AParams);

@@ -235,11 +235,23 @@ void TConnectionFireDAC::CreateDatabaseUser() {
     Close();
 }
 
-bool TConnectionFireDAC::Starttransaction() {
+bool TConnectionFireDAC::TransactionBegin() {
     if (FIsolationTransaction) return false;
+    Attachment().StartTransaction();
+    return true;
+}
+
+void TConnectionFireDAC::TransactionCommit() {
+    if (!FIsolationTransaction && FAttachment && FAttachment->InTransaction()) FAttachment->Commit();
+}
+
+void TConnectionFireDAC::TransactionRollback() {
+    if (!FIsolationTransaction && FAttachment && FAttachment->InTransaction()) FAttachment->Rollback();
+}
+
+bool TConnectionFireDAC::Starttransaction() {
     try {
-        Attachment().StartTransaction();
-        return true;
+        return TransactionBegin();
     } catch (...) {
         return false;
     }
@@ -248,7 +260,7 @@ bool TConnectionFireDAC::Starttransaction() {
 bool TConnectionFireDAC::CommitTransaction() {
     if (FIsolationTransaction) return false;
     try {
-        if (FAttachment && FAttachment->InTransaction()) FAttachment->Commit();
+        TransactionCommit();
         return true;
     } catch (...) {
         return false;
@@ -258,7 +270,7 @@ bool TConnectionFireDAC::CommitTransaction() {
 bool TConnectionFireDAC::RollBackTransaction() {
     if (FIsolationTransaction) return false;
     try {
-        if (FAttachment && FAttachment->InTransaction()) FAttachment->Rollback();
+        TransactionRollback();
         return true;
     } catch (...) {
         return false;

@@ -33,6 +33,9 @@ public:
     bool CommitIsolationTransaction() override;
     bool RollBackIsolationTransaction() override;
     bool StartIsolationtransaction() override;
+    bool TransactionBegin() override;
+    void TransactionCommit() override;
+    void TransactionRollback() override;
     int ExecuteSql(const std::string& aSql) override;
     int ExecuteSql(const std::string& aSql, const std::vector<TValue>& AParams) override;
     IDataSetPtr GetDataSet(const std::string& aSql, bool AOpen) override;

@@ -36,12 +36,21 @@ public:
 class IConnection {
 public:
     virtual ~IConnection() = default;
+    // The Boolean transaction operations never raise: they answer false while an isolation transaction
+    // is open (the plain ones) and when the database fails. Code that saves uses TTransaction
+    // (Zedirivez/connections/Transaction.h) instead, so that a failure is never lost.
     virtual bool Starttransaction() = 0;
     virtual bool CommitTransaction() = 0;
     virtual bool RollBackTransaction() = 0;
     virtual bool CommitIsolationTransaction() = 0;
     virtual bool RollBackIsolationTransaction() = 0;
     virtual bool StartIsolationtransaction() = 0;
+    // The primitives of TTransaction; they raise the database's failure. TransactionBegin starts nothing
+    // and answers false while an isolation transaction is open: the work then belongs to that one.
+    // TransactionCommit and TransactionRollback act on the open plain transaction, if any.
+    virtual bool TransactionBegin() = 0;
+    virtual void TransactionCommit() = 0;
+    virtual void TransactionRollback() = 0;
     virtual int ExecuteSql(const std::string& aSql) = 0;
     virtual int ExecuteSql(const std::string& aSql, const std::vector<TValue>& AParams) = 0;
     virtual IDataSetPtr GetDataSet(const std::string& aSql, bool AOpen) = 0;

@@ -118,6 +118,140 @@ std::string ColumnWithAlias(const TFieldMeta& f, const std::string& alias) {
     return a.empty() ? f.Column() : a + "." + f.Column();
 }
 
+// ---- JSON values into fields ----
+//
+// A value is converted by its field's kind; one that cannot become that kind fails the fill with the
+// conversion error of the platform ("'x' is not a valid integer value", "... date", ...), so that a body
+// is never saved with a value left out.
+
+// The value as a conversion error shows it: a text as it is, anything else as JSON, cut at 80 bytes; a
+// write-only field's value is not shown.
+std::string Shown(const TFieldMeta& f, const json& v) {
+    if (f.WriteOnly) return "***";
+    std::string t = v.is_string() ? v.get<std::string>() : v.dump(-1, ' ', false, json::error_handler_t::replace);
+    if (t.size() <= 80) return t;
+    size_t n = 80;
+    while (n > 0 && (static_cast<unsigned char>(t[n]) & 0xC0) == 0x80) --n;
+    return t.substr(0, n) + "...";
+}
+
+// What a field holds, as the conversion errors name it.
+const char* Expected(const TFieldMeta& f) {
+    const TFieldSubType st = f.Props ? f.Props->FieldSubType : fstString;
+    switch (f.Kind) {
+        case TFieldKind::Integer:
+        case TFieldKind::Int64: return "integer value";
+        case TFieldKind::Double: return "floating point value";
+        case TFieldKind::Boolean: return "boolean value";
+        case TFieldKind::DateTime: return st == fstTTime ? "time" : "date";
+        case TFieldKind::String: return st == fstTTime ? "time" : (st == fstDate || st == fstDateTime) ? "date" : "text value";
+    }
+    return "value";
+}
+
+[[noreturn]] void NotConvertible(const TFieldMeta& f, const json& v) {
+    throw std::runtime_error("'" + Shown(f, v) + "' is not a valid " + Expected(f));
+}
+
+int64_t IntegerOf(const TFieldMeta& f, const json& v) {
+    const bool narrow = f.Kind == TFieldKind::Integer;
+    const double low = narrow ? INT32_MIN : -9223372036854775808.0, high = narrow ? INT32_MAX : 9223372036854775807.0;
+    int64_t n = 0;
+    if (v.is_number_unsigned()) {
+        if (v.get<uint64_t>() > static_cast<uint64_t>(narrow ? INT32_MAX : INT64_MAX)) NotConvertible(f, v);
+        n = static_cast<int64_t>(v.get<uint64_t>());
+    } else if (v.is_number_integer()) {
+        n = v.get<int64_t>();
+    } else if (v.is_number_float()) {
+        // A number with decimals loses them.
+        double d = std::trunc(v.get<double>());
+        if (!std::isfinite(d) || d < low || d >= high + 1) NotConvertible(f, v);
+        n = static_cast<int64_t>(d);
+    } else if (v.is_boolean()) {
+        n = v.get<bool>() ? 1 : 0;
+    } else if (v.is_string()) {
+        // A blank text holds no value; any other text must be an integer.
+        if (IsBlank(v.get<std::string>())) return kNoValue;
+        if (!TBrFormat::TryStrToInt64(v.get<std::string>(), n)) NotConvertible(f, v);
+    } else {
+        NotConvertible(f, v);
+    }
+    if (narrow && (n < INT32_MIN || n > INT32_MAX)) NotConvertible(f, v);
+    return n;
+}
+
+// Whether a text field's value fits its date or time sub type as the statement builders read it
+// (blank, the empty date masks and the no-value marker hold no date).
+bool FitsSubType(const TFieldMeta& f, const std::string& t) {
+    if (!f.Props || IsBlank(t)) return true;
+    switch (f.Props->FieldSubType) {
+        case fstDate:
+        case fstDateTime: return TLibFunctions::DateToFBDate(t, f.Props->FieldSubType == fstDateTime, false) != "null";
+        case fstTTime: {
+            TDateTime time = 0;
+            double number = 0;
+            return TBrFormat::TryStrToTime(t, time) || TBrFormat::TryStrToFloat(t, number);
+        }
+        default: return true;
+    }
+}
+
+void FillField(TModelBase& m, const TFieldMeta& f, const json& v) {
+    switch (f.Kind) {
+        case TFieldKind::Integer:
+        case TFieldKind::Int64:
+            f.Set(m, TValue::Int(v.is_null() ? kNoValue : IntegerOf(f, v)));
+            return;
+        case TFieldKind::Double: {
+            // null and a blank text leave the field as it is.
+            if (v.is_null()) return;
+            if (v.is_number()) return f.Set(m, TValue::Float(v.get<double>()));
+            if (!v.is_string()) NotConvertible(f, v);
+            const std::string t = v.get<std::string>();
+            if (IsBlank(t)) return;
+            double d = 0;
+            if (!model_detail::TryTextToDouble(t, d)) NotConvertible(f, v);
+            return f.Set(m, TValue::Float(d));
+        }
+        case TFieldKind::DateTime: {
+            if (v.is_null()) return f.Set(m, TValue::DateTime(0));
+            if (v.is_number()) return f.Set(m, TValue::DateTime(v.get<double>()));
+            if (!v.is_string()) NotConvertible(f, v);
+            const std::string t = Trim(v.get<std::string>());
+            TDateTime d = 0;
+            bool zone = false;
+            if (t.empty()) return f.Set(m, TValue::DateTime(0));
+            if (TBrFormat::TryISO8601ToDate(t, d, zone)) return f.Set(m, TValue::DateTime(zone ? TBrFormat::UTCToLocal(d) : d));
+            if (TBrFormat::TryStrToDateTime(t, d)) return f.Set(m, TValue::DateTime(d));
+            if (f.Props && f.Props->FieldSubType == fstTTime && TBrFormat::TryStrToTime(t, d)) return f.Set(m, TValue::DateTime(d));
+            NotConvertible(f, v);
+        }
+        case TFieldKind::String: {
+            std::string t;
+            if (v.is_string()) {
+                t = v.get<std::string>();
+                if (t == "  /  /    " || t == "__/__/____" || t == "-987654321") t.clear();
+            } else if (v.is_number_integer()) {
+                t = v.dump();
+            } else if (v.is_number()) {
+                t = TBrFormat::FloatToStr(v.get<double>());
+            } else if (v.is_boolean()) {
+                t = v.get<bool>() ? "true" : "false";
+            } else if (!v.is_null()) {
+                NotConvertible(f, v);
+            }
+            if (!FitsSubType(f, t)) NotConvertible(f, v);
+            return f.Set(m, TValue::Text(t));
+        }
+        case TFieldKind::Boolean:
+            if (v.is_boolean()) return f.Set(m, TValue::Bool(v.get<bool>()));
+            if (v.is_number()) return f.Set(m, TValue::Bool(v.get<double>() != 0));
+            if (v.is_string()) return f.Set(m, TValue::Text(v.get<std::string>()));
+            if (!v.is_null()) NotConvertible(f, v);
+            return;
+    }
+}
+
 }  // namespace
 
 TValue TLibRtti::GetProperty(const TModelBase& Obj, const std::string& PropertyName) {
@@ -191,58 +325,8 @@ void TLibRtti::FillFromJson(TModelBase& AObject, const json& AJson) {
             }
             continue;
         }
-        const json& v = *it;
         try {
-            switch (f.Kind) {
-                case TFieldKind::Integer:
-                case TFieldKind::Int64:
-                    if (v.is_null()) f.Set(AObject, TValue::Int(kNoValue));
-                    else if (v.is_number_integer()) f.Set(AObject, TValue::Int(v.get<int64_t>()));
-                    else if (v.is_number()) f.Set(AObject, TValue::Int(static_cast<int64_t>(std::trunc(v.get<double>()))));
-                    else if (v.is_boolean()) f.Set(AObject, TValue::Int(v.get<bool>() ? 1 : 0));
-                    else if (v.is_string()) f.Set(AObject, TValue::Text(v.get<std::string>()));
-                    break;
-                case TFieldKind::Double:
-                    if (v.is_number()) f.Set(AObject, TValue::Float(v.get<double>()));
-                    else if (v.is_string()) f.Set(AObject, TValue::Text(v.get<std::string>()));
-                    break;
-                case TFieldKind::DateTime:
-                    if (v.is_string()) {
-                        std::string t = Trim(v.get<std::string>());
-                        TDateTime d = 0;
-                        bool zone = false;
-                        if (t.empty()) f.Set(AObject, TValue::DateTime(0));
-                        else if (TBrFormat::TryISO8601ToDate(t, d, zone))
-                            f.Set(AObject, TValue::DateTime(zone ? TBrFormat::UTCToLocal(d) : d));
-                        else if (TBrFormat::TryStrToDateTime(t, d)) f.Set(AObject, TValue::DateTime(d));
-                        else throw std::runtime_error("Data inválida '" + t + "'");
-                    } else if (v.is_number()) {
-                        f.Set(AObject, TValue::DateTime(v.get<double>()));
-                    } else if (v.is_null()) {
-                        f.Set(AObject, TValue::DateTime(0));
-                    }
-                    break;
-                case TFieldKind::String:
-                    if (v.is_string()) {
-                        std::string t = v.get<std::string>();
-                        if (t == "  /  /    " || t == "__/__/____" || t == "-987654321") t.clear();
-                        f.Set(AObject, TValue::Text(t));
-                    } else if (v.is_null()) {
-                        f.Set(AObject, TValue::Text(""));
-                    } else if (v.is_number_integer()) {
-                        f.Set(AObject, TValue::Text(std::to_string(v.get<int64_t>())));
-                    } else if (v.is_number()) {
-                        f.Set(AObject, TValue::Text(TBrFormat::FloatToStr(v.get<double>())));
-                    } else if (v.is_boolean()) {
-                        f.Set(AObject, TValue::Text(v.get<bool>() ? "true" : "false"));
-                    }
-                    break;
-                case TFieldKind::Boolean:
-                    if (v.is_boolean()) f.Set(AObject, TValue::Bool(v.get<bool>()));
-                    else if (v.is_number()) f.Set(AObject, TValue::Bool(v.get<double>() != 0));
-                    else if (v.is_string()) f.Set(AObject, TValue::Text(v.get<std::string>()));
-                    break;
-            }
+            FillField(AObject, f, *it);
         } catch (const std::exception& e) {
             throw std::runtime_error(f.JsonName + ": " + e.what());
         }

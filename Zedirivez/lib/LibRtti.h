@@ -43,7 +43,9 @@ public:
     static std::unique_ptr<T> JsonToObject(const nlohmann::ordered_json& AJson) {
         return std::unique_ptr<T>(static_cast<T*>(JsonToObject(T::Meta(), AJson).release()));
     }
-    // Fills an existing model from a JSON object (the conversion and its corrections).
+    // Fills an existing model from a JSON object (the conversion and its corrections). A value that cannot
+    // become its field's type (an object or array, a text that is no number or no date) raises
+    // "<jsonName>: '<value>' is not a valid <kind>"; a write-only field's value shows as "***".
     static void FillFromJson(TModelBase& AObject, const nlohmann::ordered_json& AJson);
 
     static TReturnError ValidateRequired(const TModelBase& AModel);

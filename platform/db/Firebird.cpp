@@ -376,16 +376,22 @@ struct TFbAttachment::TImpl {
     std::string ToWire(const std::string& s) const { return Convert(s, "UTF-8", wire); }
     std::string FromWire(const std::string& s) const { return Convert(s, wire, "UTF-8"); }
 
+    // A new transaction, owned by the caller.
     ITransaction* Start(ThrowStatusWrapper* st, int lockTimeout) {
         IXpbBuilder* tpb = lib->util->getXpbBuilder(st, IXpbBuilder::TPB, nullptr, 0);
-        tpb->insertTag(st, isc_tpb_write);
-        tpb->insertTag(st, isc_tpb_read_committed);
-        tpb->insertTag(st, isc_tpb_rec_version);
-        tpb->insertTag(st, isc_tpb_wait);
-        if (lockTimeout > 0) tpb->insertInt(st, isc_tpb_lock_timeout, lockTimeout);
-        ITransaction* t = att->startTransaction(st, tpb->getBufferLength(st), tpb->getBuffer(st));
-        tpb->dispose();
-        return t;
+        try {
+            tpb->insertTag(st, isc_tpb_write);
+            tpb->insertTag(st, isc_tpb_read_committed);
+            tpb->insertTag(st, isc_tpb_rec_version);
+            tpb->insertTag(st, isc_tpb_wait);
+            if (lockTimeout > 0) tpb->insertInt(st, isc_tpb_lock_timeout, lockTimeout);
+            ITransaction* t = att->startTransaction(st, tpb->getBufferLength(st), tpb->getBuffer(st));
+            tpb->dispose();
+            return t;
+        } catch (...) {
+            tpb->dispose();
+            throw;
+        }
     }
 
     std::string ReadBlob(ThrowStatusWrapper* st, ITransaction* t, ISC_QUAD* id) {
@@ -754,6 +760,7 @@ void TFbAttachment::Commit() {
         impl_->tra->commit(&status);
         impl_->tra = nullptr;
     } catch (const FbException& e) {
+        // A refused commit leaves the transaction open; its owner rolls it back.
         hadFailure_ = true;
         throw EDatabaseError(deadline.Message(FormatStatus(impl_->lib->util, e.getStatus()), timedOut_));
     }

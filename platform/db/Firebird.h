@@ -45,6 +45,8 @@ public:
 
     const TFbAttachParams& Params() const { return params_; }
 
+    // The explicit transaction. A commit the server refuses raises and leaves the transaction open, to be
+    // rolled back; a failed rollback raises and drops the transaction (the link is then suspect).
     void StartTransaction();
     void Commit();
     void Rollback();

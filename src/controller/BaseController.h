@@ -1,6 +1,10 @@
 // TBaseController<TList, TModel, TDAO, TSelf>: the list (GET), save (POST, one row or a "modelArray" batch in
 // one transaction) and delete (DELETE) endpoints of an HR table, answered in the envelope.
 //
+// Saves and deletes run in a TTransaction: every failure rolls the work back before the answer, and a
+// commit that the database refuses is answered as a database failure (400 "Falha ao requisitar o Banco"
+// with the translated message), never as a success.
+//
 // Class methods only. An entity's controller derives from one instance, passes itself as TSelf and names
 // its BasePath and ClassName; its hooks (ValidateSave, BeforeSave, AfterSave, ValidateDelete, BeforeDelete,
 // AfterDelete, onException) are found through TSelf, so an entity that declares one of them with the same
@@ -10,6 +14,7 @@
 
 #include "Zedirivez/Horse/DAO/BaseDAO.h"
 #include "Zedirivez/Horse/service/SwaggerDoc.h"
+#include "Zedirivez/connections/Transaction.h"
 #include "Zedirivez/lib/LibFunctions.h"
 #include "Zedirivez/lib/LibRtti.h"
 #include "Zedirivez/lib/ReturnDefault.h"
@@ -17,6 +22,7 @@
 #include "platform/web/Horse.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 template <class TList, class TModel, class TDAO, class TSelf>
@@ -77,7 +83,8 @@ public:
     static TReturnError DeleteRegister(TRequestRef req, TModel* AModel, IConnectionPtr AConnection, bool AControlaTransacao) {
         TReturnError result = Fresh();
         if (!AConnection) AConnection = makeConnection(req);
-        if (AControlaTransacao) AConnection->Starttransaction();
+        std::optional<TTransaction> transaction;
+        if (AControlaTransacao) transaction.emplace(*AConnection);
         try {
             result = TSelf::ValidateDelete(req);
             if (result.status) {
@@ -87,14 +94,16 @@ public:
                 TSelf::BeforeDelete(req, *AConnection);
                 dao->doDelete();
                 TSelf::AfterDelete(req, model, *AConnection);
-                if (AControlaTransacao) AConnection->CommitTransaction();
-            } else if (AControlaTransacao) {
-                AConnection->RollBackTransaction();
+                if (transaction) transaction->Commit();
+            } else if (transaction) {
+                transaction->Rollback();
             }
+        } catch (const ECommitError&) {
+            throw;  // rolled back already; the caller answers it as a database failure
         } catch (const std::exception& e) {
             result.status = false;
             result.Ferror = e.what();
-            if (AControlaTransacao) AConnection->RollBackTransaction();
+            if (transaction) transaction->Rollback();
             throw std::runtime_error(e.what());
         }
         return result;
@@ -120,29 +129,31 @@ public:
                 .Status(400);
             return;
         }
-        IConnectionPtr connection;
         try {
             auto batch = body->find("modelArray");
-            connection = makeConnection(req);
+            IConnectionPtr connection = makeConnection(req);
             if (batch != body->end() && batch->is_array()) {
                 SaveBatch(req, res, *batch, connection);
                 return;
             }
-            connection->Starttransaction();
+            TTransaction transaction(*connection);
             TModel model;
             TLibRtti::FillFromJson(model, *body);
             TReturnError result = TSelf::save(req, model, connection);
             if (result.status) {
-                connection->CommitTransaction();
+                transaction.Commit();
                 TModelSerializable answer(model);
                 res.Send(TReturnDefault::getReturn(req, true, &answer, "")).Status(200);
             } else {
-                connection->RollBackTransaction();
+                transaction.Rollback();
                 TLibFunctions::PrintLogs(Tlogs{Title(".doSave"), result.error()}, true);
                 res.Send(TReturnDefault::getReturn(false, result.error(), "Falha ao Atualizar o registro")).Status(400);
             }
+        } catch (const ECommitError& e) {
+            TLibFunctions::PrintLogs(Tlogs{Title(".doSave"), e.what()}, true);
+            AnswerDatabaseFailure(res, e);
         } catch (const std::exception& e) {
-            if (connection) connection->RollBackTransaction();
+            // The transaction, when there was one, has rolled back.
             TLibFunctions::PrintLogs(Tlogs{Title(".doSave"), e.what()}, true);
             res.Send(TReturnDefault::getReturn(false, "", e.what())).Status(400);
         }
@@ -155,6 +166,9 @@ public:
                 res.Send(TReturnDefault::getReturn(true, "Registro excluido com sucesso.", "")).Status(200);
             else
                 res.Send(TReturnDefault::getReturn(false, result.error(), "Falha ao excluir o registro.")).Status(400);
+        } catch (const ECommitError& e) {
+            TLibFunctions::PrintLogs(Tlogs{"[" + Title(".doDelete]"), e.what()}, TServerSettings::ShowLogs);
+            AnswerDatabaseFailure(res, e);
         } catch (const std::exception& e) {
             TLibFunctions::PrintLogs(Tlogs{"[" + Title(".doDelete]"), e.what()}, TServerSettings::ShowLogs);
             res.Send(TReturnDefault::getReturn(false, e.what(), "Falha ao excluir o registro.")).Status(400);
@@ -190,10 +204,14 @@ private:
         return r;
     }
 
+    static void AnswerDatabaseFailure(horse::THorseResponse& res, const std::exception& e) {
+        res.Send(TReturnDefault::getReturn(false, "Falha ao requisitar o Banco", e.what())).Status(400);
+    }
+
     static void SaveBatch(horse::THorseRequest& req, horse::THorseResponse& res, const TJSONValue& items,
                           IConnectionPtr connection) {
         TList saved;
-        connection->Starttransaction();
+        TTransaction transaction(*connection);
         TReturnError result = Fresh();
         result.status = false;
         TModel* last = nullptr;
@@ -208,17 +226,21 @@ private:
                 if (!result.status) break;
             }
             if (result.status) {
-                connection->CommitTransaction();
+                transaction.Commit();
                 res.Send(TReturnDefault::getReturn(req, true, &saved, "")).Status(200);
                 return;
             }
             TSelf::onException(req, last, *connection);
-            connection->RollBackTransaction();
+            transaction.Rollback();
             TLibFunctions::PrintLogs(Tlogs{Title(".doSave"), result.error()}, true);
             res.Send(TReturnDefault::getReturn(false, result.error(), itemText())).Status(400);
+        } catch (const ECommitError& e) {
+            TSelf::onException(req, last, *connection);
+            TLibFunctions::PrintLogs(Tlogs{Title(".doSave"), e.what()}, true);
+            AnswerDatabaseFailure(res, e);
         } catch (const std::exception& e) {
             TSelf::onException(req, last, *connection);
-            connection->RollBackTransaction();
+            transaction.Rollback();
             TLibFunctions::PrintLogs(Tlogs{Title(".doSave"), e.what()}, true);
             res.Send(TReturnDefault::getReturn(false, e.what(), itemText())).Status(400);
         }

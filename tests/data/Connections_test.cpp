@@ -1,8 +1,10 @@
 // Connections against the real Firebird test server started by the test script: the request's database
-// user, missing-user creation, pooling, transactions, the no-value marker and text conversion.
+// user, missing-user creation, pooling, transactions (refused commits among them), the no-value marker and
+// text conversion.
 #include "Zedirivez/Horse/controllers/HorseAuth.h"
 #include "Zedirivez/Horse/middlewares/Authorization.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
+#include "Zedirivez/connections/Transaction.h"
 #include "Zedirivez/lib/LibSystemSecurity.h"
 #include "Zedirivez/lib/ServerConfig.h"
 #include "Zedirivez/lib/TextCodec.h"
@@ -10,12 +12,14 @@
 #include "platform/db/Pool.h"
 #include "platform/text/BrFormat.h"
 #include "src/RegisterRouters.h"
+#include "tests/fakes/CommitRefusal.h"
 #include "tests/fakes/TestPlaces.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
+#include <functional>
 #include <random>
 
 namespace {
@@ -57,6 +61,7 @@ protected:
             "EXECUTE STATEMENT 'CREATE TABLE NBT_CONN (ID INTEGER NOT NULL PRIMARY KEY, VAL NUMERIC(15,2), "
             "TXT VARCHAR(60), DT DATE, TS TIMESTAMP, HR TIME, OBS BLOB SUB_TYPE 1, SENHA VARCHAR(30))'; END");
         admin->ExecuteSql("GRANT ALL ON NBT_CONN TO ROLE SUBADMIN");
+        testing_support::InstallCommitRefusal(*admin);
     }
 
     void SetUp() override {
@@ -194,6 +199,125 @@ TEST_F(Connections, AnIsolationTransactionOwnsTheWorkOfInnerTransactions) {
     db->ExecuteSql("INSERT INTO NBT_CONN (ID) VALUES (11)");
     EXPECT_TRUE(db->RollBackTransaction());
     EXPECT_EQ(other->GetValueFromSql("SELECT COUNT(*) AS N FROM NBT_CONN")["N"].ToInt64(), 1);
+}
+
+namespace {
+
+int64_t Rows(IConnection& db) { return db.GetValueFromSql("SELECT COUNT(*) AS N FROM NBT_CONN")["N"].ToInt64(); }
+
+}  // namespace
+
+TEST_F(Connections, ATransactionWritesOnlyWhenItsCommitSucceeds) {
+    struct Case {
+        std::string name;
+        std::function<void(TTransaction&, IConnection&)> work;  // after two inserts
+        int64_t written;
+        std::string error;  // of the work, "" for none
+        bool refused;       // the error is a refused commit
+    } cases[] = {
+        {"commit", [](TTransaction& t, IConnection&) { t.Commit(); }, 2, "", false},
+        {"ends without a commit", [](TTransaction&, IConnection&) {}, 0, "", false},
+        {"an exception before the commit",
+         [](TTransaction&, IConnection&) { throw std::runtime_error("falha no meio"); }, 0, "falha no meio", false},
+        {"a statement fails, then the commit",
+         [](TTransaction& t, IConnection& db) {
+             EXPECT_THROW(db.ExecuteSql("INSERT INTO NBT_CONN (ID) VALUES (1)"), std::exception);
+             t.Commit();
+         },
+         2, "", false},
+        {"the database refuses the commit",
+         [](TTransaction& t, IConnection& db) {
+             db.ExecuteSql(testing_support::RefuseCommitSql());
+             t.Commit();
+         },
+         0, testing_support::kCommitRefusedText, true},
+    };
+    auto other = Admin();
+    for (bool pooled : {false, true}) {
+        TServerSettings::usePool = pooled;
+        for (auto& c : cases) {
+            const std::string label = c.name + (pooled ? " (pooled)" : "");
+            Admin()->ExecuteSql("DELETE FROM NBT_CONN");
+            auto db = TLibFunctionsDatabase::newConnection();
+            std::string error;
+            bool refused = false;
+            try {
+                TTransaction t(*db);
+                EXPECT_TRUE(t.Owned());
+                db->ExecuteSql("INSERT INTO NBT_CONN (ID) VALUES (1)");
+                db->ExecuteSql("INSERT INTO NBT_CONN (ID) VALUES (2)");
+                c.work(t, *db);
+            } catch (const ECommitError& e) {
+                error = e.what();
+                refused = true;
+            } catch (const std::exception& e) {
+                error = e.what();
+            }
+            EXPECT_EQ(refused, c.refused) << label;
+            if (c.error.empty()) EXPECT_EQ(error, "") << label;
+            else EXPECT_NE(error.find(c.error), std::string::npos) << label << ": " << error;
+            EXPECT_EQ(Rows(*other), c.written) << label;
+            // Nothing is left open, and the connection goes on working.
+            EXPECT_FALSE(db->Connection().Attachment().InTransaction()) << label;
+            TTransaction next(*db);
+            db->ExecuteSql("INSERT INTO NBT_CONN (ID) VALUES (3)");
+            next.Commit();
+            EXPECT_EQ(Rows(*other), c.written + 1) << label;
+        }
+    }
+    TServerSettings::usePool = false;
+}
+
+TEST_F(Connections, ARefusedCommitIsAnErrorOfItsOwnAndThePooledAttachmentIsReused) {
+    TServerSettings::usePool = true;
+    const std::string definition = TConnectionFireDAC::PoolDefinitionName("SYSDBA", TDatabaseSettings::AdminPasswordFB3);
+    int64_t attachment = 0;
+    {
+        auto db = TLibFunctionsDatabase::newConnection();
+        attachment = db->GetValueFromSql("SELECT CURRENT_CONNECTION AS C FROM RDB$DATABASE")["C"].ToInt64();
+        TTransaction t(*db);
+        db->ExecuteSql("INSERT INTO NBT_CONN (ID) VALUES (1)");
+        db->ExecuteSql(testing_support::RefuseCommitSql());
+        EXPECT_THROW(t.Commit(), ECommitError);
+        EXPECT_THROW(t.Commit(), std::logic_error);  // ended: never a silent second try
+    }
+    EXPECT_EQ(platform::db::TFbPool::IdleCount(definition), 1u);
+    auto db = TLibFunctionsDatabase::newConnection();
+    EXPECT_EQ(db->GetValueFromSql("SELECT CURRENT_CONNECTION AS C FROM RDB$DATABASE")["C"].ToInt64(), attachment);
+    TTransaction t(*db);
+    db->ExecuteSql("INSERT INTO NBT_CONN (ID) VALUES (1)");
+    t.Commit();
+    EXPECT_EQ(Rows(*Admin()), 1);
+    // The Boolean operations report the refusal as false, and leave the transaction to be rolled back.
+    ASSERT_TRUE(db->Starttransaction());
+    db->ExecuteSql("INSERT INTO NBT_CONN (ID) VALUES (2)");
+    db->ExecuteSql(testing_support::RefuseCommitSql());
+    EXPECT_FALSE(db->CommitTransaction());
+    EXPECT_TRUE(db->RollBackTransaction());
+    EXPECT_EQ(Rows(*Admin()), 1);
+    TServerSettings::usePool = false;
+}
+
+TEST_F(Connections, ATransactionInsideAnIsolationTransactionLeavesTheWorkToIt) {
+    auto db = Admin();
+    ASSERT_TRUE(db->StartIsolationtransaction());
+    {
+        TTransaction inner(*db);
+        EXPECT_FALSE(inner.Owned());
+        db->ExecuteSql("INSERT INTO NBT_CONN (ID) VALUES (1)");
+        inner.Commit();
+        EXPECT_EQ(Rows(*Admin()), 0);
+    }
+    {
+        TTransaction inner(*db);
+        db->ExecuteSql("INSERT INTO NBT_CONN (ID) VALUES (2)");
+    }  // not rolled back: the isolation transaction owns the work
+    EXPECT_TRUE(db->CommitIsolationTransaction());
+    EXPECT_EQ(Rows(*Admin()), 2);
+    // A transaction that cannot start is an error, not statements running on their own.
+    ASSERT_TRUE(db->Starttransaction());
+    EXPECT_THROW(TTransaction{*db}, std::exception);
+    EXPECT_TRUE(db->RollBackTransaction());
 }
 
 TEST_F(Connections, TheNoValueMarkerBecomesNullOnlyAsANumberOutsideLiterals) {

@@ -1,10 +1,16 @@
 // The generic entity controller and DAO over HTTP, on the absences' table: lists with and without paging,
-// filters and sort, single saves and batches in one transaction, required fields, deletes and their
-// refusals, and the API document.
+// filters and sort, single saves and batches in one transaction, required fields, bodies whose values do
+// not fit their fields, commits the database refuses, deletes and their refusals, and the API document.
+#include "Zedirivez/connections/FunctionsDatabase.h"
+#include "Zedirivez/lib/ReturnDefault.h"
 #include "platform/web/Horse.h"
+#include "tests/fakes/CommitRefusal.h"
 #include "tests/fakes/ServerFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
 
 using json = nlohmann::ordered_json;
 using testing_support::ApiClient;
@@ -32,6 +38,43 @@ httplib::Result Post(const json& body) { return ApiClient()->Post(kBase, body.du
 class EntityApi : public ::testing::Test {
 protected:
     void SetUp() override { Sql("DELETE FROM TBL_FALTAS"); }
+};
+
+int64_t StoredRows() {
+    return TLibFunctionsDatabase::newConnection()->GetValueFromSql("SELECT COUNT(*) AS N FROM TBL_FALTAS")["N"].ToInt64();
+}
+
+// A column of the one row of a contract, as the database writes it as text; nullopt for NULL.
+std::optional<std::string> Stored(const std::string& column, int contract) {
+    auto v = TLibFunctionsDatabase::newConnection()->GetValueFromSql("SELECT CAST(" + column +
+                                                                     " AS VARCHAR(40)) AS V FROM TBL_FALTAS WHERE "
+                                                                     "CODIGO_CONTRATO = " +
+                                                                     std::to_string(contract))["V"];
+    if (v.IsNull()) return std::nullopt;
+    return v.RawText();
+}
+
+const char* const kRefuseOnSave = "recusar o commit";
+const char* const kRefuseOnDelete = "recusar ao excluir";
+
+// Saves and deletes whose commit the database refuses: an absence saved with the observation kRefuseOnSave,
+// or a stored one with kRefuseOnDelete that is deleted, marks its transaction.
+class EntityCommits : public EntityApi {
+protected:
+    static void SetUpTestSuite() {
+        auto admin = TLibFunctionsDatabase::newConnection();
+        testing_support::InstallCommitRefusal(*admin);
+        admin->ExecuteSql(
+            "CREATE OR ALTER TRIGGER NBT_FALTAS_RECUSA FOR TBL_FALTAS ACTIVE AFTER INSERT OR UPDATE OR DELETE AS "
+            "DECLARE VARIABLE X INTEGER; BEGIN "
+            "IF ((DELETING AND OLD.OBSERVACAO = '" + std::string(kRefuseOnDelete) + "') OR "
+            "(NOT DELETING AND NEW.OBSERVACAO = '" + kRefuseOnSave + "')) THEN X = " +
+            testing_support::RefuseCommitCall() + "; END");
+    }
+    // A row that refuses its delete would refuse the next test's cleaning too.
+    void TearDown() override {
+        Sql("UPDATE TBL_FALTAS SET OBSERVACAO = NULL WHERE OBSERVACAO = '" + std::string(kRefuseOnDelete) + "'");
+    }
 };
 
 }  // namespace
@@ -182,4 +225,136 @@ TEST_F(EntityApi, TheApiDocumentListsTheRoutes) {
     ASSERT_TRUE(bundle);
     EXPECT_EQ(bundle->status, 200);
     EXPECT_EQ(anonymous.Get("/swagger/doc/ui/..%2F..%2Fetc%2Fpasswd")->status, 404);
+}
+
+TEST_F(EntityCommits, ARefusedCommitAnswersTheDatabaseFailureAndWritesNothing) {
+    json refused = Absence(60, 0, 3);
+    refused["observacao"] = kRefuseOnSave;
+    struct Case {
+        std::string name;
+        std::function<httplib::Result()> request;
+    } cases[] = {
+        {"single save", [&] { return Post(refused); }},
+        {"batch refused on its last item",
+         [&] { return Post(json{{"modelArray", json::array({Absence(60, 0, 1), Absence(60, 0, 2), refused})}}); }},
+        {"delete",
+         [&] {
+             Sql("INSERT INTO TBL_FALTAS (CODIGO_CONTRATO, CODIGO, ANO, MES, OBSERVACAO) VALUES (61, 1, 2024, 1, '" +
+                 std::string(kRefuseOnDelete) + "')");
+             return ApiClient()->Delete(kBase + "?codigoContrato=61");
+         }},
+    };
+    for (auto& c : cases) {
+        auto res = c.request();
+        ASSERT_TRUE(res) << c.name;
+        EXPECT_EQ(res->status, 400) << c.name << ": " << res->body;
+        json body = Body(res);
+        EXPECT_EQ(body["status"], false) << c.name;
+        EXPECT_EQ(body["data"], "Falha ao requisitar o Banco") << c.name;
+        const std::string original = body.value("errorOriginal", "");
+        EXPECT_NE(original.find(testing_support::kCommitRefusedText), std::string::npos) << c.name << ": " << original;
+        EXPECT_EQ(body["message"], TReturnDefault::TranslateDatabaseMessage(original)) << c.name;
+        EXPECT_TRUE(Body(ApiClient()->Get(kBase + "?codigoContrato=60"))["data"].empty()) << c.name;
+    }
+    EXPECT_EQ(Stored("OBSERVACAO", 61), kRefuseOnDelete);  // the refused delete left the row
+    // The pooled attachments go on serving.
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(Post(Absence(62, 0, i + 1))->status, 200);
+    EXPECT_EQ(Body(ApiClient()->Get(kBase + "?codigoContrato=62"))["data"]["modelArray"].size(), 3u);
+}
+
+TEST_F(EntityApi, ABatchThatFailsAfterItsFirstSavesWritesNothing) {
+    struct Case {
+        std::string name;
+        std::function<void(json&)> spoil;  // of the third of three items
+    } cases[] = {
+        {"the database refuses the last statement", [](json& a) { a["tpLancamento"] = "TEXTO LONGO DEMAIS"; }},
+        {"the last body does not convert", [](json& a) { a["ano"] = "dois mil"; }},
+    };
+    for (auto& c : cases) {
+        json batch = {{"modelArray", json::array({Absence(70, 0, 1), Absence(70, 0, 2), Absence(70, 0, 3)})}};
+        c.spoil(batch["modelArray"][2]);
+        auto res = Post(batch);
+        ASSERT_TRUE(res) << c.name;
+        EXPECT_EQ(res->status, 400) << c.name;
+        EXPECT_EQ(Body(res)["error"], R"({"item":3})") << c.name;
+        EXPECT_EQ(StoredRows(), 0) << c.name;
+    }
+}
+
+// Each value below cannot become its field's type: the body is refused whole, single or in a batch.
+TEST_F(EntityApi, AValueThatDoesNotFitItsFieldRefusesTheBody) {
+    struct Case {
+        const char* field;
+        json value;
+        std::string error;  // the conversion error, after "field: "
+    } cases[] = {
+        {"observacao", json{{"a", 1}}, R"('{"a":1}' is not a valid text value)"},
+        {"observacao", json::array({1, 2}), "'[1,2]' is not a valid text value"},
+        {"tpLancamento", json::object(), "'{}' is not a valid text value"},
+        {"dataInicio", "31/02/2024", "'31/02/2024' is not a valid date"},
+        {"dataInicio", "amanhã", "'amanhã' is not a valid date"},
+        {"dataInicio", true, "'true' is not a valid date"},
+        {"dataFim", json{{"dia", 5}}, R"('{"dia":5}' is not a valid date)"},
+        {"horaInicio", "25:61", "'25:61' is not a valid time"},
+        {"horaInicio", json::array({8, 30}), "'[8,30]' is not a valid time"},
+        {"ano", "dois mil", "'dois mil' is not a valid integer value"},
+        {"ano", "2024,5", "'2024,5' is not a valid integer value"},
+        {"ano", json{{"v", 2024}}, R"('{"v":2024}' is not a valid integer value)"},
+        {"mes", 4294967296LL, "'4294967296' is not a valid integer value"},
+        {"diasFaltas", "dois", "'dois' is not a valid floating point value"},
+        {"diasFaltas", false, "'false' is not a valid floating point value"},
+        {"diasFaltas", json::array({2}), "'[2]' is not a valid floating point value"},
+    };
+    for (auto& c : cases) {
+        const std::string label = std::string(c.field) + " = " + c.value.dump();
+        json bad = Absence(80, 0, 1);
+        bad[c.field] = c.value;
+        auto single = Post(bad);
+        ASSERT_TRUE(single) << label;
+        EXPECT_EQ(single->status, 400) << label;
+        EXPECT_EQ(Body(single)["errorOriginal"], std::string(c.field) + ": " + c.error) << label;
+
+        json batch = {{"modelArray", json::array({Absence(80, 0, 1), bad, Absence(80, 0, 2)})}};
+        auto many = Post(batch);
+        ASSERT_TRUE(many) << label;
+        EXPECT_EQ(many->status, 400) << label;
+        EXPECT_EQ(Body(many)["error"], R"({"item":2})") << label;
+        EXPECT_EQ(StoredRows(), 0) << label;
+    }
+}
+
+// The conversions a body may count on: numbers as text, text dates in their forms, the empty masks and
+// blank numbers as no value, numbers into text fields.
+TEST_F(EntityApi, ValuesThatConvertAreSavedConverted) {
+    struct Case {
+        const char* field;
+        json value;
+        const char* column;
+        std::optional<std::string> stored;
+    } cases[] = {
+        {"ano", "2025", "ANO", "2025"},
+        {"mes", 7.9, "MES", "7"},
+        {"codAtestado", "", "COD_ATESTADO", std::nullopt},
+        {"codAtestado", nullptr, "COD_ATESTADO", std::nullopt},
+        {"diasFaltas", "2,5", "DIAS_FALTAS", "2.50"},
+        {"diasFaltas", "2.5", "DIAS_FALTAS", "2.50"},
+        {"diasFaltas", "", "DIAS_FALTAS", "0.00"},
+        {"dataInicio", "2024-03-04", "DATA_INICIO", "2024-03-04"},
+        {"dataInicio", "04/03/2024 10:00", "DATA_INICIO", "2024-03-04"},
+        {"dataFim", "__/__/____", "DATA_FIM", std::nullopt},
+        {"dataFim", "", "DATA_FIM", std::nullopt},
+        {"horaInicio", "08:30", "HORA_INICIO", "08:30:00.0000"},
+        {"observacao", 12, "OBSERVACAO", "12"},
+        {"observacao", "-987654321", "OBSERVACAO", std::nullopt},
+    };
+    int contract = 90;
+    for (auto& c : cases) {
+        const std::string label = std::string(c.field) + " = " + c.value.dump();
+        json body = Absence(++contract, 0, 1);
+        body[c.field] = c.value;
+        auto res = Post(body);
+        ASSERT_TRUE(res) << label;
+        EXPECT_EQ(res->status, 200) << label << ": " << res->body;
+        EXPECT_EQ(Stored(c.column, contract), c.stored) << label;
+    }
 }

@@ -183,6 +183,38 @@ TEST(ModelJson, AnswersBodiesAndTheNoValueMarker) {
     EXPECT_THROW(TLibRtti::JsonToObject(TNbtModel::Meta(), std::string("[1,2]")), std::exception);
 }
 
+TEST(ModelJson, AValueThatCannotBecomeItsFieldsTypeFailsTheFillWithoutShowingSecrets) {
+    const std::string longText(120, 'x');
+    struct Case {
+        std::string body;
+        std::string error;  // "" when the body fills
+    } cases[] = {
+        {R"({"senha":{"nova":"segredo"}})", "senha: '***' is not a valid text value"},
+        {R"({"nome":[")" + longText + R"("]})", "nome: '[\"" + std::string(78, 'x') + "...' is not a valid text value"},
+        {R"({"baixa":"ontem"})", "baixa: 'ontem' is not a valid date"},
+        {R"({"baixa":false})", "baixa: 'false' is not a valid date"},
+        {R"({"valor":"12,5x"})", "valor: '12,5x' is not a valid floating point value"},
+        {R"({"valor":"1.234,5"})", "valor: '1.234,5' is not a valid floating point value"},  // no thousands
+        {R"({"codFunc":2147483648})", "codFunc: '2147483648' is not a valid integer value"},
+        {R"({"codFunc":-3e9})", "codFunc: '-3000000000.0' is not a valid integer value"},
+        {R"({"codFunc":"-987654321","codigo":1.9,"valor":"1234,5","baixa":null,"nome":false})", ""},
+    };
+    for (auto& c : cases) {
+        TNbtModel m;
+        try {
+            TLibRtti::FillFromJson(m, json::parse(c.body));
+            EXPECT_EQ(c.error, "") << c.body;
+        } catch (const std::exception& e) {
+            EXPECT_EQ(e.what(), c.error) << c.body;
+        }
+    }
+    TNbtModel m;
+    TLibRtti::FillFromJson(m, json::parse(R"({"codFunc":"-987654321","codigo":1.9,"nome":false})"));
+    EXPECT_EQ(m.Fcod_func, kNoValue);
+    EXPECT_EQ(m.Fcodigo, 1);
+    EXPECT_EQ(m.Fnome, "false");
+}
+
 TEST(ModelValidation, RequiredFieldsOfNewRowsAndOfBodies) {
     TNbtModel fresh;  // a new row: every blank required field, in field order
     TReturnError e = TLibRtti::ValidateRequired(fresh);

@@ -158,15 +158,26 @@ void FromValue(const TValue& v, bool& out) {
 
 void FromValue(const TValue& v, std::string& out) { out = ValueText(v); }
 
+bool TryTextToDouble(const std::string& text, double& out) {
+    TDateTime dt = 0;
+    bool zone = false;
+    if (TextToDouble(text, out)) return true;
+    if (TBrFormat::TryStrToDateTime(text, dt)) {
+        out = dt;
+        return true;
+    }
+    if (TBrFormat::TryISO8601ToDate(text, dt, zone)) {
+        out = zone ? TBrFormat::UTCToLocal(dt) : dt;
+        return true;
+    }
+    return false;
+}
+
 void FromValue(const TValue& v, double& out) {
     if (v.IsNull()) return;
     if (v.Kind() == TValue::TKind::Text) {
         double d = 0;
-        TDateTime dt = 0;
-        bool zone = false;
-        if (TextToDouble(v.RawText(), d)) out = d;
-        else if (TBrFormat::TryStrToDateTime(v.RawText(), dt)) out = dt;
-        else if (TBrFormat::TryISO8601ToDate(v.RawText(), dt, zone)) out = zone ? TBrFormat::UTCToLocal(dt) : dt;
+        if (TryTextToDouble(v.RawText(), d)) out = d;
         return;
     }
     out = v.ToDouble();

@@ -225,6 +225,9 @@ void FromValue(const TValue& v, int64_t& out);
 void FromValue(const TValue& v, bool& out);
 void FromValue(const TValue& v, std::string& out);
 void FromValue(const TValue& v, double& out);
+// A text as a floating member reads it: a number (decimal comma, or a point when there is no comma), else a
+// date with or without time, else an ISO-8601 date; false when it is none of these.
+bool TryTextToDouble(const std::string& text, double& out);
 
 }  // namespace model_detail
 
