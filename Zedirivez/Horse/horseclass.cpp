@@ -309,12 +309,18 @@ void Tserver::initialize() {
 void Tserver::StartSever(int APort) {
     TSystemIdentity::CodigoEntidade = TXvServer::getCodigoEntidade();
     TSystemIdentity::HttpPort = APort;
+    THorseGuardian::ServiceName = TSystemIdentity::UpdateServiceName;
+    // Everything requests read is in place before the server answers: the connection string is re-read here
+    // (a start after a stop reloads the client settings), never while requests run.
+    Reconfig(false);
     THorse::KeepConnectionAlive(false);
     TLibFunctions::PrintLogs(Tlogs{"wellcome!"}, true);
     THorse::Listen(APort, "0.0.0.0", ListenCallback);
 }
 
 void Tserver::ListenCallback() {
+    // Requests may already run: nothing here changes what they read (the port is only news when the server
+    // was asked for any free one).
     const int port = THorse::Port();
     TSystemIdentity::HttpPort = port;
     TVars::GetTablePropertsFields(false);
@@ -332,8 +338,6 @@ void Tserver::ListenCallback() {
         banner({"http://localhost:" + std::to_string(port) + "/swagger/doc/html"});
         banner({""});
     }
-    Reconfig(false);
-    THorseGuardian::ServiceName = TSystemIdentity::UpdateServiceName;
     THorseGuardian::Registry();
     if (TServerSettings::AutoStartGuardian) THorseGuardian::doStartGuardian();
     TRegisterRouters::AfterStart();
@@ -353,6 +357,8 @@ void Tserver::ListenCallback() {
         "customPath");
 }
 
+// Runs while the server does not answer (StartSever calls it just before listening): requests read the
+// connection string without a lock.
 void Tserver::Reconfig(bool ACustomPath) {
     try {
         // The Firebird and OpenSSL client libraries come from the system's packages on Linux.

@@ -112,6 +112,12 @@ void TVars::GetTablePropertsFields(bool AWaitFinish) {
     }
 }
 
+void TVars::WaitTablePropertsFields() {
+    auto& c = Cache();
+    std::unique_lock lock(c.mutex);
+    c.done.wait(lock, [&] { return c.finished; });
+}
+
 std::string TVars::GetFieldType(const std::string& ATable, const std::string& AField) {
     auto& c = Cache();
     std::lock_guard lock(c.mutex);
