@@ -55,8 +55,8 @@ struct TServerPlaces {
     // The running executable.
     static inline std::string ExePath;
 
-    // Sets the places from the command line and the environment.
-    static void Init(int argc, char** argv);
+    // Sets the places from the folders given on the command line (empty: not given) and the environment.
+    static void Init(std::string configDir, std::string productDir);
     // Turns a stored Windows-style relative name ("log\\x.log") into a path below the config folder.
     static std::string InConfigDir(const std::string& relative);
     // Backslashes become "/" for opening a file.

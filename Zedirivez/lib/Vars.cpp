@@ -42,6 +42,8 @@ std::string PathIni() { return TLibFunctions::PastaUtilitarios() + "path.ini"; }
 
 }  // namespace
 
+std::string TVars::PathIniFileName() { return PathIni(); }
+
 std::string TVars::IPXvServer() { return platform::TIniFile(PathIni()).ReadString("SISTEMA", "IP", ""); }
 
 int TVars::PortXvServer() { return platform::TIniFile(PathIni()).ReadInteger("SISTEMA", "PORTA", 0); }

@@ -19,6 +19,8 @@ public:
     static std::shared_ptr<TXvSocket> getXvScokect();
     static std::string IPXvServer();
     static int PortXvServer();
+    // The file the two above are read from: "path.ini" in the product's utilities folder.
+    static std::string PathIniFileName();
     // Fills the field-type cache from the database's system tables in the background; waits for the end of
     // the fill when asked (also when the fill fails).
     static void GetTablePropertsFields(bool AWaitFinish);

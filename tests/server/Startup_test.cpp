@@ -67,6 +67,7 @@ TEST(ServerStartup, AStartAfterAStopServesThroughTheClientSettingsReadBeforeList
 
     Tserver::RunMode = 2;
     Tserver::initialize();
+    ASSERT_EQ(Tserver::StartError(), "");
     // The database a request reaches, and the connection string it read.
     horse::THorse::Get("/test/database", [](horse::THorseRequest&, horse::THorseResponse& res) {
         const std::string connection = TDatabaseSettings::ConnectionString;
