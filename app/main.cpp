@@ -1,13 +1,28 @@
-// The program entry: records the places, blocks the stop signals for every thread but the one that waits
-// for them, and hands over to Tserver.
+// The program entry: reads the command line (help and mistakes are answered before anything is read or
+// written), records the places, blocks the stop signals for every thread but the one that waits for them,
+// and hands over to Tserver.
+#include "Zedirivez/Horse/CommandLine.h"
 #include "Zedirivez/Horse/horseclass.h"
 #include "Zedirivez/lib/ServerConfig.h"
 #include "platform/service/MainThread.h"
 #include "platform/web/WorkerPool.h"
 
+#include <iostream>
+
 int main(int argc, char** argv) {
+    const TCommandLine command = TCommandLine::Parse(argc, argv);
+    if (command.Action != TCommandLine::TAction::Run) {
+        Tserver::setConfigSystem();
+        const std::string usage = TCommandLine::Usage(argc > 0 ? argv[0] : "", TSystemIdentity::ServiceName);
+        if (command.Action == TCommandLine::TAction::Help) {
+            std::cout << usage;
+            return 0;
+        }
+        std::cerr << command.Error << "\n\n" << usage;
+        return 2;
+    }
     platform::TMainThread::BlockStopSignals();
-    TServerPlaces::Init(argc, argv);
+    TServerPlaces::Init(command.ConfigDir, command.ProductDir);
     int rc = Tserver::runApplication(argc, argv);
     horse::TWorkerPools::StopAll();
     return rc;

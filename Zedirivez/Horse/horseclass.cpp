@@ -32,6 +32,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <thread>
 
@@ -81,6 +82,48 @@ std::vector<std::string> SplitList(const std::string& text) {
     return out;
 }
 
+// Reads keys of the server's section and notes, for the start-up log, each value it cannot take and the
+// default it uses instead.
+class TSettingsReader {
+public:
+    TSettingsReader(const platform::TIniFile& ini, std::string section, std::vector<std::string>& notes)
+        : ini_(ini), section_(std::move(section)), notes_(notes) {}
+
+    int Integer(const std::string& key, int def) {
+        int v = 0;
+        if (ini_.TryReadInteger(section_, key, v)) return v;
+        if (ini_.ValueExists(section_, key))
+            notes_.push_back(Where(key) + " não é um número inteiro; usado o padrão " + std::to_string(def));
+        return def;
+    }
+    bool Bool(const std::string& key, bool def) {
+        int v = 0;
+        if (ini_.TryReadInteger(section_, key, v)) return v != 0;
+        if (ini_.ValueExists(section_, key))
+            notes_.push_back(Where(key) + " não é um número (0 desliga, 1 liga); usado o padrão " + (def ? "1" : "0"));
+        return def;
+    }
+    // The file, section and line of a key, as the notes name them.
+    std::string Where(const std::string& key) const {
+        return ini_.FileName() + " [" + section_ + "] " + key + "=" + ini_.ReadString(section_, key, "");
+    }
+
+private:
+    const platform::TIniFile& ini_;
+    std::string section_;
+    std::vector<std::string>& notes_;
+};
+
+// Whether the text is a decimal integer, whatever its size.
+bool IsIntegerText(const std::string& text) {
+    std::string t = Trim(text);
+    if (!t.empty() && (t[0] == '+' || t[0] == '-')) t.erase(0, 1);
+    if (t.empty()) return false;
+    for (char c : t)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
 // A secret setting: the environment variable when set, else the settings file.
 std::string SettingOrEnv(const platform::TIniFile& ini, const std::string& section, const std::string& key,
                          const char* env) {
@@ -112,25 +155,42 @@ void Tserver::ClearLog() {
 }
 
 void Tserver::initializeVars() {
-    platform::TIniFile ini(SettingsFileName());
+    SettingsNotes.clear();
+    SettingsError.clear();
+    const std::string fileName = SettingsFileName();
+    platform::TIniFile ini(fileName);
     const std::string section = SettingsSection();
-    int port = ini.ReadInteger(section, "port", TSystemIdentity::HttpPort);
-    if (port > 0) TSystemIdentity::HttpPort = port;
-    TServerSettings::ShowLogs = ini.ReadBool(section, "ShowLogs", false);
-    TServerSettings::useSwagger = ini.ReadBool(section, "useSwagger", false);
-    TServerSettings::usePool = ini.ReadBool(section, "usePool", true);
-    TServerSettings::aplicarCustomizacao = ini.ReadBool(section, "aplicarCustomizacao", false);
-    TServerSettings::AutoStartGuardian = ini.ReadBool(section, "AutoStartGuardian", true);
-    TServerSettings::Ambiente = ini.ReadInteger(section, "Ambiente", 0);
+    std::error_code ec;
+    if (!fs::exists(fileName, ec))
+        SettingsNotes.push_back("arquivo de configurações " + fileName + " não encontrado; usados os valores padrão");
+    else if (!ini.SectionExists(section))
+        SettingsNotes.push_back("seção [" + section + "] não encontrada em " + fileName + "; usados os valores padrão");
+    TSettingsReader r(ini, section, SettingsNotes);
+
+    // The HTTP port: a number outside 1..65535 is a mistake the server does not start with; text that is not
+    // a number keeps the default.
+    int port = 0;
+    if (ini.TryReadInteger(section, "port", port) && port >= 1 && port <= 65535)
+        TSystemIdentity::HttpPort = port;
+    else if (IsIntegerText(ini.ReadString(section, "port", "")))
+        SettingsError = r.Where("port") + " está fora do intervalo de portas 1 a 65535";
+    else
+        r.Integer("port", TSystemIdentity::HttpPort);
+    TServerSettings::ShowLogs = r.Bool("ShowLogs", false);
+    TServerSettings::useSwagger = r.Bool("useSwagger", false);
+    TServerSettings::usePool = r.Bool("usePool", true);
+    TServerSettings::aplicarCustomizacao = r.Bool("aplicarCustomizacao", false);
+    TServerSettings::AutoStartGuardian = r.Bool("AutoStartGuardian", true);
+    TServerSettings::Ambiente = r.Integer("Ambiente", 0);
     // Peers on this machine and the CORS origins: settings of our own beside the product's keys.
     TServerSettings::LogServiceHost = ini.ReadString(section, "LogServiceHost", "127.0.0.1");
-    TServerSettings::LogServicePort = ini.ReadInteger(section, "LogServicePort", 20096);
+    TServerSettings::LogServicePort = r.Integer("LogServicePort", 20096);
     TServerSettings::HubHost = ini.ReadString(section, "HubHost", "127.0.0.1");
-    TServerSettings::HubPort = ini.ReadInteger(section, "HubPort", 20096);
+    TServerSettings::HubPort = r.Integer("HubPort", 20096);
     TServerSettings::CorsAllowedOrigins = ini.ReadString(section, "CorsAllowedOrigins", "*");
-    TServerSettings::HttpWorkerThreads = ini.ReadInteger(section, "HttpWorkerThreads", 64);
-    TServerSettings::HttpHeadTimeout = ini.ReadInteger(section, "HttpHeadTimeout", 10);
-    TServerSettings::HttpBodyTimeout = ini.ReadInteger(section, "HttpBodyTimeout", 60);
+    TServerSettings::HttpWorkerThreads = r.Integer("HttpWorkerThreads", 64);
+    TServerSettings::HttpHeadTimeout = r.Integer("HttpHeadTimeout", 10);
+    TServerSettings::HttpBodyTimeout = r.Integer("HttpBodyTimeout", 60);
     // The data layer: client library per Firebird generation, administrator passwords, engine choice.
     TDatabaseSettings::ClientLibraryFB2 = ini.ReadString(section, "FirebirdClientFB2", "libfbclient.so.2");
     TDatabaseSettings::ClientLibraryFB3 = ini.ReadString(section, "FirebirdClientFB3", "libfbclient.so.2");
@@ -138,10 +198,10 @@ void Tserver::initializeVars() {
     TDatabaseSettings::AdminPasswordFB3 = SettingOrEnv(ini, section, "DatabaseAdminPassword", "NIMBREL_DB_ADMIN_PASSWORD");
     TDatabaseSettings::AdminPasswordFB2 =
         SettingOrEnv(ini, section, "DatabaseAdminPasswordFB2", "NIMBREL_DB_ADMIN_PASSWORD_FB2");
-    TDatabaseSettings::Embedded = ini.ReadBool(section, "DatabaseEmbedded", false);
-    TDatabaseSettings::ConnectTimeoutSeconds = ini.ReadInteger(section, "DatabaseConnectTimeout", 10);
-    TDatabaseSettings::LockTimeoutSeconds = ini.ReadInteger(section, "DatabaseLockTimeout", 30);
-    TDatabaseSettings::StatementTimeoutSeconds = ini.ReadInteger(section, "DatabaseStatementTimeout", 120);
+    TDatabaseSettings::Embedded = r.Bool("DatabaseEmbedded", false);
+    TDatabaseSettings::ConnectTimeoutSeconds = r.Integer("DatabaseConnectTimeout", 10);
+    TDatabaseSettings::LockTimeoutSeconds = r.Integer("DatabaseLockTimeout", 30);
+    TDatabaseSettings::StatementTimeoutSeconds = r.Integer("DatabaseStatementTimeout", 120);
     TLegacySettings::CheckServiceUrl = ini.ReadString(section, "CheckMaquinaUrl", "");
     // Token signing keys (made at random and kept beside the settings when not configured) and the hosts
     // whose key sets external tokens may name.
@@ -184,17 +244,7 @@ void Tserver::SaveInitialParams() {
 
 bool Tserver::PreloadFromParams() {
     // The first argument of the product's own command line: the program's place options are not part of it.
-    std::string first;
-    for (int i = 1; i < FArgc && FArgv; ++i) {
-        std::string a = FArgv[i];
-        if (a == "--config-dir" || a == "--product-dir") {
-            ++i;
-            continue;
-        }
-        if (a.rfind("--config-dir=", 0) == 0 || a.rfind("--product-dir=", 0) == 0) continue;
-        first = a;
-        break;
-    }
+    const std::string first = FCommandLine.Switches.empty() ? std::string() : FCommandLine.Switches.front();
     std::string lower = Lower(first);
     if (lower == "-runservice" || lower == "/install") return false;
     if (!Trim(first).empty()) {
@@ -261,11 +311,14 @@ void Tserver::DiagMemory(horse::THorseRequest&, horse::THorseResponse& Res) {
 }
 
 void Tserver::initialize() {
+    FStartError.clear();
     try {
         TLibFunctions::PrintLogs(Tlogs{"[Tserver.initialize:] start"}, true);
         setConfigSystem();
         THorse::MaxConnections(1000);
         initializeVars();
+        for (auto& note : SettingsNotes) TLibFunctions::PrintLogs(Tlogs{"[Tserver.initializeVars]", note}, true);
+        if (!SettingsError.empty()) throw EStartupError(SettingsError);
         THorse::WorkerThreads(TServerSettings::HttpWorkerThreads);
         THorse::RequestTimeouts(TServerSettings::HttpHeadTimeout, TServerSettings::HttpBodyTimeout);
         TXvServer::pathDatabase(false);
@@ -306,6 +359,9 @@ void Tserver::initialize() {
 
         PreloadFromParams();
         if (RunMode != 2) StartSever(TSystemIdentity::HttpPort);
+    } catch (const EStartupError& e) {
+        FStartError = e.what();
+        TLibFunctions::PrintLogs(Tlogs{"[Tserver.initialize:EStartupError]", e.what()}, true);
     } catch (const horse::EHorseException& e) {
         TLibFunctions::PrintLogs(Tlogs{"[Tserver.initialize:EHorseException]", e.what()}, true);
     } catch (const std::exception& e) {
@@ -314,14 +370,29 @@ void Tserver::initialize() {
 }
 
 void Tserver::StartSever(int APort) {
-    TSystemIdentity::CodigoEntidade = TXvServer::getCodigoEntidade();
+    int entity = 0;
+    try {
+        entity = TXvServer::getCodigoEntidade();
+    } catch (const std::exception& e) {
+        throw EStartupError(e.what());
+    }
+    if (entity == 0)
+        throw EStartupError("o servidor de aplicação legado respondeu sem um código de entidade; informe ENT_CODIGO em " +
+                            TXvServer::ClientSettingsFileName());
+    TSystemIdentity::CodigoEntidade = entity;
     TSystemIdentity::HttpPort = APort;
+    THorseGuardian::ServiceName = TSystemIdentity::UpdateServiceName;
+    // Everything requests read is in place before the server answers: the connection string is re-read here
+    // (a start after a stop reloads the client settings), never while requests run.
+    Reconfig(false);
     THorse::KeepConnectionAlive(false);
     TLibFunctions::PrintLogs(Tlogs{"wellcome!"}, true);
     THorse::Listen(APort, "0.0.0.0", ListenCallback);
 }
 
 void Tserver::ListenCallback() {
+    // Requests may already run: nothing here changes what they read (the port is only news when the server
+    // was asked for any free one).
     const int port = THorse::Port();
     TSystemIdentity::HttpPort = port;
     TVars::GetTablePropertsFields(false);
@@ -339,8 +410,6 @@ void Tserver::ListenCallback() {
         banner({"http://localhost:" + std::to_string(port) + "/swagger/doc/html"});
         banner({""});
     }
-    Reconfig(false);
-    THorseGuardian::ServiceName = TSystemIdentity::UpdateServiceName;
     THorseGuardian::Registry();
     if (TServerSettings::AutoStartGuardian) THorseGuardian::doStartGuardian();
     TRegisterRouters::AfterStart();
@@ -360,6 +429,8 @@ void Tserver::ListenCallback() {
         "customPath");
 }
 
+// Runs while the server does not answer (StartSever calls it just before listening): requests read the
+// connection string without a lock.
 void Tserver::Reconfig(bool ACustomPath) {
     try {
         // The Firebird and OpenSSL client libraries come from the system's packages on Linux.
@@ -385,9 +456,14 @@ void Tserver::Stop() {
 
 bool Tserver::ServeIsRun() { return THorse::IsRunning(); }
 
+void Tserver::FlushLog() {
+    // Log lines are written by the "log" pool and shown through the main thread's queue.
+    horse::TWorkerPools::Pool("log").WaitIdle();
+    platform::TMainThread::ProcessQueued();
+}
+
 int Tserver::runApplication(int argc, char** argv) {
-    FArgc = argc;
-    FArgv = argv;
+    FCommandLine = TCommandLine::Parse(argc, argv);
     const std::string bkp = TLibFunctions::GetExePath() + "log/NIMBREL.BKP";
     std::error_code ec;
     if (!fs::exists(bkp, ec)) {
@@ -400,6 +476,13 @@ int Tserver::runApplication(int argc, char** argv) {
     PreloadFromParams();
     setConfigSystem();
 
+    // The wrapper sees the switches only, not the folders given to the place options.
+    std::vector<std::string> args{argc > 0 && argv[0] ? argv[0] : "nimbrel_pyx"};
+    args.insert(args.end(), FCommandLine.Switches.begin(), FCommandLine.Switches.end());
+    std::vector<char*> serviceArgv;
+    for (auto& a : args) serviceArgv.push_back(a.data());
+    serviceArgv.push_back(nullptr);
+
     int exitCode = 0;
     try {
         RunMode = 1;
@@ -407,28 +490,41 @@ int Tserver::runApplication(int argc, char** argv) {
         service.ServiceName(TSystemIdentity::ServiceName)
             .DisplayName(TSystemIdentity::ServiceName)
             .Description("Serviço de integração " + TSystemIdentity::SystemName)
-            .OnStart(initialize)
+            .OnStart([] {
+                initialize();
+                if (FStartError.empty()) return;
+                // A service that cannot serve ends, so that the service manager reports it.
+                std::cerr << FStartError << std::endl;
+                platform::TMainThread::Quit();
+            })
             .OnStop(Stop)
             .ServiceArguments({"--config-dir", TServerPlaces::ConfigDir, "--product-dir", TServerPlaces::ProductDir});
-        if (!service.RunAsService(argc, argv)) {
+        if (service.RunAsService(static_cast<int>(args.size()), serviceArgv.data())) {
+            if (!FStartError.empty()) exitCode = 1;
+        } else {
             // Foreground: the console stands in for the main form's log box.
             RunMode = 2;
             TConsoleLogBox console;
             TLibFunctions::SetLogBox(&console);
             initialize();
-            try {
-                StartSever(TSystemIdentity::HttpPort);
-                platform::TMainThread::Run();
-            } catch (const std::exception& e) {
-                TLibFunctions::PrintLogs(Tlogs{"[Application.OnException]", ClassName(e), e.what()}, true);
+            if (!FStartError.empty()) {
                 exitCode = 1;
+            } else {
+                try {
+                    StartSever(TSystemIdentity::HttpPort);
+                    platform::TMainThread::Run();
+                } catch (const std::exception& e) {
+                    TLibFunctions::PrintLogs(Tlogs{"[Application.OnException]", ClassName(e), e.what()}, true);
+                    exitCode = 1;
+                }
             }
             Stop();
-            platform::TMainThread::ProcessQueued();
+            FlushLog();
             TLibFunctions::SetLogBox(nullptr);
         }
     } catch (const std::exception& e) {
         TLibFunctions::PrintLogs(Tlogs{"[Tserver.runApplication:]", e.what()}, true);
     }
+    FlushLog();
     return exitCode;
 }

@@ -5,12 +5,26 @@
 // Run modes: a service switch on the command line makes the program a systemd service program (install,
 // remove, restart or run); otherwise it serves in the foreground, logging to the console, until SIGTERM
 // or SIGINT.
+//
+// Everything requests read is in place before the server listens: the settings, the entity code and the
+// connection string. A start that must not serve (EStartupError: the HTTP port outside 1..65535, no entity
+// code) does not listen, logs why in one line and makes runApplication return 1, in both modes.
 #pragma once
 
+#include "Zedirivez/Horse/CommandLine.h"
 #include "platform/web/HorseTypes.h"
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
+#include <vector>
+
+// A start that must not serve: a setting the server cannot run with, or no entity code. The server does
+// not listen and the program ends with a non-zero exit code.
+class EStartupError : public std::runtime_error {
+public:
+    explicit EStartupError(const std::string& reason) : std::runtime_error("O servidor não foi iniciado: " + reason) {}
+};
 
 class Tserver {
 public:
@@ -39,8 +53,19 @@ public:
     // The settings section: the system name without "x64".
     static std::string SettingsSection();
 
+    // What the last initializeVars found worth telling: a missing file or section, values it could not
+    // read (and the default it used instead). Logged by initialize, one line each.
+    static inline std::vector<std::string> SettingsNotes;
+    // A setting the server cannot start with (the HTTP port outside 1..65535), or empty text.
+    static inline std::string SettingsError;
+
+    // Why the last initialize or start did not lead to serving (an EStartupError), or empty text.
+    static const std::string& StartError() { return FStartError; }
+
 private:
-    static inline int FArgc = 0;
-    static inline char** FArgv = nullptr;
+    static void FlushLog();
+
+    static inline TCommandLine FCommandLine;
     static inline bool FChainBuilt = false;
+    static inline std::string FStartError;
 };

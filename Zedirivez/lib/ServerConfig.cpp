@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <string_view>
 #include <unistd.h>
 
 namespace {
@@ -21,25 +20,8 @@ std::string ReadExePath() {
 
 }  // namespace
 
-void TServerPlaces::Init(int argc, char** argv) {
+void TServerPlaces::Init(std::string configDir, std::string productDir) {
     ExePath = ReadExePath();
-    std::string configDir, productDir;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view a = argv[i];
-        auto take = [&](std::string_view name, std::string& out) {
-            if (a == name && i + 1 < argc) {
-                out = argv[++i];
-                return true;
-            }
-            if (a.size() > name.size() && a.substr(0, name.size()) == name && a[name.size()] == '=') {
-                out = std::string(a.substr(name.size() + 1));
-                return true;
-            }
-            return false;
-        };
-        if (take("--config-dir", configDir)) continue;
-        if (take("--product-dir", productDir)) continue;
-    }
     if (configDir.empty()) configDir = std::filesystem::path(ExePath).parent_path().string();
     if (productDir.empty()) {
         const char* env = std::getenv("NIMBREL_PRODUCT_DIR");

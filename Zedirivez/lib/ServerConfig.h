@@ -1,21 +1,25 @@
 // Process-wide identity, settings and places of the server.
 //
 // The identity is set by TRegisterRouters::setConfigSystem, the settings by Tserver::initializeVars from
-// "Vidazori.ini", the places from the command line; all are written on the start-up thread before the
-// server listens and only read afterwards, so they carry no lock.
+// "Vidazori.ini" and by TXvServer::pathDatabase from the client settings, the places from the command line.
+// They are written whole on the start-up thread before the server listens (or while it is stopped) and only
+// read while it serves, so they carry no lock. The two values that change while requests run (the HTTP
+// port, known once the server listens on a free port, and the entity code, which the hub client takes
+// again on its own thread) are atomic.
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <vector>
 
 struct TSystemIdentity {
     static inline std::string SystemName;
     static inline int SystemId = 0;
-    static inline int HttpPort = 0;
+    static inline std::atomic<int> HttpPort{0};
     static inline int UpdatePort = 0;
     static inline std::string UpdateServiceName;
     // The installation's entity code, taken when the server starts and when the hub client is made.
-    static inline int CodigoEntidade = 0;
+    static inline std::atomic<int> CodigoEntidade{0};
     // Copy of the system name used for the service wrapper (Tserver::setConfigSystem).
     static inline std::string ServiceName;
 };
@@ -54,8 +58,8 @@ struct TServerPlaces {
     // The running executable.
     static inline std::string ExePath;
 
-    // Sets the places from the command line and the environment.
-    static void Init(int argc, char** argv);
+    // Sets the places from the folders given on the command line (empty: not given) and the environment.
+    static void Init(std::string configDir, std::string productDir);
     // Turns a stored Windows-style relative name ("log\\x.log") into a path below the config folder.
     static std::string InConfigDir(const std::string& relative);
     // Backslashes become "/" for opening a file.

@@ -42,6 +42,8 @@ std::string PathIni() { return TLibFunctions::PastaUtilitarios() + "path.ini"; }
 
 }  // namespace
 
+std::string TVars::PathIniFileName() { return PathIni(); }
+
 std::string TVars::IPXvServer() { return platform::TIniFile(PathIni()).ReadString("SISTEMA", "IP", ""); }
 
 int TVars::PortXvServer() { return platform::TIniFile(PathIni()).ReadInteger("SISTEMA", "PORTA", 0); }
@@ -110,6 +112,12 @@ void TVars::GetTablePropertsFields(bool AWaitFinish) {
         std::unique_lock lock(c.mutex);
         c.done.wait(lock, [&] { return c.finished || c.generation != generation; });
     }
+}
+
+void TVars::WaitTablePropertsFields() {
+    auto& c = Cache();
+    std::unique_lock lock(c.mutex);
+    c.done.wait(lock, [&] { return c.finished; });
 }
 
 std::string TVars::GetFieldType(const std::string& ATable, const std::string& AField) {

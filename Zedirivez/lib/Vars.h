@@ -19,9 +19,13 @@ public:
     static std::shared_ptr<TXvSocket> getXvScokect();
     static std::string IPXvServer();
     static int PortXvServer();
+    // The file the two above are read from: "path.ini" in the product's utilities folder.
+    static std::string PathIniFileName();
     // Fills the field-type cache from the database's system tables in the background; waits for the end of
     // the fill when asked (also when the fill fails).
     static void GetTablePropertsFields(bool AWaitFinish);
+    // Waits for the end of the fill under way (returns at once when none is).
+    static void WaitTablePropertsFields();
     // The type name of a column ("TDate", "Integer", ...), or an empty text when the cache has none.
     static std::string GetFieldType(const std::string& ATable, const std::string& AField);
     // Number of columns in the cache.

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <vector>
 
 using platform::text::IsBlank;
@@ -51,11 +52,17 @@ void EnsureLoaded() {
     if (!IsLoaded()) TXvServer::IniServidor();
 }
 
-// The address of a method of the legacy server, from "path.ini".
-std::string LegacyMethodUrl(const std::string& method) {
-    return "http://" + TVars::IPXvServer() + ":" + std::to_string(TVars::PortXvServer()) +
-           "/datasnap/rest/TXvClienteServer/" + method;
+// The base address of the legacy server, from "path.ini"; raises, naming the file and its keys, when the
+// address is not configured.
+std::string LegacyServerAddress() {
+    const std::string host = Trim(TVars::IPXvServer());
+    const int port = TVars::PortXvServer();
+    if (host.empty() || port <= 0 || port > 65535)
+        throw std::runtime_error("o servidor de aplicação legado não está configurado (IP e PORTA da seção [SISTEMA] de " +
+                                 TVars::PathIniFileName() + ")");
+    return "http://" + host + ":" + std::to_string(port);
 }
+
 
 }  // namespace
 
@@ -127,22 +134,33 @@ std::string TXvServer::DecodeParam(const std::string& AText) {
 }
 
 std::string TXvServer::CallServerMethod(const std::string& AMethod) {
+    const std::string server = LegacyServerAddress();
     TRecSendRequest req;
     req.New();
     req.TipoRequisicao = TTipoRequisicao::trGet;
-    req.BaseURL = LegacyMethodUrl(AMethod);
+    req.BaseURL = server + "/datasnap/rest/TXvClienteServer/" + AMethod;
     req.TimeOut = TimeoutMs;
     req.BasicAutorization = true;
     req.BasicAutorizationUser = TSystemIdentity::SystemName;
     req.BasicAutorizationPassWord = TLibFunctions::HashSenha(TSystemIdentity::SystemName, TBrFormat::Now());
-    return TLibFunctions::sendRequest(req).Content;
+    try {
+        return TLibFunctions::sendRequest(req).Content;
+    } catch (const std::exception& e) {
+        throw std::runtime_error("o servidor de aplicação legado em " + server + " não respondeu: " + e.what());
+    }
 }
 
 int TXvServer::getCodigoEntidade() {
     EnsureLoaded();
     int code = ToInt(GetValue("ENT_CODIGO"));
     if (code != 0) return code;
-    std::string answer = CallServerMethod("getCodigoEntidade");
+    std::string answer;
+    try {
+        answer = CallServerMethod("getCodigoEntidade");
+    } catch (const std::exception& e) {
+        throw std::runtime_error("código da entidade indisponível: " + ClientSettingsFileName() +
+                                 " não traz ENT_CODIGO (ausente, vazio, 0 ou não numérico) e " + e.what());
+    }
     // {"result":[n]}: the digits between the 12th character and the last two.
     if (answer.size() < 13) return 0;
     return ToInt(answer.substr(11, answer.size() - 13));
@@ -161,6 +179,9 @@ void TXvServer::SetCodigosEstrtuturantes() {
         if (IsBlank(GetValue("CODIGO_ENT_ESTRUTURANTES"))) SetValue("CODIGO_ENT_ESTRUTURANTES", std::to_string(entity));
         std::string address = GetValue("XV_IP");
         if (size_t semi = address.find(';'); semi != std::string::npos) address = address.substr(0, semi);
+        if (IsBlank(address) || IsBlank(GetValue("XV_PortHttp")))
+            throw std::runtime_error("grupo de entidades não consultado: XV_IP e XV_PortHttp ausentes em " +
+                                     ClientSettingsFileName());
         const std::string sql = std::string(" SELECT ") + "       LIST(SE.ENT_CODIGO) AS ENT_CODIGOS " +
                                 "  FROM SAC_ENTIDADE SE " + " WHERE SE.ent_status='A'  AND EXISTS(SELECT " +
                                 "                    SE1.ENT_SRVCIDADE " + "               FROM SAC_ENTIDADE SE1 " +
@@ -267,7 +288,7 @@ bool TXvServer::checkStatus() {
     try {
         TRecSendRequest req;
         req.New();
-        req.BaseURL = LegacyMethodUrl("checkStatus");
+        req.BaseURL = LegacyServerAddress() + "/datasnap/rest/TXvClienteServer/checkStatus";
         req.TerminarComBarra = false;
         req.ContentType = "application/json";
         req.TimeOut = 1000;

@@ -12,6 +12,9 @@
 class TXvServer {
 public:
     static void IniServidor();
+    // ENT_CODIGO of the client settings, else the legacy server's answer (0 when it is not a number); raises,
+    // naming the client settings file and the legacy server (its address, or where it is configured), when
+    // the file has no code and the legacy server is not configured or does not answer.
     static int getCodigoEntidade();
     static int getCodigoEntidadeQueue();
     static void SetCodigosEstrtuturantes();

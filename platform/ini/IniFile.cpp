@@ -100,6 +100,10 @@ bool TIniFile::ReadBool(const std::string& section, const std::string& key, bool
     return ParseInt(ReadString(section, key, ""), v) ? v != 0 : def;
 }
 
+bool TIniFile::TryReadInteger(const std::string& section, const std::string& key, int& out) const {
+    return ValueExists(section, key) && ParseInt(ReadString(section, key, ""), out);
+}
+
 bool TIniFile::ValueExists(const std::string& section, const std::string& key) const {
     long s = FindSection(section);
     return s >= 0 && FindKey(s, key) >= 0;

@@ -21,6 +21,9 @@ public:
     std::string ReadString(const std::string& section, const std::string& key, const std::string& def) const;
     int ReadInteger(const std::string& section, const std::string& key, int def) const;
     bool ReadBool(const std::string& section, const std::string& key, bool def) const;
+    // True, with the value in `out`, when the key is there and holds an integer (the text ReadInteger and
+    // ReadBool take); false when it is missing or holds anything else.
+    bool TryReadInteger(const std::string& section, const std::string& key, int& out) const;
     bool ValueExists(const std::string& section, const std::string& key) const;
     bool SectionExists(const std::string& section) const;
     std::vector<std::string> ReadSection(const std::string& section) const;

@@ -40,14 +40,28 @@ std::string ExePath() {
 
 }  // namespace
 
+namespace {
+
+// The switch name of an argument led by "-" or "/" (upper case), or an empty text. Arguments led by "--"
+// are the program's own long options.
+std::string SwitchName(const std::string& a) {
+    if (a.size() < 2 || (a[0] != '-' && a[0] != '/') || a.rfind("--", 0) == 0) return "";
+    return Upper(a.substr(1));
+}
+
+}  // namespace
+
+bool TServiceWrapper::IsSwitch(const std::string& arg) {
+    const std::string name = SwitchName(arg);
+    return name == "INSTALL" || name == "UNINSTALL" || name == "RUNSERVICE" || name == "RESTART" || name == "P";
+}
+
 TServiceWrapper::TSwitch TServiceWrapper::ParseSwitch(int argc, char** argv) {
     TSwitch found = TSwitch::None;
     bool desktop = false;
     for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a.size() < 2 || (a[0] != '-' && a[0] != '/')) continue;
-        if (a.rfind("--", 0) == 0) continue;  // the program's own long options
-        std::string name = Upper(a.substr(1));
+        const std::string name = SwitchName(argv[i]);
+        if (name.empty()) continue;
         if (name == "INSTALL") found = TSwitch::Install;
         else if (name == "UNINSTALL") found = TSwitch::Uninstall;
         else if (name == "RUNSERVICE") found = TSwitch::RunService;

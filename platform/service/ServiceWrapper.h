@@ -29,6 +29,9 @@ public:
 
     enum class TSwitch { None, Install, Uninstall, RunService, Restart };
     static TSwitch ParseSwitch(int argc, char** argv);
+    // Whether `arg` is one of the wrapper's switches ("INSTALL", "UNINSTALL", "RUNSERVICE", "RESTART" or "P",
+    // led by "-" or "/", any case).
+    static bool IsSwitch(const std::string& arg);
     static std::string UnitFolder();
     std::string UnitFileText(const std::string& exePath) const;
 

@@ -1,5 +1,6 @@
-// The server program itself: started in the foreground with a config folder of its own, it answers,
-// and SIGTERM stops it cleanly.
+// The server program itself, started with a config folder of its own: in the foreground it answers and
+// SIGTERM stops it cleanly; help and mistakes on the command line are answered without touching a file; a
+// start that cannot serve ends the program with a non-zero exit code and a line that tells why.
 #include "tests/fakes/FakeHttpPeer.h"
 #include "tests/fakes/TestPlaces.h"
 
@@ -12,8 +13,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <poll.h>
+
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 extern char** environ;
 
@@ -30,6 +36,71 @@ int FreePort() {
     ::getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len);
     ::close(s);
     return ntohs(addr.sin_port);
+}
+
+struct TRun {
+    int exitCode = -1;
+    std::string out, err;
+    bool timedOut = false;
+};
+
+// Runs the program with `args` until it ends and closes its output, at most `seconds`; a program still
+// running then is killed (by its pid) and reported as timed out.
+TRun RunProgram(const std::vector<std::string>& args, int seconds = 60) {
+    TRun run;
+    int out[2], err[2];
+    if (pipe(out) != 0 || pipe(err) != 0) return run;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addclose(&actions, err[0]);
+    std::vector<std::string> all{NIMBREL_SERVER_EXE};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    int spawned = posix_spawn(&pid, all[0].c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    close(err[1]);
+    if (spawned != 0) {
+        close(out[0]);
+        close(err[0]);
+        return run;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    std::string* texts[2] = {&run.out, &run.err};
+    int open = 2;
+    while (open > 0) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            run.timedOut = true;
+            kill(pid, SIGKILL);
+            break;
+        }
+        if (poll(fds, 2, static_cast<int>(left.count())) < 0) continue;
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            char buf[4096];
+            ssize_t n = read(fds[i].fd, buf, sizeof buf);
+            if (n > 0) {
+                texts[i]->append(buf, static_cast<size_t>(n));
+            } else {
+                close(fds[i].fd);
+                fds[i].fd = -1;
+                --open;
+            }
+        }
+    }
+    for (auto& f : fds)
+        if (f.fd >= 0) close(f.fd);
+    int status = 0;
+    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+    return run;
 }
 
 }  // namespace
@@ -82,4 +153,84 @@ TEST(ServerProcess, ServesInTheForegroundAndStopsOnSigterm) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_NE(seen.find("- Stopping Server"), std::string::npos) << seen;
     EXPECT_FALSE(client.Get("/diag/memory"));
+}
+
+TEST(ServerProcess, HelpAndMistakesOnTheCommandLineTouchNoFile) {
+    testing_support::TTempDir dir;
+    const std::string cfg = dir.Path() + "cfg", product = dir.Path() + "product";
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        bool usageOnStdout;  // else on stderr, after the mistake
+        std::string mistake;
+    } cases[] = {
+        {{"--config-dir", cfg, "--product-dir", product, "--help"}, 0, true, ""},
+        {{"--config-dir=" + cfg, "--product-dir=" + product, "-RunService", "/?"}, 0, true, ""},
+        {{"--config-dir", cfg, "--product-dir", product, "--bogus"}, 2, false, "argumento desconhecido: \"--bogus\""},
+        {{"--config-dir", cfg, "--product-dir", product, "-INSTALL", "agora"}, 2, false, "argumento desconhecido: \"agora\""},
+        {{"--product-dir", product, "--config-dir"}, 2, false, "--config-dir precisa de uma pasta"},
+    };
+    for (auto& c : cases) {
+        TRun run = RunProgram(c.args);
+        const std::string shown = c.args.back();
+        ASSERT_FALSE(run.timedOut) << shown;
+        EXPECT_EQ(run.exitCode, c.exitCode) << shown;
+        const std::string& usage = c.usageOnStdout ? run.out : run.err;
+        EXPECT_NE(usage.find("Uso: nimbrel_pyx [--config-dir DIR] [--product-dir DIR]"), std::string::npos) << shown;
+        EXPECT_NE(usage.find("-RUNSERVICE"), std::string::npos) << shown;
+        if (!c.mistake.empty()) { EXPECT_NE(run.err.find(c.mistake), std::string::npos) << run.err; }
+        if (c.usageOnStdout) { EXPECT_EQ(run.err, "") << shown; }
+    }
+    // No log folder, no key file, no settings: the folders given were not even made.
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
+
+TEST(ServerProcess, AStartThatCannotServeEndsWithALineThatSaysWhy) {
+    testing_support::TFakeHttpPeer logService;
+    testing_support::TFakeHttpPeer legacy;  // answers without an entity code
+    legacy.Answer("/datasnap/rest/TXvClienteServer/getCodigoEntidade/", 200, R"({"result":["x"]})");
+    int closedPort = 0;
+    {
+        testing_support::TFakeHttpPeer gone;
+        closedPort = gone.Port();
+    }
+    const std::string pathIni = "product/Orvane/Utilitarios/path.ini";
+    struct Case {
+        std::string name;
+        std::string settings;  // lines of the server's section besides the log service
+        std::string legacyPort;  // "PORTA" of path.ini; empty: no path.ini
+        bool service;
+        std::vector<std::string> said;
+    } cases[] = {
+        {"no entity code, no legacy server", "port=" + std::to_string(FreePort()), "", false,
+         {"O servidor não foi iniciado: código da entidade indisponível: ", "/product/Orvane/ServidorApl/XVSCliente.ini não traz ENT_CODIGO",
+          "o servidor de aplicação legado não está configurado (IP e PORTA da seção [SISTEMA] de ",
+          "/product/Orvane/Utilitarios/path.ini)"}},
+        {"legacy server down", "port=" + std::to_string(FreePort()), std::to_string(closedPort), false,
+         {"não traz ENT_CODIGO", "o servidor de aplicação legado em http://127.0.0.1:" + std::to_string(closedPort) + " não respondeu"}},
+        {"legacy server without a code", "port=" + std::to_string(FreePort()), std::to_string(legacy.Port()), false,
+         {"o servidor de aplicação legado respondeu sem um código de entidade; informe ENT_CODIGO em "}},
+        {"port out of range", "port=70000\nuseSwagger=yes", "", false,
+         {"useSwagger=yes não é um número (0 desliga, 1 liga); usado o padrão 0",
+          "O servidor não foi iniciado: ", "[NIMBREL_PYX] port=70000 está fora do intervalo de portas 1 a 65535"}},
+        {"as a service", "port=" + std::to_string(FreePort()), "", true,
+         {"O servidor não foi iniciado: código da entidade indisponível: "}},
+    };
+    for (auto& c : cases) {
+        testing_support::TTempDir dir;
+        dir.Write("log/NIMBREL.BKP", "");
+        dir.Write("product/Orvane/ServidorApl/XVSCliente.ini", "CODIGO_ENT_ESTRUTURANTES=1\r\n");
+        if (!c.legacyPort.empty()) dir.Write(pathIni, "[SISTEMA]\r\nIP=127.0.0.1\r\nPORTA=" + c.legacyPort + "\r\n");
+        dir.Write("Vidazori.ini", "[NIMBREL_PYX]\n" + c.settings + "\nLogServicePort=" + std::to_string(logService.Port()) + "\n");
+        std::vector<std::string> args{"--config-dir", dir.Path(), "--product-dir", dir.Path() + "product"};
+        if (c.service) args.push_back("-RunService");
+        TRun run = RunProgram(args);
+        ASSERT_FALSE(run.timedOut) << c.name << "\n" << run.out;
+        EXPECT_EQ(run.exitCode, 1) << c.name << "\n" << run.out << run.err;
+        // The foreground shows the log lines on the console; a service tells the service manager on stderr.
+        const std::string& text = c.service ? run.err : run.out;
+        for (auto& part : c.said) EXPECT_NE(text.find(part), std::string::npos) << c.name << ": " << part << "\n" << text;
+        EXPECT_EQ(run.out.find("Server rodando na porta"), std::string::npos) << c.name;
+        EXPECT_EQ(text.find("bad/illegal"), std::string::npos) << c.name;
+    }
 }

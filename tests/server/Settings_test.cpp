@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 using testing_support::TTempDir;
 
 namespace {
@@ -95,4 +99,55 @@ TEST_F(SettingsTest, SavingWritesTheServerKeysAndKeepsTheRest) {
     EXPECT_EQ(TSystemIdentity::HttpPort, 8081);
     EXPECT_TRUE(TServerSettings::ShowLogs);
     EXPECT_FALSE(TServerSettings::AutoStartGuardian);
+}
+
+TEST_F(SettingsTest, WhatCannotBeReadIsToldWithTheDefaultUsed) {
+    struct Case {
+        const char* file;                // nullptr: no file
+        std::vector<std::string> notes;  // one part of each note, in order
+    } cases[] = {
+        {nullptr, {"Vidazori.ini não encontrado; usados os valores padrão"}},
+        {"[OUTRA]\nport=8080\n", {"seção [NIMBREL_PYX] não encontrada em " + dir.File("Vidazori.ini")}},
+        {"[NIMBREL_PYX]\nport=abc\n",
+         {dir.File("Vidazori.ini") + " [NIMBREL_PYX] port=abc não é um número inteiro; usado o padrão 20030"}},
+        {"[NIMBREL_PYX]\nuseSwagger=yes\nusePool=talvez\nHubPort=x\n",
+         {"useSwagger=yes não é um número (0 desliga, 1 liga); usado o padrão 0",
+          "usePool=talvez não é um número (0 desliga, 1 liga); usado o padrão 1",
+          "HubPort=x não é um número inteiro; usado o padrão 20096"}},
+        {"[NIMBREL_PYX]\nport=8080\nShowLogs=2\nuseSwagger=0\nAmbiente=1\n", {}},
+    };
+    for (auto& c : cases) {
+        std::filesystem::remove(dir.File("Vidazori.ini"));
+        if (c.file) dir.Write("Vidazori.ini", c.file);
+        Tserver::setConfigSystem();
+        Tserver::initializeVars();
+        const std::string shown = c.file ? c.file : "(no file)";
+        EXPECT_EQ(Tserver::SettingsError, "") << shown;
+        ASSERT_EQ(Tserver::SettingsNotes.size(), c.notes.size()) << shown;
+        for (size_t i = 0; i < c.notes.size(); ++i)
+            EXPECT_NE(Tserver::SettingsNotes[i].find(c.notes[i]), std::string::npos) << Tserver::SettingsNotes[i];
+    }
+    // The unreadable values kept their defaults.
+    dir.Write("Vidazori.ini", "[NIMBREL_PYX]\nuseSwagger=yes\nusePool=talvez\n");
+    Tserver::initializeVars();
+    EXPECT_FALSE(TServerSettings::useSwagger);
+    EXPECT_TRUE(TServerSettings::usePool);
+}
+
+TEST_F(SettingsTest, APortOutsideTheRangeIsAnErrorTheServerDoesNotStartWith) {
+    for (const char* value : {"0", "-5", "65536", "70000", "99999999999"}) {
+        Tserver::setConfigSystem();
+        dir.Write("Vidazori.ini", std::string("[NIMBREL_PYX]\nport=") + value + "\n");
+        Tserver::initializeVars();
+        EXPECT_EQ(TSystemIdentity::HttpPort, 20030) << value;
+        EXPECT_NE(Tserver::SettingsError.find(std::string("[NIMBREL_PYX] port=") + value + " está fora do intervalo de portas 1 a 65535"),
+                  std::string::npos)
+            << Tserver::SettingsError;
+    }
+    for (const char* value : {"1", "65535"}) {
+        dir.Write("Vidazori.ini", std::string("[NIMBREL_PYX]\nport=") + value + "\n");
+        Tserver::initializeVars();
+        EXPECT_EQ(Tserver::SettingsError, "") << value;
+        EXPECT_EQ(TSystemIdentity::HttpPort, std::stoi(value));
+    }
 }
