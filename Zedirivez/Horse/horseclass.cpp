@@ -267,8 +267,8 @@ void Tserver::ValidateJsonBody(horse::THorseRequest& Req, horse::THorseResponse&
     auto m = Req.MethodType();
     bool checked = m == horse::TMethodType::mtPut || m == horse::TMethodType::mtPost || m == horse::TMethodType::mtPatch;
     if (checked && Req.ContentType().find("application/json") != std::string::npos) {
-        auto parsed = horse::json::parse(Req.Body(), nullptr, false);
-        if (parsed.is_discarded()) {
+        // Checked without building the tree: the JSON body middleware builds it once, after this.
+        if (!horse::json::accept(Req.Body())) {
             auto envelope = TReturnDefault::getReturn(false, "", "Corpo da requisicao nao e um JSON valido.");
             Res.ContentType("application/json; charset=UTF-8");
             Res.Status(400);

@@ -32,6 +32,16 @@ bool TryParse(const std::string& text, json& out) {
 
 std::string Dump(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
 
+// A JSON object handed to the object overload as it is.
+class TDataSerializable : public TJsonSerializable {
+public:
+    explicit TDataSerializable(json value) : value_(std::move(value)) {}
+    json ToJSONObject() const override { return value_; }
+
+private:
+    json value_;
+};
+
 // Lines as a string list splits them: CR, LF or CR LF each end a line; a final line break adds no line.
 std::vector<std::string> SplitLines(const std::string& s) {
     std::vector<std::string> lines;
@@ -227,6 +237,35 @@ json TReturnDefault::getReturn(TRequestRef ARequisaoHashCode, bool AStatus, cons
         TLibFunctions::PrintLogs(Tlogs{" TReturnDefault.getReturn ", Dump(envelope), e.what()}, true);
         return json(json::value_t::discarded);
     }
+}
+
+void TReturnDefault::AppendJson(std::string& out, json& value) {
+    ReplaceNoValue(value);
+    out += Dump(value);
+}
+
+std::string TReturnDefault::getReturnText(TRequestRef ARequisaoHashCode, bool AStatus, json data,
+                                          const std::string& arrayName,
+                                          const std::function<void(std::string& out)>& writeArray,
+                                          const std::string& AError) {
+    // The envelope is built as usual around a marker in the array's place, then the array's text replaces
+    // the marker's.
+    static const std::string kMarker = "\u0001array\u0001";
+    if (!data.is_object() || !data.contains(arrayName)) return std::string();
+    data[arrayName] = kMarker;
+    TDataSerializable holder(std::move(data));
+    json envelope = getReturn(ARequisaoHashCode, AStatus, &holder, AError);
+    if (envelope.is_discarded()) return std::string();
+    const std::string text = Dump(envelope);
+    const std::string quoted = Dump(json(kMarker));
+    const size_t at = text.find(quoted);
+    if (at == std::string::npos) return std::string();
+    std::string out;
+    out.reserve(text.size() + 4096);
+    out.append(text, 0, at);
+    writeArray(out);
+    out.append(text, at + quoted.size(), std::string::npos);
+    return out;
 }
 
 json TReturnDefault::GetRetorno(bool AStatus, const std::string& AJson, const TJsonSerializable* AData) {

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <functional>
 #include <string>
 
 using TJSONValue = nlohmann::ordered_json;
@@ -37,6 +38,15 @@ public:
     // Around an object serialised to JSON (may be nullptr), with the paging block inside "data".
     static TJSONValue getReturn(TRequestRef ARequisaoHashCode, bool AStatus, const TJsonSerializable* data,
                                 const std::string& AError);
+    // The text of getReturn(request, status, data, error) for an object with one long array member: `data`
+    // is the object with `arrayName` holding any placeholder, and `writeArray` appends the array's text
+    // item by item, so that the whole never exists as one JSON tree. Empty text when it fails.
+    static std::string getReturnText(TRequestRef ARequisaoHashCode, bool AStatus, TJSONValue data,
+                                     const std::string& arrayName,
+                                     const std::function<void(std::string& out)>& writeArray, const std::string& AError);
+    // One value as the envelope writes it (no-value numbers as null).
+    static void AppendJson(std::string& out, TJSONValue& value);
+
     // {"status", "message"} from another server's answer text.
     static TJSONValue GetRetorno(bool AStatus, const std::string& AJson, const TJsonSerializable* AData);
 

@@ -74,6 +74,13 @@ THorseResponse& THorseResponse::Send(json value) {
     return *this;
 }
 
+THorseResponse& THorseResponse::SendJsonText(std::string text) {
+    content_.reset();
+    body_ = std::move(text);
+    headers_.AddOrSetValue("Content-Type", "application/json; charset=UTF-8");
+    return *this;
+}
+
 THorseResponse& THorseResponse::SendBytes(std::string bytes, const std::string& contentType) {
     content_.reset();
     body_ = std::move(bytes);

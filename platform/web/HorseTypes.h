@@ -147,6 +147,8 @@ public:
     THorseResponse& Send(json value);
     // Raw bytes with their content type, sent as a stream (files, downloads).
     THorseResponse& SendBytes(std::string bytes, const std::string& contentType);
+    // A JSON answer already written as text ("application/json; charset=UTF-8").
+    THorseResponse& SendJsonText(std::string text);
     // A file from disk, sent as a stream under its own name; throws when it cannot be read.
     THorseResponse& SendFile(const std::string& path, const std::string& contentType = "application/octet-stream");
     bool IsStream() const { return stream_; }

@@ -113,7 +113,8 @@ public:
     static void doList(horse::THorseRequest& req, horse::THorseResponse& res) {
         try {
             auto result = TSelf::list(req, nullptr);
-            res.Send(TReturnDefault::getReturn(req, true, static_cast<const TJsonSerializable*>(result.get()), "")).Status(200);
+            if (result) res.SendJsonText(result->EnvelopeText(req, true)).Status(200);
+            else res.Send(TReturnDefault::getReturn(req, true, static_cast<const TJsonSerializable*>(nullptr), "")).Status(200);
         } catch (const std::exception& e) {
             TLibFunctions::PrintLogs(Tlogs{"[" + Title(".doList]"), e.what()}, TServerSettings::ShowLogs);
             res.Send(TReturnDefault::getReturn(false, "Falha ao requisitar o Banco", e.what())).Status(400);
@@ -227,7 +228,9 @@ private:
             }
             if (result.status) {
                 transaction.Commit();
-                res.Send(TReturnDefault::getReturn(req, true, &saved, "")).Status(200);
+                // The items are models now: the body's tree goes before the answer is written.
+                req.SetJsonBody(std::nullopt);
+                res.SendJsonText(saved.EnvelopeText(req, true)).Status(200);
                 return;
             }
             TSelf::onException(req, last, *connection);

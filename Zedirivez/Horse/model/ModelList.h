@@ -44,6 +44,29 @@ public:
         return obj;
     }
 
+    // The answer envelope around this list (as TReturnDefault::getReturn writes it), written model by
+    // model so that a long list never exists as one JSON tree.
+    std::string EnvelopeText(TRequestRef ARequest, bool AStatus) const {
+        TJSONValue obj = TJSONValue::object();
+        if (Fpaginacao) obj["paginacao"] = {{"total", Fpaginacao->Ftotal}, {"page", Fpaginacao->Fpage}};
+        else obj["paginacao"] = nullptr;
+        obj["modelArray"] = nullptr;
+        return TReturnDefault::getReturnText(
+            ARequest, AStatus, std::move(obj), "modelArray",
+            [this](std::string& out) {
+                out += '[';
+                bool first = true;
+                for (auto& m : FModelArray) {
+                    if (!first) out += ',';
+                    first = false;
+                    TJSONValue item = TLibRtti::ObjectToJson(*m);
+                    TReturnDefault::AppendJson(out, item);
+                }
+                out += ']';
+            },
+            "");
+    }
+
     // A batch body {"modelArray": [...]} turned into models; raises when it has no such array.
     static std::unique_ptr<TModelList<T>> FromJson(const TJSONValue& body) {
         if (!body.is_object() || !body.contains("modelArray") || !body["modelArray"].is_array())
