@@ -5,6 +5,7 @@
 #include <httplib.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <malloc.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -337,6 +338,12 @@ public:
         socket_t s = svr_sock_;
         if (s != INVALID_SOCKET) ::listen(s, backlog);
     }
+    // A connection is accepted once its first bytes have arrived, so that the request is usually whole
+    // by then and goes straight to a worker.
+    void DeferAccept(int seconds) {
+        socket_t s = svr_sock_;
+        if (s != INVALID_SOCKET) ::setsockopt(s, IPPROTO_TCP, TCP_DEFER_ACCEPT, &seconds, sizeof seconds);
+    }
     void SetFront(THttpFront* front) { front_ = front; }
     // Parses one request from the stream, runs it and writes its answer.
     bool Process(httplib::Stream& strm, bool closeConnection, bool& connectionClosed) {
@@ -489,6 +496,7 @@ void THorse::Listen(int port, const std::string& host, const std::function<void(
                                        " (address already in use?)");
     }
     server->RaiseBacklog(st.backlog);
+    server->DeferAccept(st.headTimeoutSeconds);
 
     THttpFrontLimits limits;
     limits.headTimeout = std::chrono::seconds(st.headTimeoutSeconds);

@@ -100,15 +100,41 @@ void THttpFront::Add(int fd) {
     {
         std::unique_lock lock(mutex_);
         space_.wait(lock, [this] { return stopping_ || open_ < limits_.maxConnections; });
-        if (!stopping_) {
-            ++open_;
-            incoming_.push_back(fd);
-            fd = -1;
+        if (stopping_) {
+            ::close(fd);
+            return;
+        }
+        ++open_;
+    }
+    auto* c = new TConn();
+    c->fd = fd;
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL, 0) | O_NONBLOCK);
+    c->deadline = TClock::now() + limits_.headTimeout;
+    // Most clients have sent their whole request by the time it is accepted: it goes to a worker at once.
+    char chunk[16384];
+    ssize_t n;
+    while ((n = ::recv(fd, chunk, sizeof chunk, 0)) < 0 && errno == EINTR) {
+    }
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
+        Close(c);
+        return;
+    }
+    if (n > 0) {
+        c->buf.assign(chunk, static_cast<size_t>(n));
+        const char* answer = nullptr;
+        switch (Parse(c, answer)) {
+            case TParse::Complete: Dispatch(c); return;
+            case TParse::Refused:
+                SendNow(fd, answer);
+                Close(c);
+                return;
+            case TParse::More: break;
         }
     }
-    if (fd >= 0) {
-        ::close(fd);
-        return;
+    // The rest is read by the front thread.
+    {
+        std::lock_guard lock(mutex_);
+        incoming_.push_back(c);
     }
     Wake();
 }
@@ -143,6 +169,141 @@ void THttpFront::Close(TConn* conn) {
     space_.notify_one();
 }
 
+// Advances the parse of what a connection holds. Refused: `answer` is what to send before closing it.
+THttpFront::TParse THttpFront::Parse(TConn* c, const char*& answer) {
+    auto Refuse = [&answer](const char* text) {
+        answer = text;
+        return TParse::Refused;
+    };
+    if (c->phase == TPhase::Head) {
+        // Empty lines before a request line are ignored.
+        size_t lead = 0;
+        while (lead < c->buf.size() && (c->buf[lead] == '\r' || c->buf[lead] == '\n')) ++lead;
+        if (lead > 0) {
+            c->buf.erase(0, lead);
+            buffered_ -= std::min(buffered_.load(), lead);
+        }
+        const size_t headEnd = HeadEnd(c->buf);
+        if (headEnd == std::string::npos) {
+            if (c->buf.size() > limits_.maxHeadBytes) return Refuse(kHeadTooLarge);
+            return TParse::More;
+        }
+        if (headEnd > limits_.maxHeadBytes) return Refuse(kHeadTooLarge);
+        c->headEnd = headEnd;
+        // The request line, then the headers that frame the body.
+        std::string_view head(c->buf.data(), headEnd);
+        const size_t lineEnd = head.find('\n');
+        std::string_view line = TrimView(head.substr(0, lineEnd));
+        const size_t sp1 = line.find(' ');
+        const size_t sp2 = sp1 == std::string_view::npos ? sp1 : line.find(' ', sp1 + 1);
+        if (sp1 == std::string_view::npos) return Refuse(kBadRequest);
+        std::string_view method = line.substr(0, sp1);
+        std::string_view target = line.substr(sp1 + 1, sp2 == std::string_view::npos ? std::string_view::npos : sp2 - sp1 - 1);
+        c->light = isLight_ && isLight_(method, target);
+        bool hasLength = false, expectContinue = false, otherCoding = false;
+        unsigned long long length = 0;
+        c->chunked = false;
+        for (size_t p = lineEnd + 1; p < headEnd;) {
+            size_t e = head.find('\n', p);
+            if (e == std::string_view::npos) e = headEnd;
+            std::string_view h = head.substr(p, e - p);
+            p = e + 1;
+            const size_t colon = h.find(':');
+            if (colon == std::string_view::npos) continue;
+            std::string_view name = TrimView(h.substr(0, colon));
+            std::string_view value = TrimView(h.substr(colon + 1));
+            if (SameName(name, "Content-Length")) {
+                unsigned long long n = 0;
+                if (value.empty() || value.size() > 19) return Refuse(kBadRequest);
+                for (char ch : value) {
+                    if (ch < '0' || ch > '9') return Refuse(kBadRequest);
+                    n = n * 10 + static_cast<unsigned>(ch - '0');
+                }
+                if (hasLength && n != length) return Refuse(kBadRequest);
+                hasLength = true;
+                length = n;
+            } else if (SameName(name, "Transfer-Encoding")) {
+                if (SameName(value, "chunked")) c->chunked = true;
+                else otherCoding = true;
+            } else if (SameName(name, "Expect")) {
+                expectContinue = SameName(value, "100-continue");
+            }
+        }
+        if (otherCoding) return Refuse(kBadRequest);
+        c->phase = TPhase::Body;
+        c->deadline = TClock::now() + limits_.bodyTimeout;
+        c->chunkPos = headEnd;
+        c->bodyBytes = 0;
+        if (c->chunked) {
+            c->end = 0;
+        } else {
+            if (hasLength && length > limits_.maxBodyBytes) return Refuse(kBodyTooLarge);
+            if (hasLength && length > limits_.maxBufferedBytes - std::min(limits_.maxBufferedBytes, buffered_.load()))
+                return Refuse(kBusy);
+            c->end = headEnd + static_cast<size_t>(hasLength ? length : 0);
+        }
+        const bool complete = !c->chunked && c->buf.size() >= c->end;
+        if (expectContinue && !complete && !c->request.continueSent) {
+            SendNow(c->fd, kContinue);
+            c->request.continueSent = true;
+        }
+    }
+    // The body.
+    if (!c->chunked) return c->buf.size() >= c->end ? TParse::Complete : TParse::More;
+    for (;;) {
+        const size_t lineEnd = c->buf.find('\n', c->chunkPos);
+        if (lineEnd == std::string::npos) {
+            if (c->buf.size() - c->chunkPos > 1024) return Refuse(kBadRequest);
+            return TParse::More;
+        }
+        std::string_view sizeLine = TrimView(std::string_view(c->buf).substr(c->chunkPos, lineEnd - c->chunkPos));
+        sizeLine = sizeLine.substr(0, sizeLine.find(';'));
+        sizeLine = TrimView(sizeLine);
+        if (sizeLine.empty() || sizeLine.size() > 15) return Refuse(kBadRequest);
+        size_t size = 0;
+        for (char ch : sizeLine) {
+            int d = ch >= '0' && ch <= '9' ? ch - '0' : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10
+                    : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10 : -1;
+            if (d < 0) return Refuse(kBadRequest);
+            size = size * 16 + static_cast<size_t>(d);
+        }
+        const size_t dataStart = lineEnd + 1;
+        if (size == 0) {
+            // Trailers up to an empty line.
+            for (size_t p = dataStart;;) {
+                const size_t e = c->buf.find('\n', p);
+                if (e == std::string::npos) {
+                    if (c->buf.size() - dataStart > limits_.maxHeadBytes) return Refuse(kHeadTooLarge);
+                    return TParse::More;
+                }
+                if (e == p || (e == p + 1 && c->buf[p] == '\r')) {
+                    c->end = e + 1;
+                    return TParse::Complete;
+                }
+                p = e + 1;
+            }
+        }
+        c->bodyBytes += size;
+        if (c->bodyBytes > limits_.maxBodyBytes) return Refuse(kBodyTooLarge);
+        const size_t next = dataStart + size;
+        if (c->buf.size() < next + 1) {
+            c->bodyBytes -= size;
+            return TParse::More;
+        }
+        size_t after = next;
+        if (c->buf[after] == '\r') {
+            if (c->buf.size() < after + 2) {
+                c->bodyBytes -= size;
+                return TParse::More;
+            }
+            ++after;
+        }
+        if (c->buf[after] != '\n') return Refuse(kBadRequest);
+        c->chunkPos = after + 1;
+    }
+
+}
+
 // ---- the front thread ----------------------------------------------------------------------------
 
 void THttpFront::Loop() {
@@ -152,7 +313,7 @@ void THttpFront::Loop() {
         watched_[c->slot] = last;
         last->slot = c->slot;
         watched_.pop_back();
-        buffered_ -= std::min(buffered_, c->buf.size());
+        buffered_ -= std::min(buffered_.load(), c->buf.size());
     };
     auto watch = [this](TConn* c) {
         c->slot = watched_.size();
@@ -169,160 +330,20 @@ void THttpFront::Loop() {
         Close(c);
     };
 
-    // Reads what arrived on a connection; hands over a complete request or refuses a bad one.
-    enum class TParse { More, Complete, Refused };
-    auto parse = [&](TConn* c) -> TParse {
-        if (c->phase == TPhase::Head) {
-            // Empty lines before a request line are ignored.
-            size_t lead = 0;
-            while (lead < c->buf.size() && (c->buf[lead] == '\r' || c->buf[lead] == '\n')) ++lead;
-            if (lead > 0) {
-                c->buf.erase(0, lead);
-                buffered_ -= std::min(buffered_, lead);
-            }
-            const size_t headEnd = HeadEnd(c->buf);
-            if (headEnd == std::string::npos) {
-                if (c->buf.size() > limits_.maxHeadBytes) return refuse(c, kHeadTooLarge), TParse::Refused;
-                return TParse::More;
-            }
-            if (headEnd > limits_.maxHeadBytes) return refuse(c, kHeadTooLarge), TParse::Refused;
-            c->headEnd = headEnd;
-            // The request line, then the headers that frame the body.
-            std::string_view head(c->buf.data(), headEnd);
-            const size_t lineEnd = head.find('\n');
-            std::string_view line = TrimView(head.substr(0, lineEnd));
-            const size_t sp1 = line.find(' ');
-            const size_t sp2 = sp1 == std::string_view::npos ? sp1 : line.find(' ', sp1 + 1);
-            if (sp1 == std::string_view::npos) return refuse(c, kBadRequest), TParse::Refused;
-            std::string_view method = line.substr(0, sp1);
-            std::string_view target = line.substr(sp1 + 1, sp2 == std::string_view::npos ? std::string_view::npos : sp2 - sp1 - 1);
-            c->light = isLight_ && isLight_(method, target);
-            bool hasLength = false, expectContinue = false, otherCoding = false;
-            unsigned long long length = 0;
-            c->chunked = false;
-            for (size_t p = lineEnd + 1; p < headEnd;) {
-                size_t e = head.find('\n', p);
-                if (e == std::string_view::npos) e = headEnd;
-                std::string_view h = head.substr(p, e - p);
-                p = e + 1;
-                const size_t colon = h.find(':');
-                if (colon == std::string_view::npos) continue;
-                std::string_view name = TrimView(h.substr(0, colon));
-                std::string_view value = TrimView(h.substr(colon + 1));
-                if (SameName(name, "Content-Length")) {
-                    unsigned long long n = 0;
-                    if (value.empty() || value.size() > 19) return refuse(c, kBadRequest), TParse::Refused;
-                    for (char ch : value) {
-                        if (ch < '0' || ch > '9') return refuse(c, kBadRequest), TParse::Refused;
-                        n = n * 10 + static_cast<unsigned>(ch - '0');
-                    }
-                    if (hasLength && n != length) return refuse(c, kBadRequest), TParse::Refused;
-                    hasLength = true;
-                    length = n;
-                } else if (SameName(name, "Transfer-Encoding")) {
-                    if (SameName(value, "chunked")) c->chunked = true;
-                    else otherCoding = true;
-                } else if (SameName(name, "Expect")) {
-                    expectContinue = SameName(value, "100-continue");
-                }
-            }
-            if (otherCoding) return refuse(c, kBadRequest), TParse::Refused;
-            c->phase = TPhase::Body;
-            c->deadline = TClock::now() + limits_.bodyTimeout;
-            c->chunkPos = headEnd;
-            c->bodyBytes = 0;
-            if (c->chunked) {
-                c->end = 0;
-            } else {
-                if (hasLength && length > limits_.maxBodyBytes) return refuse(c, kBodyTooLarge), TParse::Refused;
-                if (hasLength && length > limits_.maxBufferedBytes - std::min(limits_.maxBufferedBytes, buffered_))
-                    return refuse(c, kBusy), TParse::Refused;
-                c->end = headEnd + static_cast<size_t>(hasLength ? length : 0);
-            }
-            const bool complete = !c->chunked && c->buf.size() >= c->end;
-            if (expectContinue && !complete && !c->request.continueSent) {
-                SendNow(c->fd, kContinue);
-                c->request.continueSent = true;
-            }
-        }
-        // The body.
-        if (!c->chunked) return c->buf.size() >= c->end ? TParse::Complete : TParse::More;
-        for (;;) {
-            const size_t lineEnd = c->buf.find('\n', c->chunkPos);
-            if (lineEnd == std::string::npos) {
-                if (c->buf.size() - c->chunkPos > 1024) return refuse(c, kBadRequest), TParse::Refused;
-                return TParse::More;
-            }
-            std::string_view sizeLine = TrimView(std::string_view(c->buf).substr(c->chunkPos, lineEnd - c->chunkPos));
-            sizeLine = sizeLine.substr(0, sizeLine.find(';'));
-            sizeLine = TrimView(sizeLine);
-            if (sizeLine.empty() || sizeLine.size() > 15) return refuse(c, kBadRequest), TParse::Refused;
-            size_t size = 0;
-            for (char ch : sizeLine) {
-                int d = ch >= '0' && ch <= '9' ? ch - '0' : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10
-                        : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10 : -1;
-                if (d < 0) return refuse(c, kBadRequest), TParse::Refused;
-                size = size * 16 + static_cast<size_t>(d);
-            }
-            const size_t dataStart = lineEnd + 1;
-            if (size == 0) {
-                // Trailers up to an empty line.
-                for (size_t p = dataStart;;) {
-                    const size_t e = c->buf.find('\n', p);
-                    if (e == std::string::npos) {
-                        if (c->buf.size() - dataStart > limits_.maxHeadBytes) return refuse(c, kHeadTooLarge), TParse::Refused;
-                        return TParse::More;
-                    }
-                    if (e == p || (e == p + 1 && c->buf[p] == '\r')) {
-                        c->end = e + 1;
-                        return TParse::Complete;
-                    }
-                    p = e + 1;
-                }
-            }
-            c->bodyBytes += size;
-            if (c->bodyBytes > limits_.maxBodyBytes) return refuse(c, kBodyTooLarge), TParse::Refused;
-            const size_t next = dataStart + size;
-            if (c->buf.size() < next + 1) {
-                c->bodyBytes -= size;
-                return TParse::More;
-            }
-            size_t after = next;
-            if (c->buf[after] == '\r') {
-                if (c->buf.size() < after + 2) {
-                    c->bodyBytes -= size;
-                    return TParse::More;
-                }
-                ++after;
-            }
-            if (c->buf[after] != '\n') return refuse(c, kBadRequest), TParse::Refused;
-            c->chunkPos = after + 1;
-        }
-    };
-
-    auto handOver = [&](TConn* c) {
-        unwatch(c);
-        c->request.fd = c->fd;
-        if (c->end == c->buf.size()) {
-            c->request.bytes.swap(c->buf);
-            c->buf.clear();
-        } else {
-            c->request.bytes.assign(c->buf, 0, c->end);
-            c->buf.erase(0, c->end);
-        }
-        Dispatch(c);
-    };
-
     auto process = [&](TConn* c) {
-        switch (parse(c)) {
-            case TParse::Complete: handOver(c); break;
+        const char* answer = nullptr;
+        switch (Parse(c, answer)) {
+            case TParse::Complete:
+                unwatch(c);
+                Dispatch(c);
+                break;
             case TParse::More:
                 if (c->peerClosed) {
                     unwatch(c);
                     Close(c);
                 }
                 break;
-            case TParse::Refused: break;
+            case TParse::Refused: refuse(c, answer); break;
         }
     };
 
@@ -369,7 +390,7 @@ void THttpFront::Loop() {
             if (readFrom(c)) process(c);
         }
 
-        std::deque<int> incoming;
+        std::deque<TConn*> incoming;
         std::deque<TConn*> returning;
         bool stopping;
         {
@@ -378,12 +399,9 @@ void THttpFront::Loop() {
             returning.swap(returning_);
             stopping = stopping_;
         }
-        for (int fd : incoming) {
-            auto* c = new TConn();
-            c->fd = fd;
-            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL, 0) | O_NONBLOCK);
-            c->deadline = TClock::now() + limits_.headTimeout;
+        for (TConn* c : incoming) {
             watch(c);
+            if (!c->buf.empty()) process(c);
         }
         for (TConn* c : returning) {
             // A kept connection waits for its next request; bytes that followed the last one count already.
@@ -421,22 +439,26 @@ void THttpFront::Loop() {
         unwatch(c);
         Close(c);
     }
-    std::deque<int> incoming;
+    std::deque<TConn*> incoming;
     std::deque<TConn*> returning;
     {
         std::lock_guard lock(mutex_);
         incoming.swap(incoming_);
         returning.swap(returning_);
     }
-    for (int fd : incoming) {
-        auto* c = new TConn();
-        c->fd = fd;
-        Close(c);
-    }
+    for (TConn* c : incoming) Close(c);
     for (TConn* c : returning) Close(c);
 }
 
 void THttpFront::Dispatch(TConn* conn) {
+    conn->request.fd = conn->fd;
+    if (conn->end == conn->buf.size()) {
+        conn->request.bytes.swap(conn->buf);
+        conn->buf.clear();
+    } else {
+        conn->request.bytes.assign(conn->buf, 0, conn->end);
+        conn->buf.erase(0, conn->end);
+    }
     const bool light = conn->light;
     {
         std::lock_guard lock(mutex_);

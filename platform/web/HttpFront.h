@@ -18,6 +18,7 @@
 // finish the requests they hold and the ones already complete, and joins every thread.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -73,6 +74,8 @@ public:
     struct TConn;
 
 private:
+    enum class TParse { More, Complete, Refused };
+    TParse Parse(TConn* conn, const char*& answer);
     void Loop();
     void WorkerLoop(bool reserved);
     void Dispatch(TConn* conn);
@@ -91,7 +94,7 @@ private:
     std::condition_variable space_;   // Add waits for a free place
     std::condition_variable generalJobs_;   // general workers wait for requests
     std::condition_variable reservedJobs_;  // reserved workers wait for light requests
-    std::deque<int> incoming_;        // sockets taken, not yet watched
+    std::deque<TConn*> incoming_;     // connections taken, not yet watched
     std::deque<TConn*> returning_;    // kept connections back from a worker
     std::deque<TConn*> general_;      // complete requests for any worker
     std::deque<TConn*> light_;        // complete requests that reserved workers may take too
@@ -101,7 +104,7 @@ private:
     bool stopped_ = false;
 
     std::vector<TConn*> watched_;  // owned by the front thread
-    size_t buffered_ = 0;          // bytes held by connections being read (front thread)
+    std::atomic<size_t> buffered_{0};  // bytes held by connections being read
 
     std::thread loop_;
     std::vector<std::thread> workers_;
