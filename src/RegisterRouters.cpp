@@ -2,15 +2,72 @@
 
 #include "Zedirivez/lib/ServerConfig.h"
 #include "src/ProductControllers.h"
-#include "src/v2/Controller/tbl_faltasClass.h"
-#include "src/v2/Controller/funcionariofolhaClass.h"
-#include "src/v2/Controller/tbl_entidadeClass.h"
-#include "src/v2/Controller/funcaopessoaldiariaClass.h"
-#include "src/v2/Controller/tbl_funcionarioClass.h"
-#include "src/v2/Controller/tbl_contratofuncionarioClass.h"
-#include "src/v2/Controller/tbl_dependentesClass.h"
-#include "src/v2/Controller/tbl_contr_hextraClass.h"
-#include "src/v2/Controller/tbl_contratoClass.h"
+#include "src/controller/EntityController.h"
+#include "src/v2/Model/funcaopessoaldiariaClass.h"
+#include "src/v2/Model/funcionariofolhaClass.h"
+#include "src/v2/Model/tbl_contr_hextraClass.h"
+#include "src/v2/Model/tbl_contratoClass.h"
+#include "src/v2/Model/tbl_contratofuncionarioClass.h"
+#include "src/v2/Model/tbl_dependentesClass.h"
+#include "src/v2/Model/tbl_entidadeClass.h"
+#include "src/v2/Model/tbl_faltasClass.h"
+#include "src/v2/Model/tbl_funcionarioClass.h"
+
+namespace {
+
+// One registration: a controller's own, or an HR table served by the entity controller.
+struct TRegistration {
+    constexpr TRegistration(void (*ARegistry)()) : Registry(ARegistry), Table{} {}
+    constexpr TRegistration(TEntity ATable) : Registry(nullptr), Table(ATable) {}
+    void (*Registry)();
+    TEntity Table;
+};
+
+// An HR table: its base path, model class and the controller name of its log lines.
+#define NB_ENTITY(table, model, controller) \
+    TEntity { "api/v2/nimbrel/pyx/" table, &model::Meta, controller, nullptr }
+
+// Every product route, in the order of registration.
+const TRegistration kRegistrations[] = {
+    TTolmController::Registry,
+    TRelController::Registry,
+    TShareContratosController::registry,
+    TIpcLoteController::Registry,
+    NB_ENTITY("tbl_funcionario", TTblFuncionarioModelClass, "TTblFuncionarioControllerClass"),
+    NB_ENTITY("tbl_contratofuncionario", TTblContratofuncionarioModelClass, "TTblContratofuncionarioControllerClass"),
+    NB_ENTITY("funcionariofolha", TFuncionariofolhaModelClass, "TFuncionariofolhaControllerClass"),
+    TSolicitacoesAlteracaoWebControllerClass::Registry,
+    NB_ENTITY("tbl_dependentes", TTblDependentesModelClass, "TTblDependentesControllerClass"),
+    NB_ENTITY("tbl_entidade", TTblEntidadeModelClass, "TTblEntidadeControllerClass"),
+    TAposentadoriaDTO_Controller::RegisterHorse,
+    TAtualizacaoCargoEnviarDTO_Controller::RegisterHorse,
+    TAtualizacaoCargoEnviarComplementoDTO_Controller::RegisterHorse,
+    TCancelaTransmissaoDTO_Controller::RegisterHorse,
+    TComponenteFolhaPagamentoEnviarDTO_Controller::RegisterHorse,
+    TConcursoDTO_Controller::RegisterHorse,
+    TConvocacaoConcursoDTO_Controller::RegisterHorse,
+    TDadosFuncionaisAgentePublicoAtivoEnviarDTO_Controller::RegisterHorse,
+    TDadosVinculoInativoEnviarDTO_Controller::RegisterHorse,
+    TDadosVinculoPensionistaEnviarDTO_Controller::RegisterHorse,
+    TEditalConcursoDTO_Controller::RegisterHorse,
+    TFolhaPagamentoServidorEnviarDTO_Controller::RegisterHorse,
+    TIngressoContratoDTO_Controller::RegisterHorse,
+    TIngressoEstatutarioDTO_Controller::RegisterHorse,
+    TPensaoDTO_Controller::RegisterHorse,
+    TQuadroVagasEnviarDTO_Controller::RegisterHorse,
+    TResultadoConcursoComplementoDTO_Controller::RegisterHorse,
+    TServidorEnviarDTO_Controller::RegisterHorse,
+    NB_ENTITY("tbl_faltas", TTblFaltasModelClass, "TTblFaltasControllerV2Class"),
+    NB_ENTITY("tbl_contr_hextra", TTblContrHextraModelClass, "TTblContrHextraControllerV2Class"),
+    NB_ENTITY("tbl_contrato", TTblContratoModelClass, "TTblContratoControllerV2Class"),
+    TTblApontamentosControllerV2Class::Registry,
+    TInfoGestaoBIController::Registry,
+    NB_ENTITY("funcaopessoaldiaria", TFuncaopessoaldiariaModelClass, "TFuncaopessoaldiariaControllerClass"),
+};
+
+#undef NB_ENTITY
+
+}  // namespace
 
 void TRegisterRouters::setConfigSystem() {
     TSystemIdentity::SystemName = "NIMBREL_PYX";
@@ -22,38 +79,14 @@ void TRegisterRouters::setConfigSystem() {
 }
 
 void TRegisterRouters::Registry() {
-    TTolmController::Registry();
-    TRelController::Registry();
-    TShareContratosController::registry();
-    TIpcLoteController::Registry();
-    TTblFuncionarioControllerClass::Registry();
-    TTblContratofuncionarioControllerClass::Registry();
-    TFuncionariofolhaControllerClass::Registry();
-    TSolicitacoesAlteracaoWebControllerClass::Registry();
-    TTblDependentesControllerClass::Registry();
-    TTblEntidadeControllerClass::Registry();
-    TAposentadoriaDTO_Controller::RegisterHorse();
-    TAtualizacaoCargoEnviarDTO_Controller::RegisterHorse();
-    TAtualizacaoCargoEnviarComplementoDTO_Controller::RegisterHorse();
-    TCancelaTransmissaoDTO_Controller::RegisterHorse();
-    TComponenteFolhaPagamentoEnviarDTO_Controller::RegisterHorse();
-    TConcursoDTO_Controller::RegisterHorse();
-    TConvocacaoConcursoDTO_Controller::RegisterHorse();
-    TDadosFuncionaisAgentePublicoAtivoEnviarDTO_Controller::RegisterHorse();
-    TDadosVinculoInativoEnviarDTO_Controller::RegisterHorse();
-    TDadosVinculoPensionistaEnviarDTO_Controller::RegisterHorse();
-    TEditalConcursoDTO_Controller::RegisterHorse();
-    TFolhaPagamentoServidorEnviarDTO_Controller::RegisterHorse();
-    TIngressoContratoDTO_Controller::RegisterHorse();
-    TIngressoEstatutarioDTO_Controller::RegisterHorse();
-    TPensaoDTO_Controller::RegisterHorse();
-    TQuadroVagasEnviarDTO_Controller::RegisterHorse();
-    TResultadoConcursoComplementoDTO_Controller::RegisterHorse();
-    TServidorEnviarDTO_Controller::RegisterHorse();
-    TTblFaltasControllerV2Class::Registry();
-    TTblContrHextraControllerV2Class::Registry();
-    TTblContratoControllerV2Class::Registry();
-    TTblApontamentosControllerV2Class::Registry();
-    TInfoGestaoBIController::Registry();
-    TFuncaopessoaldiariaControllerClass::Registry();
+    for (auto& r : kRegistrations) {
+        if (r.Registry) r.Registry();
+        else TEntityController::Registry(r.Table);
+    }
+}
+
+const TEntity* TRegisterRouters::Entity(const TModelMeta& AModel) {
+    for (auto& r : kRegistrations)
+        if (!r.Registry && &r.Table.Model() == &AModel) return &r.Table;
+    return nullptr;
 }

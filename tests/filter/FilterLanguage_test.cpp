@@ -19,23 +19,14 @@
 namespace {
 
 class TNbtFltModel : public TModelBase {
-public:
-    int32_t Fcodigo = kNoValue;
-    std::string Fnome;
-    TDateTime Fnascimento = 0;
-    double Fsalario = 0;
-    bool Fativo = false;
-    std::string Fsenha;
-    NIMBREL_MODEL_DECLARE(TNbtFltModel)
+    NB_MODEL(TNbtFltModel, Table("NBT_FLT"))
+    NB_FIELD(int32_t, codigo, Pk | Required)
+    NB_FIELD(std::string, nome, NoFlags)
+    NB_FIELD_AS(TDateTime, nascimento, NoFlags, fstDate)
+    NB_FIELD(double, salario, NoFlags)
+    NB_FIELD(bool, ativo, NoFlags)
+    NB_FIELD(std::string, senha, WriteOnly)
 };
-
-NIMBREL_MODEL_DEFINE(TNbtFltModel, TModelMeta::Table("NBT_FLT")
-                                       .Field(NB(Fcodigo), "codigo", Pk | Required, fstInteger)
-                                       .Field(NB(Fnome), "nome", NoFlags, fstString)
-                                       .Field(NB(Fnascimento), "nascimento", NoFlags, fstDate)
-                                       .Field(NB(Fsalario), "salario", NoFlags, fstDouble)
-                                       .Field(NB(Fativo), "ativo", NoFlags, fstBoolean)
-                                       .Field(NB(Fsenha), "senha", WriteOnly, fstString))
 
 using TQuery = std::map<std::string, std::string>;
 

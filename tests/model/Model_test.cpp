@@ -21,43 +21,36 @@ using json = nlohmann::ordered_json;
 namespace {
 
 class TNbtModel : public TModelBase {
-public:
-    int32_t Fcodigo = kNoValue;
-    int32_t Fcod_func = kNoValue;
-    std::string Fnome;
-    TDateTime Fdata = 0;
-    double Fvalor = 0;
-    std::string Fobs;
-    int32_t Fseq = kNoValue;
-    TDateTime Fbaixa = 0;
-    std::string Fsenha;
-    NIMBREL_MODEL_DECLARE(TNbtModel)
+    NB_MODEL(TNbtModel, Table("NBT_MODEL"))
+    NB_FIELD(int32_t, codigo, Pk)
+    NB_FIELD(int32_t, cod_func, Required | Unset)
+    NB_FIELD_EX(std::string, nome, Required, fstString, nullptr, "Nome do funcionário")
+    NB_FIELD_AS(TDateTime, data, Required, fstDate)
+    NB_FIELD(double, valor, NoFlags)
+    NB_FIELD(std::string, obs, NotPersist)
+    NB_FIELD(int32_t, seq, InternalSequence | Unset)
+    NB_FIELD_AS(TDateTime, baixa, SuppressZero, fstDateTime)
+    NB_FIELD(std::string, senha, WriteOnly)
 };
-
-NIMBREL_MODEL_DEFINE(TNbtModel, TModelMeta::Table("NBT_MODEL")
-                                    .Field(NB(Fcodigo), "codigo", Pk, fstInteger)
-                                    .Field(NB(Fcod_func), "codFunc", Required, fstInteger)
-                                    .Field(NB(Fnome), "nome", Required, fstString, "Nome do funcionário")
-                                    .Field(NB(Fdata), "data", Required, fstDate)
-                                    .Field(NB(Fvalor), "valor", NoFlags, fstDouble)
-                                    .Field(NB(Fobs), "obs", NotPersist, fstString)
-                                    .Field(NB(Fseq), "seq", InternalSequence, fstInteger)
-                                    .Field(NB(Fbaixa), "baixa", SuppressZero, fstDateTime)
-                                    .Field(NB(Fsenha), "senha", WriteOnly, fstString))
 
 // Two key columns and a matching text of its own.
 class TNbtTwoKeys : public TModelBase {
-public:
-    int32_t Fmes = kNoValue;
-    int32_t Fano = kNoValue;
-    std::string Ftipo;
-    NIMBREL_MODEL_DECLARE(TNbtTwoKeys)
+    NB_MODEL(TNbtTwoKeys, Table("NBT_TWO").Matches("MES, ANO "))
+    NB_FIELD(int32_t, mes, Pk)
+    NB_FIELD(int32_t, ano, Pk)
+    NB_FIELD(std::string, tipo, NoFlags)
 };
 
-NIMBREL_MODEL_DEFINE(TNbtTwoKeys, TModelMeta::Table("NBT_TWO").Matches("MES, ANO ")
-                                      .Field(NB(Fmes), "mes", Pk, fstInteger)
-                                      .Field(NB(Fano), "ano", Pk, fstInteger)
-                                      .Field(NB(Ftipo), "tipo", NoFlags, fstString))
+// A model that extends another: its own fields, then the ancestor's; and one that adds none.
+class TNbtExtended : public TNbtTwoKeys {
+    NB_MODEL_EXTENDS(TNbtExtended, TNbtTwoKeys, Table("NBT_EXT"))
+    NB_FIELD_AS(std::string, data_base, Required, fstDate)
+    NB_FIELD_JSON(double, valor_hora, NoFlags, "valorDaHora")
+};
+
+class TNbtSame : public TNbtTwoKeys {
+    NB_MODEL_EXTENDS(TNbtSame, TNbtTwoKeys, Table("NBT_SAME"))
+};
 
 TNbtModel Sample() {
     TNbtModel m;
@@ -261,6 +254,56 @@ TEST(ModelReflection, PropertiesByNameAndCreationByClassName) {
     } catch (const std::exception& e) {
         EXPECT_STREQ(e.what(), "A classe \"TNaoHa\" não foi encontrada.");
     }
+}
+
+// What a field line says and what the rules fill in, and an ancestor's fields after a model's own.
+TEST(ModelFields, TheLinesAndTheirRules) {
+    struct Case {
+        const TModelMeta& meta;
+        std::vector<std::string> fields;  // field name, column, JSON name, kind
+    } cases[] = {
+        {TNbtTwoKeys::Meta(), {"Fmes mes mes int", "Fano ano ano int", "Ftipo tipo tipo text"}},
+        {TNbtExtended::Meta(),
+         {"Fdata_base data_base dataBase text", "Fvalor_hora valor_hora valorDaHora double", "Fmes mes mes int",
+          "Fano ano ano int", "Ftipo tipo tipo text"}},
+        {TNbtSame::Meta(), {"Fmes mes mes int", "Fano ano ano int", "Ftipo tipo tipo text"}},
+    };
+    auto kind = [](TFieldKind k) {
+        switch (k) {
+            case TFieldKind::Integer: return "int";
+            case TFieldKind::Double: return "double";
+            case TFieldKind::DateTime: return "datetime";
+            case TFieldKind::String: return "text";
+            default: return "other";
+        }
+    };
+    for (auto& c : cases) {
+        std::vector<std::string> fields;
+        for (auto& f : c.meta.Fields) fields.push_back(f.Name + " " + f.Column() + " " + f.JsonName + " " + kind(f.Kind));
+        EXPECT_EQ(fields, c.fields) << c.meta.ClassName;
+    }
+    EXPECT_EQ(TNbtExtended::Meta().TableName, "NBT_EXT");
+    EXPECT_EQ(TNbtExtended::Meta().Matching, "MES, ANO ");  // the ancestor's, as the model has none
+    EXPECT_EQ(TNbtExtended::Meta().Fields[0].Props->FieldSubType, fstDate);
+    EXPECT_EQ(TNbtExtended::Meta().Fields[1].Props->FieldSubType, fstDouble);
+    EXPECT_EQ(TNbtModel::Meta().ByName("Fbaixa")->Kind, TFieldKind::DateTime);
+    EXPECT_EQ(TNbtModel::Meta().ByName("Fnome")->Props->FriendlyName, "Nome do funcionário");
+
+    // Keys and Unset integers start without a value; other members at zero or empty.
+    TNbtModel m;
+    EXPECT_EQ(m.Fcodigo, kNoValue);
+    EXPECT_EQ(m.Fcod_func, kNoValue);
+    EXPECT_EQ(m.Fvalor, 0);
+    EXPECT_EQ(m.Fnome, "");
+
+    // Fields of the ancestor reach its members in the extended model; creation by name makes the right class.
+    auto made = TLibRtti::CreateFromstring("TNbtExtended");
+    TLibRtti::SetProperty(*made, "ano", TValue::Int(2026));
+    TLibRtti::SetProperty(*made, "valor_hora", TValue::Text("12,5"));
+    auto& extended = dynamic_cast<TNbtExtended&>(*made);
+    EXPECT_EQ(extended.Fano, 2026);
+    EXPECT_DOUBLE_EQ(extended.Fvalor_hora, 12.5);
+    EXPECT_EQ(TLibRtti::ObjectToJson(extended)["valorDaHora"], 12.5);
 }
 
 TEST(ModelList, JsonFormAndTheEnvelope) {

@@ -9,6 +9,15 @@ void TDAOFunctions::FillRecord(TModelBase& ARecord, const TMemDataSet& AClientDa
     for (auto& f : ARecord.GetMeta().Fields) FillField(AClientDataSet, ARecord, f);
 }
 
+void TDAOFunctions::FillList(TModelListBase& AList, const TModelMeta& AClass, TMemDataSet& ADataSet) {
+    AList.ModelList().reserve(AList.ModelList().size() + static_cast<size_t>(ADataSet.RecordCount()));
+    for (; !ADataSet.Eof(); ADataSet.Next()) {
+        auto model = AClass.Create();
+        FillRecord(*model, ADataSet);
+        AList.Add(std::move(model));
+    }
+}
+
 void TDAOFunctions::FillField(const TMemDataSet& ADataSet, TModelBase& AObject, const TFieldMeta& AField) {
     int index = ADataSet.FindField(AField.Column());
     if (index < 0) return;

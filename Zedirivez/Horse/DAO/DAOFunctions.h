@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Zedirivez/Horse/model/ModelBase.h"
+#include "Zedirivez/Horse/model/ModelList.h"
 #include "platform/db/DataSet.h"
 
 #include <memory>
@@ -12,6 +13,9 @@ class TDAOFunctions {
 public:
     static void FillRecord(TModelBase& ARecord, const platform::db::TMemDataSet& AClientDataSet);
     static void FillField(const platform::db::TMemDataSet& ADataSet, TModelBase& AObject, const TFieldMeta& AField);
+
+    // One new model of the class per row, from the current row to the end, added to the list.
+    static void FillList(TModelListBase& AList, const TModelMeta& AClass, platform::db::TMemDataSet& ADataSet);
 
     // One new model per row, from the current row to the end.
     template <class T>

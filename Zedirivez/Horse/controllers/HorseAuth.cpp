@@ -29,12 +29,6 @@ using horse::THorseRequest;
 using horse::THorseResponse;
 using json = nlohmann::ordered_json;
 
-NIMBREL_MODEL_DEFINE(TAuthModel, TModelMeta::NoTable()
-                                     .Field(NB(FEmitente), "emitente", NoProps)
-                                     .Field(NB(FRequerente), "requerente", NoProps)
-                                     .Field(NB(FToken), "token", NoProps)
-                                     .Field(NB(FTokenRefresh), "tokenRefresh", NoProps))
-
 namespace {
 
 std::mutex gRefreshListMutex;

@@ -17,12 +17,11 @@
 
 // The answer of the token routes.
 class TAuthModel : public TModelBase {
-public:
-    std::string FEmitente;
-    std::string FRequerente;
-    std::string FToken;
-    std::string FTokenRefresh;
-    NIMBREL_MODEL_DECLARE(TAuthModel)
+    NB_MODEL(TAuthModel, NoTable())
+    NB_FIELD(std::string, Emitente, NoProps)
+    NB_FIELD(std::string, Requerente, NoProps)
+    NB_FIELD(std::string, Token, NoProps)
+    NB_FIELD(std::string, TokenRefresh, NoProps)
 };
 
 class THorseAuth {

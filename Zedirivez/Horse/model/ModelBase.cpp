@@ -7,6 +7,7 @@
 #include "Zedirivez/lib/Vars.h"
 #include "platform/text/BrFormat.h"
 
+#include <cctype>
 #include <cmath>
 #include <mutex>
 #include <stdexcept>
@@ -31,6 +32,27 @@ TRegistry& Registry() {
 
 // ---- metadata ---------------------------------------------------------------------------------
 
+namespace {
+
+// "codigo_contrato" -> "codigoContrato": the first letter in lower case, each "_x" as "X".
+std::string CamelCase(const std::string& column) {
+    std::string out;
+    out.reserve(column.size());
+    bool upper = false;
+    for (char c : column) {
+        if (c == '_') {
+            upper = true;
+            continue;
+        }
+        if (out.empty()) out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        else out += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+        upper = false;
+    }
+    return out;
+}
+
+}  // namespace
+
 TTypeKind TFieldMeta::TypeKind() const {
     switch (Kind) {
         case TFieldKind::Integer: return TTypeKind::tkInteger;
@@ -46,6 +68,75 @@ TTypeKind TFieldMeta::TypeKind() const {
 bool TFieldMeta::IsDate() const {
     return Props && (Props->FieldSubType == fstDate || Props->FieldSubType == fstDateTime);
 }
+
+TValue TFieldMeta::Get(const TModelBase& m) const {
+    if (Member.Int32) return model_detail::ToValue(m.*Member.Int32);
+    if (Member.Int64) return model_detail::ToValue(m.*Member.Int64);
+    if (Member.Float) return model_detail::ToValue(m.*Member.Float, Kind);
+    if (Member.Text) return model_detail::ToValue(m.*Member.Text);
+    if (Member.Bool) return model_detail::ToValue(m.*Member.Bool);
+    throw std::logic_error("The field " + Name + " has no member.");
+}
+
+void TFieldMeta::Set(TModelBase& m, const TValue& v) const {
+    if (Member.Int32) model_detail::FromValue(v, m.*Member.Int32);
+    else if (Member.Int64) model_detail::FromValue(v, m.*Member.Int64);
+    else if (Member.Float) model_detail::FromValue(v, m.*Member.Float);
+    else if (Member.Text) model_detail::FromValue(v, m.*Member.Text);
+    else if (Member.Bool) model_detail::FromValue(v, m.*Member.Bool);
+    else throw std::logic_error("The field " + Name + " has no member.");
+}
+
+TModelMeta& TModelMeta::AddField(const char* name, TMemberRef member, const char* jsonName, TFieldFlags flags,
+                                 TFieldSubType subType, const char* friendlyName) {
+    TFieldMeta f;
+    f.Name = name;
+    f.ColumnName = f.Name.substr(1);
+    f.JsonName = jsonName ? std::string(jsonName) : CamelCase(f.ColumnName);
+    unsigned fl = flags;
+    if (subType == fstDate || subType == fstDateTime || subType == fstTTime || (fl & SuppressZero)) fl |= DateTimeKind;
+    if (member.Int32) f.Kind = TFieldKind::Integer;
+    else if (member.Int64) f.Kind = TFieldKind::Int64;
+    else if (member.Float) f.Kind = (fl & DateTimeKind) ? TFieldKind::DateTime : TFieldKind::Double;
+    else if (member.Bool) f.Kind = TFieldKind::Boolean;
+    else f.Kind = TFieldKind::String;
+    if (!(fl & NoProps)) {
+        TPropertyFields p;
+        p.PK = fl & Pk;
+        p.FK = fl & Fk;
+        p.Required = fl & Required;
+        p.FieldSubType = subType;
+        if (friendlyName) p.FriendlyName = friendlyName;
+        p.PersistField = !(fl & NotPersist);
+        p.InternalSequence = fl & InternalSequence;
+        p.SelectField = !(fl & NotSelect);
+        f.Props = p;
+    }
+    f.SuppressZero = fl & SuppressZero;
+    f.Marshalled = !(fl & NotMarshalled);
+    f.WriteOnly = fl & WriteOnly;
+    f.Member = member;
+    Fields.push_back(std::move(f));
+    return *this;
+}
+
+namespace model_detail {
+
+TModelMeta BuildMeta(const char* className, TModelMeta attributes, std::unique_ptr<TModelBase> (*create)(),
+                     const TFieldLine* lines, size_t count, const TModelMeta* ancestor) {
+    TModelMeta m = std::move(attributes);
+    m.ClassName = className;
+    m.Create = create;
+    m.Fields.reserve(count + (ancestor ? ancestor->Fields.size() : 0));
+    for (size_t i = 0; i < count; ++i) {
+        const TFieldLine& l = lines[i];
+        m.AddField(l.Name, l.Member, l.JsonName, l.Flags, l.SubType, l.FriendlyName);
+    }
+    if (ancestor) m.Inherit(*ancestor);
+    return m;
+}
+
+}  // namespace model_detail
 
 TModelMeta TModelMeta::Table(const std::string& tableName, bool parseJSONBody) {
     TModelMeta m;
@@ -97,6 +188,15 @@ const TModelMeta* TModelMeta::Find(const std::string& className) {
     std::lock_guard lock(r.mutex);
     auto it = r.byName.find(className);
     return it == r.byName.end() ? nullptr : it->second;
+}
+
+std::vector<const TModelMeta*> TModelMeta::All() {
+    auto& r = Registry();
+    std::lock_guard lock(r.mutex);
+    std::vector<const TModelMeta*> out;
+    out.reserve(r.byName.size());
+    for (auto& [name, meta] : r.byName) out.push_back(meta);
+    return out;
 }
 
 // ---- values -----------------------------------------------------------------------------------

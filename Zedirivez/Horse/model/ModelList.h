@@ -1,13 +1,14 @@
-// TModelList<T>: the typed list of models that list routes answer and batch saves receive, written as
-// JSON {"paginacao", "modelArray"}. The paging object is never created by the list: paging travels in
-// the request's headers and the envelope writes it.
+// TModelListBase: the list of models that list routes answer and batch saves receive, written as JSON
+// {"paginacao", "modelArray"}; it owns its models, which are of one class. The paging object is never
+// created by the list: paging travels in the request's headers and the envelope writes it.
+//
+// TModelList<T>: the same list for code that knows the models' class; it adds only typed access.
 #pragma once
 
-#include "Zedirivez/lib/LibRtti.h"
+#include "Zedirivez/Horse/model/ModelBase.h"
 #include "Zedirivez/lib/ReturnDefault.h"
 
 #include <memory>
-#include <stdexcept>
 #include <vector>
 
 class TPaginacao {
@@ -16,71 +17,51 @@ public:
     int32_t Fpage = 0;
 };
 
-template <class T>
-class TModelList : public TJsonSerializable {
+class TModelListBase : public TJsonSerializable {
 public:
-    using TModelArray = std::vector<std::unique_ptr<T>>;
+    using TItems = std::vector<std::unique_ptr<TModelBase>>;
 
     int Count() const { return static_cast<int>(FModelArray.size()); }
-    T& model(int Aindex) const {
-        if (Aindex < 0 || Aindex >= Count()) throw std::out_of_range("Índice fora da lista: " + std::to_string(Aindex));
-        return *FModelArray[static_cast<size_t>(Aindex)];
-    }
+    // The model at a zero-based index; raises "Índice fora da lista: N" outside the list.
+    TModelBase& Item(int Aindex) const;
     int TotalPage() const { return Fpaginacao ? Fpaginacao->Ftotal : 0; }
     TPaginacao* GetPaginacao() const { return Fpaginacao.get(); }
     void SetPaginacao(std::unique_ptr<TPaginacao> p) { Fpaginacao = std::move(p); }
-    void setModelArray(TModelArray Value) { FModelArray = std::move(Value); }
-    TModelArray& ModelList() { return FModelArray; }
-    const TModelArray& ModelList() const { return FModelArray; }
-    void Add(std::unique_ptr<T> m) { FModelArray.push_back(std::move(m)); }
+    TItems& ModelList() { return FModelArray; }
+    const TItems& ModelList() const { return FModelArray; }
+    void Add(std::unique_ptr<TModelBase> m) { FModelArray.push_back(std::move(m)); }
 
-    TJSONValue ToJSONObject() const override {
-        TJSONValue obj = TJSONValue::object();
-        if (Fpaginacao) obj["paginacao"] = {{"total", Fpaginacao->Ftotal}, {"page", Fpaginacao->Fpage}};
-        else obj["paginacao"] = nullptr;
-        TJSONValue arr = TJSONValue::array();
-        for (auto& m : FModelArray) arr.push_back(TLibRtti::ObjectToJson(*m));
-        obj["modelArray"] = std::move(arr);
-        return obj;
-    }
+    TJSONValue ToJSONObject() const override;
 
     // The answer envelope around this list (as TReturnDefault::getReturn writes it), written model by
     // model so that a long list never exists as one JSON tree.
-    std::string EnvelopeText(TRequestRef ARequest, bool AStatus) const {
-        TJSONValue obj = TJSONValue::object();
-        if (Fpaginacao) obj["paginacao"] = {{"total", Fpaginacao->Ftotal}, {"page", Fpaginacao->Fpage}};
-        else obj["paginacao"] = nullptr;
-        obj["modelArray"] = nullptr;
-        return TReturnDefault::getReturnText(
-            ARequest, AStatus, std::move(obj), "modelArray",
-            [this](std::string& out) {
-                out += '[';
-                bool first = true;
-                for (auto& m : FModelArray) {
-                    if (!first) out += ',';
-                    first = false;
-                    TJSONValue item = TLibRtti::ObjectToJson(*m);
-                    TReturnDefault::AppendJson(out, item);
-                }
-                out += ']';
-            },
-            "");
+    std::string EnvelopeText(TRequestRef ARequest, bool AStatus) const;
+
+    // Adds the models of a batch body {"modelArray": [...]}, each a new model of the class filled from its
+    // item; raises when the body has no such array, or for the first item that does not convert.
+    void AddFromJson(const TModelMeta& AClass, const TJSONValue& body);
+
+private:
+    std::unique_ptr<TPaginacao> Fpaginacao;
+    TItems FModelArray;
+};
+
+template <class T>
+class TModelList : public TModelListBase {
+public:
+    using TModelArray = std::vector<std::unique_ptr<T>>;
+
+    T& model(int Aindex) const { return static_cast<T&>(Item(Aindex)); }
+    void Add(std::unique_ptr<T> m) { TModelListBase::Add(std::move(m)); }
+    void setModelArray(TModelArray Value) {
+        ModelList().clear();
+        for (auto& m : Value) TModelListBase::Add(std::move(m));
     }
 
     // A batch body {"modelArray": [...]} turned into models; raises when it has no such array.
     static std::unique_ptr<TModelList<T>> FromJson(const TJSONValue& body) {
-        if (!body.is_object() || !body.contains("modelArray") || !body["modelArray"].is_array())
-            throw std::runtime_error("O corpo da requisição não traz \"modelArray\"");
         auto list = std::make_unique<TModelList<T>>();
-        for (auto& item : body["modelArray"]) {
-            auto m = std::make_unique<T>();
-            TLibRtti::FillFromJson(*m, item);
-            list->Add(std::move(m));
-        }
+        list->AddFromJson(T::Meta(), body);
         return list;
     }
-
-private:
-    std::unique_ptr<TPaginacao> Fpaginacao;
-    TModelArray FModelArray;
 };

@@ -1,14 +1,8 @@
-// The employment contracts' routes under "api/v2/nimbrel/pyx/tbl_contrato": the family's list, save and
-// delete. The time-entry import looks a contract up by its code through `list`.
+// The employment contracts' entity (TBL_CONTRATO) under the name the time-entry import calls: it looks a
+// contract up by its code through `list`.
 #pragma once
 
 #include "src/controller/BaseController.h"
-#include "src/v2/DAO/tbl_contratoClass.h"
+#include "src/v2/Model/tbl_contratoClass.h"
 
-class TTblContratoControllerV2Class
-    : public TBaseController<TTblContratoArrayListClass, TTblContratoModelClass, TTblContratoDAOClass,
-                             TTblContratoControllerV2Class> {
-public:
-    static constexpr const char* BasePath = "api/v2/nimbrel/pyx/tbl_contrato";
-    static std::string ClassName() { return "TTblContratoControllerV2Class"; }
-};
+using TTblContratoControllerV2Class = TBaseController<TTblContratoModelClass>;

@@ -1,13 +1,8 @@
-// The absences' routes under "api/v2/nimbrel/pyx/tbl_faltas": the family's list, save and delete.
+// The absences' entity (TBL_FALTAS) under the name the time-entry code calls: it keeps an absence row in
+// step with each time entry of an absence kind through `list`, `save` and `DeleteRegister`.
 #pragma once
 
 #include "src/controller/BaseController.h"
-#include "src/v2/DAO/tbl_faltasClass.h"
+#include "src/v2/Model/tbl_faltasClass.h"
 
-class TTblFaltasControllerV2Class
-    : public TBaseController<TTblFaltasArrayListClass, TTblFaltasModelClass, TTblFaltasDAOClass,
-                             TTblFaltasControllerV2Class> {
-public:
-    static constexpr const char* BasePath = "api/v2/nimbrel/pyx/tbl_faltas";
-    static std::string ClassName() { return "TTblFaltasControllerV2Class"; }
-};
+using TTblFaltasControllerV2Class = TBaseController<TTblFaltasModelClass>;

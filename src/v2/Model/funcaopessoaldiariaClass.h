@@ -4,29 +4,25 @@
 #pragma once
 
 #include "Zedirivez/Horse/model/ModelBase.h"
-#include "Zedirivez/Horse/model/ModelList.h"
 
 class TFuncaopessoaldiariaModelClass : public TModelBase {
-public:
-    int32_t Fcodigo = kNoValue;
-    int32_t Fcodcargo = 0;
-    std::string Fdatadocumento;
-    int32_t Ftipodiaria = 0;
-    int32_t Ftipodocumento = 0;
-    int32_t Fnumdocumento = 0;
-    int32_t Fanodocumento = 0;
-    double Fvalordiaria = 0;
-    std::string Fseqarq;
-    std::string Fnaturezadiaria;
-    std::string Frevogada;
-    int32_t Fusuario = 0;
-    std::string Fdatamod;
-    std::string Fdatacadastro;
-    int32_t Fcfpessd_tipovalorperc = 0;
-    double Fcfpessd_percentual = 0;
-    int32_t Flei_codigo = 0;
-    std::string Fformadiaria;
-    NIMBREL_MODEL_DECLARE(TFuncaopessoaldiariaModelClass)
+    NB_MODEL(TFuncaopessoaldiariaModelClass, Table("FUNCAOPESSOALDIARIA"))
+    NB_FIELD(int32_t, codigo, Pk | Required)
+    NB_FIELD(int32_t, codcargo, Fk | Required)
+    NB_FIELD_AS(std::string, datadocumento, NoFlags, fstDate)
+    NB_FIELD(int32_t, tipodiaria, NoFlags)
+    NB_FIELD(int32_t, tipodocumento, NoFlags)
+    NB_FIELD(int32_t, numdocumento, NoFlags)
+    NB_FIELD(int32_t, anodocumento, NoFlags)
+    NB_FIELD(double, valordiaria, NoFlags)
+    NB_FIELD(std::string, seqarq, NoFlags)
+    NB_FIELD(std::string, naturezadiaria, NoFlags)
+    NB_FIELD(std::string, revogada, Required)
+    NB_FIELD(int32_t, usuario, NoFlags)
+    NB_FIELD_AS(std::string, datamod, NoFlags, fstDate)
+    NB_FIELD_AS(std::string, datacadastro, NoFlags, fstDate)
+    NB_FIELD(int32_t, cfpessd_tipovalorperc, NoFlags)
+    NB_FIELD(double, cfpessd_percentual, NoFlags)
+    NB_FIELD(int32_t, lei_codigo, Fk)
+    NB_FIELD(std::string, formadiaria, NoFlags)
 };
-
-class TFuncaopessoaldiariaArrayListClass : public TModelList<TFuncaopessoaldiariaModelClass> {};

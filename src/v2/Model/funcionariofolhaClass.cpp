@@ -2,29 +2,6 @@
 
 #include <iterator>
 
-NIMBREL_MODEL_DEFINE(TFuncionariofolhaModelClass,
-                     TModelMeta::Table("FUNCIONARIOFOLHA")
-                         .Field(NB(Ftipo_folha), "tipoFolha", NoFlags, fstInteger)
-                         .Field(NB(Fano), "ano", NoFlags, fstInteger)
-                         .Field(NB(Fmes), "mes", NoFlags, fstInteger)
-                         .Field(NB(Fsecretaria), "secretaria", NoFlags, fstString)
-                         .Field(NB(Fcargo), "cargo", NoFlags, fstString)
-                         .Field(NB(Fcod_contr), "codContr", NoFlags, fstInteger)
-                         .Field(NB(Fdescricao), "descricao", NoFlags, fstString)
-                         .Field(NB(Fref), "ref", NoFlags, fstString)
-                         .Field(NB(Ftipo_evento), "tipoEvento", NoFlags, fstString)
-                         .Field(NB(Fvalor), "valor", NoFlags, fstDouble)
-                         .Field(NB(Fcodigo), "codigo", NoFlags, fstInteger)
-                         .Field(NB(Fsalbase), "salbase", NoFlags, fstDouble)
-                         .Field(NB(Fbase_inss), "baseInss", NoFlags, fstDouble)
-                         .Field(NB(Fbase_irrf), "baseIrrf", NoFlags, fstDouble)
-                         .Field(NB(Ftotalproventos), "totalproventos", NoFlags, fstDouble)
-                         .Field(NB(Ftotaldescontos), "totaldescontos", NoFlags, fstDouble)
-                         .Field(NB(Fliquido), "liquido", NoFlags, fstDouble)
-                         .Field(NB(Ffgts_base), "fgtsBase", NoFlags, fstDouble)
-                         .Field(NB(Ffgts_valor), "fgtsValor", NoFlags, fstDouble)
-                         .Field(NB(Ftipo), "tipo", NoProps, fstInteger))
-
 namespace {
 
 // The pieces of one payroll kind's branch.

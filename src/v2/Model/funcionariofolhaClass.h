@@ -6,35 +6,31 @@
 #pragma once
 
 #include "Zedirivez/Horse/model/ModelBase.h"
-#include "Zedirivez/Horse/model/ModelList.h"
 
 class TFuncionariofolhaModelClass : public TModelBase {
-public:
-    int32_t Ftipo_folha = 0;
-    int32_t Fano = 0;
-    int32_t Fmes = 0;
-    std::string Fsecretaria;
-    std::string Fcargo;
-    int32_t Fcod_contr = 0;
-    std::string Fdescricao;
-    std::string Fref;
-    std::string Ftipo_evento;
-    double Fvalor = 0;
-    int32_t Fcodigo = 0;
-    double Fsalbase = 0;
-    double Fbase_inss = 0;
-    double Fbase_irrf = 0;
-    double Ftotalproventos = 0;
-    double Ftotaldescontos = 0;
-    double Fliquido = 0;
-    double Ffgts_base = 0;
-    double Ffgts_valor = 0;
+    NB_MODEL(TFuncionariofolhaModelClass, Table("FUNCIONARIOFOLHA"))
+    NB_FIELD(int32_t, tipo_folha, NoFlags)
+    NB_FIELD(int32_t, ano, NoFlags)
+    NB_FIELD(int32_t, mes, NoFlags)
+    NB_FIELD(std::string, secretaria, NoFlags)
+    NB_FIELD(std::string, cargo, NoFlags)
+    NB_FIELD(int32_t, cod_contr, NoFlags)
+    NB_FIELD(std::string, descricao, NoFlags)
+    NB_FIELD(std::string, ref, NoFlags)
+    NB_FIELD(std::string, tipo_evento, NoFlags)
+    NB_FIELD(double, valor, NoFlags)
+    NB_FIELD(int32_t, codigo, NoFlags)
+    NB_FIELD(double, salbase, NoFlags)
+    NB_FIELD(double, base_inss, NoFlags)
+    NB_FIELD(double, base_irrf, NoFlags)
+    NB_FIELD(double, totalproventos, NoFlags)
+    NB_FIELD(double, totaldescontos, NoFlags)
+    NB_FIELD(double, liquido, NoFlags)
+    NB_FIELD(double, fgts_base, NoFlags)
+    NB_FIELD(double, fgts_valor, NoFlags)
     // The payroll's own type code; filled and answered, but outside the mapping (not documented).
-    int32_t Ftipo = 0;
-    NIMBREL_MODEL_DECLARE(TFuncionariofolhaModelClass)
+    NB_FIELD(int32_t, tipo, NoProps)
 
     // The payslip lines statement, with the request's query keys as a condition on its output columns.
     std::string getSelect(const std::string& AAlias) override;
 };
-
-class TFuncionariofolhaArrayListClass : public TModelList<TFuncionariofolhaModelClass> {};

@@ -7,50 +7,46 @@
 #pragma once
 
 #include "Zedirivez/Horse/model/ModelBase.h"
-#include "Zedirivez/Horse/model/ModelList.h"
 
 class TTblContrHextraModelClass : public TModelBase {
-public:
-    int32_t Fid = kNoValue;
-    int32_t Ftbl_flpagto_id = 0;
-    int32_t Fmes = 0;
-    int32_t Fano = 0;
-    int32_t Ftipo = 0;
-    int32_t Fcod_contr = 0;
-    double Fqtdhoras = 0;
-    double Fqtdhoras50 = 0;
-    double Fqtdhoras60 = 0;
-    double Fqtdhoras70 = 0;
-    double Fqtdhoras75 = 0;
-    double Fqtdhoras80 = 0;
-    double Fqtdhoras85 = 0;
-    double Fqtdhoras90 = 0;
-    double Fqtdhoras95 = 0;
-    double Fqtdhoras100 = 0;
-    double Fqtdhorasnot = 0;
-    double Fpgthoras = 0;
-    double Fpgthoras50 = 0;
-    double Fpgthoras60 = 0;
-    double Fpgthoras70 = 0;
-    double Fpgthoras75 = 0;
-    double Fpgthoras80 = 0;
-    double Fpgthoras85 = 0;
-    double Fpgthoras90 = 0;
-    double Fpgthoras95 = 0;
-    double Fpgthoras100 = 0;
-    double Fpgthorasnot = 0;
-    int32_t Fcalc_horas_adicional = 0;
-    double Fpercentual_adicional_noturno = 0;
-    std::string Fcompetencia_geradora;
-    std::string Fcompetencia_pagto;
-    int32_t Ffixa = 0;
-    int32_t Fusuario = 0;
-    std::string Fdatacadastro;
-    std::string Fdatamod;
-    int32_t Fapontamento = 0;
+    NB_MODEL(TTblContrHextraModelClass, Table("TBL_CONTR_HEXTRA").Matches("MES, ANO, TIPO, COD_CONTR "))
+    NB_FIELD(int32_t, id, Pk)
+    NB_FIELD(int32_t, tbl_flpagto_id, Fk)
+    NB_FIELD(int32_t, mes, Fk | Required)
+    NB_FIELD(int32_t, ano, Fk | Required)
+    NB_FIELD(int32_t, tipo, Fk | Required)
+    NB_FIELD(int32_t, cod_contr, Fk | Required)
+    NB_FIELD(double, qtdhoras, NoFlags)
+    NB_FIELD(double, qtdhoras50, NoFlags)
+    NB_FIELD(double, qtdhoras60, NoFlags)
+    NB_FIELD(double, qtdhoras70, NoFlags)
+    NB_FIELD(double, qtdhoras75, NoFlags)
+    NB_FIELD(double, qtdhoras80, NoFlags)
+    NB_FIELD(double, qtdhoras85, NoFlags)
+    NB_FIELD(double, qtdhoras90, NoFlags)
+    NB_FIELD(double, qtdhoras95, NoFlags)
+    NB_FIELD(double, qtdhoras100, NoFlags)
+    NB_FIELD(double, qtdhorasnot, NoFlags)
+    NB_FIELD(double, pgthoras, NoFlags)
+    NB_FIELD(double, pgthoras50, NoFlags)
+    NB_FIELD(double, pgthoras60, NoFlags)
+    NB_FIELD(double, pgthoras70, NoFlags)
+    NB_FIELD(double, pgthoras75, NoFlags)
+    NB_FIELD(double, pgthoras80, NoFlags)
+    NB_FIELD(double, pgthoras85, NoFlags)
+    NB_FIELD(double, pgthoras90, NoFlags)
+    NB_FIELD(double, pgthoras95, NoFlags)
+    NB_FIELD(double, pgthoras100, NoFlags)
+    NB_FIELD(double, pgthorasnot, NoFlags)
+    NB_FIELD(int32_t, calc_horas_adicional, NoFlags)
+    NB_FIELD(double, percentual_adicional_noturno, NoFlags)
+    NB_FIELD_AS(std::string, competencia_geradora, NoFlags, fstDate)
+    NB_FIELD_AS(std::string, competencia_pagto, NoFlags, fstDate)
+    NB_FIELD(int32_t, fixa, NoFlags)
+    NB_FIELD(int32_t, usuario, NoFlags)
+    NB_FIELD_AS(std::string, datacadastro, NoFlags, fstDate)
+    NB_FIELD_AS(std::string, datamod, NoFlags, fstDate)
+    NB_FIELD(int32_t, apontamento, NoFlags)
 
     std::string getDDLSave(const std::string& Amathing, const std::string& ARetuning) override;
-    NIMBREL_MODEL_DECLARE(TTblContrHextraModelClass)
 };
-
-class TTblContrHextraArrayListClass : public TModelList<TTblContrHextraModelClass> {};

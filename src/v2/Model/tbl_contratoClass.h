@@ -4,142 +4,138 @@
 #pragma once
 
 #include "Zedirivez/Horse/model/ModelBase.h"
-#include "Zedirivez/Horse/model/ModelList.h"
 
 class TTblContratoModelClass : public TModelBase {
-public:
-    int32_t Fcont_codigo = kNoValue;
-    int32_t Fcont_cod_funcionario = 0;
-    int32_t Fcont_cod_admissao = 0;
-    int32_t Fcont_cod_vinculo = 0;
-    int32_t Fcont_cod_horario = 0;
-    int32_t Fcont_cod_categoria = 0;
-    int32_t Fcont_cod_agenocivo = 0;
-    int32_t Fproj_ativ = 0;
-    int32_t Fcont_cod_escola = 0;
-    int32_t Fcont_codigo_banco = 0;
-    int32_t Fcont_codigo_agencia = 0;
-    int32_t Fcont_codigo_conta = 0;
-    int32_t Fcont_cod_ats = 0;
-    int32_t Fcont_cod_ocupacao = 0;
-    int32_t Fcd_previdencia = 0;
-    int32_t Fcd_convenio_banco = 0;
-    int32_t Fcd_convenio_contracheque = 0;
-    int32_t Fcont_credito_conta = 0;
-    std::string Fcont_dt_admissao;
-    std::string Fcont_dt_contratacao;
-    int32_t Fconc_numero = 0;
-    int32_t Fano_concurso = 0;
-    std::string Fobjetivo;
-    std::string Fcont_dt_ter_cargo;
-    double Fcont_horas_semanais = 0;
-    double Fcont_horas_mensais = 0;
-    int32_t Fcont_rais = 0;
-    int32_t Fcont_gefip = 0;
-    int32_t Fcont_dirf = 0;
-    std::string Fdata_encerramento;
-    int32_t Fcont_ats_perc = 0;
-    std::string Fats_tipo_operacao;
-    int32_t Fats_anos = 0;
-    int32_t Fats_mes_fim = 0;
-    int32_t Fats_ano_fim = 0;
-    std::string Fcont_cntr_prev;
-    int32_t Ftempo_serv_publ_ant = 0;
-    int32_t Ftempo_serv_priv_ant = 0;
-    int32_t Fabono_permanencia = 0;
-    int32_t Faposentado = 0;
-    std::string Fdt_inic_beneficio;
-    std::string Ftp_beneficio;
-    int32_t Ftempo_contrib_rgps_ant = 0;
-    int32_t Ftempo_contrib_rpps_ant = 0;
-    int32_t Fpencionista = 0;
-    int32_t Fpessip_parentesco = 0;
-    std::string Fdt_concessao_pensao;
-    int32_t Fsalario_familia = 0;
-    int32_t Ftipo_responsavel = 0;
-    int32_t Fdec_parcelado = 0;
-    int32_t Fconc_tipo = 0;
-    int32_t Fnumconttemp = 0;
-    std::string Fcodresdot;
-    int32_t Fanoconttemp = 0;
-    std::string Fnomearqtexto;
-    int32_t Fpagadireito = 0;
-    int32_t Fautonomo = 0;
-    int32_t Fusa_fgts = 0;
-    std::string Fnumcracha;
-    int32_t Fcont_irrf = 0;
-    double Fcont_percferias = 0;
-    std::string Fmens_holerit;
-    int32_t Fomitir_resc_folha = 0;
-    std::string Fregime;
-    int32_t Fcont_unir_irrf = 0;
-    int32_t Fcont_cod_unir_irrf = 0;
-    int32_t Fcont_desabilitado = 0;
-    int32_t Fcont_direito_ferias = 0;
-    std::string Fcont_periodo_aquisitivo;
-    std::string Fcont_sindicalizado;
-    int32_t Fusuario = 0;
-    std::string Fdatamod;
-    std::string Fdatacadastro;
-    double Fcont_horas_diarias = 0;
-    std::string Fpensao_dt_fim;
-    int32_t Fpensao_tp_beneficio = 0;
-    int32_t Fcont_regime = 0;
-    int32_t Fcont_convocado = 0;
-    std::string Fcont_convocado_justific;
-    int32_t Fcd_convenio_aber_conta = 0;
-    std::string Fnum_acordao;
-    std::string Fnum_protocolo;
-    std::string Fcont_cod_dot_res;
-    std::string Fcont_objetivo;
-    int32_t Fcont_direito_ferias_eletivo = 0;
-    std::string Fcont_codigo_serie;
-    int32_t Fcont_molestia_grave = 0;
-    std::string Fcont_dt_laudo_molestia;
-    int32_t Fcont_equivalencia = 0;
-    int32_t Fcont_permitir_complemento = 0;
-    int32_t Fcont_visualisar_alerta = 0;
-    int32_t Fcont_venc_periodo = 0;
-    std::string Fabono_permanencia_data_inicio;
-    int32_t Fpensao_matricula_gerador = 0;
-    std::string Fpensao_nome_gerador;
-    std::string Fpensao_cpf_gerador;
-    std::string Fpensao_pis_gerador;
-    std::string Fpensao_dtobito_gerador;
-    std::string Fats_data_inicio;
-    int32_t Fpensao_sexo_gerador = 0;
-    std::string Fcont_num_processo_tce;
-    std::string Fcont_data_processo_tce;
-    std::string Fcont_num_processo_inss;
-    std::string Fcont_data_processo_inss;
-    int32_t Fnot_use_mes_civil = 0;
-    double Fcont_cntr_prev_terceiro_base = 0;
-    double Fcont_cntr_prev_terceiro_aliq = 0;
-    int32_t Fbase_salarial = 0;
-    int32_t Fsindicato_id = 0;
-    std::string Fesocial_evento;
-    int32_t Fcont_codigo_banco_convenio = 0;
-    std::string Fapo_nrbeneficio;
-    std::string Fpen_nrbeneficio;
-    int32_t Fcont_cntr_prev_regime = 0;
-    int32_t Fabono_paridade = 0;
-    int32_t Firrf_isencao_65anos = 0;
-    int32_t Fcar_acum_indicativo = 0;
-    std::string Fcar_acum_esfera;
-    std::string Fcar_acum_ch_tipo;
-    std::string Fcar_acum_descricao;
-    int32_t Fcar_acum_ch_qtde = 0;
-    std::string Flaudo_saude_data;
-    int32_t Flaudo_saude_apto = 0;
-    std::string Fdeclaracao_bens_data;
-    std::string Fdecisao_judicial_num;
-    std::string Fdecisao_judicial_data;
-    int32_t Fquitacao_eleitoral = 0;
-    int32_t Fpenalidade_disciplinar = 0;
-    std::string Faposentado_cargo_origem;
-    int32_t Ftbl_contrato_cargo_id = 0;
-    int32_t Fezavodo_enviar_dados = 0;
-    NIMBREL_MODEL_DECLARE(TTblContratoModelClass)
+    NB_MODEL(TTblContratoModelClass, Table("TBL_CONTRATO"))
+    NB_FIELD(int32_t, cont_codigo, Pk | Required)
+    NB_FIELD(int32_t, cont_cod_funcionario, Fk | Required)
+    NB_FIELD(int32_t, cont_cod_admissao, Fk)
+    NB_FIELD(int32_t, cont_cod_vinculo, Fk)
+    NB_FIELD(int32_t, cont_cod_horario, Fk)
+    NB_FIELD(int32_t, cont_cod_categoria, Fk)
+    NB_FIELD(int32_t, cont_cod_agenocivo, Fk)
+    NB_FIELD(int32_t, proj_ativ, Fk)
+    NB_FIELD(int32_t, cont_cod_escola, Fk)
+    NB_FIELD(int32_t, cont_codigo_banco, Fk)
+    NB_FIELD(int32_t, cont_codigo_agencia, Fk)
+    NB_FIELD(int32_t, cont_codigo_conta, Fk)
+    NB_FIELD(int32_t, cont_cod_ats, Fk)
+    NB_FIELD(int32_t, cont_cod_ocupacao, Fk)
+    NB_FIELD(int32_t, cd_previdencia, Fk)
+    NB_FIELD(int32_t, cd_convenio_banco, Fk)
+    NB_FIELD(int32_t, cd_convenio_contracheque, Fk)
+    NB_FIELD(int32_t, cont_credito_conta, NoFlags)
+    NB_FIELD_AS(std::string, cont_dt_admissao, NoFlags, fstDate)
+    NB_FIELD_AS(std::string, cont_dt_contratacao, NoFlags, fstDate)
+    NB_FIELD(int32_t, conc_numero, NoFlags)
+    NB_FIELD(int32_t, ano_concurso, NoFlags)
+    NB_FIELD(std::string, objetivo, NoFlags)
+    NB_FIELD_AS(std::string, cont_dt_ter_cargo, NoFlags, fstDate)
+    NB_FIELD(double, cont_horas_semanais, NoFlags)
+    NB_FIELD(double, cont_horas_mensais, NoFlags)
+    NB_FIELD(int32_t, cont_rais, NoFlags)
+    NB_FIELD(int32_t, cont_gefip, NoFlags)
+    NB_FIELD(int32_t, cont_dirf, NoFlags)
+    NB_FIELD_AS(std::string, data_encerramento, NoFlags, fstDate)
+    NB_FIELD(int32_t, cont_ats_perc, Required)
+    NB_FIELD(std::string, ats_tipo_operacao, Required)
+    NB_FIELD(int32_t, ats_anos, Required)
+    NB_FIELD(int32_t, ats_mes_fim, NoFlags)
+    NB_FIELD(int32_t, ats_ano_fim, NoFlags)
+    NB_FIELD(std::string, cont_cntr_prev, Required)
+    NB_FIELD(int32_t, tempo_serv_publ_ant, NoFlags)
+    NB_FIELD(int32_t, tempo_serv_priv_ant, NoFlags)
+    NB_FIELD(int32_t, abono_permanencia, NoFlags)
+    NB_FIELD(int32_t, aposentado, Required)
+    NB_FIELD_AS(std::string, dt_inic_beneficio, NoFlags, fstDate)
+    NB_FIELD(std::string, tp_beneficio, NoFlags)
+    NB_FIELD(int32_t, tempo_contrib_rgps_ant, NoFlags)
+    NB_FIELD(int32_t, tempo_contrib_rpps_ant, NoFlags)
+    NB_FIELD(int32_t, pencionista, Required)
+    NB_FIELD(int32_t, pessip_parentesco, NoFlags)
+    NB_FIELD_AS(std::string, dt_concessao_pensao, NoFlags, fstDate)
+    NB_FIELD(int32_t, salario_familia, Required)
+    NB_FIELD(int32_t, tipo_responsavel, NoFlags)
+    NB_FIELD(int32_t, dec_parcelado, NoFlags)
+    NB_FIELD(int32_t, conc_tipo, NoFlags)
+    NB_FIELD(int32_t, numconttemp, NoFlags)
+    NB_FIELD(std::string, codresdot, NoFlags)
+    NB_FIELD(int32_t, anoconttemp, NoFlags)
+    NB_FIELD(std::string, nomearqtexto, NoFlags)
+    NB_FIELD(int32_t, pagadireito, NoFlags)
+    NB_FIELD(int32_t, autonomo, NoFlags)
+    NB_FIELD(int32_t, usa_fgts, NoFlags)
+    NB_FIELD(std::string, numcracha, NoFlags)
+    NB_FIELD(int32_t, cont_irrf, NoFlags)
+    NB_FIELD(double, cont_percferias, NoFlags)
+    NB_FIELD(std::string, mens_holerit, NoFlags)
+    NB_FIELD(int32_t, omitir_resc_folha, NoFlags)
+    NB_FIELD(std::string, regime, NoFlags)
+    NB_FIELD(int32_t, cont_unir_irrf, Required)
+    NB_FIELD(int32_t, cont_cod_unir_irrf, NoFlags)
+    NB_FIELD(int32_t, cont_desabilitado, Required)
+    NB_FIELD(int32_t, cont_direito_ferias, Required)
+    NB_FIELD_AS(std::string, cont_periodo_aquisitivo, NoFlags, fstDate)
+    NB_FIELD(std::string, cont_sindicalizado, Required)
+    NB_FIELD(int32_t, usuario, NoFlags)
+    NB_FIELD_AS(std::string, datamod, NoFlags, fstDate)
+    NB_FIELD_AS(std::string, datacadastro, NoFlags, fstDate)
+    NB_FIELD(double, cont_horas_diarias, Required)
+    NB_FIELD_AS(std::string, pensao_dt_fim, NoFlags, fstDate)
+    NB_FIELD(int32_t, pensao_tp_beneficio, Required)
+    NB_FIELD(int32_t, cont_regime, Required)
+    NB_FIELD(int32_t, cont_convocado, Required)
+    NB_FIELD(std::string, cont_convocado_justific, NoFlags)
+    NB_FIELD(int32_t, cd_convenio_aber_conta, Fk)
+    NB_FIELD(std::string, num_acordao, NoFlags)
+    NB_FIELD(std::string, num_protocolo, NoFlags)
+    NB_FIELD(std::string, cont_cod_dot_res, NoFlags)
+    NB_FIELD(std::string, cont_objetivo, NoFlags)
+    NB_FIELD(int32_t, cont_direito_ferias_eletivo, NoFlags)
+    NB_FIELD(std::string, cont_codigo_serie, NoFlags)
+    NB_FIELD(int32_t, cont_molestia_grave, NoFlags)
+    NB_FIELD_AS(std::string, cont_dt_laudo_molestia, NoFlags, fstDate)
+    NB_FIELD(int32_t, cont_equivalencia, NoFlags)
+    NB_FIELD(int32_t, cont_permitir_complemento, NoFlags)
+    NB_FIELD(int32_t, cont_visualisar_alerta, NoFlags)
+    NB_FIELD(int32_t, cont_venc_periodo, NoFlags)
+    NB_FIELD_AS(std::string, abono_permanencia_data_inicio, NoFlags, fstDate)
+    NB_FIELD(int32_t, pensao_matricula_gerador, NoFlags)
+    NB_FIELD(std::string, pensao_nome_gerador, NoFlags)
+    NB_FIELD(std::string, pensao_cpf_gerador, NoFlags)
+    NB_FIELD(std::string, pensao_pis_gerador, NoFlags)
+    NB_FIELD_AS(std::string, pensao_dtobito_gerador, NoFlags, fstDate)
+    NB_FIELD_AS(std::string, ats_data_inicio, NoFlags, fstDate)
+    NB_FIELD(int32_t, pensao_sexo_gerador, NoFlags)
+    NB_FIELD(std::string, cont_num_processo_tce, NoFlags)
+    NB_FIELD_AS(std::string, cont_data_processo_tce, NoFlags, fstDate)
+    NB_FIELD(std::string, cont_num_processo_inss, NoFlags)
+    NB_FIELD_AS(std::string, cont_data_processo_inss, NoFlags, fstDate)
+    NB_FIELD(int32_t, not_use_mes_civil, NoFlags)
+    NB_FIELD(double, cont_cntr_prev_terceiro_base, NoFlags)
+    NB_FIELD(double, cont_cntr_prev_terceiro_aliq, NoFlags)
+    NB_FIELD(int32_t, base_salarial, NoFlags)
+    NB_FIELD(int32_t, sindicato_id, Fk)
+    NB_FIELD(std::string, esocial_evento, NoFlags)
+    NB_FIELD(int32_t, cont_codigo_banco_convenio, Fk)
+    NB_FIELD(std::string, apo_nrbeneficio, NoFlags)
+    NB_FIELD(std::string, pen_nrbeneficio, NoFlags)
+    NB_FIELD(int32_t, cont_cntr_prev_regime, NoFlags)
+    NB_FIELD(int32_t, abono_paridade, NoFlags)
+    NB_FIELD(int32_t, irrf_isencao_65anos, NoFlags)
+    NB_FIELD(int32_t, car_acum_indicativo, NoFlags)
+    NB_FIELD(std::string, car_acum_esfera, NoFlags)
+    NB_FIELD(std::string, car_acum_ch_tipo, NoFlags)
+    NB_FIELD(std::string, car_acum_descricao, NoFlags)
+    NB_FIELD(int32_t, car_acum_ch_qtde, NoFlags)
+    NB_FIELD_AS(std::string, laudo_saude_data, NoFlags, fstDate)
+    NB_FIELD(int32_t, laudo_saude_apto, NoFlags)
+    NB_FIELD_AS(std::string, declaracao_bens_data, NoFlags, fstDate)
+    NB_FIELD(std::string, decisao_judicial_num, NoFlags)
+    NB_FIELD_AS(std::string, decisao_judicial_data, NoFlags, fstDate)
+    NB_FIELD(int32_t, quitacao_eleitoral, NoFlags)
+    NB_FIELD(int32_t, penalidade_disciplinar, NoFlags)
+    NB_FIELD(std::string, aposentado_cargo_origem, NoFlags)
+    NB_FIELD(int32_t, tbl_contrato_cargo_id, Fk)
+    NB_FIELD(int32_t, ezavodo_enviar_dados, NoFlags)
 };
-
-class TTblContratoArrayListClass : public TModelList<TTblContratoModelClass> {};

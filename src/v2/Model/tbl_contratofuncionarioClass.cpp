@@ -1,34 +1,5 @@
 #include "src/v2/Model/tbl_contratofuncionarioClass.h"
 
-NIMBREL_MODEL_DEFINE(TTblContratofuncionarioModelClass,
-                     TModelMeta::Table("TBL_CONTRATOFUNCIONARIO")
-                         .Field(NB(Ffun_codigo), "funCodigo", NoFlags, fstInteger)
-                         .Field(NB(Fcodigo), "codigo", NoFlags, fstInteger)
-                         .Field(NB(Fadmissao), "admissao", NoFlags, fstDate)
-                         .Field(NB(Fdata_encerramento), "dataEncerramento", NoFlags, fstDate)
-                         .Field(NB(Fsec_cod_sec), "secCodSec", NoFlags, fstInteger)
-                         .Field(NB(Fsec_descricao), "secDescricao", NoFlags, fstString)
-                         .Field(NB(Fdep_cod_dep), "depCodDep", NoFlags, fstInteger)
-                         .Field(NB(Fdep_descricao), "depDescricao", NoFlags, fstString)
-                         .Field(NB(Flot_cod_lot), "lotCodLot", NoFlags, fstInteger)
-                         .Field(NB(Flot_descricao), "lotDescricao", NoFlags, fstString)
-                         .Field(NB(Fcar_codigo), "carCodigo", NoFlags, fstInteger)
-                         .Field(NB(Fcd_cbo), "cdCbo", NoFlags, fstString)
-                         .Field(NB(Fcar_descricao), "carDescricao", NoFlags, fstString)
-                         .Field(NB(Fclni_classe), "clniClasse", NoFlags, fstString)
-                         .Field(NB(Fclni_nivel), "clniNivel", NoFlags, fstString)
-                         .Field(NB(Fclni_salariobase), "clniSalariobase", NoFlags, fstDouble)
-                         .Field(NB(Fcar_codigo_portaria), "carCodigoPortaria", NoFlags, fstInteger)
-                         .Field(NB(Fcd_cbo_portaria), "cdCboPortaria", NoFlags, fstString)
-                         .Field(NB(Fcar_descricao_portaria), "carDescricaoPortaria", NoFlags, fstString)
-                         .Field(NB(Fclni_classe_portaria), "clniClassePortaria", NoFlags, fstString)
-                         .Field(NB(Fclni_nivel_portaria), "clniNivelPortaria", NoFlags, fstString)
-                         .Field(NB(Fclni_salariobase_portaria), "clniSalariobasePortaria", NoFlags, fstDouble)
-                         .Field(NB(Ftempo), "tempo", NoFlags, fstInteger)
-                         .Field(NB(Fmin_ano), "minAno", NoFlags, fstInteger)
-                         .Field(NB(Fmax_ano), "maxAno", NoFlags, fstInteger)
-                         .Field(NB(Ffun_cpf_n), "funCpf", NoFlags, fstString))
-
 // The contracts with their latest movement (highest TRA_CODIGO). The entity table is joined as one row, so
 // that an entity must exist but each contract comes back once however many entities the table holds.
 // Running contracts come first (their end counts as one year from today), then by contract code.

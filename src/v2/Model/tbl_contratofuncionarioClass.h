@@ -6,39 +6,35 @@
 #pragma once
 
 #include "Zedirivez/Horse/model/ModelBase.h"
-#include "Zedirivez/Horse/model/ModelList.h"
 
 class TTblContratofuncionarioModelClass : public TModelBase {
-public:
-    int32_t Ffun_codigo = 0;
-    int32_t Fcodigo = 0;
-    std::string Fadmissao;
-    std::string Fdata_encerramento;
-    int32_t Fsec_cod_sec = 0;
-    std::string Fsec_descricao;
-    int32_t Fdep_cod_dep = 0;
-    std::string Fdep_descricao;
-    int32_t Flot_cod_lot = 0;
-    std::string Flot_descricao;
-    int32_t Fcar_codigo = 0;
-    std::string Fcd_cbo;
-    std::string Fcar_descricao;
-    std::string Fclni_classe;
-    std::string Fclni_nivel;
-    double Fclni_salariobase = 0;
-    int32_t Fcar_codigo_portaria = 0;
-    std::string Fcd_cbo_portaria;
-    std::string Fcar_descricao_portaria;
-    std::string Fclni_classe_portaria;
-    std::string Fclni_nivel_portaria;
-    double Fclni_salariobase_portaria = 0;
-    int32_t Ftempo = 0;
-    int32_t Fmin_ano = 0;
-    int32_t Fmax_ano = 0;
-    std::string Ffun_cpf_n;
+    NB_MODEL(TTblContratofuncionarioModelClass, Table("TBL_CONTRATOFUNCIONARIO"))
+    NB_FIELD(int32_t, fun_codigo, NoFlags)
+    NB_FIELD(int32_t, codigo, NoFlags)
+    NB_FIELD_AS(std::string, admissao, NoFlags, fstDate)
+    NB_FIELD_AS(std::string, data_encerramento, NoFlags, fstDate)
+    NB_FIELD(int32_t, sec_cod_sec, NoFlags)
+    NB_FIELD(std::string, sec_descricao, NoFlags)
+    NB_FIELD(int32_t, dep_cod_dep, NoFlags)
+    NB_FIELD(std::string, dep_descricao, NoFlags)
+    NB_FIELD(int32_t, lot_cod_lot, NoFlags)
+    NB_FIELD(std::string, lot_descricao, NoFlags)
+    NB_FIELD(int32_t, car_codigo, NoFlags)
+    NB_FIELD(std::string, cd_cbo, NoFlags)
+    NB_FIELD(std::string, car_descricao, NoFlags)
+    NB_FIELD(std::string, clni_classe, NoFlags)
+    NB_FIELD(std::string, clni_nivel, NoFlags)
+    NB_FIELD(double, clni_salariobase, NoFlags)
+    NB_FIELD(int32_t, car_codigo_portaria, NoFlags)
+    NB_FIELD(std::string, cd_cbo_portaria, NoFlags)
+    NB_FIELD(std::string, car_descricao_portaria, NoFlags)
+    NB_FIELD(std::string, clni_classe_portaria, NoFlags)
+    NB_FIELD(std::string, clni_nivel_portaria, NoFlags)
+    NB_FIELD(double, clni_salariobase_portaria, NoFlags)
+    NB_FIELD(int32_t, tempo, NoFlags)
+    NB_FIELD(int32_t, min_ano, NoFlags)
+    NB_FIELD(int32_t, max_ano, NoFlags)
+    NB_FIELD_JSON(std::string, fun_cpf_n, NoFlags, "funCpf")
 
     std::string getSelect(const std::string& AAlias) override;
-    NIMBREL_MODEL_DECLARE(TTblContratofuncionarioModelClass)
 };
-
-class TTblContratofuncionarioArrayListClass : public TModelList<TTblContratofuncionarioModelClass> {};

@@ -3,52 +3,48 @@
 #pragma once
 
 #include "Zedirivez/Horse/model/ModelBase.h"
-#include "Zedirivez/Horse/model/ModelList.h"
 
 class TTblDependentesModelClass : public TModelBase {
-public:
-    int32_t Fid = kNoValue;
-    int32_t Fdep_cod_func = 0;
-    int32_t Fdep_codigo = 0;
-    int32_t Fdep_sexo = 0;
-    std::string Fdep_nome;
-    std::string Fdep_data_nasc;
-    int32_t Fgrau_parentesco = 0;
-    int32_t Fidade_max_irrf = 0;
-    std::string Fnum_cpf;
-    int32_t Fpensao_alimenticia = 0;
-    std::string Fcalculo_irrf;
-    std::string Ftipo_certidao;
-    int32_t Festado_civil = 0;
-    int32_t Fdeficiencia = 0;
-    std::string Fdata_falecimento;
-    std::string Fcart_ident_num;
-    std::string Fcart_ident_orgao;
-    std::string Fcart_ident_uf;
-    std::string Fcart_ident_emissao;
-    std::string Ftit_elei_num;
-    std::string Ftit_elei_ze;
-    std::string Ftit_elei_secao;
-    std::string Ftit_elei_emissao;
-    std::string Fcertidao_num;
-    std::string Fcertidao_liv;
-    std::string Fcertidao_pag;
-    std::string Fcertidao_emissao;
-    std::string Fdep_matriculado_escola;
-    std::string Fdep_plano_saude;
-    std::string Fdep_naturalidade_city;
-    std::string Fdep_naturalidade_uf;
-    int32_t Fusuario = 0;
-    std::string Fdatamod;
-    std::string Fdatacadastro;
-    std::string Fnao_existente;
-    std::string Fdep_pai;
-    std::string Fdep_mae;
-    int32_t Fdep_dependentes = 0;
-    std::string Fdep_conj_data_uniao;
-    std::string Fesocial_descrdep;
-    std::string Fesocial_grupo_eventos_sigla;
-    NIMBREL_MODEL_DECLARE(TTblDependentesModelClass)
+    NB_MODEL(TTblDependentesModelClass, Table("TBL_DEPENDENTES"))
+    NB_FIELD(int32_t, id, Pk)
+    NB_FIELD(int32_t, dep_cod_func, Fk | Required)
+    NB_FIELD(int32_t, dep_codigo, Required)
+    NB_FIELD(int32_t, dep_sexo, NoFlags)
+    NB_FIELD(std::string, dep_nome, NoFlags)
+    NB_FIELD_AS(std::string, dep_data_nasc, NoFlags, fstDate)
+    NB_FIELD(int32_t, grau_parentesco, NoFlags)
+    NB_FIELD(int32_t, idade_max_irrf, Required)
+    NB_FIELD(std::string, num_cpf, NoFlags)
+    NB_FIELD(int32_t, pensao_alimenticia, Required)
+    NB_FIELD(std::string, calculo_irrf, Required)
+    NB_FIELD(std::string, tipo_certidao, Required)
+    NB_FIELD(int32_t, estado_civil, Required)
+    NB_FIELD(int32_t, deficiencia, Required)
+    NB_FIELD_AS(std::string, data_falecimento, NoFlags, fstDate)
+    NB_FIELD(std::string, cart_ident_num, NoFlags)
+    NB_FIELD(std::string, cart_ident_orgao, NoFlags)
+    NB_FIELD(std::string, cart_ident_uf, NoFlags)
+    NB_FIELD_AS(std::string, cart_ident_emissao, NoFlags, fstDate)
+    NB_FIELD(std::string, tit_elei_num, NoFlags)
+    NB_FIELD(std::string, tit_elei_ze, NoFlags)
+    NB_FIELD(std::string, tit_elei_secao, NoFlags)
+    NB_FIELD_AS(std::string, tit_elei_emissao, NoFlags, fstDate)
+    NB_FIELD(std::string, certidao_num, NoFlags)
+    NB_FIELD(std::string, certidao_liv, NoFlags)
+    NB_FIELD(std::string, certidao_pag, NoFlags)
+    NB_FIELD_AS(std::string, certidao_emissao, NoFlags, fstDate)
+    NB_FIELD(std::string, dep_matriculado_escola, Required)
+    NB_FIELD(std::string, dep_plano_saude, Required)
+    NB_FIELD(std::string, dep_naturalidade_city, NoFlags)
+    NB_FIELD(std::string, dep_naturalidade_uf, NoFlags)
+    NB_FIELD(int32_t, usuario, NoFlags)
+    NB_FIELD_AS(std::string, datamod, NoFlags, fstDate)
+    NB_FIELD_AS(std::string, datacadastro, NoFlags, fstDate)
+    NB_FIELD(std::string, nao_existente, Required)
+    NB_FIELD(std::string, dep_pai, NoFlags)
+    NB_FIELD(std::string, dep_mae, NoFlags)
+    NB_FIELD(int32_t, dep_dependentes, NoFlags)
+    NB_FIELD_AS(std::string, dep_conj_data_uniao, NoFlags, fstDate)
+    NB_FIELD(std::string, esocial_descrdep, NoFlags)
+    NB_FIELD(std::string, esocial_grupo_eventos_sigla, NoFlags)
 };
-
-class TTblDependentesArrayListClass : public TModelList<TTblDependentesModelClass> {};

@@ -3,61 +3,57 @@
 #pragma once
 
 #include "Zedirivez/Horse/model/ModelBase.h"
-#include "Zedirivez/Horse/model/ModelList.h"
 
 class TTblEntidadeModelClass : public TModelBase {
-public:
-    int32_t Fent_codigo = kNoValue;
-    std::string Fent_descricao;
-    std::string Fent_endereco;
-    int32_t Fent_numero = 0;
-    std::string Fent_complemento;
-    std::string Fent_bairro;
-    std::string Fent_cidade;
-    std::string Fent_uf;
-    std::string Fent_cep;
-    std::string Fent_fone;
-    std::string Fent_fax;
-    std::string Fent_cgc;
-    std::string Fent_secretaria;
-    std::string Fent_departamento;
-    int32_t Ftipoentidade = 0;
-    std::string Fcontato;
-    std::string Fsite;
-    std::string Fent_codrais;
-    std::string Fcnaefiscal;
-    std::string Ffpas;
-    int32_t Fcodreco = 0;
-    std::string Fcod_outrasent;
-    std::string Fcodentadimp;
-    std::string Fent_respon_informacao;
-    std::string Fent_respon_cpf;
-    std::string Fent_respon_cargo;
-    std::string Fent_cod_mun_aplic;
-    std::string Fent_cod_tce_ug;
-    int32_t Fusuario = 0;
-    std::string Fdatamod;
-    std::string Fdatacadastro;
-    int32_t Fidentificacao_cassems = 0;
-    int32_t Fent_respon_nacionalidade = 0;
-    std::string Fent_repon_estado_civil;
-    std::string Fent_respon_rg;
-    std::string Fent_respon_rg_orgao;
-    std::string Fent_cod_siafi;
-    int32_t Fent_tipoato = 0;
-    int32_t Fent_numero_ato = 0;
-    int32_t Fent_ano_ato = 0;
-    std::string Fent_data_publicacao;
-    std::string Fent_inicio_vigencia;
-    std::string Fent_revogacao;
-    std::string Fent_resumo_ementa;
-    std::string Fent_ementa;
-    int32_t Fcodigo_ua = 0;
-    double Fpatronal_cassems = 0;
+    NB_MODEL(TTblEntidadeModelClass, Table("TBL_ENTIDADE"))
+    NB_FIELD(int32_t, ent_codigo, Pk | Required)
+    NB_FIELD(std::string, ent_descricao, NoFlags)
+    NB_FIELD(std::string, ent_endereco, NoFlags)
+    NB_FIELD(int32_t, ent_numero, NoFlags)
+    NB_FIELD(std::string, ent_complemento, NoFlags)
+    NB_FIELD(std::string, ent_bairro, NoFlags)
+    NB_FIELD(std::string, ent_cidade, NoFlags)
+    NB_FIELD(std::string, ent_uf, NoFlags)
+    NB_FIELD(std::string, ent_cep, NoFlags)
+    NB_FIELD(std::string, ent_fone, NoFlags)
+    NB_FIELD(std::string, ent_fax, NoFlags)
+    NB_FIELD(std::string, ent_cgc, NoFlags)
+    NB_FIELD(std::string, ent_secretaria, NoFlags)
+    NB_FIELD(std::string, ent_departamento, NoFlags)
+    NB_FIELD(int32_t, tipoentidade, Required)
+    NB_FIELD(std::string, contato, NoFlags)
+    NB_FIELD(std::string, site, NoFlags)
+    NB_FIELD(std::string, ent_codrais, Fk)
+    NB_FIELD(std::string, cnaefiscal, NoFlags)
+    NB_FIELD(std::string, fpas, NoFlags)
+    NB_FIELD(int32_t, codreco, NoFlags)
+    NB_FIELD(std::string, cod_outrasent, NoFlags)
+    NB_FIELD(std::string, codentadimp, NoFlags)
+    NB_FIELD(std::string, ent_respon_informacao, NoFlags)
+    NB_FIELD(std::string, ent_respon_cpf, NoFlags)
+    NB_FIELD(std::string, ent_respon_cargo, NoFlags)
+    NB_FIELD(std::string, ent_cod_mun_aplic, Fk)
+    NB_FIELD(std::string, ent_cod_tce_ug, Fk)
+    NB_FIELD(int32_t, usuario, NoFlags)
+    NB_FIELD_AS(std::string, datamod, NoFlags, fstDate)
+    NB_FIELD_AS(std::string, datacadastro, NoFlags, fstDate)
+    NB_FIELD(int32_t, identificacao_cassems, NoFlags)
+    NB_FIELD(int32_t, ent_respon_nacionalidade, Fk)
+    NB_FIELD(std::string, ent_repon_estado_civil, NoFlags)
+    NB_FIELD(std::string, ent_respon_rg, NoFlags)
+    NB_FIELD(std::string, ent_respon_rg_orgao, NoFlags)
+    NB_FIELD(std::string, ent_cod_siafi, NoFlags)
+    NB_FIELD(int32_t, ent_tipoato, NoFlags)
+    NB_FIELD(int32_t, ent_numero_ato, NoFlags)
+    NB_FIELD(int32_t, ent_ano_ato, NoFlags)
+    NB_FIELD_AS(std::string, ent_data_publicacao, NoFlags, fstDate)
+    NB_FIELD_AS(std::string, ent_inicio_vigencia, NoFlags, fstDate)
+    NB_FIELD_AS(std::string, ent_revogacao, NoFlags, fstDate)
+    NB_FIELD(std::string, ent_resumo_ementa, NoFlags)
+    NB_FIELD(std::string, ent_ementa, NoFlags)
+    NB_FIELD(int32_t, codigo_ua, NoFlags)
+    NB_FIELD(double, patronal_cassems, NoFlags)
     // Dates by name, but text columns: written as text literals.
-    std::string Fdata_criacao_efr;
-    std::string Fdata_encerramento_efr;
-    NIMBREL_MODEL_DECLARE(TTblEntidadeModelClass)
+    NB_FIELD(std::string, data_criacao_efr, NoFlags)
+    NB_FIELD(std::string, data_encerramento_efr, NoFlags)
 };
-
-class TTblEntidadeArrayListClass : public TModelList<TTblEntidadeModelClass> {};

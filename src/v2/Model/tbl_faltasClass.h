@@ -2,33 +2,29 @@
 #pragma once
 
 #include "Zedirivez/Horse/model/ModelBase.h"
-#include "Zedirivez/Horse/model/ModelList.h"
 
 class TTblFaltasModelClass : public TModelBase {
-public:
-    int32_t Fcodigo_contrato = kNoValue;
-    int32_t Fcodigo = kNoValue;
-    int32_t Fcod_atestado = 0;
-    int32_t Fano = 0;
-    int32_t Fmes = 0;
-    std::string Ftp_lancamento;
-    int32_t Finicio_tp_falta = 0;
-    std::string Fdata_inicio;
-    int32_t Ffim_tp_falta = 0;
-    std::string Fdata_fim;
-    double Fdias_faltas = 0;
-    double Fdias_afastado = 0;
-    double Fvalor_ajuste_calculo = 0;
-    int32_t Fjustificativa = 0;
-    std::string Fobservacao;
-    int32_t Fusuario = 0;
-    std::string Fdatamod;
-    std::string Fdatacadastro;
-    TDateTime Fhora_inicio = 0;
-    TDateTime Fhora_fim = 0;
-    double Fhoras_faltas = 0;
-    int32_t Fapontamento = 0;
-    NIMBREL_MODEL_DECLARE(TTblFaltasModelClass)
+    NB_MODEL(TTblFaltasModelClass, Table("TBL_FALTAS"))
+    NB_FIELD(int32_t, codigo_contrato, Pk | Fk | Required)
+    NB_FIELD(int32_t, codigo, Pk | Required)
+    NB_FIELD(int32_t, cod_atestado, Fk)
+    NB_FIELD(int32_t, ano, Fk | Required)
+    NB_FIELD(int32_t, mes, Fk | Required)
+    NB_FIELD(std::string, tp_lancamento, Required)
+    NB_FIELD(int32_t, inicio_tp_falta, Required)
+    NB_FIELD_AS(std::string, data_inicio, Required, fstDate)
+    NB_FIELD(int32_t, fim_tp_falta, Required)
+    NB_FIELD_AS(std::string, data_fim, NoFlags, fstDate)
+    NB_FIELD(double, dias_faltas, Required)
+    NB_FIELD(double, dias_afastado, Required)
+    NB_FIELD(double, valor_ajuste_calculo, Required)
+    NB_FIELD(int32_t, justificativa, Required)
+    NB_FIELD(std::string, observacao, NoFlags)
+    NB_FIELD(int32_t, usuario, NoFlags)
+    NB_FIELD_AS(std::string, datamod, NoFlags, fstDate)
+    NB_FIELD_AS(std::string, datacadastro, NoFlags, fstDate)
+    NB_FIELD_AS(TDateTime, hora_inicio, NoFlags, fstTTime)
+    NB_FIELD_AS(TDateTime, hora_fim, NoFlags, fstTTime)
+    NB_FIELD(double, horas_faltas, NoFlags)
+    NB_FIELD(int32_t, apontamento, NoFlags)
 };
-
-class TTblFaltasArrayListClass : public TModelList<TTblFaltasModelClass> {};

@@ -3,114 +3,110 @@
 #pragma once
 
 #include "Zedirivez/Horse/model/ModelBase.h"
-#include "Zedirivez/Horse/model/ModelList.h"
 
 class TTblFuncionarioModelClass : public TModelBase {
-public:
-    int32_t Ffun_codigo = kNoValue;
-    std::string Ffun_nome;
-    std::string Ffun_rua;
-    int32_t Ffun_numero = 0;
-    std::string Ffun_bairro;
-    std::string Ffun_complemento;
-    std::string Ffun_cidade;
-    std::string Ffun_uf;
-    std::string Ffun_sexo;
-    std::string Ffun_email;
-    std::string Ffun_est_reg_m19;
-    std::string Ffun_est_civil;
-    std::string Ffun_conjuge;
-    std::string Ffun_fili_pai;
-    std::string Ffun_fili_mae;
-    int32_t Ffun_pis_cod_banco = 0;
-    int32_t Ffun_fgts_cod_banco = 0;
-    std::string Ffun_rg_s;
-    std::string Ffun_data_nasc;
-    std::string Ffun_nasc_conj;
-    std::string Ffun_conj_cpf;
-    std::string Ffun_nasc_pai;
-    std::string Ffun_nasc_mae;
-    std::string Ffun_est_dt_brasil;
-    std::string Ffun_pis_data_cad;
-    std::string Ffun_fgts_data_opc;
-    std::string Ffun_fgts_data_ret;
-    std::string Ffun_rg_n;
-    std::string Ffun_cpf_n;
-    std::string Ffun_ctps_n;
-    std::string Ffun_ctps_s;
-    std::string Ffun_ctps_uf;
-    std::string Ffun_ctps_datexp;
-    std::string Ffun_tel_res;
-    std::string Ffun_tel_com;
-    std::string Ffun_tel_cel;
-    std::string Ffun_pis_num;
-    std::string Ffun_pis_conta;
-    std::string Ffun_cnh_categoria;
-    std::string Ffun_cnh_numero;
-    std::string Ffun_cnh_dat_emi;
-    std::string Ffun_cnh_dat_vali;
-    std::string Ffun_raca;
-    double Ffun_altura = 0;
-    double Ffun_peso = 0;
-    int32_t Ffun_deficiente = 0;
-    std::string Ffun_uf_naturalidade;
-    std::string Ffun_naturalidade;
-    int32_t Ffun_cod_nacionalidade = 0;
-    int32_t Ffun_grau_int = 0;
-    std::string Ffun_cr_n;
-    std::string Ffun_cep;
-    std::string Ffun_rg_dt_exp;
-    std::string Ffun_te_n;
-    std::string Ffun_te_z;
-    std::string Ffun_te_s;
-    std::string Fcrm;
-    int32_t Fdoc_apre_cert_conclusao = 0;
-    int32_t Fdoc_apre_ens_med_regul = 0;
-    int32_t Fdoc_apre_ens_med_prof = 0;
-    int32_t Fdoc_apre_lau_insp_sau = 0;
-    int32_t Fdoc_apre_declar_acumu = 0;
-    int32_t Fdoc_apre_declar_bens = 0;
-    int32_t Fdoc_apre_compr_resid = 0;
-    int32_t Fdoc_apre_cart_org_clas = 0;
-    std::string Ffun_nr_passaporte;
-    std::string Ffun_data_obito;
-    int32_t Fidentificacao_rpa = 0;
-    std::string Ffun_tp_cadastro;
-    std::string Ffun_folha_rpa;
-    std::string Ffun_psswd_web;
-    std::string Ffun_habil_motora;
-    std::string Ffun_doador_sangue;
-    std::string Ffun_doador_orgao;
-    std::string Ffun_sangue_grupo;
-    std::string Ffun_sangue_tipo;
-    std::string Ffun_moradia_tipo;
-    std::string Ffun_imovel_tipo;
-    std::string Ffun_pai_vivo;
-    std::string Ffun_mae_viva;
-    std::string Ffun_cert_tipo;
-    std::string Ffun_cert_cartorio;
-    std::string Ffun_cert_sub_distrito;
-    std::string Ffun_cert_num;
-    std::string Ffun_cert_liv;
-    std::string Ffun_cert_pag;
-    std::string Ffun_cert_emissao;
-    int32_t Fusuario = 0;
-    std::string Fdatamod;
-    std::string Fdatacadastro;
-    int32_t Ffun_situacao_escolar = 0;
-    std::string Ffun_senhaonline;
-    std::string Ffun_data_ultimo_acesso_web;
-    int32_t Ffun_tipo_cr = 0;
-    std::string Ffun_candidato;
-    std::string Ffun_bens;
-    std::string Ffun_obs;
-    int32_t Ffun_esocial_avaliacao_cadastral = 0;
-    std::string Ffun_inicio_mercado_trabalho;
-    int32_t Fesoc_tipo_lograd_id = 0;
-    std::string Fesoc_logradouro;
-    std::string Fesoc_tipo_lograd_codigo;
-    std::string Ffun_cidade_codigo;
-    NIMBREL_MODEL_DECLARE(TTblFuncionarioModelClass)
+    NB_MODEL(TTblFuncionarioModelClass, Table("TBL_FUNCIONARIO"))
+    NB_FIELD(int32_t, fun_codigo, Pk | Required)
+    NB_FIELD(std::string, fun_nome, NoFlags)
+    NB_FIELD(std::string, fun_rua, NoFlags)
+    NB_FIELD(int32_t, fun_numero, NoFlags)
+    NB_FIELD(std::string, fun_bairro, NoFlags)
+    NB_FIELD(std::string, fun_complemento, NoFlags)
+    NB_FIELD(std::string, fun_cidade, NoFlags)
+    NB_FIELD(std::string, fun_uf, NoFlags)
+    NB_FIELD(std::string, fun_sexo, NoFlags)
+    NB_FIELD(std::string, fun_email, NoFlags)
+    NB_FIELD(std::string, fun_est_reg_m19, NoFlags)
+    NB_FIELD(std::string, fun_est_civil, NoFlags)
+    NB_FIELD(std::string, fun_conjuge, NoFlags)
+    NB_FIELD(std::string, fun_fili_pai, NoFlags)
+    NB_FIELD(std::string, fun_fili_mae, NoFlags)
+    NB_FIELD(int32_t, fun_pis_cod_banco, NoFlags)
+    NB_FIELD(int32_t, fun_fgts_cod_banco, NoFlags)
+    NB_FIELD(std::string, fun_rg_s, NoFlags)
+    NB_FIELD_AS(std::string, fun_data_nasc, NoFlags, fstDate)
+    NB_FIELD_AS(std::string, fun_nasc_conj, NoFlags, fstDate)
+    NB_FIELD(std::string, fun_conj_cpf, NoFlags)
+    NB_FIELD_AS(std::string, fun_nasc_pai, NoFlags, fstDate)
+    NB_FIELD_AS(std::string, fun_nasc_mae, NoFlags, fstDate)
+    NB_FIELD_AS(std::string, fun_est_dt_brasil, NoFlags, fstDate)
+    NB_FIELD_AS(std::string, fun_pis_data_cad, NoFlags, fstDate)
+    NB_FIELD_AS(std::string, fun_fgts_data_opc, NoFlags, fstDate)
+    NB_FIELD_AS(std::string, fun_fgts_data_ret, NoFlags, fstDate)
+    NB_FIELD(std::string, fun_rg_n, NoFlags)
+    NB_FIELD(std::string, fun_cpf_n, NoFlags)
+    NB_FIELD(std::string, fun_ctps_n, NoFlags)
+    NB_FIELD(std::string, fun_ctps_s, NoFlags)
+    NB_FIELD(std::string, fun_ctps_uf, NoFlags)
+    NB_FIELD_AS(std::string, fun_ctps_datexp, NoFlags, fstDate)
+    NB_FIELD(std::string, fun_tel_res, NoFlags)
+    NB_FIELD(std::string, fun_tel_com, NoFlags)
+    NB_FIELD(std::string, fun_tel_cel, NoFlags)
+    NB_FIELD(std::string, fun_pis_num, NoFlags)
+    NB_FIELD(std::string, fun_pis_conta, NoFlags)
+    NB_FIELD(std::string, fun_cnh_categoria, NoFlags)
+    NB_FIELD(std::string, fun_cnh_numero, NoFlags)
+    NB_FIELD_AS(std::string, fun_cnh_dat_emi, NoFlags, fstDate)
+    NB_FIELD_AS(std::string, fun_cnh_dat_vali, NoFlags, fstDate)
+    NB_FIELD(std::string, fun_raca, NoFlags)
+    NB_FIELD(double, fun_altura, NoFlags)
+    NB_FIELD(double, fun_peso, NoFlags)
+    NB_FIELD(int32_t, fun_deficiente, NoFlags)
+    NB_FIELD(std::string, fun_uf_naturalidade, NoFlags)
+    NB_FIELD(std::string, fun_naturalidade, NoFlags)
+    NB_FIELD(int32_t, fun_cod_nacionalidade, Fk)
+    NB_FIELD(int32_t, fun_grau_int, Fk)
+    NB_FIELD(std::string, fun_cr_n, NoFlags)
+    NB_FIELD(std::string, fun_cep, NoFlags)
+    NB_FIELD_AS(std::string, fun_rg_dt_exp, NoFlags, fstDate)
+    NB_FIELD(std::string, fun_te_n, NoFlags)
+    NB_FIELD(std::string, fun_te_z, NoFlags)
+    NB_FIELD(std::string, fun_te_s, NoFlags)
+    NB_FIELD(std::string, crm, NoFlags)
+    NB_FIELD(int32_t, doc_apre_cert_conclusao, Required)
+    NB_FIELD(int32_t, doc_apre_ens_med_regul, Required)
+    NB_FIELD(int32_t, doc_apre_ens_med_prof, Required)
+    NB_FIELD(int32_t, doc_apre_lau_insp_sau, Required)
+    NB_FIELD(int32_t, doc_apre_declar_acumu, Required)
+    NB_FIELD(int32_t, doc_apre_declar_bens, Required)
+    NB_FIELD(int32_t, doc_apre_compr_resid, Required)
+    NB_FIELD(int32_t, doc_apre_cart_org_clas, Required)
+    NB_FIELD(std::string, fun_nr_passaporte, NoFlags)
+    NB_FIELD_AS(std::string, fun_data_obito, NoFlags, fstDate)
+    NB_FIELD(int32_t, identificacao_rpa, Required)
+    NB_FIELD(std::string, fun_tp_cadastro, Required)
+    NB_FIELD(std::string, fun_folha_rpa, Required)
+    NB_FIELD(std::string, fun_psswd_web, WriteOnly)
+    NB_FIELD(std::string, fun_habil_motora, Required)
+    NB_FIELD(std::string, fun_doador_sangue, Required)
+    NB_FIELD(std::string, fun_doador_orgao, Required)
+    NB_FIELD(std::string, fun_sangue_grupo, Required)
+    NB_FIELD(std::string, fun_sangue_tipo, NoFlags)
+    NB_FIELD(std::string, fun_moradia_tipo, NoFlags)
+    NB_FIELD(std::string, fun_imovel_tipo, Required)
+    NB_FIELD(std::string, fun_pai_vivo, NoFlags)
+    NB_FIELD(std::string, fun_mae_viva, NoFlags)
+    NB_FIELD(std::string, fun_cert_tipo, NoFlags)
+    NB_FIELD(std::string, fun_cert_cartorio, NoFlags)
+    NB_FIELD(std::string, fun_cert_sub_distrito, NoFlags)
+    NB_FIELD(std::string, fun_cert_num, NoFlags)
+    NB_FIELD(std::string, fun_cert_liv, NoFlags)
+    NB_FIELD(std::string, fun_cert_pag, NoFlags)
+    NB_FIELD_AS(std::string, fun_cert_emissao, NoFlags, fstDate)
+    NB_FIELD(int32_t, usuario, NoFlags)
+    NB_FIELD_AS(std::string, datamod, NoFlags, fstDate)
+    NB_FIELD_AS(std::string, datacadastro, NoFlags, fstDate)
+    NB_FIELD(int32_t, fun_situacao_escolar, Required)
+    NB_FIELD(std::string, fun_senhaonline, WriteOnly)
+    NB_FIELD_AS(std::string, fun_data_ultimo_acesso_web, NoFlags, fstDate)
+    NB_FIELD(int32_t, fun_tipo_cr, Fk)
+    NB_FIELD(std::string, fun_candidato, NoFlags)
+    NB_FIELD(std::string, fun_bens, NoFlags)
+    NB_FIELD(std::string, fun_obs, NoFlags)
+    NB_FIELD(int32_t, fun_esocial_avaliacao_cadastral, NoFlags)
+    NB_FIELD_AS(std::string, fun_inicio_mercado_trabalho, NoFlags, fstDate)
+    NB_FIELD(int32_t, esoc_tipo_lograd_id, Fk)
+    NB_FIELD(std::string, esoc_logradouro, NoFlags)
+    NB_FIELD(std::string, esoc_tipo_lograd_codigo, NoFlags)
+    NB_FIELD(std::string, fun_cidade_codigo, NoFlags)
 };
-
-class TTblFuncionarioArrayListClass : public TModelList<TTblFuncionarioModelClass> {};

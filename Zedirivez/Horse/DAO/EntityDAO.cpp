@@ -1,0 +1,94 @@
+#include "Zedirivez/Horse/DAO/EntityDAO.h"
+
+#include "Zedirivez/Horse/DAO/DAOFunctions.h"
+#include "Zedirivez/connections/FunctionsDatabase.h"
+#include "Zedirivez/connections/SqlText.h"
+
+#include <stdexcept>
+#include <vector>
+
+void TEntityDAO::setObjectcs(TModelBase* AModel, IConnectionPtr Aconnection, TRequestRef Areq) {
+    // Without a model of the caller's, the DAO owns one.
+    FOwnedModel = AModel ? nullptr : FClass->Create();
+    Fmodel = AModel ? AModel : FOwnedModel.get();
+    setObjectcs(std::move(Aconnection), Areq);
+}
+
+void TEntityDAO::setObjectcs(IConnectionPtr Aconnection, TRequestRef Areq) {
+    Fconnection = std::move(Aconnection);
+    FRequest = Areq;
+    if (!Fmodel) return;
+    if (Areq.IsLive()) Fmodel->SetQueryFilter(&Areq.live->Query().Dictionary());
+    else if (Areq.IsSnapshot()) Fmodel->SetQueryFilter(&Areq.snapshot->query);
+    Fmodel->SetHashCode(Areq);
+}
+
+std::string TEntityDAO::doGetSelectList() { return Fmodel->getSelect(""); }
+
+std::string TEntityDAO::doGetSelectSave() { return Fmodel->getDDLSave("", ""); }
+
+std::string TEntityDAO::doGetSelectDelete() {
+    std::string where = TLibFunctionsDatabase::getFilter(Fmodel->GetMeta(), QueryKeys(), false);
+    return Fmodel->getDDLDelete(where);
+}
+
+bool TEntityDAO::doList(TModelListBase& AList) { return ExecuteList(AList, true); }
+
+bool TEntityDAO::doSimpleList(TModelListBase& AList, bool AForceCTR) { return ExecuteList(AList, AForceCTR); }
+
+TModelBase* TEntityDAO::doSave() {
+    std::string statement;
+    try {
+        statement = doGetSelectSave();
+        auto ds = Fconnection->GetDataSet(statement, true);
+        auto& rows = ds->DataSet();
+        if (!rows.IsEmpty()) {
+            rows.First();
+            TDAOFunctions::FillRecord(*Fmodel, rows);
+        }
+        return Fmodel;
+    } catch (const std::exception& e) {
+        throw std::runtime_error(std::string(e.what()) + ", " + RedactStatement(statement));
+    }
+}
+
+bool TEntityDAO::doDelete() {
+    std::string statement = doGetSelectDelete();
+    try {
+        return Fconnection->ExecuteSql(statement) > 0;
+    } catch (const std::exception& e) {
+        throw std::runtime_error(e.what());
+    }
+}
+
+const std::map<std::string, std::string>* TEntityDAO::QueryKeys() const {
+    if (FRequest.IsLive()) return &FRequest.live->Query().Dictionary();
+    if (FRequest.IsSnapshot()) return &FRequest.snapshot->query;
+    return nullptr;
+}
+
+std::string TEntityDAO::RedactStatement(const std::string& statement) const {
+    std::vector<std::string> secret;
+    for (auto& f : Fmodel->GetMeta().Fields)
+        if (f.WriteOnly) secret.push_back(f.Column());
+    return TSqlText::Redact(statement, secret);
+}
+
+bool TEntityDAO::ExecuteList(TModelListBase& AList, bool paged) {
+    const std::string select = doGetSelectList();
+    const std::string statement =
+        paged ? " SELECT " + TLibFunctionsDatabase::getpaginateHeader(FRequest, true, false) + " TMP.* FROM (" + select +
+                    ") TMP "
+              : select;
+    auto ds = Fconnection->GetDataSet(statement, true);
+    auto& rows = ds->DataSet();
+    if (rows.IsEmpty()) return false;
+    rows.First();
+    if (paged) {
+        int count = rows.FindField("QTD_REGISTROS");
+        if (count >= 0) TLibFunctionsDatabase::getpaginateCount(FRequest, rows.Fields(count).AsInteger());
+        else TLibFunctionsDatabase::getpaginateCount(FRequest, *Fconnection, "*", select, "");
+    }
+    TDAOFunctions::FillList(AList, *FClass, rows);
+    return true;
+}

@@ -1,0 +1,55 @@
+// TEntityDAO: a model's SQL run on the request's own connection, by the model's metadata alone: the paged,
+// counted list, the save (its RETURNING row copied back into the model) and the delete by the request's
+// query keys. One class serves every model; TBaseDAO<TModel, TList> is its typed face.
+//
+// A DAO lives for one operation of one request. It is bound to a model (a new one of its class, owned, when
+// none is given), the connection and the request object (a live request or a snapshot), whose query keys
+// become the model's filter and whose headers carry the paging. An entity may derive its own DAO and
+// replace the list statement or the operations.
+#pragma once
+
+#include "Zedirivez/Horse/model/ModelBase.h"
+#include "Zedirivez/Horse/model/ModelList.h"
+#include "Zedirivez/interfaces/connection.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+class TEntityDAO {
+public:
+    explicit TEntityDAO(const TModelMeta& AClass) : FClass(&AClass) {}
+    virtual ~TEntityDAO() = default;
+
+    void setObjectcs(TModelBase* AModel, IConnectionPtr Aconnection, TRequestRef Areq);
+    void setObjectcs(IConnectionPtr Aconnection, TRequestRef Areq);
+
+    const TModelMeta& ModelClass() const { return *FClass; }
+    TRequestRef getHashCode() const { return FRequest; }
+    TModelBase* getModel() const { return Fmodel; }
+    IConnection& Connection() const { return *Fconnection; }
+
+    virtual std::string doGetSelectList();
+    std::string doGetSelectSave();
+    std::string doGetSelectDelete();
+
+    // The paged list into AList; false, with AList untouched, when no row matched.
+    virtual bool doList(TModelListBase& AList);
+    // The list paged and counted only when AForceCTR is set.
+    bool doSimpleList(TModelListBase& AList, bool AForceCTR);
+
+    virtual TModelBase* doSave();
+    virtual bool doDelete();
+
+protected:
+    const std::map<std::string, std::string>* QueryKeys() const;
+    // The statement as it may be shown and logged: values of write-only and secret columns are '***'.
+    std::string RedactStatement(const std::string& statement) const;
+    bool ExecuteList(TModelListBase& AList, bool paged);
+
+    const TModelMeta* FClass;
+    IConnectionPtr Fconnection;
+    TRequestRef FRequest;
+    TModelBase* Fmodel = nullptr;
+    std::unique_ptr<TModelBase> FOwnedModel;
+};

@@ -1,0 +1,254 @@
+#include "src/controller/EntityController.h"
+
+#include "Zedirivez/Horse/service/SwaggerDoc.h"
+#include "Zedirivez/connections/FunctionsDatabase.h"
+#include "Zedirivez/connections/Transaction.h"
+#include "Zedirivez/lib/LibFunctions.h"
+#include "Zedirivez/lib/LibRtti.h"
+#include "Zedirivez/lib/ReturnDefault.h"
+#include "Zedirivez/lib/ServerConfig.h"
+#include "platform/web/Horse.h"
+
+#include <optional>
+#include <stdexcept>
+
+namespace {
+
+TReturnError Fresh() {
+    TReturnError r;
+    r.New();
+    return r;
+}
+
+std::string Title(const TEntity& AEntity, const char* suffix) { return std::string(AEntity.ClassName) + suffix; }
+
+void AnswerDatabaseFailure(horse::THorseResponse& res, const std::exception& e) {
+    res.Send(TReturnDefault::getReturn(false, "Falha ao requisitar o Banco", e.what())).Status(400);
+}
+
+const TEntityHooks kFamilyHooks;
+
+void SaveBatch(const TEntity& AEntity, horse::THorseRequest& req, horse::THorseResponse& res, const TJSONValue& items,
+               IConnectionPtr connection) {
+    const TModelMeta& model = AEntity.Model();
+    const TEntityHooks& hooks = AEntity.Hook();
+    TModelListBase saved;
+    TTransaction transaction(*connection);
+    TReturnError result = Fresh();
+    result.status = false;
+    TModelBase* last = nullptr;
+    auto itemText = [&saved] { return "{\"item\":" + std::to_string(saved.Count()) + "}"; };
+    try {
+        for (auto& item : items) {
+            auto created = model.Create();
+            last = created.get();
+            saved.Add(std::move(created));
+            TLibRtti::FillFromJson(*last, item);
+            result = TEntityController::save(AEntity, req, *last, connection);
+            if (!result.status) break;
+        }
+        if (result.status) {
+            transaction.Commit();
+            // The items are models now: the body's tree goes before the answer is written.
+            req.SetJsonBody(std::nullopt);
+            res.SendJsonText(saved.EnvelopeText(req, true)).Status(200);
+            return;
+        }
+        hooks.onException(req, last, *connection);
+        transaction.Rollback();
+        TLibFunctions::PrintLogs(Tlogs{Title(AEntity, ".doSave"), result.error()}, true);
+        res.Send(TReturnDefault::getReturn(false, result.error(), itemText())).Status(400);
+    } catch (const ECommitError& e) {
+        hooks.onException(req, last, *connection);
+        TLibFunctions::PrintLogs(Tlogs{Title(AEntity, ".doSave"), e.what()}, true);
+        AnswerDatabaseFailure(res, e);
+    } catch (const std::exception& e) {
+        hooks.onException(req, last, *connection);
+        transaction.Rollback();
+        TLibFunctions::PrintLogs(Tlogs{Title(AEntity, ".doSave"), e.what()}, true);
+        res.Send(TReturnDefault::getReturn(false, e.what(), itemText())).Status(400);
+    }
+}
+
+}  // namespace
+
+// ---- hooks ----------------------------------------------------------------------------------------
+
+TReturnError TEntityHooks::ValidateSave(TRequestRef, TModelBase&, IConnection&) const { return Fresh(); }
+TReturnError TEntityHooks::ValidateDelete(TRequestRef) const { return Fresh(); }
+TReturnError TEntityHooks::AfterDelete(TRequestRef, TModelBase&, IConnection&) const { return Fresh(); }
+
+std::unique_ptr<TEntityDAO> TEntityHooks::NewDAO(const TEntity& AEntity) const {
+    return std::make_unique<TEntityDAO>(AEntity.Model());
+}
+
+const TEntityHooks& TEntity::Hook() const { return Hooks ? *Hooks : kFamilyHooks; }
+
+// ---- operations -----------------------------------------------------------------------------------
+
+IConnectionPtr TEntityController::makeConnection(TRequestRef req) {
+    if (req.IsLive()) return TLibFunctionsDatabase::newConnection(*req.live);
+    if (req.IsSnapshot()) return TLibFunctionsDatabase::newConnection(*req.snapshot);
+    return TLibFunctionsDatabase::newConnection();
+}
+
+std::unique_ptr<TEntityDAO> TEntityController::makeDAO(const TEntity& AEntity, TModelBase* AModel,
+                                                       IConnectionPtr AConnection, TRequestRef Areq) {
+    auto dao = AEntity.Hook().NewDAO(AEntity);
+    dao->setObjectcs(AModel, std::move(AConnection), Areq);
+    return dao;
+}
+
+bool TEntityController::list(const TEntity& AEntity, TRequestRef req, IConnectionPtr AConnection,
+                             TModelListBase& AList) {
+    if (!AConnection) AConnection = makeConnection(req);
+    auto model = AEntity.Model().Create();
+    return makeDAO(AEntity, model.get(), AConnection, req)->doList(AList);
+}
+
+bool TEntityController::listNoPaginate(const TEntity& AEntity, TRequestRef req, IConnectionPtr AConnection,
+                                       TModelListBase& AList) {
+    if (!AConnection) AConnection = makeConnection(req);
+    auto model = AEntity.Model().Create();
+    return makeDAO(AEntity, model.get(), AConnection, req)->doSimpleList(AList, false);
+}
+
+TReturnError TEntityController::save(const TEntity& AEntity, TRequestRef req, TModelBase& AModel,
+                                     IConnectionPtr AConnection) {
+    const TEntityHooks& hooks = AEntity.Hook();
+    TReturnError result = TLibRtti::ValidateRequired(AModel);
+    if (result.status) result = hooks.ValidateSave(req, AModel, *AConnection);
+    if (!result.status) return result;
+    try {
+        auto dao = makeDAO(AEntity, &AModel, AConnection, req);
+        hooks.BeforeSave(req, AModel, *AConnection);
+        dao->doSave();
+        hooks.AfterSave(req, AModel, *AConnection);
+    } catch (const std::exception& e) {
+        result.status = false;
+        result.add(nullptr, "", e.what());
+    }
+    return result;
+}
+
+TReturnError TEntityController::DeleteRegister(const TEntity& AEntity, TRequestRef req, TModelBase* AModel,
+                                               IConnectionPtr AConnection, bool AControlaTransacao) {
+    const TEntityHooks& hooks = AEntity.Hook();
+    TReturnError result = Fresh();
+    if (!AConnection) AConnection = makeConnection(req);
+    std::optional<TTransaction> transaction;
+    if (AControlaTransacao) transaction.emplace(*AConnection);
+    try {
+        result = hooks.ValidateDelete(req);
+        if (result.status) {
+            std::unique_ptr<TModelBase> owned;
+            if (!AModel) {
+                owned = AEntity.Model().Create();
+                AModel = owned.get();
+            }
+            auto dao = makeDAO(AEntity, AModel, AConnection, req);
+            hooks.BeforeDelete(req, *AConnection);
+            dao->doDelete();
+            hooks.AfterDelete(req, *AModel, *AConnection);
+            if (transaction) transaction->Commit();
+        } else if (transaction) {
+            transaction->Rollback();
+        }
+    } catch (const ECommitError&) {
+        throw;  // rolled back already; the caller answers it as a database failure
+    } catch (const std::exception& e) {
+        result.status = false;
+        result.Ferror = e.what();
+        if (transaction) transaction->Rollback();
+        throw std::runtime_error(e.what());
+    }
+    return result;
+}
+
+// ---- handlers -------------------------------------------------------------------------------------
+
+void TEntityController::doList(const TEntity& AEntity, horse::THorseRequest& req, horse::THorseResponse& res) {
+    try {
+        TModelListBase rows;
+        if (list(AEntity, req, nullptr, rows)) res.SendJsonText(rows.EnvelopeText(req, true)).Status(200);
+        else res.Send(TReturnDefault::getReturn(req, true, static_cast<const TJsonSerializable*>(nullptr), "")).Status(200);
+    } catch (const std::exception& e) {
+        TLibFunctions::PrintLogs(Tlogs{"[" + Title(AEntity, ".doList]"), e.what()}, TServerSettings::ShowLogs);
+        res.Send(TReturnDefault::getReturn(false, "Falha ao requisitar o Banco", e.what())).Status(400);
+    }
+}
+
+void TEntityController::doSave(const TEntity& AEntity, horse::THorseRequest& req, horse::THorseResponse& res) {
+    const TJSONValue* body = req.JsonBody();
+    if (!body || !body->is_object()) {
+        res.Send(TReturnDefault::getReturn(false, "",
+                                           "Corpo da requisicao ausente ou nao e um objeto JSON. Envie o corpo em JSON "
+                                           "com o cabecalho Content-Type: application/json."))
+            .Status(400);
+        return;
+    }
+    try {
+        auto batch = body->find("modelArray");
+        IConnectionPtr connection = makeConnection(req);
+        if (batch != body->end() && batch->is_array()) {
+            SaveBatch(AEntity, req, res, *batch, connection);
+            return;
+        }
+        TTransaction transaction(*connection);
+        auto model = AEntity.Model().Create();
+        TLibRtti::FillFromJson(*model, *body);
+        TReturnError result = save(AEntity, req, *model, connection);
+        if (result.status) {
+            transaction.Commit();
+            TModelSerializable answer(*model);
+            res.Send(TReturnDefault::getReturn(req, true, &answer, "")).Status(200);
+        } else {
+            transaction.Rollback();
+            TLibFunctions::PrintLogs(Tlogs{Title(AEntity, ".doSave"), result.error()}, true);
+            res.Send(TReturnDefault::getReturn(false, result.error(), "Falha ao Atualizar o registro")).Status(400);
+        }
+    } catch (const ECommitError& e) {
+        TLibFunctions::PrintLogs(Tlogs{Title(AEntity, ".doSave"), e.what()}, true);
+        AnswerDatabaseFailure(res, e);
+    } catch (const std::exception& e) {
+        // The transaction, when there was one, has rolled back.
+        TLibFunctions::PrintLogs(Tlogs{Title(AEntity, ".doSave"), e.what()}, true);
+        res.Send(TReturnDefault::getReturn(false, "", e.what())).Status(400);
+    }
+}
+
+void TEntityController::doDelete(const TEntity& AEntity, horse::THorseRequest& req, horse::THorseResponse& res) {
+    try {
+        TReturnError result = DeleteRegister(AEntity, req, nullptr, nullptr, true);
+        if (result.status)
+            res.Send(TReturnDefault::getReturn(true, "Registro excluido com sucesso.", "")).Status(200);
+        else
+            res.Send(TReturnDefault::getReturn(false, result.error(), "Falha ao excluir o registro.")).Status(400);
+    } catch (const ECommitError& e) {
+        TLibFunctions::PrintLogs(Tlogs{"[" + Title(AEntity, ".doDelete]"), e.what()}, TServerSettings::ShowLogs);
+        AnswerDatabaseFailure(res, e);
+    } catch (const std::exception& e) {
+        TLibFunctions::PrintLogs(Tlogs{"[" + Title(AEntity, ".doDelete]"), e.what()}, TServerSettings::ShowLogs);
+        res.Send(TReturnDefault::getReturn(false, e.what(), "Falha ao excluir o registro.")).Status(400);
+    }
+}
+
+// ---- registration ---------------------------------------------------------------------------------
+
+void TEntityController::RegisterRoutes(const TEntity& AEntity) {
+    const TEntity* entity = &AEntity;
+    horse::THorseGroup(AEntity.BasePath)
+        .Get("/", [entity](horse::THorseRequest& req, horse::THorseResponse& res) { doList(*entity, req, res); })
+        .Post("/", [entity](horse::THorseRequest& req, horse::THorseResponse& res) { doSave(*entity, req, res); })
+        .Delete("/", [entity](horse::THorseRequest& req, horse::THorseResponse& res) { doDelete(*entity, req, res); });
+    AEntity.Hook().RegisterMoreRoutes(AEntity);
+}
+
+void TEntityController::registerSwagger(const TEntity& AEntity) {
+    TSwaggerDoc::RegisterEntity(AEntity.BasePath, AEntity.Model());
+}
+
+void TEntityController::Registry(const TEntity& AEntity) {
+    registerSwagger(AEntity);
+    RegisterRoutes(AEntity);
+}
