@@ -1,0 +1,189 @@
+// An entity with hooks of its own, served by the entity controller like the HR tables: its validations
+// stop a save or a delete before any statement runs, the steps around a save see and change the model,
+// a failing batch reports its model, and its own routes follow the family's. The entity is the absences'
+// model under a base path of the test's. Last, the controller name of a table, as other code calls it.
+#include "Zedirivez/connections/FunctionsDatabase.h"
+#include "Zedirivez/lib/ReturnDefault.h"
+#include "platform/web/Horse.h"
+#include "src/controller/EntityController.h"
+#include "src/v2/Controller/tbl_faltasClass.h"
+#include "tests/fakes/ServerFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+
+using json = nlohmann::ordered_json;
+using testing_support::ApiClient;
+using testing_support::Body;
+using testing_support::Sql;
+
+namespace {
+
+const std::string kBase = "/api/v2/nimbrel/pyx/nbt_faltas_ganchos/";
+
+// What the hooks saw, in order.
+std::mutex gSeenMutex;
+std::vector<std::string> gSeen;
+
+void See(const std::string& what) {
+    std::lock_guard lock(gSeenMutex);
+    gSeen.push_back(what);
+}
+
+std::vector<std::string> Seen() {
+    std::lock_guard lock(gSeenMutex);
+    return gSeen;
+}
+
+// Refuses absences whose observation is "recusar" and deletes without a contract; stamps the user 77 on
+// every save; answers GET "extra/" under the base path.
+class THookedAbsences : public TEntityHooks {
+public:
+    TReturnError ValidateSave(TRequestRef, TModelBase& AModel, IConnection&) const override {
+        TReturnError r;
+        r.New();
+        auto& absence = static_cast<TTblFaltasModelClass&>(AModel);
+        if (absence.Fobservacao == "recusar") {
+            r.status = false;
+            r.add(&absence, "observacao", "Observação recusada.");
+        }
+        return r;
+    }
+    TReturnError ValidateDelete(TRequestRef req) const override {
+        TReturnError r;
+        r.New();
+        if (!req.IsLive() || req.live->Query().Get("codigoContrato").empty()) {
+            r.status = false;
+            r.add(nullptr, "codigoContrato", "Informe o contrato.");
+        }
+        return r;
+    }
+    void BeforeSave(TRequestRef, TModelBase& AModel, IConnection&) const override {
+        static_cast<TTblFaltasModelClass&>(AModel).Fusuario = 77;
+    }
+    void AfterSave(TRequestRef, TModelBase& AModel, IConnection&) const override {
+        See("saved " + std::to_string(static_cast<TTblFaltasModelClass&>(AModel).Fcodigo_contrato));
+    }
+    void onException(TRequestRef, TModelBase* AModel, IConnection&) const override {
+        See("failed " + (AModel ? std::to_string(static_cast<TTblFaltasModelClass*>(AModel)->Fmes) : std::string("-")));
+    }
+    void RegisterMoreRoutes(const TEntity& AEntity) const override {
+        horse::THorseGroup(AEntity.BasePath).Get("extra/", [](horse::THorseRequest&, horse::THorseResponse& res) {
+            res.Send(TReturnDefault::getReturn(true, "extra", "")).Status(200);
+        });
+    }
+};
+
+const THookedAbsences kHooks;
+const TEntity kHooked{"api/v2/nimbrel/pyx/nbt_faltas_ganchos", &TTblFaltasModelClass::Meta, "TNbtHookedController", &kHooks};
+
+const auto* const kEnv = ::testing::AddGlobalTestEnvironment(
+    new testing_support::TServerEnvironment([] { TEntityController::Registry(kHooked); }));
+
+json Absence(int contract, int month, const std::string& remark = "") {
+    return {{"codigoContrato", contract}, {"codigo", nullptr},      {"ano", 2024},         {"mes", month},
+            {"tpLancamento", "D"},        {"inicioTpFalta", 0},     {"dataInicio", "04/03/2024"},
+            {"fimTpFalta", 0},            {"justificativa", 0},     {"observacao", remark}};
+}
+
+httplib::Result Post(const json& body) { return ApiClient()->Post(kBase, body.dump(), "application/json"); }
+
+int64_t Rows(int contract) {
+    return TLibFunctionsDatabase::newConnection()
+        ->GetValueFromSql("SELECT COUNT(*) AS N FROM TBL_FALTAS WHERE CODIGO_CONTRATO = " + std::to_string(contract))["N"]
+        .ToInt64();
+}
+
+class EntityHooks : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Sql("DELETE FROM TBL_FALTAS WHERE CODIGO_CONTRATO BETWEEN 700 AND 799");
+        std::lock_guard lock(gSeenMutex);
+        gSeen.clear();
+    }
+};
+
+}  // namespace
+
+TEST_F(EntityHooks, TheStepsAroundASaveSeeAndChangeTheModel) {
+    auto res = Post(Absence(700, 1));
+    ASSERT_EQ(res->status, 200) << res->body;
+    EXPECT_EQ(Body(res)["data"]["usuario"], 77);
+    auto stored = TLibFunctionsDatabase::newConnection()->GetValueFromSql(
+        "SELECT USUARIO FROM TBL_FALTAS WHERE CODIGO_CONTRATO = 700");
+    EXPECT_EQ(stored["USUARIO"].ToInt64(), 77);
+    EXPECT_EQ(Seen(), std::vector<std::string>{"saved 700"});
+    // The family's entity of the same table has no hooks.
+    auto plain = ApiClient()->Post("/api/v2/nimbrel/pyx/tbl_faltas/", Absence(701, 1).dump(), "application/json");
+    ASSERT_EQ(plain->status, 200) << plain->body;
+    EXPECT_EQ(Body(plain)["data"]["usuario"], 0);
+}
+
+TEST_F(EntityHooks, AValidationHookStopsTheSaveBeforeAnyStatement) {
+    auto res = Post(Absence(710, 1, "recusar"));
+    ASSERT_EQ(res->status, 400);
+    EXPECT_EQ(Body(res)["error"], "Falha ao Atualizar o registro");
+    EXPECT_EQ(Body(res)["data"], json::parse(R"([{"path":"observacao","message":"Observação recusada."}])"));
+    EXPECT_EQ(Rows(710), 0);
+    EXPECT_TRUE(Seen().empty());
+
+    // In a batch, the refused item stops the batch; the failing model is reported and nothing is kept.
+    auto batch = Post(json{{"modelArray", json::array({Absence(711, 1), Absence(711, 2, "recusar"), Absence(711, 3)})}});
+    ASSERT_EQ(batch->status, 400);
+    EXPECT_EQ(Body(batch)["error"], R"({"item":2})");
+    EXPECT_EQ(Rows(711), 0);
+    EXPECT_EQ(Seen(), (std::vector<std::string>{"saved 711", "failed 2"}));
+}
+
+TEST_F(EntityHooks, AValidationHookStopsTheDelete) {
+    ASSERT_EQ(Post(Absence(720, 1))->status, 200);
+    auto refused = ApiClient()->Delete(kBase + "?mes=1");
+    ASSERT_EQ(refused->status, 400);
+    EXPECT_EQ(Body(refused)["error"], "Falha ao excluir o registro.");
+    EXPECT_EQ(Rows(720), 1);
+    ASSERT_EQ(ApiClient()->Delete(kBase + "?codigoContrato=720")->status, 200);
+    EXPECT_EQ(Rows(720), 0);
+}
+
+TEST_F(EntityHooks, TheEntitysOwnRoutesFollowTheFamilys) {
+    auto res = ApiClient()->Get(kBase + "extra/");
+    ASSERT_EQ(res->status, 200);
+    EXPECT_EQ(Body(res)["data"], "extra");
+    std::vector<std::string> paths;
+    for (auto& [method, path] : horse::THorse::Routes().List())
+        if (path.rfind("/api/v2/nimbrel/pyx/nbt_faltas_ganchos", 0) == 0) paths.push_back(path);
+    EXPECT_EQ(paths, (std::vector<std::string>{"/api/v2/nimbrel/pyx/nbt_faltas_ganchos", "/api/v2/nimbrel/pyx/nbt_faltas_ganchos",
+                                               "/api/v2/nimbrel/pyx/nbt_faltas_ganchos",
+                                               "/api/v2/nimbrel/pyx/nbt_faltas_ganchos/extra"}));
+}
+
+// The controller's class name that other code calls serves the list's entity of its model.
+TEST_F(EntityHooks, TheControllerNameOfATableServesItsEntity) {
+    EXPECT_STREQ(TTblFaltasControllerV2Class::Entity().BasePath, "api/v2/nimbrel/pyx/tbl_faltas");
+    EXPECT_STREQ(TTblFaltasControllerV2Class::Entity().ClassName, "TTblFaltasControllerV2Class");
+    auto connection = TLibFunctionsDatabase::newConnection();
+    connection->Starttransaction();
+    TTblFaltasModelClass absence;
+    absence.Fcodigo_contrato = 730;
+    absence.Fano = 2024;
+    absence.Fmes = 5;
+    absence.Ftp_lancamento = "D";
+    absence.Fdata_inicio = "06/05/2024";
+    TReturnError saved = TTblFaltasControllerV2Class::save(nullptr, absence, connection);
+    ASSERT_TRUE(saved.status) << saved.error();
+    EXPECT_NE(absence.Fcodigo, kNoValue);
+    TRequestContent request;
+    request.query["codigocontrato"] = "730";
+    auto found = TTblFaltasControllerV2Class::list(&request, connection);
+    ASSERT_NE(found, nullptr);
+    ASSERT_EQ(found->Count(), 1);
+    EXPECT_EQ(found->model(0).Fcodigo, absence.Fcodigo);
+    EXPECT_EQ(found->model(0).Fusuario, 0);  // no hook of the test's entity ran
+    EXPECT_TRUE(TTblFaltasControllerV2Class::DeleteRegister(&request, nullptr, connection, false).status);
+    connection->CommitTransaction();
+    EXPECT_EQ(Rows(730), 0);
+}
