@@ -1,8 +1,7 @@
-// The registered models against what they must be: their table, columns, JSON names, sub types and flags
-// field by field as the HR API documents them (the table below, written from the tables' documentation,
-// not from the models), registered when the program starts, and each column present in the test database
-// (built from db/) with a type its field can hold, keys NOT NULL. A model added to the registry adds its
-// rows here.
+// The registered models against what the API promises for each: its table, and field by field its
+// column, JSON name, sub type and flags (the table below, kept by hand apart from the models); registered
+// when the program starts; and each column present in the test database (built from db/) with a type its
+// field can hold, keys NOT NULL. A model added to the registry adds its rows here.
 #include "Zedirivez/Horse/model/ModelBase.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
 #include "src/RegisterRouters.h"
