@@ -10,11 +10,13 @@
 #include "Zedirivez/lib/XvServer.h"
 #include "src/Auth/AuthController.h"
 
-#include <jwt.h>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
 #include <openssl/rand.h>
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -83,9 +85,8 @@ json SubjectOf(const json& claims) {
 }
 
 // Whether the claims' entity code (when present) belongs to this server's group.
-bool EntityAllowed(const json& claims, std::string& message) {
+bool EntityAllowed(const json& claims, const json& subject, std::string& message) {
     const json* code = nullptr;
-    json subject = SubjectOf(claims);
     if (subject.is_object()) {
         if (subject.contains("entCodigo")) code = &subject["entCodigo"];
     } else if (claims.contains("subject") && claims["subject"].is_object() && claims["subject"].contains("entCodigo")) {
@@ -96,6 +97,60 @@ bool EntityAllowed(const json& claims, std::string& message) {
     message = "Token inválido para a entidade";
     return false;
 }
+
+// HMAC-SHA256 under one key, with the key's inner and outer blocks hashed once per thread and key, so
+// that checking a token costs two short hashes.
+class THmacSha256 {
+public:
+    explicit THmacSha256(const std::string& key) : key_(key) {
+        unsigned char block[64] = {0};
+        if (key.size() > sizeof block) {
+            unsigned int n = 0;
+            EVP_Digest(key.data(), key.size(), block, &n, EVP_sha256(), nullptr);
+        } else {
+            std::memcpy(block, key.data(), key.size());
+        }
+        unsigned char pad[64];
+        for (size_t i = 0; i < sizeof pad; ++i) pad[i] = block[i] ^ 0x36;
+        EVP_DigestInit_ex(inner_.get(), EVP_sha256(), nullptr);
+        EVP_DigestUpdate(inner_.get(), pad, sizeof pad);
+        for (size_t i = 0; i < sizeof pad; ++i) pad[i] = block[i] ^ 0x5c;
+        EVP_DigestInit_ex(outer_.get(), EVP_sha256(), nullptr);
+        EVP_DigestUpdate(outer_.get(), pad, sizeof pad);
+    }
+    const std::string& Key() const { return key_; }
+    // The 32-byte MAC of `data`.
+    std::string Mac(const char* data, size_t size) const {
+        Ctx ctx;
+        unsigned char inner[EVP_MAX_MD_SIZE], mac[EVP_MAX_MD_SIZE];
+        unsigned int n = 0, m = 0;
+        EVP_MD_CTX_copy_ex(ctx.get(), inner_.get());
+        EVP_DigestUpdate(ctx.get(), data, size);
+        EVP_DigestFinal_ex(ctx.get(), inner, &n);
+        EVP_MD_CTX_copy_ex(ctx.get(), outer_.get());
+        EVP_DigestUpdate(ctx.get(), inner, n);
+        EVP_DigestFinal_ex(ctx.get(), mac, &m);
+        return std::string(reinterpret_cast<char*>(mac), m);
+    }
+    // The one of this thread for `key`.
+    static const THmacSha256& For(const std::string& key) {
+        thread_local std::unique_ptr<THmacSha256> access, refresh;
+        for (auto* slot : {&access, &refresh})
+            if (*slot && (*slot)->Key() == key) return **slot;
+        auto& slot = key == TAuthSettings::RefreshKey ? refresh : access;
+        slot = std::make_unique<THmacSha256>(key);
+        return *slot;
+    }
+
+private:
+    struct Ctx {
+        EVP_MD_CTX* p = EVP_MD_CTX_new();
+        ~Ctx() { EVP_MD_CTX_free(p); }
+        EVP_MD_CTX* get() const { return p; }
+    };
+    std::string key_;
+    Ctx inner_, outer_;
+};
 
 }  // namespace
 
@@ -191,11 +246,16 @@ TTokenCheck TServerHorseAuthorization::VerifyToken(const std::string& Atoken, co
     check.parsed = true;
     check.claims = claims;
 
-    // The signature: HS256 only, under the key.
-    jwt_t* raw = nullptr;
-    int rc = jwt_decode(&raw, token.c_str(), reinterpret_cast<const unsigned char*>(key.data()), static_cast<int>(key.size()));
-    std::unique_ptr<jwt_t, decltype(&jwt_free)> jwt(raw, jwt_free);
-    if (rc != 0 || !jwt || jwt_get_alg(jwt.get()) != JWT_ALG_HS256) {
+    // The signature: HS256 only, under the key, compared in constant time.
+    std::string signature;
+    try {
+        signature = TTextCodec::DecodeBase64Url(token.substr(d2 + 1));
+    } catch (...) {
+    }
+    const std::string expected = THmacSha256::For(key).Mac(token.data(), d2);
+    const json& alg = header.contains("alg") ? header["alg"] : json();
+    if (!alg.is_string() || alg.get<std::string>() != "HS256" || signature.size() != expected.size() ||
+        CRYPTO_memcmp(signature.data(), expected.data(), expected.size()) != 0) {
         check.message = "Assinatura do token inválida";
         return check;
     }
@@ -211,7 +271,8 @@ TTokenCheck TServerHorseAuthorization::VerifyToken(const std::string& Atoken, co
         check.message = "Token expirado";
         return check;
     }
-    if (!EntityAllowed(claims, check.message)) {
+    check.subject = SubjectOf(claims);
+    if (!EntityAllowed(claims, check.subject, check.message)) {
         check.otherEntity = true;
         return check;
     }
@@ -258,7 +319,7 @@ void TServerHorseAuthorization::CheckBearerToken(THorseRequest& Req, THorseRespo
     Req.Headers().AddOrSetValue("authorization", "Bearer " + Trim(bare));
 
     // A token without a database user belongs to the employee portal: its own paths only.
-    const json subject = SubjectOf(check.claims);
+    const json& subject = check.subject;
     bool portal = !subject.is_object() || !subject.contains("user");
     if (portal && !IsPublicPath(Req.PathInfo(), PortalPaths()))
         RefuseEnvelope(Res, "Token do portal do servidor não tem acesso a esta rota.");

@@ -31,6 +31,8 @@ struct TTokenCheck {
     bool otherEntity = false;
     std::string message;
     nlohmann::ordered_json claims;
+    // The claims' "sub" (itself JSON) parsed, or null when it is none.
+    nlohmann::ordered_json subject;
 };
 
 class TServerHorseAuthorization {
