@@ -454,7 +454,11 @@ std::string TLibFunctionsDatabase::getFilter(const TModelMeta& Aclass, const std
 std::string TLibFunctionsDatabase::MakeOrder(const TModelMeta& Aclass, const std::string& AContent, bool) {
     std::string text;
     size_t from = 0;
-    const std::string content = AContent + ",";
+    // The list may stand inside one pair of parentheses, as the API document's example writes it:
+    // "(field1,field2)".
+    std::string list = Trim(AContent);
+    if (list.size() >= 2 && list.front() == '(' && list.back() == ')') list = list.substr(1, list.size() - 2);
+    const std::string content = list + ",";
     for (size_t p; (p = content.find(',', from)) != std::string::npos; from = p + 1) {
         const std::string item = Trim(content.substr(from, p - from));
         const char sep = item.find('+') != std::string::npos ? '+' : ' ';

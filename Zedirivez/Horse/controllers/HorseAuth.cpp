@@ -3,6 +3,7 @@
 
 #include "Zedirivez/Horse/middlewares/Authorization.h"
 #include "Zedirivez/Horse/service/JwksValidator.h"
+#include "Zedirivez/Horse/service/SwaggerDoc.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
 #include "Zedirivez/lib/LibFunctions.h"
 #include "Zedirivez/lib/LibRtti.h"
@@ -305,4 +306,26 @@ void THorseAuth::Registry() {
         .Get("logoff", LogOff)
         .Get("authTemp", authTemp);
     horse::THorseGroup("api/v1/nimbrel").AddCallback(TServerHorseAuthorization::BasicAuthorization).Get("auth", Auth);
+    RegisterSwagger();
+}
+
+void THorseAuth::RegisterSwagger() {
+    TSwaggerDoc::AddDefinition("TAuthModel", TSwaggerDoc::ModelSchema(TAuthModel::Meta()));
+    TSwaggerDoc::AddDefinition("TAPIError", TSwaggerDoc::APIErrorSchema());
+    const json success = TSwaggerDoc::APISucessSchema("TAuthModel", {{"$ref", "#/definitions/TAuthModel"}});
+    auto error = [](const char* description) {
+        return json{{"description", description}, {"schema", {{"$ref", "#/definitions/TAPIError"}}}};
+    };
+    json get = {{"tags", {"auth"}},
+                {"summary", "Basic Authorization"},
+                {"description", "obtem token para utilização das rotas"},
+                {"security", json::array({{{"basic", json::array()}}})},
+                {"responses",
+                 {{"200", {{"description", "OK"}, {"schema", success}}},
+                  // What this route answers: the token in data.token.
+                  {"201", {{"description", "Created: o token de acesso em data.token, para o cabeçalho Authorization como \"Bearer <token>\""}, {"schema", success}}},
+                  {"400", error("Bad Request")},
+                  {"401", error("Unauthorized")},
+                  {"500", error("Internal Server Error")}}}};
+    TSwaggerDoc::AddOperation("api/v1/nimbrel/auth", "get", std::move(get));
 }
