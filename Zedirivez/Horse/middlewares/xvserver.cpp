@@ -22,6 +22,11 @@ std::string FirstChars(const std::string& s, size_t n) {
 }  // namespace
 
 void RequestLogMiddleware(horse::THorseRequest& Req, horse::THorseResponse&, const horse::TNextProc& Next) {
+    // With the logs off nothing is written: the request context is read later by whoever needs it.
+    if (!TServerSettings::ShowLogs) {
+        Next();
+        return;
+    }
     const std::string path = Lower(Req.PathInfo());
     if (path.find("statusprotocol") != std::string::npos) {
         Next();
