@@ -55,6 +55,12 @@ std::string EscapeRegex(std::string_view s) {
     return out;
 }
 
+// Room for one more element, growing as push_back would, so that the push_back after it cannot throw.
+template <typename T>
+void ReserveOneMore(std::vector<T>& v) {
+    if (v.size() == v.capacity()) v.reserve(v.empty() ? 16 : 2 * v.size());
+}
+
 bool IsParameter(std::string_view segment) { return segment.size() > 1 && segment[0] == ':'; }
 
 // Appends the caseless key of a segment of valid UTF-8: ASCII letters in lower case, and the two other
@@ -268,7 +274,7 @@ void TRouteTable::Add(TMethodType method, const std::string& path, std::vector<T
 
     // Patterns are one route when they differ only in the case of their ASCII letters; such patterns end at
     // the same node.
-    owned_.reserve(owned_.size() + 1);
+    ReserveOneMore(owned_);
     for (auto& existing : node->routes) {
         if (existing->method == method && platform::text::SameText(existing->pattern, route->pattern)) {
             route->order = existing->order;
@@ -278,7 +284,7 @@ void TRouteTable::Add(TMethodType method, const std::string& path, std::vector<T
         }
     }
     route->order = routes_.size();
-    routes_.reserve(routes_.size() + 1);
+    ReserveOneMore(routes_);
     node->routes.push_back(route.get());
     routes_.push_back(route.get());
     owned_.push_back(std::move(route));
