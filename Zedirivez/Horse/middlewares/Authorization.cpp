@@ -15,11 +15,13 @@
 #include <openssl/rand.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 
 using platform::text::Lower;
 using platform::text::Trim;
@@ -213,7 +215,19 @@ const std::vector<std::string>& TServerHorseAuthorization::PortalPaths() {
 }
 
 bool TServerHorseAuthorization::IsPublicPath(const std::string& APath, const std::vector<std::string>& AList) {
+    // The server's own lists are normalised once.
+    auto normalized = [](const std::vector<std::string>& list) {
+        std::vector<std::string> out;
+        for (auto& entry : list) out.push_back(NormalizeEntry(entry));
+        return out;
+    };
+    static const std::vector<std::string> publicPaths = normalized(PublicPaths());
+    static const std::vector<std::string> portalPaths = normalized(PortalPaths());
     const std::string path = NormalizePath(APath);
+    const std::vector<std::string>* entries = &AList == &PublicPaths() ? &publicPaths
+                                              : &AList == &PortalPaths() ? &portalPaths
+                                                                         : nullptr;
+    if (entries) return std::find(entries->begin(), entries->end(), path) != entries->end();
     for (auto& entry : AList)
         if (path == NormalizeEntry(entry)) return true;
     return false;
@@ -221,17 +235,55 @@ bool TServerHorseAuthorization::IsPublicPath(const std::string& APath, const std
 
 // ---- token check ------------------------------------------------------------------------------
 
-TTokenCheck TServerHorseAuthorization::VerifyToken(const std::string& Atoken, const std::string& AsecretKey) {
-    TAuthSettings::EnsureKeys();
-    TTokenCheck check;
-    const std::string key = AsecretKey.empty() ? TAuthSettings::AccessKey : AsecretKey;
-    const std::string token = Trim(Atoken);
+namespace {
 
+// A token whose structure and signature were checked under one key, with its claims and subject parsed.
+struct TSignedToken {
+    json claims;
+    json subject;
+};
+
+// The tokens this thread has checked lately, by key and token text: a client sends the same token with
+// every request, and its signature and JSON need checking only once. Expiry and entity are checked on
+// every use.
+class TSignedTokenCache {
+public:
+    static constexpr size_t kLimit = 256;
+
+    const TSignedToken* Find(const std::string& key, const std::string& token) const {
+        if (key != key_) return nullptr;
+        auto it = tokens_.find(token);
+        return it == tokens_.end() ? nullptr : &it->second;
+    }
+    const TSignedToken& Add(const std::string& key, const std::string& token, TSignedToken value) {
+        if (key != key_ || tokens_.size() >= kLimit) {
+            tokens_.clear();
+            key_ = key;
+        }
+        return tokens_.insert_or_assign(token, std::move(value)).first->second;
+    }
+    static TSignedTokenCache& ForThread(bool refresh) {
+        thread_local TSignedTokenCache access, refreshing;
+        return refresh ? refreshing : access;
+    }
+
+private:
+    std::string key_;
+    std::unordered_map<std::string, TSignedToken> tokens_;
+};
+
+// Checks a token's structure and signature; nullptr with the refusal's message when it fails.
+const TSignedToken* CheckSigned(const std::string& token, const std::string& key, TTokenCheck& check) {
+    TSignedTokenCache& cache = TSignedTokenCache::ForThread(key == TAuthSettings::RefreshKey);
+    if (const TSignedToken* known = cache.Find(key, token)) {
+        check.parsed = true;
+        return known;
+    }
     // Structure first: three segments whose first two are Base64url JSON objects.
     size_t d1 = token.find('.'), d2 = d1 == std::string::npos ? d1 : token.find('.', d1 + 1);
     if (d1 == std::string::npos || d2 == std::string::npos || token.find('.', d2 + 1) != std::string::npos) {
         check.message = "Token Inválido.";
-        return check;
+        return nullptr;
     }
     json header, claims;
     try {
@@ -241,7 +293,7 @@ TTokenCheck TServerHorseAuthorization::VerifyToken(const std::string& Atoken, co
     }
     if (!header.is_object() || !claims.is_object()) {
         check.message = "Token Inválido.";
-        return check;
+        return nullptr;
     }
     check.parsed = true;
     check.claims = claims;
@@ -257,21 +309,38 @@ TTokenCheck TServerHorseAuthorization::VerifyToken(const std::string& Atoken, co
     if (!alg.is_string() || alg.get<std::string>() != "HS256" || signature.size() != expected.size() ||
         CRYPTO_memcmp(signature.data(), expected.data(), expected.size()) != 0) {
         check.message = "Assinatura do token inválida";
-        return check;
+        return nullptr;
     }
-    if (!claims.contains("exp") || !claims["exp"].is_number()) {
+    TSignedToken signedToken;
+    signedToken.subject = SubjectOf(claims);
+    signedToken.claims = std::move(claims);
+    return &cache.Add(key, token, std::move(signedToken));
+}
+
+}  // namespace
+
+TTokenCheck TServerHorseAuthorization::VerifyToken(const std::string& Atoken, const std::string& AsecretKey) {
+    TAuthSettings::EnsureKeys();
+    TTokenCheck check;
+    const std::string& key = AsecretKey.empty() ? TAuthSettings::AccessKey : AsecretKey;
+    const TSignedToken* signedToken = CheckSigned(Trim(Atoken), key, check);
+    if (!signedToken) return check;
+    const json& claims = signedToken->claims;
+    check.claims = claims;
+    auto exp = claims.find("exp");
+    if (exp == claims.end() || !exp->is_number()) {
         check.message = "Token sem data de expiração (exp)";
         return check;
     }
     const long long now = std::chrono::duration_cast<std::chrono::seconds>(
                               std::chrono::system_clock::now().time_since_epoch())
                               .count();
-    if (claims["exp"].get<double>() <= static_cast<double>(now)) {
+    if (exp->get<double>() <= static_cast<double>(now)) {
         check.expired = true;
         check.message = "Token expirado";
         return check;
     }
-    check.subject = SubjectOf(claims);
+    check.subject = signedToken->subject;
     if (!EntityAllowed(claims, check.subject, check.message)) {
         check.otherEntity = true;
         return check;
