@@ -4,7 +4,8 @@
 #include "Zedirivez/Constants/constantsClass.h"
 #include "Zedirivez/Horse/middlewares/Authorization.h"
 #include "Zedirivez/connections/SqlText.h"
-#include "Zedirivez/lib/LibFunctions.h"
+#include "Zedirivez/lib/LibFunctionsLog.h"
+#include "Zedirivez/lib/LibFunctionsText.h"
 #include "Zedirivez/lib/ServerConfig.h"
 
 #include <openssl/evp.h>

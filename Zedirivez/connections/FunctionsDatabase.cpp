@@ -2,7 +2,7 @@
 #include "platform/text/TextUtil.h"
 
 #include "Zedirivez/Horse/middlewares/Authorization.h"
-#include "Zedirivez/lib/LibFunctions.h"
+#include "Zedirivez/lib/LibFunctionsText.h"
 #include "Zedirivez/lib/LibSystemSecurity.h"
 #include "Zedirivez/lib/ServerConfig.h"
 #include "Zedirivez/lib/TextCodec.h"

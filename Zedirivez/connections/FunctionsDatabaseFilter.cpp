@@ -11,7 +11,7 @@
 #include "Zedirivez/Horse/model/ModelBase.h"
 #include "Zedirivez/connections/SqlText.h"
 #include "Zedirivez/interfaces/connection.h"
-#include "Zedirivez/lib/LibFunctions.h"
+#include "Zedirivez/lib/LibFunctionsSql.h"
 #include "Zedirivez/lib/LibRtti.h"
 #include "Zedirivez/lib/ServerConfig.h"
 #include "Zedirivez/lib/TextCodec.h"

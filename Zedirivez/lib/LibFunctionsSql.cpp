@@ -1,5 +1,5 @@
 // Firebird SQL literal builders of TLibFunctions.
-#include "Zedirivez/lib/LibFunctions.h"
+#include "Zedirivez/lib/LibFunctionsSql.h"
 #include "platform/text/TextUtil.h"
 
 #include "platform/text/BrFormat.h"

@@ -4,7 +4,8 @@
 #include "Zedirivez/lib/LibSystemSecurity.h"
 
 #include "Zedirivez/connections/FunctionsDatabase.h"
-#include "Zedirivez/lib/LibFunctions.h"
+#include "Zedirivez/lib/LibFunctionsHost.h"
+#include "Zedirivez/lib/LibFunctionsJson.h"
 #include "Zedirivez/lib/ServerConfig.h"
 #include "platform/text/TextUtil.h"
 #include "src/Auth/AuthController.h"

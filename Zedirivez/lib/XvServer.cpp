@@ -2,7 +2,10 @@
 #include "platform/text/TextUtil.h"
 
 #include "Zedirivez/Constants/constantsClass.h"
-#include "Zedirivez/lib/LibFunctions.h"
+#include "Zedirivez/lib/LibFunctionsCrypt.h"
+#include "Zedirivez/lib/LibFunctionsHost.h"
+#include "Zedirivez/lib/LibFunctionsHttp.h"
+#include "Zedirivez/lib/LibFunctionsLog.h"
 #include "Zedirivez/lib/ServerConfig.h"
 #include "Zedirivez/lib/TextCodec.h"
 #include "Zedirivez/lib/Vars.h"

@@ -1,6 +1,6 @@
 // The Firebird literal builders of TLibFunctions: quoting, the no-value marker, numbers with a point,
 // month-first dates, times with a leading blank and the list-and-range condition.
-#include "Zedirivez/lib/LibFunctions.h"
+#include "Zedirivez/lib/LibFunctionsSql.h"
 
 #include "platform/text/BrFormat.h"
 

@@ -4,7 +4,7 @@
 #include "Zedirivez/Horse/middlewares/Authorization.h"
 #include "Zedirivez/Horse/service/JwksValidator.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
-#include "Zedirivez/lib/LibFunctions.h"
+#include "Zedirivez/lib/LibFunctionsFiles.h"
 #include "Zedirivez/lib/LibRtti.h"
 #include "Zedirivez/lib/LibSystemSecurity.h"
 #include "Zedirivez/lib/ReturnDefault.h"

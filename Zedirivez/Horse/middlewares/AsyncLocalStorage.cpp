@@ -1,6 +1,6 @@
 #include "Zedirivez/Horse/middlewares/AsyncLocalStorage.h"
 
-#include "Zedirivez/lib/LibFunctions.h"
+#include "Zedirivez/lib/LibFunctionsFiles.h"
 #include "platform/web/AsyncLocalStorage.h"
 #include "platform/web/Horse.h"
 #include "src/middleware/localStorage.h"

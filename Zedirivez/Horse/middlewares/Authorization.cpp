@@ -2,7 +2,8 @@
 #include "platform/text/TextUtil.h"
 
 #include "Zedirivez/connections/FunctionsDatabase.h"
-#include "Zedirivez/lib/LibFunctions.h"
+#include "Zedirivez/lib/LibFunctionsFiles.h"
+#include "Zedirivez/lib/LibFunctionsLog.h"
 #include "Zedirivez/lib/LibSystemSecurity.h"
 #include "Zedirivez/lib/ReturnDefault.h"
 #include "Zedirivez/lib/ServerConfig.h"
