@@ -5,6 +5,7 @@
 #include "Zedirivez/Horse/middlewares/Authorization.h"
 #include "Zedirivez/connections/SqlText.h"
 #include "Zedirivez/lib/LibFunctionsLog.h"
+#include "Zedirivez/lib/LibFunctionsSql.h"
 #include "Zedirivez/lib/LibFunctionsText.h"
 #include "Zedirivez/lib/ServerConfig.h"
 
@@ -30,15 +31,6 @@ bool IsLoginRefused(const std::string& message) {
     std::string u = Upper(message);
     return u.find("YOUR USER NAME AND PASSWORD ARE NOT DEFINED") != std::string::npos ||
            u.find("ERROR OCCURRED DURING LOGIN") != std::string::npos;
-}
-
-std::string Quote(const std::string& s) {
-    std::string out = "'";
-    for (char c : s) {
-        if (c == '\'') out += '\'';
-        out += c;
-    }
-    return out + "'";
 }
 
 // A user name that may be written as a plain identifier in user-management statements.
@@ -71,7 +63,7 @@ std::string V2GrantBlock(const std::string& serverName) {
         "  DECLARE VARIABLE VAR_ODS_MAJOR DM_INTEGER;\n"
         "BEGIN\n"
         "  SELECT COALESCE(MON$ODS_MAJOR, 0) FROM MON$DATABASE INTO :VAR_ODS_MAJOR;\n"
-        "  IF (VAR_ODS_MAJOR < 12 AND " + Quote(grantee) + " <> 'SYSDBA') THEN\n"
+        "  IF (VAR_ODS_MAJOR < 12 AND " + TLibFunctions::QuotedStr(grantee) + " <> 'SYSDBA') THEN\n"
         "  BEGIN\n"
         "    FOR SELECT TRIM(RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES\n"
         "         WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 INTO :ITEM_NAME DO\n"
@@ -196,7 +188,7 @@ void TConnectionFireDAC::CreateDatabaseUser() {
         admin.Password = TDatabaseSettings::AdminPasswordFB3;
         admin.usePool = false;
         TFbAttachment att(AttachParams(admin, false));
-        att.Execute("CREATE OR ALTER USER " + userName + " PASSWORD " + Quote(FParams.Password) + " ACTIVE");
+        att.Execute("CREATE OR ALTER USER " + userName + " PASSWORD " + TLibFunctions::QuotedStr(FParams.Password) + " ACTIVE");
         att.Execute("GRANT SUBADMIN TO " + userName);
     } else {
         // The user's name on a Firebird 2 server carries the system prefix ("S3JOAO").

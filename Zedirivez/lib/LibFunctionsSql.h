@@ -8,6 +8,11 @@
 #include <string>
 
 namespace TLibFunctions {
+// The text as a SQL string literal: every single quote doubled, the whole between single quotes.
+std::string QuotedStr(const std::string& AValue);
+// The text without one enclosing pair of single quotes, its doubled inner quotes undoubled; any other
+// text as it is.
+std::string DequotedStr(const std::string& AValue);
 std::string StringToFBValue(const std::string& AValue, const std::string& ADefaultValue = std::string());
 std::string IntToFBValue(long long AValue, bool IntIsNullValue);
 std::string CurToFBCur(double AValue);
