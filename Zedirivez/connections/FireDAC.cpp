@@ -8,6 +8,7 @@
 #include "Zedirivez/lib/LibFunctionsSql.h"
 #include "Zedirivez/lib/LibFunctionsText.h"
 #include "Zedirivez/lib/ServerConfig.h"
+#include "platform/RethrowWithMessage.h"
 
 #include <openssl/evp.h>
 
@@ -124,7 +125,7 @@ TConnectionFireDAC::TConnectionFireDAC(const TConnectionParams& aConnectionParam
         }
     } catch (const std::exception& e) {
         TLibFunctions::PrintLogs(Tlogs{"firedacCreate=>", e.what()}, true);
-        throw std::runtime_error(e.what());
+        throw;
     }
 }
 
@@ -328,7 +329,7 @@ IDataSetPtr TConnectionFireDAC::GetDataSet(const std::string& aSql, bool AOpen) 
         ds->setSQL(aSql, AOpen);
         return ds;
     } catch (const std::exception& e) {
-        throw std::runtime_error(std::string("Falha ao executar o DataSet: ") + e.what());
+        platform::RethrowWithMessage<EDatabaseError>(std::string("Falha ao executar o DataSet: ") + e.what());
     }
 }
 
@@ -383,7 +384,7 @@ void TIDataSet::setSQL(const std::string& AStrSQL, bool AOpen) {
         Run(false);
     } catch (const std::exception& e) {
         TLibFunctions::PrintLogs(Tlogs{"setSQL => ", e.what(), TSqlText::Redact(FSQL)}, true);
-        throw std::runtime_error(e.what());
+        throw;
     }
 }
 
@@ -394,7 +395,7 @@ IDataSet& TIDataSet::open() {
     } catch (const std::exception& e) {
         Fparamters.clear();
         TLibFunctions::PrintLogs(Tlogs{"setSQL => ", e.what(), TSqlText::Redact(FSQL)}, true);
-        throw std::runtime_error(e.what());
+        throw;
     }
     return *this;
 }

@@ -103,12 +103,7 @@ TRecResponse TLibFunctions::sendRequest(TRecSendRequest& AParams, bool AprintBod
         url += query;
     }
     req.url = url;
-    platform::THttpResponse res;
-    try {
-        res = platform::THttpClient::Send(req);
-    } catch (const std::exception& e) {
-        throw std::runtime_error(e.what());
-    }
+    platform::THttpResponse res = platform::THttpClient::Send(req);
     TRecResponse out;
     out.StatusCode = static_cast<int32_t>(res.status);
     out.Content = std::move(res.body);

@@ -32,6 +32,13 @@ using platform::db::TFieldDef;
 
 namespace {
 
+// Failures of the dataset conversions leave as std::runtime_error: one of that class (a database error
+// among them) as it is, any other exception as a runtime error with its message.
+[[noreturn]] void RaiseAsRuntimeError(const std::exception& e) {
+    if (dynamic_cast<const std::runtime_error*>(&e)) throw;
+    throw std::runtime_error(e.what());
+}
+
 struct TTypeName {
     TFieldType type;
     const char* name;
@@ -181,7 +188,7 @@ json DataSetJson(TMemDataSet* ds, bool exportFields, bool largeIntAsText) {
         }
     } catch (const std::exception& e) {
         TLibFunctions::PrintLogs(Tlogs{"[TLibFunctions.DataSetToJson]", e.what()}, TServerSettings::ShowLogs);
-        throw std::runtime_error(e.what());
+        RaiseAsRuntimeError(e);
     }
     return result;
 }
@@ -487,7 +494,7 @@ void TLibFunctions::JsonToDataSetDataType(const json& AJson, TMemDataSet& ADataS
         // A row carrying "isempty" is the marker of an empty dataset, never data.
         LoadRows(data, firstRow, ADataSet, true);
     } catch (const std::exception& e) {
-        throw std::runtime_error(e.what());
+        RaiseAsRuntimeError(e);
     }
 }
 
@@ -554,7 +561,7 @@ void TLibFunctions::get(TRecSendRequest& AParams, TMemDataSet& ADataSet) {
             else JsonToDataSetAdapeter(*dataIt, ADataSet);
         }
     } catch (const std::exception& e) {
-        throw std::runtime_error(e.what());
+        RaiseAsRuntimeError(e);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "Zedirivez/lib/LibFunctionsHost.h"
 #include "Zedirivez/lib/LibFunctionsJson.h"
 #include "Zedirivez/lib/ServerConfig.h"
+#include "platform/RethrowWithMessage.h"
 #include "platform/text/TextUtil.h"
 #include "src/Auth/AuthController.h"
 
@@ -39,7 +40,7 @@ void LoadTechnicians(TMemDataSet& ds) {
     try {
         TLibFunctions::JsonToDataSet(json, ds, true);
     } catch (const std::exception& e) {
-        throw std::runtime_error("Arquivo de técnicos inválido: " + file + ": " + e.what());
+        platform::RethrowWithMessage<platform::db::EDatabaseError>("Arquivo de técnicos inválido: " + file + ": " + e.what());
     }
     for (const char* field : {"TEC_LGN", "TEC_PSSWDMD5", "TEC_CODIGO", "TEC_EMAIL"})
         if (ds.FindField(field) < 0)

@@ -104,7 +104,7 @@ public:
             result.status = false;
             result.Ferror = e.what();
             if (transaction) transaction->Rollback();
-            throw std::runtime_error(e.what());
+            throw;
         }
         return result;
     }
