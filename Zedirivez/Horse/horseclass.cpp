@@ -311,8 +311,15 @@ void Tserver::DiagMemory(horse::THorseRequest&, horse::THorseResponse& Res) {
     Res.Send(std::move(j)).Status(200);
 }
 
+void Tserver::ConfigureWorkerPools() {
+    horse::TWorkerPools::Configure("log", 15, horse::TWorkerPools::kDefaultQueue);
+    horse::TWorkerPools::Configure("socketSendMessage", 10, horse::TWorkerPools::kDefaultQueue);
+    horse::TWorkerPools::Configure("customPath", 1, horse::TWorkerPools::kDefaultQueue);
+}
+
 void Tserver::initialize() {
     FStartError.clear();
+    ConfigureWorkerPools();
     try {
         TLibFunctions::PrintLogs(Tlogs{"[Tserver.initialize:] start"}, true);
         setConfigSystem();
