@@ -4,6 +4,7 @@
 #include "Zedirivez/Horse/horseclass.h"
 #include "Zedirivez/lib/ReturnDefault.h"
 #include "Zedirivez/lib/ServerConfig.h"
+#include "app/Product.h"
 #include "platform/service/MainThread.h"
 #include "platform/web/Horse.h"
 #include "platform/web/WorkerPool.h"
@@ -28,6 +29,7 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+    TNimbrelProduct::Install();
     platform::TMainThread::BlockStopSignals();
     std::string dir = argc > 1 ? argv[1] : "/tmp/nimbrel-bench";
     std::filesystem::create_directories(dir + "/log");

@@ -12,6 +12,7 @@
 #include "Zedirivez/Horse/middlewares/xvserver.h"
 #include "Zedirivez/Horse/view/ConsoleLogBox.h"
 #include "Zedirivez/connections/FireDAC.h"
+#include "Zedirivez/interfaces/product.h"
 #include "Zedirivez/lib/LibFunctionsFiles.h"
 #include "Zedirivez/lib/LibFunctionsLog.h"
 #include "Zedirivez/lib/ReturnDefault.h"
@@ -24,9 +25,6 @@
 #include "platform/web/AsyncLocalStorage.h"
 #include "platform/web/Horse.h"
 #include "platform/web/WorkerPool.h"
-#include "src/RegisterRouters.h"
-#include "src/ProductControllers.h"
-#include "src/checkParams.h"
 
 #include <cxxabi.h>
 #include <malloc.h>
@@ -144,7 +142,7 @@ std::string Tserver::SettingsSection() {
 }
 
 void Tserver::setConfigSystem() {
-    TRegisterRouters::setConfigSystem();
+    TServerProduct::Get().setConfigSystem();
     TSystemIdentity::ServiceName = TSystemIdentity::SystemName;
 }
 
@@ -255,7 +253,7 @@ bool Tserver::PreloadFromParams() {
         TXvServer::pathDatabase(false);
         TVars::GetTablePropertsFields(true);
     }
-    TCheckParams::Start();
+    TServerProduct::Get().CheckParams();
     return false;
 }
 
@@ -361,7 +359,7 @@ void Tserver::initialize() {
             THorse::Use(TServerHorseAuthorization::Authorization);
             TEzavodoConfigControllerClass::Registry();
             TExecuteDatabase::Registry();
-            TRegisterRouters::Registry();
+            TServerProduct::Get().Registry();
             TTesteAsyncLocal::Registry();
         }
 
@@ -420,7 +418,7 @@ void Tserver::ListenCallback() {
     }
     THorseGuardian::Registry();
     if (TServerSettings::AutoStartGuardian) THorseGuardian::doStartGuardian();
-    TRegisterRouters::AfterStart();
+    TServerProduct::Get().AfterStart();
     TLibFunctions::Clear();
     // Hub registration in the background; its failures stay inside it.
     horse::TWorkerPools::Pool("default").Enqueue(TVars::AddThreadMonitor([] { TVars::getXvScokect(); }), "getXvScokect");
@@ -454,7 +452,7 @@ void Tserver::Reconfig(bool ACustomPath) {
 void Tserver::Stop() {
     TLibFunctions::printMemo("- Stopping Server", "", false);
     THorse::StopListen();
-    TRegisterRouters::OnDestroy();
+    TServerProduct::Get().OnDestroy();
     for (const char* pool : {"default", "customPath", "socketSendMessage"}) horse::TWorkerPools::Pool(pool).Stop();
     TPoolManager::finalize();
     TXvServer::clear();

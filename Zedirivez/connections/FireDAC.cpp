@@ -2,8 +2,8 @@
 #include "platform/text/TextUtil.h"
 
 #include "Zedirivez/Constants/constantsClass.h"
-#include "Zedirivez/Horse/middlewares/Authorization.h"
 #include "Zedirivez/connections/SqlText.h"
+#include "Zedirivez/interfaces/product.h"
 #include "Zedirivez/lib/LibFunctionsLog.h"
 #include "Zedirivez/lib/LibFunctionsSql.h"
 #include "Zedirivez/lib/LibFunctionsText.h"
@@ -225,7 +225,7 @@ void TConnectionFireDAC::CreateDatabaseUser() {
     user.UserOrvane = FParams.UserOrvane;
     user.email = FParams.UserEmail;
     user.cpf = FParams.UserCpf;
-    TServerHorseAuthorization::oncreateUser(user);
+    TServerProduct::Get().oncreateUser(user);
     Close();
 }
 

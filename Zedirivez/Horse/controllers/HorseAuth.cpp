@@ -39,12 +39,6 @@ namespace {
 
 std::mutex gRefreshListMutex;
 
-std::string RemoveFirst(const std::string& text, const std::string& word) {
-    size_t p = Lower(text).find(Lower(word));
-    if (p == std::string::npos) return text;
-    return text.substr(0, p) + text.substr(p + word.size());
-}
-
 std::string Sha256Hex(const std::string& text) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int len = 0;
@@ -179,7 +173,7 @@ std::string THorseAuth::GetRequestToken(const THorseRequest& req) {
     std::string token = req.Headers().Get("authorization");
     std::string query;
     if (Trim(token).empty() && req.Query().TryGetValue("token", query)) token = Trim(query);
-    return RemoveFirst(token, "bearer ");
+    return platform::text::RemoveFirstText(token, "bearer ");
 }
 
 std::optional<json> THorseAuth::GetTokenSubject(const THorseRequest& req) {
