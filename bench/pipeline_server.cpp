@@ -8,6 +8,7 @@
 #include "Zedirivez/lib/LibSystemSecurity.h"
 #include "Zedirivez/lib/ReturnDefault.h"
 #include "Zedirivez/lib/ServerConfig.h"
+#include "app/Product.h"
 #include "platform/service/MainThread.h"
 #include "platform/text/BrFormat.h"
 #include "platform/web/Horse.h"
@@ -33,6 +34,7 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+    TNimbrelProduct::Install();
     platform::TMainThread::BlockStopSignals();
     const std::string dir = argc > 1 ? argv[1] : "/tmp/nimbrel-bench";
     std::filesystem::create_directories(dir + "/log");

@@ -15,7 +15,7 @@
 #include "Zedirivez/Horse/DAO/BaseDAO.h"
 #include "Zedirivez/Horse/service/SwaggerDoc.h"
 #include "Zedirivez/connections/Transaction.h"
-#include "Zedirivez/lib/LibFunctions.h"
+#include "Zedirivez/lib/LibFunctionsLog.h"
 #include "Zedirivez/lib/LibRtti.h"
 #include "Zedirivez/lib/ReturnDefault.h"
 #include "Zedirivez/lib/ServerConfig.h"
@@ -104,7 +104,7 @@ public:
             result.status = false;
             result.Ferror = e.what();
             if (transaction) transaction->Rollback();
-            throw std::runtime_error(e.what());
+            throw;
         }
         return result;
     }

@@ -10,6 +10,7 @@
 #include "Zedirivez/connections/FunctionsDatabase.h"
 #include "Zedirivez/connections/SqlText.h"
 #include "Zedirivez/interfaces/connection.h"
+#include "platform/RethrowWithMessage.h"
 
 #include <memory>
 #include <stdexcept>
@@ -63,17 +64,14 @@ public:
             }
             return Fmodel;
         } catch (const std::exception& e) {
-            throw std::runtime_error(std::string(e.what()) + ", " + RedactStatement(statement));
+            platform::RethrowWithMessage<platform::db::EDatabaseError>(std::string(e.what()) + ", " +
+                                                                       RedactStatement(statement));
         }
     }
 
     virtual bool doDelete() {
         std::string statement = doGetSelectDelete();
-        try {
-            return Fconnection->ExecuteSql(statement) > 0;
-        } catch (const std::exception& e) {
-            throw std::runtime_error(e.what());
-        }
+        return Fconnection->ExecuteSql(statement) > 0;
     }
 
 protected:

@@ -5,7 +5,7 @@
 #include "Zedirivez/Horse/service/JwksValidator.h"
 #include "Zedirivez/Horse/service/SwaggerDoc.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
-#include "Zedirivez/lib/LibFunctions.h"
+#include "Zedirivez/lib/LibFunctionsFiles.h"
 #include "Zedirivez/lib/LibRtti.h"
 #include "Zedirivez/lib/LibSystemSecurity.h"
 #include "Zedirivez/lib/ReturnDefault.h"
@@ -39,12 +39,6 @@ NIMBREL_MODEL_DEFINE(TAuthModel, TModelMeta::NoTable()
 namespace {
 
 std::mutex gRefreshListMutex;
-
-std::string RemoveFirst(const std::string& text, const std::string& word) {
-    size_t p = Lower(text).find(Lower(word));
-    if (p == std::string::npos) return text;
-    return text.substr(0, p) + text.substr(p + word.size());
-}
 
 std::string Sha256Hex(const std::string& text) {
     unsigned char digest[EVP_MAX_MD_SIZE];
@@ -180,7 +174,7 @@ std::string THorseAuth::GetRequestToken(const THorseRequest& req) {
     std::string token = req.Headers().Get("authorization");
     std::string query;
     if (Trim(token).empty() && req.Query().TryGetValue("token", query)) token = Trim(query);
-    return RemoveFirst(token, "bearer ");
+    return platform::text::RemoveFirstText(token, "bearer ");
 }
 
 std::optional<json> THorseAuth::GetTokenSubject(const THorseRequest& req) {

@@ -3,7 +3,8 @@
 
 #include "Zedirivez/Horse/middlewares/xvDadosCompetencia.h"
 #include "platform/text/BrFormat.h"
-#include "Zedirivez/lib/LibFunctions.h"
+#include "Zedirivez/lib/LibFunctionsLog.h"
+#include "Zedirivez/lib/LibFunctionsRequest.h"
 #include "Zedirivez/lib/ServerConfig.h"
 #include "Zedirivez/lib/TextCodec.h"
 
