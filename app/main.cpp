@@ -1,15 +1,17 @@
-// The program entry: reads the command line (help and mistakes are answered before anything is read or
-// written), records the places, blocks the stop signals for every thread but the one that waits for them,
-// and hands over to Tserver.
+// The program entry: hands the product to the server, reads the command line (help and mistakes are
+// answered before anything is read or written), records the places, blocks the stop signals for every
+// thread but the one that waits for them, and hands over to Tserver.
 #include "Zedirivez/Horse/CommandLine.h"
 #include "Zedirivez/Horse/horseclass.h"
 #include "Zedirivez/lib/ServerConfig.h"
+#include "app/Product.h"
 #include "platform/service/MainThread.h"
 #include "platform/web/WorkerPool.h"
 
 #include <iostream>
 
 int main(int argc, char** argv) {
+    TNimbrelProduct::Install();
     const TCommandLine command = TCommandLine::Parse(argc, argv);
     if (command.Action != TCommandLine::TAction::Run) {
         Tserver::setConfigSystem();

@@ -8,6 +8,7 @@
 #include "Zedirivez/connections/FunctionsDatabase.h"
 #include "Zedirivez/lib/LibSystemSecurity.h"
 #include "Zedirivez/lib/ServerConfig.h"
+#include "app/Product.h"
 #include "platform/db/Firebird.h"
 #include "platform/service/MainThread.h"
 #include "platform/text/BrFormat.h"
@@ -57,6 +58,7 @@ double Median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    TNimbrelProduct::Install();
     platform::TMainThread::BlockStopSignals();
     const std::string dir = argc > 1 ? argv[1] : "/tmp/nimbrel-entity-bench";
     const int iterations = argc > 2 ? std::atoi(argv[2]) : 300;

@@ -1,31 +1,101 @@
 #!/usr/bin/env bash
-# Loads the trivial route through the full chain and on the bare server with wrk (64 connections, each
-# closed after its answer) and prints requests per second, p99 latency and the ratio.
+# Loads, in one run, a bare cpp-httplib server, the full middleware chain on a trivial authenticated route
+# (with a valid bearer token) and "/diag/memory", each with clients that ask to close the connection and with
+# clients that ask to keep it (the servers close it after each answer either way, as the server does), and
+# prints req/s, p50 and p99 of each and the share of the bare server's throughput.
+# Every answer must be 200: the script fails otherwise, and when a server does not start.
+#   bench/pipeline.sh PIPELINE_SERVER_BINARY
 set -euo pipefail
 BIN="$1"
 DURATION="${DURATION:-10s}"
-THREADS="${WRK_THREADS:-2}"
-OUT=$(mktemp)
-"$BIN" "$(mktemp -d)" > "$OUT" &
-PID=$!
-trap 'kill $PID 2>/dev/null || true; rm -f "$OUT"' EXIT
-while ! grep -q '^bare ' "$OUT"; do sleep 0.1; done
-CHAIN=$(awk '/^chain /{print $2}' "$OUT")
-BARE=$(awk '/^bare /{print $2}' "$OUT")
-
-run() {  # url -> "rps p99"
-  wrk -t"$THREADS" -c64 -d"$DURATION" --latency -H "Connection: close" "$1" > "$OUT.wrk"
-  local rps p99
-  rps=$(awk '/Requests\/sec/{print $2}' "$OUT.wrk")
-  p99=$(awk '$1=="99%"{print $2}' "$OUT.wrk")
-  echo "$rps $p99"
+THREADS="${WRK_THREADS:-4}"
+CONNECTIONS="${WRK_CONNECTIONS:-64}"
+WORK="$(mktemp -d)"
+PID=""
+cleanup() {
+  [ -n "$PID" ] && kill "$PID" 2>/dev/null && wait "$PID" 2>/dev/null || true
+  rm -rf "$WORK"
 }
-# Warm both, then measure each in turn.
-wrk -t1 -c8 -d2s -H "Connection: close" "http://127.0.0.1:$BARE/bench" > /dev/null
-wrk -t1 -c8 -d2s -H "Connection: close" "http://127.0.0.1:$CHAIN/bench" > /dev/null
-read -r BARE_RPS BARE_P99 <<< "$(run "http://127.0.0.1:$BARE/bench")"
-read -r CHAIN_RPS CHAIN_P99 <<< "$(run "http://127.0.0.1:$CHAIN/bench")"
-RATIO=$(awk -v c="$CHAIN_RPS" -v b="$BARE_RPS" 'BEGIN{printf "%.1f", 100*c/b}')
-echo "bare server : $BARE_RPS req/s, p99 $BARE_P99"
-echo "full chain  : $CHAIN_RPS req/s, p99 $CHAIN_P99"
-echo "chain/bare  : $RATIO %"
+trap cleanup EXIT
+
+start_server() {  # mode -> sets PID, TOKEN, CHAIN, BARE
+  local out="$WORK/server-$1.out"
+  "$BIN" "$WORK/run-$1" > "$out" 2>&1 &
+  PID=$!
+  for _ in $(seq 1 300); do
+    grep -q '^bare ' "$out" && break
+    kill -0 "$PID" 2>/dev/null || { echo "the benchmark server stopped at start:" >&2; cat "$out" >&2; exit 1; }
+    sleep 0.1
+  done
+  grep -q '^bare ' "$out" || { echo "the benchmark server did not start within 30 s" >&2; exit 1; }
+  TOKEN=$(awk '/^token /{print $2}' "$out")
+  CHAIN=$(awk '/^chain /{print $2}' "$out")
+  BARE=$(awk '/^bare /{print $2}' "$out")
+}
+
+stop_server() {
+  kill "$PID" 2>/dev/null || true
+  wait "$PID" 2>/dev/null || true
+  PID=""
+}
+
+check() {  # url [header] -> fails unless the answer is 200
+  local code
+  code=$(curl -s -o "$WORK/answer" -w '%{http_code}' ${2:+-H "$2"} "$1")
+  if [ "$code" != 200 ]; then
+    echo "$1 answered $code: $(head -c 300 "$WORK/answer")" >&2
+    exit 1
+  fi
+}
+
+# Prints "rps p50 p99" of one load; fails when any answer was not 2xx or a socket failed.
+load() {  # url connection-header [header]
+  local args=(-t"$THREADS" -c"$CONNECTIONS" -d"$DURATION" --latency)
+  [ -n "$2" ] && args+=(-H "Connection: $2")
+  [ -n "${3:-}" ] && args+=(-H "$3")
+  wrk "${args[@]}" "$1" > "$WORK/wrk.out"
+  if grep -q 'Non-2xx' "$WORK/wrk.out"; then
+    echo "$1: $(grep 'Non-2xx' "$WORK/wrk.out")" >&2
+    exit 1
+  fi
+  if grep -q 'Socket errors' "$WORK/wrk.out" && grep 'Socket errors' "$WORK/wrk.out" | grep -qv 'timeout 0'; then
+    echo "$1: $(grep 'Socket errors' "$WORK/wrk.out")" >&2
+  fi
+  awk '/Requests\/sec/{rps=$2} $1=="50%"{p50=$2} $1=="99%"{p99=$2} END{print rps, p50, p99}' "$WORK/wrk.out"
+}
+
+declare -A RESULT
+for mode in closed keep-alive; do
+  start_server "$mode"
+  connection=close
+  [ "$mode" = keep-alive ] && connection=""
+  check "http://127.0.0.1:$BARE/bench"
+  check "http://127.0.0.1:$CHAIN/bench" "Authorization: Bearer $TOKEN"
+  check "http://127.0.0.1:$CHAIN/diag/memory"
+  # Warm each, then measure each in turn.
+  for url in "http://127.0.0.1:$BARE/bench" "http://127.0.0.1:$CHAIN/diag/memory"; do
+    wrk -t1 -c8 -d2s ${connection:+-H "Connection: $connection"} "$url" > /dev/null
+  done
+  wrk -t1 -c8 -d2s ${connection:+-H "Connection: $connection"} -H "Authorization: Bearer $TOKEN" \
+    "http://127.0.0.1:$CHAIN/bench" > /dev/null
+  RESULT[$mode,bare]=$(load "http://127.0.0.1:$BARE/bench" "$connection")
+  RESULT[$mode,chain]=$(load "http://127.0.0.1:$CHAIN/bench" "$connection" "Authorization: Bearer $TOKEN")
+  RESULT[$mode,memory]=$(load "http://127.0.0.1:$CHAIN/diag/memory" "$connection")
+  stop_server
+done
+
+echo "wrk -t$THREADS -c$CONNECTIONS -d$DURATION on $(nproc) cores"
+printf '%-12s %-34s %12s %10s %10s %8s\n' connections route req/s p50 p99 share
+for mode in closed keep-alive; do
+  read -r bare_rps _ _ <<< "${RESULT[$mode,bare]}"
+  for what in bare chain memory; do
+    read -r rps p50 p99 <<< "${RESULT[$mode,$what]}"
+    case "$what" in
+      bare) route="bare cpp-httplib /bench" ;;
+      chain) route="full chain /bench (bearer token)" ;;
+      memory) route="full chain /diag/memory" ;;
+    esac
+    share=$(awk -v a="$rps" -v b="$bare_rps" 'BEGIN{printf "%.1f %%", 100*a/b}')
+    printf '%-12s %-34s %12s %10s %10s %8s\n' "$mode" "$route" "$rps" "$p50" "$p99" "$share"
+  done
+done

@@ -5,4 +5,5 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 install_packages
 build KEEP ON
 bash "$ROOT/bench/pipeline.sh" "$BUILD_DIR/bench/bench_pipeline_server"
+"$BUILD_DIR/bench/bench_route_lookup"
 bash "$ROOT/bench/entity.sh" "$BUILD_DIR/bench/bench_entity"

@@ -38,6 +38,20 @@ install_swagger_ui() {
     || echo "warning: swagger-ui-dist could not be installed; the API page will lack its files"
 }
 
+# The Swagger validator that the API document's test runs, from the npm registry, into the build folder.
+# Without npm the test says that it is skipped.
+install_swagger_validator() {
+  local dir="$BUILD_DIR/swagger-cli"
+  [ -x "$dir/node_modules/.bin/swagger-cli" ] && return 0
+  if ! command -v npm >/dev/null 2>&1; then
+    echo "warning: npm is not available; the API document's validation test will be skipped"
+    return 0
+  fi
+  mkdir -p "$dir"
+  npm install --prefix "$dir" --no-audit --no-fund --loglevel=error @apidevtools/swagger-cli@4 \
+    || echo "warning: @apidevtools/swagger-cli could not be installed; the API document's validation test will be skipped"
+}
+
 # build TESTS BENCH: ON turns the tests or the benchmarks on; KEEP leaves the folder's earlier choice
 # (OFF in a new folder), so running the server does not drop the test targets of a test build.
 build() {

@@ -33,7 +33,5 @@ NIMBREL_PENDING_REGISTRY(TResultadoConcursoComplementoDTO_Controller, RegisterHo
 NIMBREL_PENDING_REGISTRY(TServidorEnviarDTO_Controller, RegisterHorse)
 NIMBREL_PENDING_REGISTRY(TTblApontamentosControllerV2Class, Registry)
 NIMBREL_PENDING_REGISTRY(TInfoGestaoBIController, Registry)
-// Registered by the server itself, around the product routes.
-NIMBREL_PENDING_REGISTRY(TEzavodoConfigControllerClass, Registry)
 
 #undef NIMBREL_PENDING_REGISTRY

@@ -14,6 +14,12 @@ public:
     static void Registry() {}
 };
 
+// The eZavodo configuration routes, registered by the server itself after the Authorization middleware.
+class TEzavodoConfigControllerClass {
+public:
+    static void Registry() {}
+};
+
 class THorseGuardian {
 public:
     static inline std::string ServiceName;

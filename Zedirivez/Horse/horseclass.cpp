@@ -12,7 +12,9 @@
 #include "Zedirivez/Horse/middlewares/xvserver.h"
 #include "Zedirivez/Horse/view/ConsoleLogBox.h"
 #include "Zedirivez/connections/FireDAC.h"
-#include "Zedirivez/lib/LibFunctions.h"
+#include "Zedirivez/interfaces/product.h"
+#include "Zedirivez/lib/LibFunctionsFiles.h"
+#include "Zedirivez/lib/LibFunctionsLog.h"
 #include "Zedirivez/lib/ReturnDefault.h"
 #include "Zedirivez/lib/ServerConfig.h"
 #include "Zedirivez/lib/Vars.h"
@@ -23,9 +25,6 @@
 #include "platform/web/AsyncLocalStorage.h"
 #include "platform/web/Horse.h"
 #include "platform/web/WorkerPool.h"
-#include "src/RegisterRouters.h"
-#include "src/ProductControllers.h"
-#include "src/checkParams.h"
 
 #include <cxxabi.h>
 #include <malloc.h>
@@ -143,7 +142,7 @@ std::string Tserver::SettingsSection() {
 }
 
 void Tserver::setConfigSystem() {
-    TRegisterRouters::setConfigSystem();
+    TServerProduct::Get().setConfigSystem();
     TSystemIdentity::ServiceName = TSystemIdentity::SystemName;
 }
 
@@ -254,7 +253,7 @@ bool Tserver::PreloadFromParams() {
         TXvServer::pathDatabase(false);
         TVars::GetTablePropertsFields(true);
     }
-    TCheckParams::Start();
+    TServerProduct::Get().CheckParams();
     return false;
 }
 
@@ -310,8 +309,15 @@ void Tserver::DiagMemory(horse::THorseRequest&, horse::THorseResponse& Res) {
     Res.Send(std::move(j)).Status(200);
 }
 
+void Tserver::ConfigureWorkerPools() {
+    horse::TWorkerPools::Configure("log", 15, horse::TWorkerPools::kDefaultQueue);
+    horse::TWorkerPools::Configure("socketSendMessage", 10, horse::TWorkerPools::kDefaultQueue);
+    horse::TWorkerPools::Configure("customPath", 1, horse::TWorkerPools::kDefaultQueue);
+}
+
 void Tserver::initialize() {
     FStartError.clear();
+    ConfigureWorkerPools();
     try {
         TLibFunctions::PrintLogs(Tlogs{"[Tserver.initialize:] start"}, true);
         setConfigSystem();
@@ -353,7 +359,7 @@ void Tserver::initialize() {
             THorse::Use(TServerHorseAuthorization::Authorization);
             TEzavodoConfigControllerClass::Registry();
             TExecuteDatabase::Registry();
-            TRegisterRouters::Registry();
+            TServerProduct::Get().Registry();
             TTesteAsyncLocal::Registry();
         }
 
@@ -412,7 +418,7 @@ void Tserver::ListenCallback() {
     }
     THorseGuardian::Registry();
     if (TServerSettings::AutoStartGuardian) THorseGuardian::doStartGuardian();
-    TRegisterRouters::AfterStart();
+    TServerProduct::Get().AfterStart();
     TLibFunctions::Clear();
     // Hub registration in the background; its failures stay inside it.
     horse::TWorkerPools::Pool("default").Enqueue(TVars::AddThreadMonitor([] { TVars::getXvScokect(); }), "getXvScokect");
@@ -446,7 +452,7 @@ void Tserver::Reconfig(bool ACustomPath) {
 void Tserver::Stop() {
     TLibFunctions::printMemo("- Stopping Server", "", false);
     THorse::StopListen();
-    TRegisterRouters::OnDestroy();
+    TServerProduct::Get().OnDestroy();
     for (const char* pool : {"default", "customPath", "socketSendMessage"}) horse::TWorkerPools::Pool(pool).Stop();
     TPoolManager::finalize();
     TXvServer::clear();

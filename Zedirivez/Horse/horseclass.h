@@ -43,6 +43,10 @@ public:
     static void Stop();
     static bool ServeIsRun();
     static bool PreloadFromParams();
+    // The named worker pools of the server and their sizes: "log" (every log line) 15 jobs at a time,
+    // "socketSendMessage" (outgoing hub messages) 10, "customPath" (the start-up job) one. Set first thing
+    // at every start.
+    static void ConfigureWorkerPools();
 
     static void ValidateJsonBody(horse::THorseRequest& Req, horse::THorseResponse& Res, const horse::TNextProc& Next);
     static void DiagMemory(horse::THorseRequest& Req, horse::THorseResponse& Res);

@@ -2,10 +2,13 @@
 #include "platform/text/TextUtil.h"
 
 #include "Zedirivez/Constants/constantsClass.h"
-#include "Zedirivez/Horse/middlewares/Authorization.h"
 #include "Zedirivez/connections/SqlText.h"
-#include "Zedirivez/lib/LibFunctions.h"
+#include "Zedirivez/interfaces/product.h"
+#include "Zedirivez/lib/LibFunctionsLog.h"
+#include "Zedirivez/lib/LibFunctionsSql.h"
+#include "Zedirivez/lib/LibFunctionsText.h"
 #include "Zedirivez/lib/ServerConfig.h"
+#include "platform/RethrowWithMessage.h"
 
 #include <openssl/evp.h>
 
@@ -29,15 +32,6 @@ bool IsLoginRefused(const std::string& message) {
     std::string u = Upper(message);
     return u.find("YOUR USER NAME AND PASSWORD ARE NOT DEFINED") != std::string::npos ||
            u.find("ERROR OCCURRED DURING LOGIN") != std::string::npos;
-}
-
-std::string Quote(const std::string& s) {
-    std::string out = "'";
-    for (char c : s) {
-        if (c == '\'') out += '\'';
-        out += c;
-    }
-    return out + "'";
 }
 
 // A user name that may be written as a plain identifier in user-management statements.
@@ -70,7 +64,7 @@ std::string V2GrantBlock(const std::string& serverName) {
         "  DECLARE VARIABLE VAR_ODS_MAJOR DM_INTEGER;\n"
         "BEGIN\n"
         "  SELECT COALESCE(MON$ODS_MAJOR, 0) FROM MON$DATABASE INTO :VAR_ODS_MAJOR;\n"
-        "  IF (VAR_ODS_MAJOR < 12 AND " + Quote(grantee) + " <> 'SYSDBA') THEN\n"
+        "  IF (VAR_ODS_MAJOR < 12 AND " + TLibFunctions::QuotedStr(grantee) + " <> 'SYSDBA') THEN\n"
         "  BEGIN\n"
         "    FOR SELECT TRIM(RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES\n"
         "         WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 INTO :ITEM_NAME DO\n"
@@ -131,7 +125,7 @@ TConnectionFireDAC::TConnectionFireDAC(const TConnectionParams& aConnectionParam
         }
     } catch (const std::exception& e) {
         TLibFunctions::PrintLogs(Tlogs{"firedacCreate=>", e.what()}, true);
-        throw std::runtime_error(e.what());
+        throw;
     }
 }
 
@@ -195,7 +189,7 @@ void TConnectionFireDAC::CreateDatabaseUser() {
         admin.Password = TDatabaseSettings::AdminPasswordFB3;
         admin.usePool = false;
         TFbAttachment att(AttachParams(admin, false));
-        att.Execute("CREATE OR ALTER USER " + userName + " PASSWORD " + Quote(FParams.Password) + " ACTIVE");
+        att.Execute("CREATE OR ALTER USER " + userName + " PASSWORD " + TLibFunctions::QuotedStr(FParams.Password) + " ACTIVE");
         att.Execute("GRANT SUBADMIN TO " + userName);
     } else {
         // The user's name on a Firebird 2 server carries the system prefix ("S3JOAO").
@@ -231,7 +225,7 @@ void TConnectionFireDAC::CreateDatabaseUser() {
     user.UserOrvane = FParams.UserOrvane;
     user.email = FParams.UserEmail;
     user.cpf = FParams.UserCpf;
-    TServerHorseAuthorization::oncreateUser(user);
+    TServerProduct::Get().oncreateUser(user);
     Close();
 }
 
@@ -335,7 +329,7 @@ IDataSetPtr TConnectionFireDAC::GetDataSet(const std::string& aSql, bool AOpen) 
         ds->setSQL(aSql, AOpen);
         return ds;
     } catch (const std::exception& e) {
-        throw std::runtime_error(std::string("Falha ao executar o DataSet: ") + e.what());
+        platform::RethrowWithMessage<EDatabaseError>(std::string("Falha ao executar o DataSet: ") + e.what());
     }
 }
 
@@ -390,7 +384,7 @@ void TIDataSet::setSQL(const std::string& AStrSQL, bool AOpen) {
         Run(false);
     } catch (const std::exception& e) {
         TLibFunctions::PrintLogs(Tlogs{"setSQL => ", e.what(), TSqlText::Redact(FSQL)}, true);
-        throw std::runtime_error(e.what());
+        throw;
     }
 }
 
@@ -401,7 +395,7 @@ IDataSet& TIDataSet::open() {
     } catch (const std::exception& e) {
         Fparamters.clear();
         TLibFunctions::PrintLogs(Tlogs{"setSQL => ", e.what(), TSqlText::Redact(FSQL)}, true);
-        throw std::runtime_error(e.what());
+        throw;
     }
     return *this;
 }

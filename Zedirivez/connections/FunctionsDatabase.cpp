@@ -1,8 +1,8 @@
 #include "Zedirivez/connections/FunctionsDatabase.h"
 #include "platform/text/TextUtil.h"
 
-#include "Zedirivez/Horse/middlewares/Authorization.h"
-#include "Zedirivez/lib/LibFunctions.h"
+#include "Zedirivez/lib/AccessToken.h"
+#include "Zedirivez/lib/LibFunctionsText.h"
 #include "Zedirivez/lib/LibSystemSecurity.h"
 #include "Zedirivez/lib/ServerConfig.h"
 #include "Zedirivez/lib/TextCodec.h"
@@ -160,10 +160,16 @@ std::shared_ptr<TDatabase> TLibFunctionsDatabase::newConnection() {
 }
 
 std::shared_ptr<TDatabase> TLibFunctionsDatabase::newConnection(THorseRequest& Req) {
-    std::string token = Req.Headers().Get("AUTHORIZATION");
-    if (!token.empty() && Lower(token).find("bearer") != std::string::npos &&
-        !TServerHorseAuthorization::AutenticateToken(token))
-        throw std::runtime_error("Token inválido ou expirado");
+    // A guarded request works as the access token the Authorization middleware accepted; a token that no
+    // guard checked (a public path, a request made by the server's own code) is checked here.
+    std::string token;
+    if (const TVerifiedToken* verified = TVerifiedToken::Of(Req)) {
+        token = "Bearer " + verified->token;
+    } else {
+        token = Req.Headers().Get("AUTHORIZATION");
+        if (!token.empty() && Lower(token).find("bearer") != std::string::npos && !TAccessToken::Check(token))
+            throw std::runtime_error("Token inválido ou expirado");
+    }
     TConnectionParams p = LoadFileIni(token);
     p.UserAtivo = SistemaIsThis(Req.Headers().Find("sistema"), true);
     p.UserOrvane = false;
@@ -175,7 +181,7 @@ std::shared_ptr<TDatabase> TLibFunctionsDatabase::newConnection(TRequestContent&
     for (const char* name : {"AUTHORIZATION", "authorization", "Authorization"})
         if (token.empty() && Req.header.TryGetValue(name, token)) break;
     if (token.empty()) token = "token not found";
-    if (Lower(token).find("bearer") != std::string::npos && !TServerHorseAuthorization::AutenticateToken(token))
+    if (Lower(token).find("bearer") != std::string::npos && !TAccessToken::Check(token))
         throw std::runtime_error("Token inválido ou expirado");
     TConnectionParams p = LoadFileIni(token);
     std::string sistema;

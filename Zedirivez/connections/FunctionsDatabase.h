@@ -2,7 +2,9 @@
 // and new connections opened as the request's database user.
 //
 // A request with a bearer token works as the token's user (role SUBADMIN, ISO8859_1 on Firebird 3 and
-// 5; always the administrator on Firebird 2); work without a token runs as the administrator. A token
+// 5; always the administrator on Firebird 2): a request the Authorization middleware guarded as the access
+// token it verified and kept in the request (TVerifiedToken), any other as the token it presents, once
+// that passes the access-token check. Work without a token runs as the administrator. A token
 // whose subject cannot be read is refused.
 #pragma once
 

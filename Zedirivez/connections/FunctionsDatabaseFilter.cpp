@@ -11,7 +11,7 @@
 #include "Zedirivez/Horse/model/ModelBase.h"
 #include "Zedirivez/connections/SqlText.h"
 #include "Zedirivez/interfaces/connection.h"
-#include "Zedirivez/lib/LibFunctions.h"
+#include "Zedirivez/lib/LibFunctionsSql.h"
 #include "Zedirivez/lib/LibRtti.h"
 #include "Zedirivez/lib/ServerConfig.h"
 #include "Zedirivez/lib/TextCodec.h"
@@ -141,23 +141,7 @@ bool IsLiteralList(const std::string& text) {
 
 // The text as a quoted literal: one enclosing pair of quotes is taken off (inner doubled quotes undone),
 // then every quote is doubled and the text put between quotes.
-std::string Quote(const std::string& x) {
-    std::string v = x;
-    if (v.size() >= 2 && v.front() == '\'' && v.back() == '\'') {
-        std::string inner;
-        for (size_t i = 1; i + 1 < v.size(); ++i) {
-            inner += v[i];
-            if (v[i] == '\'' && v[i + 1] == '\'' && i + 2 < v.size()) ++i;
-        }
-        v = inner;
-    }
-    std::string out = "'";
-    for (char c : v) {
-        out += c;
-        if (c == '\'') out += '\'';
-    }
-    return out + "'";
-}
+std::string Quote(const std::string& x) { return TLibFunctions::QuotedStr(TLibFunctions::DequotedStr(x)); }
 
 // The Firebird date literal of a text (quoted, or the word null when it is no date).
 std::string DateLiteral(const std::string& x, bool raise) { return TLibFunctions::DateToFBDate(x, false, raise); }
@@ -454,7 +438,11 @@ std::string TLibFunctionsDatabase::getFilter(const TModelMeta& Aclass, const std
 std::string TLibFunctionsDatabase::MakeOrder(const TModelMeta& Aclass, const std::string& AContent, bool) {
     std::string text;
     size_t from = 0;
-    const std::string content = AContent + ",";
+    // The list may stand inside one pair of parentheses, as the API document's example writes it:
+    // "(field1,field2)".
+    std::string list = Trim(AContent);
+    if (list.size() >= 2 && list.front() == '(' && list.back() == ')') list = list.substr(1, list.size() - 2);
+    const std::string content = list + ",";
     for (size_t p; (p = content.find(',', from)) != std::string::npos; from = p + 1) {
         const std::string item = Trim(content.substr(from, p - from));
         const char sep = item.find('+') != std::string::npos ? '+' : ' ';

@@ -1,6 +1,6 @@
 #include "Zedirivez/connections/Transaction.h"
 
-#include "Zedirivez/lib/LibFunctions.h"
+#include "Zedirivez/lib/LibFunctionsLog.h"
 
 #include <stdexcept>
 

@@ -1,15 +1,56 @@
 // The program's own reversible scramblers: a keyed stream cipher written as reversed hexadecimal
 // (RC4Hash), a one-byte complement in the Windows-1252 code page (EndCrypt) and a fixed position
 // permutation of 35 characters (troca / destroca). They hide text from casual reading; they are no
-// protection for secrets.
-#include "Zedirivez/lib/LibFunctions.h"
+// protection for secrets. MD5 and Base64 of texts take them as 7-bit ASCII, other characters "?".
+#include "Zedirivez/lib/LibFunctionsCrypt.h"
+#include "platform/text/TextUtil.h"
 
+#include "Zedirivez/lib/ServerConfig.h"
 #include "Zedirivez/lib/TextCodec.h"
+#include "platform/text/BrFormat.h"
+
+#include <openssl/evp.h>
 
 #include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
+using platform::text::IsBlank;
+using platform::text::Trim;
+
+namespace fs = std::filesystem;
+
 namespace {
+
+std::string Ascii(const std::string& text) {
+    std::string out;
+    for (char32_t cp : TTextCodec::Utf8ToCodePoints(text)) out += cp < 128 ? static_cast<char>(cp) : '?';
+    return out;
+}
+
+std::string Md5Hex(const std::string& bytes) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    EVP_Digest(bytes.data(), bytes.size(), digest, &len, EVP_md5(), nullptr);
+    std::string out;
+    char hex[3];
+    for (unsigned i = 0; i < len; ++i) {
+        std::snprintf(hex, sizeof hex, "%02X", digest[i]);
+        out += hex;
+    }
+    return out;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("Não foi possível abrir o arquivo " + path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
 
 // Windows-1252 characters 0x80..0x9F; the five codes the code page leaves undefined map to the C1
 // control of the same number, as Windows converts them.
@@ -106,4 +147,52 @@ std::string TLibFunctions::destroca(const std::string& origem) {
     for (size_t i = 0; i < 35; ++i)
         out[static_cast<size_t>(kTrocaPositions[i]) - 1] = i < text.size() ? text[i] : U' ';
     return TTextCodec::CodePointsToUtf8(out);
+}
+
+std::string TLibFunctions::GetMD5(const std::string& AValue) { return Md5Hex(Ascii(AValue)); }
+
+std::string TLibFunctions::GetMd5File(const std::string& AFileName) { return Md5Hex(ReadFile(AFileName)); }
+
+std::string TLibFunctions::EncodeBase64(const std::string& ABase64) { return TTextCodec::EncodeBase64(Ascii(ABase64)); }
+
+std::string TLibFunctions::DecodeBase64(const std::string& ABase64) {
+    std::string bytes = TTextCodec::DecodeBase64(ABase64);
+    for (auto& c : bytes)
+        if (static_cast<unsigned char>(c) > 127) c = '?';
+    return bytes;
+}
+
+std::string TLibFunctions::EncodeBase64Arquivo(const std::string& Apath) {
+    std::error_code ec;
+    if (IsBlank(Apath) || !fs::is_regular_file(Apath, ec)) throw std::runtime_error("O Arquivo informado não é válido");
+    return TTextCodec::EncodeBase64(ReadFile(Apath));
+}
+
+std::string TLibFunctions::HashSenha(const std::string& User, TDateTime Data) {
+    int y, m, d, h, n, s, z;
+    TBrFormat::DecodeDateTime(Data, y, m, d, h, n, s, z);
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%04d%02d%02d%02d%02d%02d%03d", y, m, d, h, n, s, z);
+    std::string text = TLegacySettings::HashPrefix + Trim(User) + stamp + TLegacySettings::HashSalt;
+    std::string hash = GetMD5(text);
+    auto hex = [](int v, int width) {
+        char b[16];
+        std::snprintf(b, sizeof b, "%0*X", width, v);
+        return std::string(b);
+    };
+    const std::string pieces[] = {hex(m, 2), hex(y % 100, 2) + hex(n, 2), hex(d, 2), hex(s, 2), hex(h, 2), hex(z, 3)};
+    for (size_t i = 0; i < 6; ++i) {
+        size_t pos = i < TLegacySettings::HashPositions.size() ? static_cast<size_t>(TLegacySettings::HashPositions[i]) : hash.size();
+        if (pos > hash.size()) pos = hash.size();
+        hash.insert(pos, pieces[i]);
+    }
+    return hash;
+}
+
+bool TLibFunctions::isBase64(const std::string& Atext) {
+    try {
+        return TTextCodec::EncodeBase64(TTextCodec::DecodeBase64(Atext)) == Atext;
+    } catch (...) {
+        return false;
+    }
 }

@@ -1,6 +1,7 @@
 // Check digits of the Brazilian tax identifiers: the CPF of a person and the CNPJ of an organisation, the
 // CNPJ in its alphanumeric form (letters allowed in the first twelve characters).
-#include "Zedirivez/lib/LibFunctions.h"
+#include "Zedirivez/lib/LibFunctionsDocs.h"
+#include "Zedirivez/lib/LibFunctionsTextUtil.h"
 
 #include <array>
 

@@ -1,20 +1,18 @@
 // Host helpers of TLibFunctions in their Linux forms: computer name, product folders, registry values kept
-// as files, service state through systemctl, version, hashes and small text and number functions.
-#include "Zedirivez/lib/LibFunctions.h"
+// as files, service state through systemctl, versions and starting another instance of the program.
+#include "Zedirivez/lib/LibFunctionsHost.h"
+#include "Zedirivez/lib/LibFunctionsFiles.h"
+#include "Zedirivez/lib/LibFunctionsLog.h"
 #include "platform/text/TextUtil.h"
 
 #include "Zedirivez/lib/ServerConfig.h"
-#include "Zedirivez/lib/TextCodec.h"
 #include "Zedirivez/lib/Vars.h"
-#include "platform/text/BrFormat.h"
+#include "platform/web/WorkerPool.h"
 
-#include <fnmatch.h>
-#include <openssl/evp.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +20,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 using platform::text::IsBlank;
 using platform::text::Trim;
@@ -32,31 +31,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Ascii(const std::string& text) {
-    std::string out;
-    for (char32_t cp : TTextCodec::Utf8ToCodePoints(text)) out += cp < 128 ? static_cast<char>(cp) : '?';
+std::vector<std::string> Split(const std::string& text, char sep) {
+    std::vector<std::string> out;
+    std::stringstream ss(text);
+    for (std::string item; std::getline(ss, item, sep);) out.push_back(item);
     return out;
-}
-
-std::string Md5Hex(const std::string& bytes) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest, &len, EVP_md5(), nullptr);
-    std::string out;
-    char hex[3];
-    for (unsigned i = 0; i < len; ++i) {
-        std::snprintf(hex, sizeof hex, "%02X", digest[i]);
-        out += hex;
-    }
-    return out;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("Não foi possível abrir o arquivo " + path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
 }
 
 // Runs a program found on PATH without a shell; returns its exit code (-1 when it cannot run) and its
@@ -118,25 +97,6 @@ std::string EnvKey(bool user) {
 }
 
 }  // namespace
-
-std::string TLibFunctions::GetMD5(const std::string& AValue) { return Md5Hex(Ascii(AValue)); }
-
-std::string TLibFunctions::GetMd5File(const std::string& AFileName) { return Md5Hex(ReadFile(AFileName)); }
-
-std::string TLibFunctions::EncodeBase64(const std::string& ABase64) { return TTextCodec::EncodeBase64(Ascii(ABase64)); }
-
-std::string TLibFunctions::DecodeBase64(const std::string& ABase64) {
-    std::string bytes = TTextCodec::DecodeBase64(ABase64);
-    for (auto& c : bytes)
-        if (static_cast<unsigned char>(c) > 127) c = '?';
-    return bytes;
-}
-
-std::string TLibFunctions::EncodeBase64Arquivo(const std::string& Apath) {
-    std::error_code ec;
-    if (IsBlank(Apath) || !fs::is_regular_file(Apath, ec)) throw std::runtime_error("O Arquivo informado não é válido");
-    return TTextCodec::EncodeBase64(ReadFile(Apath));
-}
 
 std::string TLibFunctions::GetComputerName() {
     char buf[256] = {0};
@@ -242,82 +202,23 @@ std::string TLibFunctions::GetVolumeSerial() {
     return Upper(id.substr(0, 8));
 }
 
-std::string TLibFunctions::HashSenha(const std::string& User, TDateTime Data) {
-    int y, m, d, h, n, s, z;
-    TBrFormat::DecodeDateTime(Data, y, m, d, h, n, s, z);
-    char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%04d%02d%02d%02d%02d%02d%03d", y, m, d, h, n, s, z);
-    std::string text = TLegacySettings::HashPrefix + Trim(User) + stamp + TLegacySettings::HashSalt;
-    std::string hash = GetMD5(text);
-    auto hex = [](int v, int width) {
-        char b[16];
-        std::snprintf(b, sizeof b, "%0*X", width, v);
-        return std::string(b);
-    };
-    const std::string pieces[] = {hex(m, 2), hex(y % 100, 2) + hex(n, 2), hex(d, 2), hex(s, 2), hex(h, 2), hex(z, 3)};
-    for (size_t i = 0; i < 6; ++i) {
-        size_t pos = i < TLegacySettings::HashPositions.size() ? static_cast<size_t>(TLegacySettings::HashPositions[i]) : hash.size();
-        if (pos > hash.size()) pos = hash.size();
-        hash.insert(pos, pieces[i]);
-    }
-    return hash;
-}
-
-bool TLibFunctions::isBase64(const std::string& Atext) {
-    try {
-        return TTextCodec::EncodeBase64(TTextCodec::DecodeBase64(Atext)) == Atext;
-    } catch (...) {
-        return false;
-    }
-}
-
-bool TLibFunctions::ContainsString(const std::string& ASource, const std::vector<std::string>& aList, bool AForceUpper) {
-    std::string src = AForceUpper ? Upper(ASource) : ASource;
-    for (auto& item : aList) {
-        if (item.empty()) continue;
-        if (src.find(AForceUpper ? Upper(item) : item) != std::string::npos) return true;
-    }
-    return false;
-}
-
-std::string TLibFunctions::RetiraZeroInicial(const std::string& P_CAMPO) {
-    return !P_CAMPO.empty() && P_CAMPO[0] == '0' ? P_CAMPO.substr(1) : P_CAMPO;
-}
-
-std::string TLibFunctions::RPad(const std::string& value, int Tamanho, char caractere) {
-    std::string out = value;
-    while (static_cast<int>(TTextCodec::Length(out)) < Tamanho) out += caractere;
-    return out;
-}
-
-double TLibFunctions::Arredondar(double AValue) {
-    double out = 0;
-    TBrFormat::TryStrToFloat(TBrFormat::FormatFloat(AValue, 2, false), out);
-    return out;
-}
-
 std::string TLibFunctions::getVersaoEstado(char c) {
     if (c == '2') return "MS";
     if (c == '3') return "MT";
     return "";
 }
 
-int64_t TLibFunctions::GetFileSize(const std::string& AFileName) {
-    std::error_code ec;
-    fs::path name(AFileName);
-    const std::string pattern = name.filename().string();
-    if (pattern.find_first_of("*?") == std::string::npos) {
-        auto size = fs::file_size(name, ec);
-        return ec ? 0 : static_cast<int64_t>(size);
-    }
-    // A wildcard name: the first file of the folder, in name order, that matches it.
-    fs::path folder = name.has_parent_path() ? name.parent_path() : fs::path(".");
-    std::vector<fs::path> matches;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_regular_file(ec) && fnmatch(pattern.c_str(), it->path().filename().c_str(), 0) == 0)
-            matches.push_back(it->path());
-    if (matches.empty()) return 0;
-    std::sort(matches.begin(), matches.end());
-    auto size = fs::file_size(matches.front(), ec);
-    return ec ? 0 : static_cast<int64_t>(size);
+void TLibFunctions::CaptureConsoleOutput(const std::string&, const std::string& AParameters, const std::string&, bool) {
+    std::string exe = TServerPlaces::ExePath;
+    if (exe.empty()) return;
+    std::vector<std::string> args{exe};
+    for (auto& a : Split(AParameters, ' '))
+        if (!a.empty()) args.push_back(a);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return;
+    // Nobody waits for the new instance; its end is collected in the background.
+    horse::TWorkerPools::Pool("default").Enqueue([pid] { waitpid(pid, nullptr, 0); }, "CaptureConsoleOutput");
 }

@@ -1,14 +1,25 @@
-// Outgoing HTTP requests of TLibFunctions.
+// Outgoing HTTP requests of TLibFunctions, the release of the request record and the server certificate
+// check.
+#include "Zedirivez/lib/LibFunctionsHttp.h"
 #include "Zedirivez/Constants/constantsClass.h"
 #include "platform/text/TextUtil.h"
-#include "Zedirivez/lib/LibFunctions.h"
+#include "Zedirivez/lib/LibFunctionsFiles.h"
+#include "Zedirivez/lib/LibFunctionsLog.h"
 #include "Zedirivez/lib/TextCodec.h"
 #include "platform/http/HttpClient.h"
+
+#include <openssl/bio.h>
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <openssl/x509_vfy.h>
+#include <openssl/x509v3.h>
 
 #include <cctype>
 #include <fstream>
 
 using platform::text::IsBlank;
+using platform::text::Trim;
 
 namespace {
 
@@ -92,12 +103,7 @@ TRecResponse TLibFunctions::sendRequest(TRecSendRequest& AParams, bool AprintBod
         url += query;
     }
     req.url = url;
-    platform::THttpResponse res;
-    try {
-        res = platform::THttpClient::Send(req);
-    } catch (const std::exception& e) {
-        throw std::runtime_error(e.what());
-    }
+    platform::THttpResponse res = platform::THttpClient::Send(req);
     TRecResponse out;
     out.StatusCode = static_cast<int32_t>(res.status);
     out.Content = std::move(res.body);
@@ -151,4 +157,48 @@ TRecResponse TLibFunctions::SendRequestMultiPart(TRecSendRequest& AParams) {
         out.StatusCode = 0;
     }
     return out;
+}
+
+void TLibFunctions::doAfeterRequest(TRecSendRequest& AParams) {
+    try {
+        AParams.clear();
+    } catch (...) {
+    }
+}
+
+TRecResponse TLibFunctions::ClearParams(TRecSendRequest& AParams) {
+    doAfeterRequest(AParams);
+    return TRecResponse{};
+}
+
+void TLibFunctions::OnValidateCertificate(const void* /*Sender*/, const std::string& AHostName,
+                                          const std::string& ACertificateChainPem, bool& Accepted) {
+    Accepted = false;
+    if (IsBlank(AHostName) || ACertificateChainPem.empty()) return;
+    BIO* bio = BIO_new_mem_buf(ACertificateChainPem.data(), static_cast<int>(ACertificateChainPem.size()));
+    X509* leaf = bio ? PEM_read_bio_X509(bio, nullptr, nullptr, nullptr) : nullptr;
+    STACK_OF(X509)* chain = sk_X509_new_null();
+    while (leaf && chain) {
+        X509* next = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr);
+        if (!next) break;
+        sk_X509_push(chain, next);
+    }
+    ERR_clear_error();
+    X509_STORE* store = X509_STORE_new();
+    X509_STORE_CTX* ctx = X509_STORE_CTX_new();
+    if (leaf && chain && store && ctx && X509_STORE_set_default_paths(store) == 1 &&
+        X509_STORE_CTX_init(ctx, store, leaf, chain) == 1) {
+        X509_STORE_CTX_set_purpose(ctx, X509_PURPOSE_SSL_SERVER);
+        X509_VERIFY_PARAM* param = X509_STORE_CTX_get0_param(ctx);
+        const std::string host = Trim(AHostName);
+        bool hostSet = X509_VERIFY_PARAM_set1_ip_asc(param, host.c_str()) == 1 ||
+                       X509_VERIFY_PARAM_set1_host(param, host.c_str(), host.size()) == 1;
+        Accepted = hostSet && X509_verify_cert(ctx) == 1;
+    }
+    ERR_clear_error();
+    if (ctx) X509_STORE_CTX_free(ctx);
+    if (store) X509_STORE_free(store);
+    if (chain) sk_X509_pop_free(chain, X509_free);
+    if (leaf) X509_free(leaf);
+    if (bio) BIO_free(bio);
 }

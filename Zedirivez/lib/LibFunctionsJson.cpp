@@ -1,24 +1,20 @@
 // Datasets to JSON and back, the GET-into-dataset call, and the small value helpers of TLibFunctions
-// (IIF, Coalesce, JSON dates, ".ath" files, request-record release, certificate check).
+// (IIF, Coalesce, JSON dates, ".ath" files).
 //
 // The dataset JSON names field types as the original platform did ("ftString", "ftInteger", ...). Our
 // datasets have fewer types; the other names are read into the nearest one (ftWord -> ftInteger,
 // ftTimeStamp -> ftDateTime, ftWideMemo -> ftMemo, ...) and unknown names into ftString, so no value is
 // lost.
-#include "Zedirivez/lib/LibFunctions.h"
+#include "Zedirivez/lib/LibFunctionsJson.h"
+#include "Zedirivez/lib/LibFunctionsFiles.h"
+#include "Zedirivez/lib/LibFunctionsHttp.h"
+#include "Zedirivez/lib/LibFunctionsLog.h"
 #include "platform/text/TextUtil.h"
 
 #include "Zedirivez/interfaces/connection.h"
 #include "Zedirivez/lib/ServerConfig.h"
 #include "Zedirivez/lib/TextCodec.h"
 #include "platform/text/BrFormat.h"
-
-#include <openssl/bio.h>
-#include <openssl/err.h>
-#include <openssl/pem.h>
-#include <openssl/x509.h>
-#include <openssl/x509_vfy.h>
-#include <openssl/x509v3.h>
 
 #include <cmath>
 #include <filesystem>
@@ -35,6 +31,13 @@ using json = nlohmann::ordered_json;
 using platform::db::TFieldDef;
 
 namespace {
+
+// Failures of the dataset conversions leave as std::runtime_error: one of that class (a database error
+// among them) as it is, any other exception as a runtime error with its message.
+[[noreturn]] void RaiseAsRuntimeError(const std::exception& e) {
+    if (dynamic_cast<const std::runtime_error*>(&e)) throw;
+    throw std::runtime_error(e.what());
+}
 
 struct TTypeName {
     TFieldType type;
@@ -185,7 +188,7 @@ json DataSetJson(TMemDataSet* ds, bool exportFields, bool largeIntAsText) {
         }
     } catch (const std::exception& e) {
         TLibFunctions::PrintLogs(Tlogs{"[TLibFunctions.DataSetToJson]", e.what()}, TServerSettings::ShowLogs);
-        throw std::runtime_error(e.what());
+        RaiseAsRuntimeError(e);
     }
     return result;
 }
@@ -491,7 +494,7 @@ void TLibFunctions::JsonToDataSetDataType(const json& AJson, TMemDataSet& ADataS
         // A row carrying "isempty" is the marker of an empty dataset, never data.
         LoadRows(data, firstRow, ADataSet, true);
     } catch (const std::exception& e) {
-        throw std::runtime_error(e.what());
+        RaiseAsRuntimeError(e);
     }
 }
 
@@ -558,7 +561,7 @@ void TLibFunctions::get(TRecSendRequest& AParams, TMemDataSet& ADataSet) {
             else JsonToDataSetAdapeter(*dataIt, ADataSet);
         }
     } catch (const std::exception& e) {
-        throw std::runtime_error(e.what());
+        RaiseAsRuntimeError(e);
     }
 }
 
@@ -609,48 +612,4 @@ TValue TLibFunctions::Coalesce(const std::vector<TValue>& AValues) {
         if (!n.IsNull()) return n;
     }
     return TValue::Null();
-}
-
-void TLibFunctions::doAfeterRequest(TRecSendRequest& AParams) {
-    try {
-        AParams.clear();
-    } catch (...) {
-    }
-}
-
-TRecResponse TLibFunctions::ClearParams(TRecSendRequest& AParams) {
-    doAfeterRequest(AParams);
-    return TRecResponse{};
-}
-
-void TLibFunctions::OnValidateCertificate(const void* /*Sender*/, const std::string& AHostName,
-                                          const std::string& ACertificateChainPem, bool& Accepted) {
-    Accepted = false;
-    if (IsBlank(AHostName) || ACertificateChainPem.empty()) return;
-    BIO* bio = BIO_new_mem_buf(ACertificateChainPem.data(), static_cast<int>(ACertificateChainPem.size()));
-    X509* leaf = bio ? PEM_read_bio_X509(bio, nullptr, nullptr, nullptr) : nullptr;
-    STACK_OF(X509)* chain = sk_X509_new_null();
-    while (leaf && chain) {
-        X509* next = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr);
-        if (!next) break;
-        sk_X509_push(chain, next);
-    }
-    ERR_clear_error();
-    X509_STORE* store = X509_STORE_new();
-    X509_STORE_CTX* ctx = X509_STORE_CTX_new();
-    if (leaf && chain && store && ctx && X509_STORE_set_default_paths(store) == 1 &&
-        X509_STORE_CTX_init(ctx, store, leaf, chain) == 1) {
-        X509_STORE_CTX_set_purpose(ctx, X509_PURPOSE_SSL_SERVER);
-        X509_VERIFY_PARAM* param = X509_STORE_CTX_get0_param(ctx);
-        const std::string host = Trim(AHostName);
-        bool hostSet = X509_VERIFY_PARAM_set1_ip_asc(param, host.c_str()) == 1 ||
-                       X509_VERIFY_PARAM_set1_host(param, host.c_str(), host.size()) == 1;
-        Accepted = hostSet && X509_verify_cert(ctx) == 1;
-    }
-    ERR_clear_error();
-    if (ctx) X509_STORE_CTX_free(ctx);
-    if (store) X509_STORE_free(store);
-    if (chain) sk_X509_pop_free(chain, X509_free);
-    if (leaf) X509_free(leaf);
-    if (bio) BIO_free(bio);
 }

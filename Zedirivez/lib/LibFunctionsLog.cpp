@@ -1,5 +1,6 @@
 // Log lines of TLibFunctions: numbering, prefix, daily file and the log box.
-#include "Zedirivez/lib/LibFunctions.h"
+#include "Zedirivez/lib/LibFunctionsLog.h"
+#include "Zedirivez/lib/LibFunctionsFiles.h"
 
 #include "platform/text/BrFormat.h"
 #include "Zedirivez/lib/LocalStorage.h"

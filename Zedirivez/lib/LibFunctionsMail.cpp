@@ -1,28 +1,24 @@
-// E-mail, the address check, loose date texts and starting another instance of the program.
-#include "Zedirivez/lib/LibFunctions.h"
+// E-mail of TLibFunctions: sending a message through the SMTP settings and the address check.
+#include "Zedirivez/lib/LibFunctionsMail.h"
+#include "Zedirivez/lib/LibFunctionsLog.h"
 #include "platform/text/TextUtil.h"
 
 #include "Zedirivez/lib/ServerConfig.h"
-#include "platform/text/BrFormat.h"
-#include "platform/web/WorkerPool.h"
 
 #include <arpa/inet.h>
 #include <arpa/nameser.h>
 #include <curl/curl.h>
 #include <netinet/in.h>
 #include <resolv.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 using platform::text::IsBlank;
 using platform::text::Trim;
-
-extern char** environ;
 
 namespace {
 
@@ -135,45 +131,4 @@ bool TLibFunctions::SendEmail(const TSendEmailParams& AParams) {
         return false;
     }
     return true;
-}
-
-bool TLibFunctions::TryStrToDateEx(const std::string& Atext, TDateTime& ADate) {
-    ADate = 0;
-    bool zone = false;
-    if (Atext.find('-') != std::string::npos && Atext.find(':') != std::string::npos && Atext.rfind("20", 0) == 0) {
-        std::string t = Atext;
-        for (auto& c : t)
-            if (c == ' ') c = 'T';
-        TDateTime v = 0;
-        if (TBrFormat::TryISO8601ToDate(t, v, zone)) {
-            ADate = v;
-            return true;
-        }
-    }
-    if (Atext.find('/') != std::string::npos && Atext.find('T') != std::string::npos && Atext.size() > 21) {
-        std::string iso = Atext.substr(6, 4) + "-" + Atext.substr(3, 2) + "-" + Atext.substr(0, 2) + "T" +
-                          Atext.substr(11, 8) + "Z";
-        TDateTime v = 0;
-        if (TBrFormat::TryISO8601ToDate(iso, v, zone)) {
-            ADate = v;
-            return true;
-        }
-        return false;
-    }
-    return false;
-}
-
-void TLibFunctions::CaptureConsoleOutput(const std::string&, const std::string& AParameters, const std::string&, bool) {
-    std::string exe = TServerPlaces::ExePath;
-    if (exe.empty()) return;
-    std::vector<std::string> args{exe};
-    for (auto& a : Split(AParameters, ' '))
-        if (!a.empty()) args.push_back(a);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return;
-    // Nobody waits for the new instance; its end is collected in the background.
-    horse::TWorkerPools::Pool("default").Enqueue([pid] { waitpid(pid, nullptr, 0); }, "CaptureConsoleOutput");
 }

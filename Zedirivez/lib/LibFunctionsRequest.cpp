@@ -1,12 +1,7 @@
 // Request values of TLibFunctions: client address, multipart check, and one part of a live request or a
 // snapshot read, written or emptied alike.
-#include "Zedirivez/lib/LibFunctions.h"
+#include "Zedirivez/lib/LibFunctionsRequest.h"
 #include "platform/text/TextUtil.h"
-
-#include "Zedirivez/lib/ServerConfig.h"
-
-#include <cstdio>
-#include <random>
 
 using platform::text::Trim;
 
@@ -104,20 +99,4 @@ void TLibFunctions::clearRequest(TRequestRef AReq, TTypeRequest AType) {
             case TTypeRequest::trParams: r.params.clear(); break;
         }
     }
-}
-
-std::string TLibFunctions::GetExePath() {
-    return TServerPlaces::ConfigDir.empty() ? std::string("./") : TServerPlaces::ConfigDir;
-}
-
-std::string TLibFunctions::NewGUID() {
-    thread_local std::mt19937_64 rng{std::random_device{}()};
-    uint64_t a = rng(), b = rng();
-    a = (a & 0xFFFFFFFFFFFF0FFFULL) | 0x0000000000004000ULL;  // version 4
-    b = (b & 0x3FFFFFFFFFFFFFFFULL) | 0x8000000000000000ULL;  // RFC 4122 variant
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "{%08X-%04X-%04X-%04X-%012llX}", static_cast<unsigned>(a >> 32),
-                  static_cast<unsigned>((a >> 16) & 0xFFFF), static_cast<unsigned>(a & 0xFFFF),
-                  static_cast<unsigned>(b >> 48), static_cast<unsigned long long>(b & 0xFFFFFFFFFFFFULL));
-    return buf;
 }

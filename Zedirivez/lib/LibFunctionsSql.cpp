@@ -1,5 +1,5 @@
 // Firebird SQL literal builders of TLibFunctions.
-#include "Zedirivez/lib/LibFunctions.h"
+#include "Zedirivez/lib/LibFunctionsSql.h"
 #include "platform/text/TextUtil.h"
 
 #include "platform/text/BrFormat.h"
@@ -12,26 +12,36 @@ using platform::text::Trim;
 
 namespace {
 
-std::string Quoted(const std::string& s) {
+constexpr const char* kNoValue = "-987654321";
+
+}  // namespace
+
+std::string TLibFunctions::QuotedStr(const std::string& AValue) {
     std::string out = "'";
-    for (char c : s) {
+    for (char c : AValue) {
         if (c == '\'') out += '\'';
         out += c;
     }
     return out + "'";
 }
 
-constexpr const char* kNoValue = "-987654321";
-
-}  // namespace
+std::string TLibFunctions::DequotedStr(const std::string& AValue) {
+    if (AValue.size() < 2 || AValue.front() != '\'' || AValue.back() != '\'') return AValue;
+    std::string inner;
+    for (size_t i = 1; i + 1 < AValue.size(); ++i) {
+        inner += AValue[i];
+        if (AValue[i] == '\'' && AValue[i + 1] == '\'' && i + 2 < AValue.size()) ++i;
+    }
+    return inner;
+}
 
 std::string TLibFunctions::StringToFBValue(const std::string& AValue, const std::string& ADefaultValue) {
     std::string v = Trim(AValue);
     if (v.empty() || v == kNoValue) {
         std::string d = Trim(ADefaultValue);
-        return d.empty() ? "null" : Quoted(d);
+        return d.empty() ? "null" : QuotedStr(d);
     }
-    return Quoted(v);
+    return QuotedStr(v);
 }
 
 std::string TLibFunctions::IntToFBValue(long long AValue, bool IntIsNullValue) {
@@ -79,12 +89,12 @@ std::string TLibFunctions::CurToFBCurStr(const std::string& AValue) {
         else if (c == '-') ok = i == 0;
         else ok = false;
     }
-    if (!ok || digits == 0) throw std::runtime_error("Valor numérico inválido: " + Quoted(AValue));
+    if (!ok || digits == 0) throw std::runtime_error("Valor numérico inválido: " + QuotedStr(AValue));
     return out;
 }
 
 std::string TLibFunctions::TimeToFBTime(TDateTime ATime) {
-    return Quoted(" " + TBrFormat::FormatDateTime("hh:nn:ss", ATime));
+    return QuotedStr(" " + TBrFormat::FormatDateTime("hh:nn:ss", ATime));
 }
 
 std::string TLibFunctions::TimeToFBTime(const std::string& ATime) {
@@ -100,7 +110,7 @@ std::string TLibFunctions::TimeToFBTime(const std::string& ATime) {
 }
 
 std::string TLibFunctions::DateToFBDate(TDateTime ADate, bool AWithTime) {
-    return Quoted(TBrFormat::FormatDateTime(AWithTime ? "mm/dd/yyyy hh:nn:ss" : "mm/dd/yyyy", ADate));
+    return QuotedStr(TBrFormat::FormatDateTime(AWithTime ? "mm/dd/yyyy hh:nn:ss" : "mm/dd/yyyy", ADate));
 }
 
 bool TLibFunctions::DateToFBDate(TDateTime ADate, bool AWithTime, std::string& AToDate) {
@@ -121,14 +131,7 @@ std::string TLibFunctions::DateToFBDate(const std::string& ADate, bool AWithTime
     try {
         std::string t = Trim(ADate);
         if (t.empty()) return result;
-        if (t.size() >= 2 && t.front() == '\'' && t.back() == '\'') {
-            std::string inner;
-            for (size_t i = 1; i + 1 < t.size(); ++i) {
-                inner += t[i];
-                if (t[i] == '\'' && t[i + 1] == '\'' && i + 2 < t.size()) ++i;
-            }
-            t = inner;
-        }
+        t = DequotedStr(t);
         int64_t unix = 0;
         TDateTime value = 0;
         bool zone = false;
@@ -136,7 +139,7 @@ std::string TLibFunctions::DateToFBDate(const std::string& ADate, bool AWithTime
         else if (TBrFormat::TryStrToDateTime(t, value)) result = DateToFBDate(value, AWithTime);
         else if (TBrFormat::TryISO8601ToDate(t, value, zone)) result = DateToFBDate(value, AWithTime);
     } catch (const std::exception&) {
-        if (ARaiseUp) throw std::runtime_error("Data inválida " + Quoted(ADate));
+        if (ARaiseUp) throw std::runtime_error("Data inválida " + QuotedStr(ADate));
         return "null";
     }
     return result;

@@ -1,5 +1,5 @@
 // Text utilities of TLibFunctions used by the connection layer and the request context.
-#include "Zedirivez/lib/LibFunctions.h"
+#include "Zedirivez/lib/LibFunctionsText.h"
 
 #include "Zedirivez/lib/TextCodec.h"
 

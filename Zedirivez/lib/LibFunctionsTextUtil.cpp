@@ -1,7 +1,9 @@
 // Brazilian text utilities of TLibFunctions: display masks, digit filters, accent-aware case, title case
-// for names, amounts and dates in words, padding and splitting. Every position and length is counted in
-// characters (code points), never in bytes.
-#include "Zedirivez/lib/LibFunctions.h"
+// for names, amounts and dates in words, padding and splitting, loose date texts. Every position and
+// length is counted in characters (code points), never in bytes.
+#include "Zedirivez/lib/LibFunctionsTextUtil.h"
+#include "Zedirivez/lib/LibFunctionsText.h"
+#include "platform/text/TextUtil.h"
 
 #include "Zedirivez/lib/TextCodec.h"
 #include "platform/text/BrFormat.h"
@@ -9,6 +11,8 @@
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
+
+using platform::text::Upper;
 
 namespace {
 
@@ -364,4 +368,55 @@ std::string TLibFunctions::ExtractTagsBetween(const std::string& AValue, int APo
         if (AModelXML || k + 1 == found.size()) out += ATagEnd;
     }
     return out;
+}
+
+bool TLibFunctions::ContainsString(const std::string& ASource, const std::vector<std::string>& aList, bool AForceUpper) {
+    std::string src = AForceUpper ? Upper(ASource) : ASource;
+    for (auto& item : aList) {
+        if (item.empty()) continue;
+        if (src.find(AForceUpper ? Upper(item) : item) != std::string::npos) return true;
+    }
+    return false;
+}
+
+std::string TLibFunctions::RetiraZeroInicial(const std::string& P_CAMPO) {
+    return !P_CAMPO.empty() && P_CAMPO[0] == '0' ? P_CAMPO.substr(1) : P_CAMPO;
+}
+
+std::string TLibFunctions::RPad(const std::string& value, int Tamanho, char caractere) {
+    std::string out = value;
+    while (static_cast<int>(TTextCodec::Length(out)) < Tamanho) out += caractere;
+    return out;
+}
+
+double TLibFunctions::Arredondar(double AValue) {
+    double out = 0;
+    TBrFormat::TryStrToFloat(TBrFormat::FormatFloat(AValue, 2, false), out);
+    return out;
+}
+
+bool TLibFunctions::TryStrToDateEx(const std::string& Atext, TDateTime& ADate) {
+    ADate = 0;
+    bool zone = false;
+    if (Atext.find('-') != std::string::npos && Atext.find(':') != std::string::npos && Atext.rfind("20", 0) == 0) {
+        std::string t = Atext;
+        for (auto& c : t)
+            if (c == ' ') c = 'T';
+        TDateTime v = 0;
+        if (TBrFormat::TryISO8601ToDate(t, v, zone)) {
+            ADate = v;
+            return true;
+        }
+    }
+    if (Atext.find('/') != std::string::npos && Atext.find('T') != std::string::npos && Atext.size() > 21) {
+        std::string iso = Atext.substr(6, 4) + "-" + Atext.substr(3, 2) + "-" + Atext.substr(0, 2) + "T" +
+                          Atext.substr(11, 8) + "Z";
+        TDateTime v = 0;
+        if (TBrFormat::TryISO8601ToDate(iso, v, zone)) {
+            ADate = v;
+            return true;
+        }
+        return false;
+    }
+    return false;
 }

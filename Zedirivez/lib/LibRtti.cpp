@@ -1,10 +1,12 @@
 #include "Zedirivez/lib/LibRtti.h"
 #include "platform/text/TextUtil.h"
 
-#include "Zedirivez/lib/LibFunctions.h"
+#include "Zedirivez/lib/LibFunctionsLog.h"
+#include "Zedirivez/lib/LibFunctionsSql.h"
 #include "Zedirivez/lib/ServerConfig.h"
 #include "Zedirivez/lib/TextCodec.h"
 #include "Zedirivez/lib/Vars.h"
+#include "platform/RethrowWithMessage.h"
 #include "platform/text/BrFormat.h"
 
 #include <cmath>
@@ -304,11 +306,7 @@ bool TLibRtti::GetFieldIsDate(const TModelMeta& AModel, const std::string& Afile
 json TLibRtti::ObjectToJson(const TModelBase& ASender) { return ModelJson(ASender, true); }
 
 std::string TLibRtti::castObjectToJsonString(const TModelBase& ASender, TTypeCastJson ATypeJson) {
-    try {
-        return ModelJson(ASender, true).dump(-1, ' ', ATypeJson == TTypeCastJson::tcjJson, json::error_handler_t::replace);
-    } catch (const std::exception& e) {
-        throw std::runtime_error(e.what());
-    }
+    return ModelJson(ASender, true).dump(-1, ' ', ATypeJson == TTypeCastJson::tcjJson, json::error_handler_t::replace);
 }
 
 void TLibRtti::FillFromJson(TModelBase& AObject, const json& AJson) {
@@ -328,7 +326,7 @@ void TLibRtti::FillFromJson(TModelBase& AObject, const json& AJson) {
         try {
             FillField(AObject, f, *it);
         } catch (const std::exception& e) {
-            throw std::runtime_error(f.JsonName + ": " + e.what());
+            platform::RethrowWithMessage<platform::db::EDatabaseError>(f.JsonName + ": " + e.what());
         }
     }
 }
@@ -404,7 +402,7 @@ TSQLData TLibRtti::getFieldsToSQL(const TModelBase& AModel, const std::string& A
                 Append(data.values, SqlValue(f, f.Get(AModel)));
                 Append(data.Fields, ColumnWithAlias(f, AAlias));
             } catch (const std::exception& e) {
-                throw std::runtime_error(f.Name + ": " + e.what());
+                platform::RethrowWithMessage<platform::db::EDatabaseError>(f.Name + ": " + e.what());
             }
         }
         return data;

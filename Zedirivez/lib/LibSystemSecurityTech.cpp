@@ -4,10 +4,12 @@
 #include "Zedirivez/lib/LibSystemSecurity.h"
 
 #include "Zedirivez/connections/FunctionsDatabase.h"
-#include "Zedirivez/lib/LibFunctions.h"
+#include "Zedirivez/interfaces/product.h"
+#include "Zedirivez/lib/LibFunctionsHost.h"
+#include "Zedirivez/lib/LibFunctionsJson.h"
 #include "Zedirivez/lib/ServerConfig.h"
+#include "platform/RethrowWithMessage.h"
 #include "platform/text/TextUtil.h"
-#include "src/Auth/AuthController.h"
 
 #include <nlohmann/json.hpp>
 
@@ -38,7 +40,7 @@ void LoadTechnicians(TMemDataSet& ds) {
     try {
         TLibFunctions::JsonToDataSet(json, ds, true);
     } catch (const std::exception& e) {
-        throw std::runtime_error("Arquivo de técnicos inválido: " + file + ": " + e.what());
+        platform::RethrowWithMessage<platform::db::EDatabaseError>("Arquivo de técnicos inválido: " + file + ": " + e.what());
     }
     for (const char* field : {"TEC_LGN", "TEC_PSSWDMD5", "TEC_CODIGO", "TEC_EMAIL"})
         if (ds.FindField(field) < 0)
@@ -78,7 +80,7 @@ bool TLibSystemSecurity::isUserOrvane(const std::string& AUserName, const std::s
     params.UserOrvane = true;
 
     std::string password = APassword;
-    TAuthController::DoIsUserOrvane(login, password);
+    TServerProduct::Get().DoIsUserOrvane(login, password);
 
     // The connection layer creates a missing database login with the file's password and writes its
     // application user row; the connection is released at once.

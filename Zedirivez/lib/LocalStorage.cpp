@@ -1,7 +1,9 @@
 #include "Zedirivez/lib/LocalStorage.h"
 #include "platform/text/TextUtil.h"
 
-#include "Zedirivez/lib/LibFunctions.h"
+#include "Zedirivez/lib/LibFunctionsFiles.h"
+#include "Zedirivez/lib/LibFunctionsJson.h"
+#include "Zedirivez/lib/LibFunctionsLog.h"
 #include "Zedirivez/lib/ServerConfig.h"
 #include "platform/http/HttpClient.h"
 

@@ -2,7 +2,7 @@
 #include "platform/text/TextUtil.h"
 
 #include "Zedirivez/Horse/middlewares/xvPaginate.h"
-#include "Zedirivez/lib/LibFunctions.h"
+#include "Zedirivez/lib/LibFunctionsLog.h"
 #include "Zedirivez/lib/ServerConfig.h"
 
 #include <vector>

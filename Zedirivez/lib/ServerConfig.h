@@ -1,7 +1,8 @@
 // Process-wide identity, settings and places of the server.
 //
-// The identity is set by TRegisterRouters::setConfigSystem, the settings by Tserver::initializeVars from
-// "Vidazori.ini" and by TXvServer::pathDatabase from the client settings, the places from the command line.
+// The identity is set by the product (IServerProduct::setConfigSystem), the settings by
+// Tserver::initializeVars from "Vidazori.ini" and by TXvServer::pathDatabase from the client settings, the
+// places from the command line.
 // They are written whole on the start-up thread before the server listens (or while it is stopped) and only
 // read while it serves, so they carry no lock. The two values that change while requests run (the HTTP
 // port, known once the server listens on a free port, and the entity code, which the hub client takes

@@ -1,7 +1,7 @@
 #include "Zedirivez/lib/WebSocket.h"
 
 #include "Zedirivez/Constants/constantsClass.h"
-#include "Zedirivez/lib/LibFunctions.h"
+#include "Zedirivez/lib/LibFunctionsHttp.h"
 #include "Zedirivez/lib/ServerConfig.h"
 
 #include <nlohmann/json.hpp>

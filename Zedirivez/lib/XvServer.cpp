@@ -2,10 +2,15 @@
 #include "platform/text/TextUtil.h"
 
 #include "Zedirivez/Constants/constantsClass.h"
-#include "Zedirivez/lib/LibFunctions.h"
+#include "Zedirivez/lib/LibFunctionsCrypt.h"
+#include "Zedirivez/lib/LibFunctionsHost.h"
+#include "Zedirivez/lib/LibFunctionsHttp.h"
+#include "Zedirivez/lib/LibFunctionsLog.h"
 #include "Zedirivez/lib/ServerConfig.h"
 #include "Zedirivez/lib/TextCodec.h"
 #include "Zedirivez/lib/Vars.h"
+#include "platform/RethrowWithMessage.h"
+#include "platform/http/HttpClient.h"
 #include "platform/text/BrFormat.h"
 
 #include <nlohmann/json.hpp>
@@ -146,7 +151,8 @@ std::string TXvServer::CallServerMethod(const std::string& AMethod) {
     try {
         return TLibFunctions::sendRequest(req).Content;
     } catch (const std::exception& e) {
-        throw std::runtime_error("o servidor de aplicação legado em " + server + " não respondeu: " + e.what());
+        platform::RethrowWithMessage<platform::EHttpTransport>("o servidor de aplicação legado em " + server +
+                                                               " não respondeu: " + e.what());
     }
 }
 

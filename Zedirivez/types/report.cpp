@@ -1,7 +1,7 @@
 #include "Zedirivez/types/report.h"
 #include "platform/text/TextUtil.h"
 
-#include "Zedirivez/lib/LibFunctions.h"
+#include "Zedirivez/lib/LibFunctionsRequest.h"
 
 #include <nlohmann/json.hpp>
 

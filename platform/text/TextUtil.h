@@ -31,6 +31,13 @@ inline std::string Upper(std::string s) {
     return s;
 }
 
+// Without the first occurrence of `word`, letters compared without regard to case.
+inline std::string RemoveFirstText(const std::string& s, const std::string& word) {
+    size_t p = Lower(s).find(Lower(word));
+    if (p == std::string::npos) return s;
+    return s.substr(0, p) + s.substr(p + word.size());
+}
+
 inline bool SameText(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <any>
 #include <functional>
 #include <map>
 #include <optional>
@@ -104,6 +105,11 @@ public:
     const json* JsonBody() const { return jsonBody_ ? &*jsonBody_ : nullptr; }
     void SetJsonBody(std::optional<json> value) { jsonBody_ = std::move(value); }
 
+    // What a middleware established about the request for the code after it (a guard keeps the identity
+    // it verified here); empty until one does.
+    std::any& Session() { return session_; }
+    const std::any& Session() const { return session_; }
+
     // Address of the peer of the connection, as the HTTP server reports it.
     const std::string& RemoteAddr() const { return remoteAddr_; }
     int RemotePort() const { return remotePort_; }
@@ -130,6 +136,7 @@ private:
     std::string body_;
     std::vector<TContentField> contentFields_;
     std::optional<json> jsonBody_;
+    std::any session_;
     std::string remoteAddr_;
     int remotePort_ = 0;
 };

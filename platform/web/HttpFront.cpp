@@ -1,6 +1,8 @@
 #include "platform/web/HttpFront.h"
 
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <strings.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
@@ -109,6 +111,9 @@ void THttpFront::Add(int fd) {
     auto* c = new TConn();
     c->fd = fd;
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL, 0) | O_NONBLOCK);
+    // An answer is written in pieces (head, body); on a kept connection none may wait for an acknowledgement.
+    const int yes = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
     c->deadline = TClock::now() + limits_.headTimeout;
     // Most clients have sent their whole request by the time it is accepted: it goes to a worker at once.
     char chunk[16384];

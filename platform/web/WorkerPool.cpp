@@ -27,6 +27,22 @@ void TWorkerPool::SetOnError(TErrorHandler handler) {
     onError_ = std::move(handler);
 }
 
+size_t TWorkerPool::MaxWorkers() const {
+    std::lock_guard lock(mutex_);
+    return maxWorkers_;
+}
+
+void TWorkerPool::SetLimits(size_t maxWorkers, size_t maxQueue) {
+    std::unique_lock lock(mutex_);
+    maxWorkers_ = maxWorkers ? maxWorkers : 1;
+    maxQueue_ = maxQueue ? maxQueue : 1;
+    // Queued jobs that waited for a worker get one now when the limit allows it.
+    for (size_t free = idle_; !stopping_ && free < queue_.size() && threads_.size() < maxWorkers_; ++free)
+        threads_.emplace_back([this] { WorkerLoop(); });
+    lock.unlock();
+    cv_.notify_all();
+}
+
 size_t TWorkerPool::Pending() const {
     std::lock_guard lock(mutex_);
     return queue_.size() + running_;
@@ -38,7 +54,8 @@ void TWorkerPool::WorkerLoop() {
         {
             std::unique_lock lock(mutex_);
             ++idle_;
-            cv_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            // Workers beyond a lowered limit wait until the jobs running fall below it.
+            cv_.wait(lock, [this] { return stopping_ || (!queue_.empty() && running_ < maxWorkers_); });
             --idle_;
             if (stopping_) return;
             item = std::move(queue_.front());
@@ -115,6 +132,7 @@ void TWorkerPools::Configure(const std::string& name, size_t maxWorkers, size_t 
     auto& r = Registry();
     std::lock_guard lock(r.mutex);
     r.limits[name] = {maxWorkers, maxQueue};
+    if (auto it = r.pools.find(name); it != r.pools.end()) it->second->SetLimits(maxWorkers, maxQueue);
 }
 
 TWorkerPool& TWorkerPools::Pool(const std::string& name) {
@@ -122,7 +140,7 @@ TWorkerPool& TWorkerPools::Pool(const std::string& name) {
     std::lock_guard lock(r.mutex);
     auto it = r.pools.find(name);
     if (it != r.pools.end()) return *it->second;
-    size_t workers = 4, queue = 10000;
+    size_t workers = kDefaultWorkers, queue = kDefaultQueue;
     if (auto l = r.limits.find(name); l != r.limits.end()) {
         workers = l->second.first;
         queue = l->second.second;

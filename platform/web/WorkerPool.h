@@ -1,8 +1,9 @@
 // Named worker pools: a bounded number of worker threads and a bounded queue of jobs per pool.
 //
 // TWorkerPools::Pool(name) returns the pool of that name, created on first use with the limits given by
-// Configure (or the defaults). Enqueue returns false, and drops the job, when the queue is full or the
-// pool is stopping. A job that throws is reported to the pool's error handler, when one is set, with the
+// Configure (or the defaults: 4 workers, 10000 queued jobs); a pool configured after its first use takes
+// the new limits at once. Enqueue returns false, and
+// drops the job, when the queue is full or the pool is stopping. A job that throws is reported to the pool's error handler, when one is set, with the
 // pool's name, the job's name and the message. StopAll lets running jobs end, drops queued ones and joins
 // every thread; pools can be used again afterwards.
 #pragma once
@@ -36,8 +37,10 @@ public:
     void WaitIdle();
 
     const std::string& Name() const { return name_; }
-    size_t MaxWorkers() const { return maxWorkers_; }
+    size_t MaxWorkers() const;
     size_t Pending() const;
+    // New limits: jobs already running end as they do; from then on at most maxWorkers run at once.
+    void SetLimits(size_t maxWorkers, size_t maxQueue);
 
 private:
     void WorkerLoop();
@@ -63,7 +66,9 @@ private:
 
 class TWorkerPools {
 public:
-    // Sets the limits of a pool before its first use.
+    static constexpr size_t kDefaultWorkers = 4;
+    static constexpr size_t kDefaultQueue = 10000;
+    // Sets the limits of a pool: at its creation, or at once when it exists already.
     static void Configure(const std::string& name, size_t maxWorkers, size_t maxQueue);
     static TWorkerPool& Pool(const std::string& name);
     static void StopAll();

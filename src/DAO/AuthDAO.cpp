@@ -1,7 +1,8 @@
 #include "src/DAO/AuthDAO.h"
 #include "platform/text/TextUtil.h"
 
-#include "Zedirivez/lib/LibFunctions.h"
+#include "Zedirivez/lib/LibFunctionsLog.h"
+#include "Zedirivez/lib/LibFunctionsSql.h"
 #include "Zedirivez/lib/ServerConfig.h"
 #include "platform/text/BrFormat.h"
 

@@ -3,7 +3,7 @@
 #include "Zedirivez/Horse/service/SwaggerDoc.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
 #include "Zedirivez/connections/Transaction.h"
-#include "Zedirivez/lib/LibFunctions.h"
+#include "Zedirivez/lib/LibFunctionsLog.h"
 #include "Zedirivez/lib/LibRtti.h"
 #include "Zedirivez/lib/ReturnDefault.h"
 #include "Zedirivez/lib/ServerConfig.h"
@@ -160,7 +160,7 @@ TReturnError TEntityController::DeleteRegister(const TEntity& AEntity, TRequestR
         result.status = false;
         result.Ferror = e.what();
         if (transaction) transaction->Rollback();
-        throw std::runtime_error(e.what());
+        throw;
     }
     return result;
 }

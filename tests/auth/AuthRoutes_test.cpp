@@ -14,6 +14,7 @@
 #include "platform/web/WorkerPool.h"
 #include "src/Auth/AuthController.h"
 #include "tests/fakes/FakeHttpPeer.h"
+#include "tests/fakes/RunCommand.h"
 #include "tests/fakes/TestPlaces.h"
 
 #include <gtest/gtest.h>
@@ -158,6 +159,36 @@ TEST(AuthRoutes, LoginGivesAnAccessTokenThatOpensRoutesAsTheUsersDatabaseLogin) 
     auto viaQuery = Client()->Get("/testeLocalStorage?token=" + data["token"].get<std::string>());
     ASSERT_TRUE(viaQuery);
     EXPECT_EQ(viaQuery->status, 200);
+}
+
+// scripts/token.sh logs in as a client does (the password on standard input, in the server's base-31 form on
+// the wire) and prints a token that opens the protected routes as the user.
+TEST(AuthRoutes, TheTokenScriptPrintsATokenThatOpensRoutes) {
+    using testing_support::RunCommand;
+    const std::string script = std::string(NIMBREL_SOURCE_DIR) + "/scripts/token.sh";
+    const std::string url = "http://127.0.0.1:" + std::to_string(horse::THorse::Port());
+    for (const auto& run : {RunCommand({"bash", script, url + "/", "nbtauth"}, kPassword + "\n"),
+                            RunCommand({"bash", script, url, "nbtauth", kPassword})}) {
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        ASSERT_FALSE(run.out.empty());
+        ASSERT_EQ(run.out.back(), '\n');
+        const std::string token = run.out.substr(0, run.out.size() - 1);
+        EXPECT_EQ(token.find_first_of(" \n\""), std::string::npos) << token;
+        auto who = Client()->Get("/test/whoami", {{"Authorization", "Bearer " + token}});
+        ASSERT_TRUE(who);
+        ASSERT_EQ(who->status, 200) << who->body;
+        EXPECT_EQ(json::parse(who->body)["user"], "S3" + kLogin);
+    }
+    // A refused login and a server that does not answer: exit code 1, the reason on standard error and
+    // nothing on standard output.
+    auto refused = RunCommand({"bash", script, url, "nbtauth", "errada"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.out.empty()) << refused.out;
+    EXPECT_NE(refused.err.find("login refused (HTTP 401)"), std::string::npos) << refused.err;
+    auto down = RunCommand({"bash", script, "http://127.0.0.1:1", "nbtauth", kPassword});
+    EXPECT_EQ(down.exitCode, 1);
+    EXPECT_TRUE(down.out.empty()) << down.out;
+    EXPECT_NE(down.err.find("no answer from http://127.0.0.1:1"), std::string::npos) << down.err;
 }
 
 // Wherever the middleware takes the token from, the request works on the database as that token's user,

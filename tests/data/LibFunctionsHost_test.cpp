@@ -1,7 +1,10 @@
 // Host helpers of TLibFunctions in their Linux forms: hashes and Base64 of texts and files, service state
 // through a fake systemctl, registry values kept as files, environment variables, the product folders,
 // the legacy server's per-call password and the small text and number helpers.
-#include "Zedirivez/lib/LibFunctions.h"
+#include "Zedirivez/lib/LibFunctionsCrypt.h"
+#include "Zedirivez/lib/LibFunctionsFiles.h"
+#include "Zedirivez/lib/LibFunctionsHost.h"
+#include "Zedirivez/lib/LibFunctionsTextUtil.h"
 
 #include "Zedirivez/lib/ServerConfig.h"
 #include "Zedirivez/lib/TextCodec.h"

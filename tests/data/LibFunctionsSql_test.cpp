@@ -1,6 +1,6 @@
 // The Firebird literal builders of TLibFunctions: quoting, the no-value marker, numbers with a point,
 // month-first dates, times with a leading blank and the list-and-range condition.
-#include "Zedirivez/lib/LibFunctions.h"
+#include "Zedirivez/lib/LibFunctionsSql.h"
 
 #include "platform/text/BrFormat.h"
 
@@ -23,6 +23,31 @@ std::string RaisedMessage(Fn&& fn) {
 }
 
 }  // namespace
+
+// Every literal of the server is quoted here (the connection layer's user statements and the filter
+// language among them); the filter takes one enclosing pair of quotes off first.
+TEST(QuotedStr, DoublesEveryQuoteAndDequotedStrTakesOneEnclosingPairOff) {
+    struct Case {
+        const char* text;
+        const char* quoted;
+        const char* dequoted;
+    } cases[] = {
+        {"abc", "'abc'", "abc"},
+        {"", "''", ""},
+        {"O'Brien", "'O''Brien'", "O'Brien"},
+        {"'", "''''", "'"},
+        {"''", "''''''", ""},
+        {"'a''b'", "'''a''''b'''", "a'b"},
+        {"'a'b'", "'''a''b'''", "a'b"},
+        {"''''", "''''''''''", "'"},
+        {" 'x' ", "' ''x'' '", " 'x' "},
+        {"'x", "'''x'", "'x"},
+    };
+    for (auto& c : cases) {
+        EXPECT_EQ(TLibFunctions::QuotedStr(c.text), c.quoted) << "[" << c.text << "]";
+        EXPECT_EQ(TLibFunctions::DequotedStr(c.text), c.dequoted) << "[" << c.text << "]";
+    }
+}
 
 TEST(StringToFBValue, QuotesTheTrimmedTextOrFallsBackToTheDefaultOrNull) {
     struct Case {

@@ -1,6 +1,7 @@
 // The hub client's registration and its process-wide singleton, against a fake hub on 127.0.0.1; loose
 // date texts.
-#include "Zedirivez/lib/LibFunctions.h"
+#include "Zedirivez/lib/LibFunctionsHost.h"
+#include "Zedirivez/lib/LibFunctionsTextUtil.h"
 #include "Zedirivez/lib/ServerConfig.h"
 #include "Zedirivez/lib/Vars.h"
 #include "Zedirivez/lib/WebSocket.h"

@@ -3,7 +3,7 @@
 // connection string and Firebird version, the method-path encoding and the development-machine check.
 #include "Zedirivez/lib/XvServer.h"
 
-#include "Zedirivez/lib/LibFunctions.h"
+#include "Zedirivez/lib/LibFunctionsHost.h"
 #include "Zedirivez/lib/ServerConfig.h"
 #include "Zedirivez/lib/TextCodec.h"
 #include "Zedirivez/lib/Vars.h"

@@ -1,6 +1,7 @@
 #include "tests/fakes/TestPlaces.h"
 
 #include "Zedirivez/lib/ServerConfig.h"
+#include "app/Product.h"
 #include "src/RegisterRouters.h"
 
 #include <cstdlib>
@@ -40,6 +41,7 @@ bool UseTestDatabase() {
         return std::string(v ? v : "");
     };
     if (env("NIMBREL_TEST_FB_DATABASE").empty()) return false;
+    TNimbrelProduct::Install();
     TRegisterRouters::setConfigSystem();
     TDatabaseSettings::ConnectionString =
         env("NIMBREL_TEST_FB_HOST") + "/" + env("NIMBREL_TEST_FB_PORT") + ":" + env("NIMBREL_TEST_FB_DATABASE");
@@ -52,6 +54,7 @@ bool UseTestDatabase() {
 }
 
 void UsePlaces(const TTempDir& dir) {
+    TNimbrelProduct::Install();
     TServerPlaces::ConfigDir = dir.Path();
     TServerPlaces::ProductDir = dir.Path() + "product/";
 }

@@ -18,7 +18,8 @@ private:
     std::string path_;
 };
 
-// Points the program's config folder at `dir` (and the product folder at dir + "product/").
+// Points the program's config folder at `dir` (and the product folder at dir + "product/"). Like
+// UseTestDatabase, it first hands the product to the server, as the program does at start.
 void UsePlaces(const TTempDir& dir);
 
 // Points the data layer at the Firebird test server that the test script started (NIMBREL_TEST_FB_*):

@@ -293,13 +293,22 @@ TEST_F(FilterLanguage, SortOrder) {
         {"xyz sideways", ""},
         {"xyz", ""},
         {"", ""},
+        // One pair of parentheses around the list, as the API document's example writes it.
+        {"(codigo)", " ORDER BY codigo"},
+        {" (nome desc,codigo) ", " ORDER BY nome COLLATE PT_BR  desc,codigo"},
+        {"(nome+desc, salario)", " ORDER BY nome COLLATE PT_BR  desc,salario"},
+        {"()", ""},
+        {"((codigo))", ""},
+        {"(codigo", ""},
+        {"codigo)", ""},
+        {"(codigo) desc", ""},
     };
     for (auto& c : fb3) EXPECT_EQ(TLibFunctionsDatabase::MakeOrder(Model(), c.value, false), c.expected) << c.value;
 
     TDatabaseSettings::FirebirdVersion = 2;
     EXPECT_EQ(TLibFunctionsDatabase::MakeOrder(Model(), "nome desc,codigo", true), " ORDER BY nome desc,codigo");
 
-    for (const std::string v : {"nome sideways", "nome desc;drop", "codigo+1"})
+    for (const std::string v : {"nome sideways", "nome desc;drop", "codigo+1", "(nome sideways)"})
         EXPECT_EQ(ErrorOf([&] { TLibFunctionsDatabase::MakeOrder(Model(), v, false); }), kInvalid) << v;
 }
 

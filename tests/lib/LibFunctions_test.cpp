@@ -1,6 +1,7 @@
 // TLibFunctions: log lines (numbering, prefix, last-log text, the log box and the log service), the
 // client address and the request values of a live request or a snapshot.
-#include "Zedirivez/lib/LibFunctions.h"
+#include "Zedirivez/lib/LibFunctionsLog.h"
+#include "Zedirivez/lib/LibFunctionsRequest.h"
 
 #include "Zedirivez/lib/ServerConfig.h"
 #include "Zedirivez/lib/Vars.h"

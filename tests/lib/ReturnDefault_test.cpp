@@ -2,7 +2,7 @@
 // and the update notice time.
 #include "Zedirivez/lib/ReturnDefault.h"
 
-#include "Zedirivez/lib/LibFunctions.h"
+#include "Zedirivez/lib/LibFunctionsLog.h"
 #include "Zedirivez/lib/ServerConfig.h"
 #include "platform/web/WorkerPool.h"
 #include "tests/fakes/TestPlaces.h"

@@ -276,6 +276,12 @@ TEST(Pipeline, EveryAnswerCarriesItsOwnRequestId) {
     EXPECT_EQ(ids.size(), 3u);
 }
 
+TEST(Pipeline, TheNamedPoolsHaveTheSizesOfTheServer) {
+    EXPECT_EQ(horse::TWorkerPools::Pool("log").MaxWorkers(), 15u);
+    EXPECT_EQ(horse::TWorkerPools::Pool("socketSendMessage").MaxWorkers(), 10u);
+    EXPECT_EQ(horse::TWorkerPools::Pool("customPath").MaxWorkers(), 1u);
+}
+
 TEST(Pipeline, DiagMemoryAnswersFourteenIntegers) {
     auto res = Client()->Get("/diag/memory");
     ASSERT_TRUE(res);

@@ -143,6 +143,12 @@ TEST(ServerProcess, ServesInTheForegroundAndStopsOnSigterm) {
     auto res = client.Get("/diag/memory");
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 200);
+    // Without useSwagger=1 neither the API document nor its page is served.
+    for (const char* path : {"/swagger/doc/json", "/swagger/doc/html"}) {
+        auto doc = client.Get(path);
+        ASSERT_TRUE(doc) << path;
+        EXPECT_EQ(doc->status, 404) << path << ": " << doc->body;
+    }
 
     ASSERT_EQ(kill(pid, SIGTERM), 0);
     while (fgets(line, sizeof line, console)) seen += line;  // until the program closes its output

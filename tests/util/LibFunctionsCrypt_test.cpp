@@ -1,6 +1,6 @@
 // TLibFunctions scramblers: the keyed stream cipher as reversed hexadecimal, the one-byte complement in
 // the Windows-1252 code page, and the 35-position permutation with its inverse.
-#include "Zedirivez/lib/LibFunctions.h"
+#include "Zedirivez/lib/LibFunctionsCrypt.h"
 
 #include "Zedirivez/lib/TextCodec.h"
 

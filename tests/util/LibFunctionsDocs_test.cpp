@@ -1,5 +1,5 @@
 // TLibFunctions CPF and CNPJ check digits, the CNPJ in its numeric and alphanumeric forms.
-#include "Zedirivez/lib/LibFunctions.h"
+#include "Zedirivez/lib/LibFunctionsDocs.h"
 
 #include <gtest/gtest.h>
 

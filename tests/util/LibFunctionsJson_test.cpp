@@ -1,7 +1,8 @@
 // TLibFunctions datasets to JSON and back, the GET-into-dataset call (against a fake peer), the local log
 // service's Get, and the value helpers: JSON dates, ".ath" files, Coalesce, request-record release and the
 // server-certificate check.
-#include "Zedirivez/lib/LibFunctions.h"
+#include "Zedirivez/lib/LibFunctionsHttp.h"
+#include "Zedirivez/lib/LibFunctionsJson.h"
 
 #include "Zedirivez/interfaces/connection.h"
 #include "Zedirivez/lib/LocalStorage.h"

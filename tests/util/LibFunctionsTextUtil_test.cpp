@@ -1,6 +1,7 @@
 // TLibFunctions text utilities: display masks, digit filters, accent-aware case, title case for names,
 // amounts and dates in words, padding, splitting and tagged texts.
-#include "Zedirivez/lib/LibFunctions.h"
+#include "Zedirivez/lib/LibFunctionsText.h"
+#include "Zedirivez/lib/LibFunctionsTextUtil.h"
 
 #include "Zedirivez/lib/TextCodec.h"
 #include "platform/text/BrFormat.h"

@@ -132,8 +132,14 @@ protected:
         c.set_connection_timeout(5, 0);
         return c.Get(path);
     }
-    static void WaitForOpenConnections(size_t n) {
-        while (THorse::OpenConnections() < n) std::this_thread::yield();
+    // Waits (at most 10 s) until at least n connections are open.
+    static bool WaitForOpenConnections(size_t n) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (THorse::OpenConnections() < n) {
+            if (std::chrono::steady_clock::now() > limit) return false;
+            std::this_thread::yield();
+        }
+        return true;
     }
 };
 
@@ -148,16 +154,20 @@ TEST_F(HttpFront, SlowAndIdleConnectionsNeverHoldTheWorkers) {
         ASSERT_TRUE(slow.back()->Connected());
         if (i % 2 == 0) slow.back()->Send("GET /ping HTTP/1.1\r\nHost: x\r\n");
     }
-    WaitForOpenConnections(200);
+    // Those that sent a part of their head are open; the silent ones may still wait in the kernel, which
+    // hands over a connection once its first bytes arrive.
+    ASSERT_TRUE(WaitForOpenConnections(100));
     for (int i = 0; i < 20; ++i) {
         auto res = Get("/ping");
         ASSERT_TRUE(res) << i;
         EXPECT_EQ(res->status, 200);
         EXPECT_EQ(res->body, "pong");
     }
-    // Past the head deadline each slow one is answered 408 and closed.
+    // Past the head deadline each slow one is answered 408 and closed; a silent one is closed, answered
+    // 408 if it was handed over.
     EXPECT_EQ(slow[0]->ReadAll().rfind("HTTP/1.1 408", 0), 0u);
-    EXPECT_EQ(slow[1]->ReadAll().rfind("HTTP/1.1 408", 0), 0u);
+    const std::string silent = slow[1]->ReadAll();
+    EXPECT_TRUE(silent.empty() || silent.rfind("HTTP/1.1 408", 0) == 0) << silent;
 }
 
 TEST_F(HttpFront, ABodyThatArrivesTooSlowlyIsDropped) {

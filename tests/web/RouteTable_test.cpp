@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -209,6 +213,192 @@ TEST(RouteTable, AJoinedGroupRouteMatchesAndNamesItsParametersAsWritten) {
     auto r = table.Find(TMethodType::mtGet, "/api/v1/nimbrel/pyx/rel/cedulac/2024/00123");
     EXPECT_EQ(Answering(r), "cedula");
     EXPECT_EQ(r.params, (TParams{{"year", "2024"}, {"CodeEmployee", "00123"}}));
+}
+
+struct TRouteCase {
+    TMethodType method;
+    std::string pattern;
+    std::string tag;
+};
+
+void Check(const TRouteTable& table, const std::vector<TFindCase>& cases) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(horse::MethodTypeToText(c.method) + " " + c.path);
+        auto r = table.Find(c.method, c.path);
+        EXPECT_STREQ(MatchName(r.match), MatchName(c.match));
+        EXPECT_EQ(Answering(r), c.handler);
+        EXPECT_EQ(r.params, c.params);
+    }
+}
+
+// Cases where a tree of segments could pick another route than the rule: a literal branch that leads
+// nowhere for this method must give way to the parameter branch, the first differing segment decides
+// however many literals follow, and routes of one shape are ordered by method and then by registration.
+TEST(RouteTable, PrecedenceAndBacktracking) {
+    const std::vector<TRouteCase> routes = {
+        {TMethodType::mtGet, "/users/:id", "user"},
+        {TMethodType::mtGet, "/users/new/form", "new-form"},
+        {TMethodType::mtPost, "/users/new", "new-post"},
+        {TMethodType::mtGet, "/r/lit/x/y", "lit-x-y"},
+        {TMethodType::mtGet, "/r/:p/x/z", "p-x-z"},
+        {TMethodType::mtGet, "/r/:p/:q/w", "p-q-w"},
+        {TMethodType::mtGet, "/m/:a/:b/:c", "m-params"},
+        {TMethodType::mtGet, "/:s/b/c/d", "s-literals"},
+        {TMethodType::mtGet, "/m/b/c/:d", "m-b-c-d"},
+        {TMethodType::mtGet, "/t/:x", "t-x"},
+        {TMethodType::mtGet, "/t/:x/:y", "t-x-y"},
+        {TMethodType::mtGet, "/t/:y", "t-y-later"},
+        {TMethodType::mtPut, "/o/b", "o-b-put"},
+        {TMethodType::mtGet, "/o/:x/c", "o-x-c"},
+        {TMethodType::mtHead, "/h/:x", "h-head"},
+        {TMethodType::mtGet, "/h/:x", "h-get"},
+        {TMethodType::mtAny, "/n/:x", "n-any"},
+        {TMethodType::mtAny, "/n/lit", "n-lit-any"},
+        {TMethodType::mtGet, "/Files/Report", "files-report"},
+        {TMethodType::mtGet, "/files/:name", "files-name"},
+        {TMethodType::mtGet, "/:only", "one-param"},
+        {TMethodType::mtGet, "/", "root"},
+        {TMethodType::mtGet, "/kelvin", "kelvin"},
+        {TMethodType::mtGet, "/caf\xC3\xA9/:x", "cafe"},
+        {TMethodType::mtGet, "/CAF\xC3\x89/:x", "cafe-upper"},
+        {TMethodType::mtGet, "/p/:x/end", "p-end"},
+    };
+    TRouteTable table;
+    for (auto& r : routes) table.Add(r.method, r.pattern, {Tagged(r.tag)});
+
+    Check(table, {
+        // the literal "new" leads only to a longer route and to a POST route: the parameter route answers
+        {TMethodType::mtGet, "/users/new", TMatch::Found, "user", {{"id", "new"}}},
+        {TMethodType::mtPost, "/users/new", TMatch::Found, "new-post", {}},
+        {TMethodType::mtGet, "/users/new/form", TMatch::Found, "new-form", {}},
+        {TMethodType::mtPut, "/users/new", TMatch::MethodNotAllowed, "<none>", {}},
+        // the literal branch fails two segments further down: back to the parameter, then to the next one
+        {TMethodType::mtGet, "/r/lit/x/y", TMatch::Found, "lit-x-y", {}},
+        {TMethodType::mtGet, "/r/lit/x/z", TMatch::Found, "p-x-z", {{"p", "lit"}}},
+        {TMethodType::mtGet, "/r/lit/x/w", TMatch::Found, "p-q-w", {{"p", "lit"}, {"q", "x"}}},
+        {TMethodType::mtGet, "/r/lit/x/v", TMatch::NotFound, "<none>", {}},
+        // the first differing segment decides, not the number of literals
+        {TMethodType::mtGet, "/m/b/c/d", TMatch::Found, "m-b-c-d", {{"d", "d"}}},
+        {TMethodType::mtGet, "/m/x/c/d", TMatch::Found, "m-params", {{"a", "x"}, {"b", "c"}, {"c", "d"}}},
+        {TMethodType::mtGet, "/q/b/c/d", TMatch::Found, "s-literals", {{"s", "q"}}},
+        // routes of one shape: the earlier registration, its parameter names; the segment count decides too
+        {TMethodType::mtGet, "/t/1", TMatch::Found, "t-x", {{"x", "1"}}},
+        {TMethodType::mtGet, "/t/1/2", TMatch::Found, "t-x-y", {{"x", "1"}, {"y", "2"}}},
+        // a PUT literal route matches the path, the GET route is a segment longer: 405
+        {TMethodType::mtGet, "/o/b", TMatch::MethodNotAllowed, "<none>", {}},
+        {TMethodType::mtGet, "/o/b/c", TMatch::Found, "o-x-c", {{"x", "b"}}},
+        // HEAD: a HEAD route and a GET route of one shape, the earlier registration answers
+        {TMethodType::mtHead, "/h/1", TMatch::Found, "h-head", {{"x", "1"}}},
+        {TMethodType::mtGet, "/h/1", TMatch::Found, "h-get", {{"x", "1"}}},
+        // a literal route for any method beats a parameter route for any method
+        {TMethodType::mtDelete, "/n/lit", TMatch::Found, "n-lit-any", {}},
+        {TMethodType::mtDelete, "/n/other", TMatch::Found, "n-any", {{"x", "other"}}},
+        // literal siblings in other cases
+        {TMethodType::mtGet, "/FILES/report", TMatch::Found, "files-report", {}},
+        {TMethodType::mtGet, "/files/Reports", TMatch::Found, "files-name", {{"name", "Reports"}}},
+        // one segment: the root, a literal, a parameter
+        {TMethodType::mtGet, "/", TMatch::Found, "root", {}},
+        {TMethodType::mtGet, "/KELVIN", TMatch::Found, "kelvin", {}},
+        {TMethodType::mtGet, "/users", TMatch::Found, "one-param", {{"only", "users"}}},
+        // PCRE2's caseless UTF matching: the Kelvin sign is a "k", and letters beyond ASCII have cases; two
+        // spellings of one word are two routes, the earlier answers
+        {TMethodType::mtGet, "/\xE2\x84\xAA" "elvin", TMatch::Found, "kelvin", {}},
+        {TMethodType::mtGet, "/Caf\xC3\x89/1", TMatch::Found, "cafe", {{"x", "1"}}},
+        {TMethodType::mtGet, "/\xC3\xA9t\xC3\xA9", TMatch::Found, "one-param", {{"only", "\xC3\xA9t\xC3\xA9"}}},
+        // a path that is not valid UTF-8 matches no route, not even a parameter
+        {TMethodType::mtGet, "/caf\xC3", TMatch::NotFound, "<none>", {}},
+        {TMethodType::mtGet, "/p/\xFF/end", TMatch::NotFound, "<none>", {}},
+        // a route's last literal also matches it followed by a newline that ends the path (PCRE2's "$"),
+        // a parameter takes the newline with it
+        {TMethodType::mtGet, "/p/1/end\n", TMatch::Found, "p-end", {{"x", "1"}}},
+        {TMethodType::mtGet, "/p/1\n/end", TMatch::Found, "p-end", {{"x", "1\n"}}},
+        {TMethodType::mtGet, "/t/1\n", TMatch::Found, "t-x", {{"x", "1\n"}}},
+        {TMethodType::mtGet, "/r/lit/x/y\n\n", TMatch::NotFound, "<none>", {}},
+    });
+}
+
+TEST(RouteTable, FindsEachOfAThousandRoutes) {
+    struct TEntry {
+        TMethodType method;
+        std::string pattern;
+        std::string path;  // a path of the route, in other letter case
+        TParams params;
+    };
+    std::vector<TEntry> entries;
+    for (int t = 0; t < 180; ++t) {
+        const std::string table = "api/v2/nimbrel/pyx/Tabela" + std::to_string(t);
+        const std::string path = "/API/V2/Nimbrel/PYX/tabela" + std::to_string(t);
+        const std::string id = std::to_string(1000 + t);
+        entries.push_back({TMethodType::mtGet, table, path, {}});
+        entries.push_back({TMethodType::mtPost, table, path, {}});
+        entries.push_back({TMethodType::mtGet, table + "/:id", path + "/" + id, {{"id", id}}});
+        entries.push_back({TMethodType::mtPut, table + "/:id", path + "/" + id, {{"id", id}}});
+        entries.push_back({TMethodType::mtDelete, table + "/:id", path + "/" + id, {{"id", id}}});
+    }
+    for (int r = 0; r < 100; ++r)
+        entries.push_back({TMethodType::mtGet, "api/v1/nimbrel/pyx/rel/Relatorio" + std::to_string(r) + "/:year/:code",
+                           "/api/v1/nimbrel/pyx/rel/relatorio" + std::to_string(r) + "/2024/" + std::to_string(r),
+                           {{"year", "2024"}, {"code", std::to_string(r)}}});
+    ASSERT_EQ(entries.size(), 1000u);
+
+    TRouteTable table;
+    for (size_t i = 0; i < entries.size(); ++i)
+        table.Add(entries[i].method, entries[i].pattern, {Tagged("route" + std::to_string(i))});
+    ASSERT_EQ(table.List().size(), 1000u);
+
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const auto& e = entries[i];
+        SCOPED_TRACE(horse::MethodTypeToText(e.method) + " " + e.path);
+        auto r = table.Find(e.method, e.path);
+        EXPECT_EQ(Answering(r), "route" + std::to_string(i));
+        EXPECT_EQ(r.params, e.params);
+    }
+    Check(table, {
+        {TMethodType::mtPatch, "/api/v2/nimbrel/pyx/Tabela17/5", TMatch::MethodNotAllowed, "<none>", {}},
+        {TMethodType::mtDelete, "/api/v2/nimbrel/pyx/Tabela179", TMatch::MethodNotAllowed, "<none>", {}},
+        {TMethodType::mtGet, "/api/v2/nimbrel/pyx/Tabela180", TMatch::NotFound, "<none>", {}},
+        {TMethodType::mtGet, "/api/v2/nimbrel/pyx/Tabela17/5/6", TMatch::NotFound, "<none>", {}},
+        {TMethodType::mtGet, "/api/v1/nimbrel/pyx/rel/Relatorio5/2024", TMatch::NotFound, "<none>", {}},
+    });
+}
+
+// A watchdog registers routes after the server listens: lookups on other threads go on answering the
+// routes they had and see the new ones once they are added.
+TEST(RouteTable, RoutesAddedWhileAnotherThreadLooksUp) {
+    TRouteTable table;
+    for (int i = 0; i < 50; ++i)
+        table.Add(TMethodType::mtGet, "/api/stable" + std::to_string(i) + "/:id", {Tagged("stable")});
+
+    std::atomic<bool> started{false}, stop{false};
+    auto reader = std::async(std::launch::async, [&table, &started, &stop] {
+        std::string wrong;
+        for (long n = 0; !stop; ++n) {
+            auto r = table.Find(TMethodType::mtGet, "/api/stable" + std::to_string(n % 50) + "/7");
+            if (Answering(r) != "stable" || r.params != TParams{{"id", "7"}}) wrong = "stable route lost";
+            started = true;
+            if (Answering(table.Find(TMethodType::mtGet, "/watchdog/199")) == "watchdog199") return wrong;
+        }
+        return std::string("the last route added never answered");
+    });
+    while (!started) std::this_thread::yield();
+    for (int i = 0; i < 200; ++i) {
+        table.Add(TMethodType::mtGet, "/watchdog/" + std::to_string(i), {Tagged("watchdog" + std::to_string(i))});
+        // replacements of the routes the reader uses
+        table.Add(TMethodType::mtGet, "/api/stable" + std::to_string(i % 50) + "/:id", {Tagged("stable")});
+    }
+    if (reader.wait_for(std::chrono::seconds(60)) != std::future_status::ready) stop = true;
+    EXPECT_EQ(reader.get(), "");
+    EXPECT_EQ(table.List().size(), 250u);
+}
+
+TEST(RouteTable, AFoundRouteOutlivesItsReplacementAndClear) {
+    TRouteTable table;
+    table.Add(TMethodType::mtGet, "/x/:id", {Tagged("first")});
+    auto found = table.Find(TMethodType::mtGet, "/x/1");
+    table.Add(TMethodType::mtGet, "/x/:id", {Tagged("second")});
+    EXPECT_EQ(Answering(table.Find(TMethodType::mtGet, "/x/1")), "second");
+    table.Clear();
+    EXPECT_EQ(Answering(found), "first");
 }
 
 }  // namespace

@@ -183,4 +183,29 @@ TEST(WorkerPools, NamedPoolsTakeTheirConfiguredLimitsAndStopAllLeavesThemUsable)
     TWorkerPools::Pool("wp-test-configured").WaitIdle();
 }
 
+// The server sizes its pools at start, when some may be in use already (a log line written before).
+TEST(WorkerPools, APoolConfiguredInUseTakesTheNewLimitsForItsQueuedJobs) {
+    TWorkerPools::Configure("wp-test-resized", 1, 100);
+    TWorkerPool& pool = TWorkerPools::Pool("wp-test-resized");
+    TGate gate;
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(pool.Enqueue([&gate] { gate.Hold(); }, "held"));
+    ASSERT_TRUE(gate.WaitUntil([](int active, int, int) { return active == 1; }));
+
+    TWorkerPools::Configure("wp-test-resized", 3, 100);
+    EXPECT_EQ(pool.MaxWorkers(), 3u);
+    // The two queued jobs get workers of their own without a further job arriving.
+    EXPECT_TRUE(gate.WaitUntil([](int active, int, int) { return active == 3; }));
+    gate.Open();
+    pool.WaitIdle();
+
+    TWorkerPools::Configure("wp-test-resized", 1, 1);
+    TGate second;
+    ASSERT_TRUE(pool.Enqueue([&second] { second.Hold(); }));
+    ASSERT_TRUE(second.WaitUntil([](int active, int, int) { return active == 1; }));
+    ASSERT_TRUE(pool.Enqueue([] {}));
+    EXPECT_FALSE(pool.Enqueue([] {}));  // the queue holds one job now
+    second.Open();
+    pool.WaitIdle();
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include "Zedirivez/Horse/DAO/DAOFunctions.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
 #include "Zedirivez/connections/SqlText.h"
+#include "platform/RethrowWithMessage.h"
 
 #include <stdexcept>
 #include <vector>
@@ -48,17 +49,14 @@ TModelBase* TEntityDAO::doSave() {
         }
         return Fmodel;
     } catch (const std::exception& e) {
-        throw std::runtime_error(std::string(e.what()) + ", " + RedactStatement(statement));
+        platform::RethrowWithMessage<platform::db::EDatabaseError>(std::string(e.what()) + ", " +
+                                                                   RedactStatement(statement));
     }
 }
 
 bool TEntityDAO::doDelete() {
     std::string statement = doGetSelectDelete();
-    try {
-        return Fconnection->ExecuteSql(statement) > 0;
-    } catch (const std::exception& e) {
-        throw std::runtime_error(e.what());
-    }
+    return Fconnection->ExecuteSql(statement) > 0;
 }
 
 const std::map<std::string, std::string>* TEntityDAO::QueryKeys() const {

@@ -3,8 +3,9 @@
 
 #include "Zedirivez/Horse/middlewares/Authorization.h"
 #include "Zedirivez/Horse/service/JwksValidator.h"
+#include "Zedirivez/Horse/service/SwaggerDoc.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
-#include "Zedirivez/lib/LibFunctions.h"
+#include "Zedirivez/lib/LibFunctionsFiles.h"
 #include "Zedirivez/lib/LibRtti.h"
 #include "Zedirivez/lib/LibSystemSecurity.h"
 #include "Zedirivez/lib/ReturnDefault.h"
@@ -32,12 +33,6 @@ using json = nlohmann::ordered_json;
 namespace {
 
 std::mutex gRefreshListMutex;
-
-std::string RemoveFirst(const std::string& text, const std::string& word) {
-    size_t p = Lower(text).find(Lower(word));
-    if (p == std::string::npos) return text;
-    return text.substr(0, p) + text.substr(p + word.size());
-}
 
 std::string Sha256Hex(const std::string& text) {
     unsigned char digest[EVP_MAX_MD_SIZE];
@@ -173,7 +168,7 @@ std::string THorseAuth::GetRequestToken(const THorseRequest& req) {
     std::string token = req.Headers().Get("authorization");
     std::string query;
     if (Trim(token).empty() && req.Query().TryGetValue("token", query)) token = Trim(query);
-    return RemoveFirst(token, "bearer ");
+    return platform::text::RemoveFirstText(token, "bearer ");
 }
 
 std::optional<json> THorseAuth::GetTokenSubject(const THorseRequest& req) {
@@ -299,4 +294,26 @@ void THorseAuth::Registry() {
         .Get("logoff", LogOff)
         .Get("authTemp", authTemp);
     horse::THorseGroup("api/v1/nimbrel").AddCallback(TServerHorseAuthorization::BasicAuthorization).Get("auth", Auth);
+    RegisterSwagger();
+}
+
+void THorseAuth::RegisterSwagger() {
+    TSwaggerDoc::AddDefinition("TAuthModel", TSwaggerDoc::ModelSchema(TAuthModel::Meta()));
+    TSwaggerDoc::AddDefinition("TAPIError", TSwaggerDoc::APIErrorSchema());
+    const json success = TSwaggerDoc::APISucessSchema("TAuthModel", {{"$ref", "#/definitions/TAuthModel"}});
+    auto error = [](const char* description) {
+        return json{{"description", description}, {"schema", {{"$ref", "#/definitions/TAPIError"}}}};
+    };
+    json get = {{"tags", {"auth"}},
+                {"summary", "Basic Authorization"},
+                {"description", "obtem token para utilização das rotas"},
+                {"security", json::array({{{"basic", json::array()}}})},
+                {"responses",
+                 {{"200", {{"description", "OK"}, {"schema", success}}},
+                  // What this route answers: the token in data.token.
+                  {"201", {{"description", "Created: o token de acesso em data.token, para o cabeçalho Authorization como \"Bearer <token>\""}, {"schema", success}}},
+                  {"400", error("Bad Request")},
+                  {"401", error("Unauthorized")},
+                  {"500", error("Internal Server Error")}}}};
+    TSwaggerDoc::AddOperation("api/v1/nimbrel/auth", "get", std::move(get));
 }

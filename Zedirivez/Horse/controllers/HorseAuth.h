@@ -27,6 +27,8 @@ class TAuthModel : public TModelBase {
 class THorseAuth {
 public:
     static void Registry();
+    // The login route's entry of the API document: Basic credentials, the token answer.
+    static void RegisterSwagger();
 
     // A compact HS256 JWT: "iss" (when not empty), "sub", "exp"; signed with the refresh key when
     // `refresh`, else with the access key. The expiry is a local date-time.

@@ -1,9 +1,9 @@
 #include "Zedirivez/Horse/middlewares/AsyncLocalStorage.h"
 
-#include "Zedirivez/lib/LibFunctions.h"
+#include "Zedirivez/interfaces/product.h"
+#include "Zedirivez/lib/LibFunctionsFiles.h"
 #include "platform/web/AsyncLocalStorage.h"
 #include "platform/web/Horse.h"
-#include "src/middleware/localStorage.h"
 
 using horse::TAsyncLocalStorage;
 
@@ -16,7 +16,7 @@ void RequestIdMiddleware(horse::THorseRequest& Req, horse::THorseResponse& Res, 
         std::string id = TLibFunctions::NewGUID();
         TAsyncLocalStorage::Set("request-id", id);
         Res.AddHeader("request-id", id);
-        TIntenalSetStorage::setData(Req);
+        TServerProduct::Get().SetRequestData(Req);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -2,24 +2,18 @@
 #include "platform/text/TextUtil.h"
 
 #include "Zedirivez/connections/FunctionsDatabase.h"
-#include "Zedirivez/lib/LibFunctions.h"
+#include "Zedirivez/interfaces/product.h"
+#include "Zedirivez/lib/LibFunctionsLog.h"
 #include "Zedirivez/lib/LibSystemSecurity.h"
 #include "Zedirivez/lib/ReturnDefault.h"
 #include "Zedirivez/lib/ServerConfig.h"
 #include "Zedirivez/lib/TextCodec.h"
-#include "Zedirivez/lib/XvServer.h"
-#include "src/Auth/AuthController.h"
 
-#include <jwt.h>
-#include <openssl/rand.h>
-#include <sys/stat.h>
-
-#include <chrono>
-#include <fstream>
+#include <algorithm>
 #include <memory>
-#include <mutex>
 
 using platform::text::Lower;
+using platform::text::RemoveFirstText;
 using platform::text::Trim;
 using platform::text::Upper;
 
@@ -29,13 +23,6 @@ using horse::THorseResponse;
 using json = nlohmann::ordered_json;
 
 namespace {
-
-// Removes the first occurrence of `word` (any letter case).
-std::string RemoveFirst(const std::string& text, const std::string& word) {
-    size_t p = Lower(text).find(Lower(word));
-    if (p == std::string::npos) return text;
-    return text.substr(0, p) + text.substr(p + word.size());
-}
 
 std::string NormalizePath(std::string p) {
     p = Lower(p);
@@ -70,66 +57,7 @@ void RefuseFailedCheck(THorseResponse& Res, const TTokenCheck& check) {
 
 const json kBadCredentials = {{"message", "Usuário ou senha inválidos"}, {"error", "Usuário ou senha inválidos"}};
 
-std::string RandomKey() {
-    unsigned char bytes[32];
-    RAND_bytes(bytes, sizeof bytes);
-    return TTextCodec::EncodeBase64Url(std::string(reinterpret_cast<char*>(bytes), sizeof bytes));
-}
-
-// The claims' "sub", a JSON text, parsed; discarded or null when it is none.
-json SubjectOf(const json& claims) {
-    if (!claims.contains("sub") || !claims["sub"].is_string()) return json();
-    return json::parse(claims["sub"].get<std::string>(), nullptr, false);
-}
-
-// Whether the claims' entity code (when present) belongs to this server's group.
-bool EntityAllowed(const json& claims, std::string& message) {
-    const json* code = nullptr;
-    json subject = SubjectOf(claims);
-    if (subject.is_object()) {
-        if (subject.contains("entCodigo")) code = &subject["entCodigo"];
-    } else if (claims.contains("subject") && claims["subject"].is_object() && claims["subject"].contains("entCodigo")) {
-        code = &claims["subject"]["entCodigo"];
-    }
-    if (!code || !code->is_number()) return true;
-    if (TXvServer::IsGroupEntities(static_cast<int>(code->get<double>()))) return true;
-    message = "Token inválido para a entidade";
-    return false;
-}
-
 }  // namespace
-
-// ---- keys -------------------------------------------------------------------------------------
-
-void TAuthSettings::EnsureKeys() {
-    if (!AccessKey.empty() && !RefreshKey.empty()) return;
-    static std::mutex mutex;
-    std::lock_guard lock(mutex);
-    const std::string file = TLibFunctions::GetExePath() + "auth.keys";
-    std::string access, refresh;
-    {
-        std::ifstream in(file);
-        std::getline(in, access);
-        std::getline(in, refresh);
-    }
-    bool changed = false;
-    if (Trim(access).empty()) {
-        access = RandomKey();
-        changed = true;
-    }
-    if (Trim(refresh).empty()) {
-        refresh = RandomKey();
-        changed = true;
-    }
-    if (changed) {
-        std::ofstream out(file, std::ios::trunc);
-        out << access << "\n" << refresh << "\n";
-        out.close();
-        chmod(file.c_str(), 0600);
-    }
-    if (AccessKey.empty()) AccessKey = Trim(access);
-    if (RefreshKey.empty()) RefreshKey = Trim(refresh);
-}
 
 // ---- paths ------------------------------------------------------------------------------------
 
@@ -158,7 +86,19 @@ const std::vector<std::string>& TServerHorseAuthorization::PortalPaths() {
 }
 
 bool TServerHorseAuthorization::IsPublicPath(const std::string& APath, const std::vector<std::string>& AList) {
+    // The server's own lists are normalised once.
+    auto normalized = [](const std::vector<std::string>& list) {
+        std::vector<std::string> out;
+        for (auto& entry : list) out.push_back(NormalizeEntry(entry));
+        return out;
+    };
+    static const std::vector<std::string> publicPaths = normalized(PublicPaths());
+    static const std::vector<std::string> portalPaths = normalized(PortalPaths());
     const std::string path = NormalizePath(APath);
+    const std::vector<std::string>* entries = &AList == &PublicPaths() ? &publicPaths
+                                              : &AList == &PortalPaths() ? &portalPaths
+                                                                         : nullptr;
+    if (entries) return std::find(entries->begin(), entries->end(), path) != entries->end();
     for (auto& entry : AList)
         if (path == NormalizeEntry(entry)) return true;
     return false;
@@ -167,56 +107,7 @@ bool TServerHorseAuthorization::IsPublicPath(const std::string& APath, const std
 // ---- token check ------------------------------------------------------------------------------
 
 TTokenCheck TServerHorseAuthorization::VerifyToken(const std::string& Atoken, const std::string& AsecretKey) {
-    TAuthSettings::EnsureKeys();
-    TTokenCheck check;
-    const std::string key = AsecretKey.empty() ? TAuthSettings::AccessKey : AsecretKey;
-    const std::string token = Trim(Atoken);
-
-    // Structure first: three segments whose first two are Base64url JSON objects.
-    size_t d1 = token.find('.'), d2 = d1 == std::string::npos ? d1 : token.find('.', d1 + 1);
-    if (d1 == std::string::npos || d2 == std::string::npos || token.find('.', d2 + 1) != std::string::npos) {
-        check.message = "Token Inválido.";
-        return check;
-    }
-    json header, claims;
-    try {
-        header = json::parse(TTextCodec::DecodeBase64Url(token.substr(0, d1)), nullptr, false);
-        claims = json::parse(TTextCodec::DecodeBase64Url(token.substr(d1 + 1, d2 - d1 - 1)), nullptr, false);
-    } catch (...) {
-    }
-    if (!header.is_object() || !claims.is_object()) {
-        check.message = "Token Inválido.";
-        return check;
-    }
-    check.parsed = true;
-    check.claims = claims;
-
-    // The signature: HS256 only, under the key.
-    jwt_t* raw = nullptr;
-    int rc = jwt_decode(&raw, token.c_str(), reinterpret_cast<const unsigned char*>(key.data()), static_cast<int>(key.size()));
-    std::unique_ptr<jwt_t, decltype(&jwt_free)> jwt(raw, jwt_free);
-    if (rc != 0 || !jwt || jwt_get_alg(jwt.get()) != JWT_ALG_HS256) {
-        check.message = "Assinatura do token inválida";
-        return check;
-    }
-    if (!claims.contains("exp") || !claims["exp"].is_number()) {
-        check.message = "Token sem data de expiração (exp)";
-        return check;
-    }
-    const long long now = std::chrono::duration_cast<std::chrono::seconds>(
-                              std::chrono::system_clock::now().time_since_epoch())
-                              .count();
-    if (claims["exp"].get<double>() <= static_cast<double>(now)) {
-        check.expired = true;
-        check.message = "Token expirado";
-        return check;
-    }
-    if (!EntityAllowed(claims, check.message)) {
-        check.otherEntity = true;
-        return check;
-    }
-    check.ok = true;
-    return check;
+    return TAccessToken::Verify(Atoken, AsecretKey);
 }
 
 bool TServerHorseAuthorization::AutenticateToken(THorseRequest&, THorseResponse& Res, const std::string& Atoken,
@@ -226,8 +117,7 @@ bool TServerHorseAuthorization::AutenticateToken(THorseRequest&, THorseResponse&
 }
 
 bool TServerHorseAuthorization::AutenticateToken(const std::string& AAuthorization) {
-    std::string token = RemoveFirst(Trim(AAuthorization), "bearer ");
-    return VerifyToken(token, TAuthSettings::AccessKey).ok;
+    return TAccessToken::Check(AAuthorization);
 }
 
 void TServerHorseAuthorization::CheckBearerToken(THorseRequest& Req, THorseResponse& Res, const horse::TNextProc& Next,
@@ -249,16 +139,18 @@ void TServerHorseAuthorization::CheckBearerToken(THorseRequest& Req, THorseRespo
         }
     }
     if (Lower(token).find("bearer") == std::string::npos) Refuse(Res, kBadCredentials);
-    std::string bare = RemoveFirst(RemoveFirst(token, "bearer "), "bearer%20");
+    std::string bare = RemoveFirstText(RemoveFirstText(token, "bearer "), "bearer%20");
     // One verification gives both the verdict and the claims.
     const TTokenCheck check = VerifyToken(bare, AKey);
     RefuseFailedCheck(Res, check);
-    // The request works as the token that was verified, wherever it came from: the connection layer reads
-    // the request's Authorization header, so the verified token is what it finds there.
+    // The request works as the token that was verified, wherever it came from: an access token is kept in
+    // the request for the connection layer, and the Authorization header carries it for the code that
+    // reads the header.
     Req.Headers().AddOrSetValue("authorization", "Bearer " + Trim(bare));
+    if (AKey == TAuthSettings::AccessKey) TVerifiedToken::Keep(Req, {Trim(bare), check.claims});
 
     // A token without a database user belongs to the employee portal: its own paths only.
-    const json subject = SubjectOf(check.claims);
+    const json& subject = check.subject;
     bool portal = !subject.is_object() || !subject.contains("user");
     if (portal && !IsPublicPath(Req.PathInfo(), PortalPaths()))
         RefuseEnvelope(Res, "Token do portal do servidor não tem acesso a esta rota.");
@@ -285,9 +177,10 @@ bool TServerHorseAuthorization::CheckBasicCredentials(const std::string& AUser, 
     auto db = std::make_shared<TDatabase>(TLibFunctionsDatabase::LoadFileIni(""));
     db->Connection().Open();
     const std::string password = TLibSystemSecurity::DecodeBase31(Trim(APassword));
-    if (TAuthController::ValidateUser(user, password, *db)) return true;
-    if (TLibSystemSecurity::isUserOrvane(user, password)) return TAuthController::ValidateUser(user, password, *db);
-    return TAuthController::ValidateUser(user, TLibSystemSecurity::EncodeBase31(password), *db);
+    IServerProduct& product = TServerProduct::Get();
+    if (product.ValidateUser(user, password, *db)) return true;
+    if (TLibSystemSecurity::isUserOrvane(user, password)) return product.ValidateUser(user, password, *db);
+    return product.ValidateUser(user, TLibSystemSecurity::EncodeBase31(password), *db);
 }
 
 void TServerHorseAuthorization::BasicAuthorization(THorseRequest& Req, THorseResponse& Res, const horse::TNextProc& Next) {
@@ -311,17 +204,16 @@ void TServerHorseAuthorization::BasicAuthorization(THorseRequest& Req, THorseRes
 // ---- application users ------------------------------------------------------------------------
 
 IDataSetPtr TServerHorseAuthorization::DataUser(const std::string& AUser, std::string& Akey, IConnection& AConnection) {
-    IDataSetPtr ds = TAuthController::ValidateDataUser(AUser, Akey, AConnection);
+    IDataSetPtr ds = TServerProduct::Get().ValidateDataUser(AUser, Akey, AConnection);
     if (ds && !ds->DataSet().IsEmpty() && ds->DataSet().FindField("PASSKEY") >= 0)
         Akey = ds->DataSet().FieldByName("PASSKEY").AsString();
     return ds;
 }
 
 std::string TServerHorseAuthorization::AuthWithId(const std::string& AId, IConnection& AConnection) {
-    return TAuthController::AuthWithId(AId, AConnection);
+    return TServerProduct::Get().AuthWithId(AId, AConnection);
 }
 
 bool TServerHorseAuthorization::oncreateUser(const TUserParams& AUserParams) {
-    TUserParams copy = AUserParams;
-    return TAuthController::oncreateUser(copy);
+    return TServerProduct::Get().oncreateUser(AUserParams);
 }

@@ -3,35 +3,19 @@
 // unexpired and of an entity of this server's group. Refusals answer 401 and stop the chain.
 //
 // Access is decided by the verified token alone. A token whose subject names no database user (the
-// employee portal's) is accepted only on the portal's own paths.
+// employee portal's) is accepted only on the portal's own paths. An access token that passes is kept in
+// the request (TVerifiedToken), where the connection layer finds the user the request works as. The
+// application users (the Basic login, the rows tokens are built from) are the product's
+// (TServerProduct).
 #pragma once
 
 #include "Zedirivez/Constants/constantsClass.h"
 #include "Zedirivez/interfaces/connection.h"
+#include "Zedirivez/lib/AccessToken.h"
 #include "platform/web/HorseTypes.h"
 
 #include <string>
 #include <vector>
-
-// The signing keys of the tokens; each is a text whose UTF-8 bytes are the HMAC key. When a key is not
-// configured, one is made at random on first start and kept in "auth.keys" (readable by the owner only)
-// in the config folder, so that tokens survive restarts.
-struct TAuthSettings {
-    static inline std::string AccessKey;
-    static inline std::string RefreshKey;
-    // Fills missing keys from "auth.keys", making and saving new random ones when needed.
-    static void EnsureKeys();
-};
-
-// The outcome of checking one token, without answering.
-struct TTokenCheck {
-    bool ok = false;
-    bool parsed = false;
-    bool expired = false;
-    bool otherEntity = false;
-    std::string message;
-    nlohmann::ordered_json claims;
-};
 
 class TServerHorseAuthorization {
 public:
@@ -46,7 +30,7 @@ public:
     // Checks one token (without "Bearer "); answers 401 and stops the request when it refuses.
     static bool AutenticateToken(horse::THorseRequest& Req, horse::THorseResponse& Res, const std::string& Atoken,
                                  const std::string& AsecretKey);
-    // The same check without answering (an empty key means the access key).
+    // The same check without answering (an empty key means the access key): TAccessToken::Verify.
     static TTokenCheck VerifyToken(const std::string& Atoken, const std::string& AsecretKey);
     // Whether a presented Authorization value ("Bearer ...") passes the access-token check.
     static bool AutenticateToken(const std::string& AAuthorization);

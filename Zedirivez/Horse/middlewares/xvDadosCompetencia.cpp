@@ -2,10 +2,11 @@
 #include "platform/text/TextUtil.h"
 
 #include "platform/text/BrFormat.h"
+#include "Zedirivez/interfaces/product.h"
+#include "Zedirivez/lib/AccessToken.h"
 #include "Zedirivez/lib/LibSystemSecurity.h"
 #include "Zedirivez/lib/TextCodec.h"
 #include "platform/web/AsyncLocalStorage.h"
-#include "src/RegisterRouters.h"
 
 #include <nlohmann/json.hpp>
 
@@ -73,7 +74,7 @@ TXvDadosCompetencia TMakeDadosCompetencia::xvDadosCompetencia(THorseRequest& Req
     ctx.FidSistemaOrigem = ToInt(h.Get("idsistemaorigem"), 1);
     std::string access = Trim(h.Get("AccessConnection"));
     ctx.FAccessConnection = Lower(access) == "acintranet" ? TAccessConnection::acIntranet : TAccessConnection::acWeb;
-    TRegisterRouters::AfterStart();
+    TServerProduct::Get().AfterStart();
     return ctx;
 }
 
@@ -85,7 +86,7 @@ TXvDadosCompetencia TMakeDadosCompetencia::XvDadosCompetenciaRequest(const TRequ
     ctx.Fcompetencia = OnlyDigitsToInt(Req.header.TryGetValue("competencia", v) ? v : std::string());
     ctx.Fexercicio = OnlyDigitsToInt(Req.header.TryGetValue("exercicio", v) ? v : std::string());
     ctx.Fentidade = OnlyDigitsToInt(Req.header.TryGetValue("entidade", v) ? v : std::string());
-    TRegisterRouters::AfterStart();
+    TServerProduct::Get().AfterStart();
     return ctx;
 }
 
@@ -102,6 +103,9 @@ TXvDadosCompetencia GetDadosCompetencia(TRequestRef ARequest) {
 
 void XvAuthorizationMiddleware(horse::THorseRequest& Req, horse::THorseResponse&, const horse::TNextProc& Next) {
     std::string v;
-    if (Req.Headers().TryGetValue("Xvauthorization", v)) Req.Headers().AddOrSetValue("AUTHORIZATION", v);
+    if (Req.Headers().TryGetValue("Xvauthorization", v)) {
+        Req.Headers().AddOrSetValue("AUTHORIZATION", v);
+        TVerifiedToken::Forget(Req);  // the request carries another token now, which no guard has checked
+    }
     Next();
 }

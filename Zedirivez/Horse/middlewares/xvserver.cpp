@@ -3,7 +3,8 @@
 
 #include "Zedirivez/Horse/middlewares/xvDadosCompetencia.h"
 #include "platform/text/BrFormat.h"
-#include "Zedirivez/lib/LibFunctions.h"
+#include "Zedirivez/lib/LibFunctionsLog.h"
+#include "Zedirivez/lib/LibFunctionsRequest.h"
 #include "Zedirivez/lib/ServerConfig.h"
 #include "Zedirivez/lib/TextCodec.h"
 
@@ -22,6 +23,11 @@ std::string FirstChars(const std::string& s, size_t n) {
 }  // namespace
 
 void RequestLogMiddleware(horse::THorseRequest& Req, horse::THorseResponse&, const horse::TNextProc& Next) {
+    // With the logs off nothing is written: the request context is read later by whoever needs it.
+    if (!TServerSettings::ShowLogs) {
+        Next();
+        return;
+    }
     const std::string path = Lower(Req.PathInfo());
     if (path.find("statusprotocol") != std::string::npos) {
         Next();

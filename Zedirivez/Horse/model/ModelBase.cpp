@@ -2,7 +2,6 @@
 #include "platform/text/TextUtil.h"
 
 #include "Zedirivez/connections/FunctionsDatabase.h"
-#include "Zedirivez/lib/LibFunctions.h"
 #include "Zedirivez/lib/LibRtti.h"
 #include "Zedirivez/lib/Vars.h"
 #include "platform/text/BrFormat.h"

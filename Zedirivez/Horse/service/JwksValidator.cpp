@@ -1,7 +1,7 @@
 #include "Zedirivez/Horse/service/JwksValidator.h"
 #include "platform/text/TextUtil.h"
 
-#include "Zedirivez/lib/LibFunctions.h"
+#include "Zedirivez/lib/LibFunctionsLog.h"
 #include "Zedirivez/lib/TextCodec.h"
 #include "platform/http/HttpClient.h"
 

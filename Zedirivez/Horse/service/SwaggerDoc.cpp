@@ -154,15 +154,20 @@ void TSwaggerDoc::RegisterEntity(const std::string& ABasePath, const TModelMeta&
 
     json postFailure = failure;
     postFailure["error"] = "Falha ao inserir o registro";
+    // An operation has one body: it takes either form, each shown as a named example.
+    json body = {{"name", "body"},
+                 {"in", "body"},
+                 {"required", true},
+                 {"description", "Single Records: um registro, o JSON do modelo. multiplos Records: {\"modelArray\": "
+                                 "[registro, ...]}, salvos numa só transação (todos ou nenhum)."},
+                 {"schema", {{"type", "object"}, {"example", modelJson}}},
+                 {"x-examples", {{"Single Records", modelJson},
+                                 {"multiplos Records", json{{"modelArray", json::array({modelJson})}}}}}};
     json post = {{"tags", {tag}},
                  {"summary", "inserir ou alterar"},
                  {"description", "insere ou altera conforme o valor das chaves primarias"},
                  {"consumes", {"application/json"}},
-                 {"parameters",
-                  json::array({{{"name", "multiplos Records"}, {"in", "body"}, {"required", false},
-                                {"schema", {{"type", "object"}, {"example", listExample}}}},
-                               {{"name", "Single Records"}, {"in", "body"}, {"required", false},
-                                {"schema", {{"type", "object"}, {"example", modelJson}}}}})},
+                 {"parameters", json::array({body})},
                  {"responses", {{"200", Response("successful operation", listExample)},
                                 {"400", Response("fail operation", postFailure)}}}};
     AddOperation(ABasePath, "post", post);
@@ -178,16 +183,62 @@ void TSwaggerDoc::RegisterEntity(const std::string& ABasePath, const TModelMeta&
     AddOperation(ABasePath, "delete", del);
 }
 
+void TSwaggerDoc::AddDefinition(const std::string& AName, json schema) {
+    std::lock_guard lock(gMutex);
+    json& doc = Doc();
+    if (doc.is_null()) doc = json::object();
+    doc["definitions"][AName] = std::move(schema);
+}
+
+json TSwaggerDoc::ModelSchema(const TModelMeta& AModel) {
+    auto model = AModel.Create();
+    json properties = json::object();
+    const json members = TLibRtti::ObjectToJson(*model);
+    for (auto& [name, value] : members.items()) {
+        // A member without a value (null) or with a structure is left untyped.
+        json p = json::object();
+        if (value.is_string()) p["type"] = "string";
+        else if (value.is_boolean()) p["type"] = "boolean";
+        else if (value.is_number_integer()) p["type"] = "integer";
+        else if (value.is_number()) p["type"] = "number";
+        properties[name] = std::move(p);
+    }
+    return {{"type", "object"}, {"properties", std::move(properties)}};
+}
+
+json TSwaggerDoc::APIErrorSchema() {
+    return {{"type", "object"}, {"properties", {{"status", {{"type", "boolean"}}}, {"error", {{"type", "string"}}}}}};
+}
+
+json TSwaggerDoc::APISucessSchema(const std::string& ATypeName, json dataSchema) {
+    return {{"type", "object"},
+            {"title", "TAPISucess<" + ATypeName + ">"},
+            {"properties", {{"status", {{"type", "boolean"}}}, {"data", std::move(dataSchema)}}}};
+}
+
 json TSwaggerDoc::Document() {
     std::lock_guard lock(gMutex);
+    const json& stored = Doc();
+    json security = {
+        {"bearer",
+         {{"type", "apiKey"},
+          {"name", "Authorization"},
+          {"in", "header"},
+          {"description", "Token de acesso de GET /api/v1/nimbrel/auth (o membro data.token da resposta). Informe o "
+                          "valor \"Bearer <token>\": a palavra Bearer, um espaço e o token."}}},
+        {"basic",
+         {{"type", "basic"},
+          {"description", "Login e senha do usuário; a senha vai na forma base-31 do servidor (mostrada por "
+                          "scripts/token.sh --encode SENHA). Só para GET /api/v1/nimbrel/auth."}}}};
     json doc = {{"swagger", "2.0"},
                 {"info", {{"title", TSystemIdentity::SystemName}, {"version", GetServerVersion()}}},
                 {"basePath", "/"},
                 {"schemes", {"http"}},
                 {"produces", {"application/json"}},
-                {"securityDefinitions", {{"bearer", {{"type", "apiKey"}, {"name", "Authorization"}, {"in", "header"}}}}},
+                {"securityDefinitions", std::move(security)},
                 {"security", json::array({{{"bearer", json::array()}}})},
-                {"paths", Doc().is_object() && Doc().contains("paths") ? Doc()["paths"] : json::object()}};
+                {"paths", stored.is_object() && stored.contains("paths") ? stored["paths"] : json::object()}};
+    if (stored.is_object() && stored.contains("definitions")) doc["definitions"] = stored["definitions"];
     return doc;
 }
 

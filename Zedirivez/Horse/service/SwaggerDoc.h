@@ -1,6 +1,10 @@
 // The API document (Swagger 2.0) built from what the controllers register, and the middleware that serves
 // it ("/swagger/doc/json") with its page ("/swagger/doc/html", Swagger UI served from disk, so it works
-// offline; its files under "/swagger/doc/ui/").
+// offline; its files under "/swagger/doc/ui/"). The server installs the middleware only with useSwagger=1.
+//
+// Security schemes of the document: "bearer" (every operation unless it names its own: the header
+// Authorization with the value "Bearer <token>") and "basic" (the login route: the login and the password
+// in the server's base-31 form).
 #pragma once
 
 #include "Zedirivez/Horse/model/ModelBase.h"
@@ -17,6 +21,14 @@ public:
     static void RegisterEntity(const std::string& ABasePath, const TModelMeta& AModel);
     // One operation of a path; `operation` is a Swagger operation object.
     static void AddOperation(const std::string& APath, const std::string& AMethod, nlohmann::ordered_json operation);
+    // A named schema of the document's "definitions"; operations refer to it as "#/definitions/<name>".
+    static void AddDefinition(const std::string& AName, nlohmann::ordered_json schema);
+    // The schema of a model's JSON object: its members, each typed by the value an empty model writes.
+    static nlohmann::ordered_json ModelSchema(const TModelMeta& AModel);
+    // The answer objects that describe the envelope in the document: a failure {"status", "error"}
+    // (TAPIError) and a success {"status", "data"} around the schema given (TAPISucess<T>).
+    static nlohmann::ordered_json APIErrorSchema();
+    static nlohmann::ordered_json APISucessSchema(const std::string& ATypeName, nlohmann::ordered_json dataSchema);
     static nlohmann::ordered_json Document();
     static void Clear();
 

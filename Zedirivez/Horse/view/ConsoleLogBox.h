@@ -2,7 +2,7 @@
 // back to 1000) and written to standard output as they arrive. A replaced last line is written again.
 #pragma once
 
-#include "Zedirivez/lib/LibFunctions.h"
+#include "Zedirivez/lib/LibFunctionsLog.h"
 
 #include <deque>
 #include <iostream>

@@ -1,0 +1,73 @@
+// TLibFunctions log lines: PrintLogs builds one numbered, time-stamped line from its items on the caller's
+// thread, queues it on the worker pool "log" and returns; the job offers the line to the log box and hands
+// it to the local log service, which appends it to the daily file. printMemo shows a text in the log box
+// only.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// One item of a log line: any value that converts to text (null converts to empty text).
+struct TLogItem {
+    std::string text;
+    TLogItem(const std::string& s) : text(s) {}
+    TLogItem(std::string&& s) : text(std::move(s)) {}
+    TLogItem(const char* s) : text(s ? s : "") {}
+    TLogItem(std::nullptr_t) {}
+    TLogItem(int v) : text(std::to_string(v)) {}
+    TLogItem(long v) : text(std::to_string(v)) {}
+    TLogItem(long long v) : text(std::to_string(v)) {}
+    TLogItem(unsigned v) : text(std::to_string(v)) {}
+    TLogItem(unsigned long v) : text(std::to_string(v)) {}
+    TLogItem(unsigned long long v) : text(std::to_string(v)) {}
+    TLogItem(double v);
+    TLogItem(bool v) : text(v ? "True" : "False") {}
+};
+using Tlogs = std::vector<TLogItem>;
+
+// The desktop log box: the main form's memo, or the console in foreground mode. Calls arrive on the main
+// thread only.
+class ILogBox {
+public:
+    virtual ~ILogBox() = default;
+    virtual void AppendLine(const std::string& text) = 0;
+    virtual bool IsEmpty() const = 0;
+    virtual std::string LastLine() const = 0;
+    virtual void ReplaceLastLine(const std::string& text) = 0;
+    virtual size_t LineCount() const = 0;
+    // Deletes lines from the top until `keep` remain, in one update.
+    virtual void TrimTo(size_t keep) = 0;
+};
+
+namespace TLibFunctions {
+void PrintLogs(const Tlogs& Alogs, bool Ashow, const std::string& Afolder, const std::string& AnameFile,
+               bool AReplaceLastLine);
+void PrintLogs(const Tlogs& Alogs, bool Ashow, const std::string& AnameFile = std::string(),
+               bool AReplaceLastLine = false);
+void PrintLogs(const std::string& Alog, bool Ashow, const std::string& AnameFile = std::string(),
+               bool AReplaceLastLine = false);
+void PrintLogs(const Tlogs& Alogs, const std::string& Afolder, const std::string& AnameFile,
+               bool AReplaceLastLine);
+void PrintLogs(const std::string& Alog, const std::string& Afolder, const std::string& AnameFile,
+               bool AReplaceLastLine);
+// A folder written as a literal ("Audit") would otherwise convert to the show flag and pick the
+// overloads above that take a file name in its place.
+inline void PrintLogs(const Tlogs& Alogs, const char* Afolder, const std::string& AnameFile, bool AReplaceLastLine) {
+    PrintLogs(Alogs, std::string(Afolder ? Afolder : ""), AnameFile, AReplaceLastLine);
+}
+inline void PrintLogs(const std::string& Alog, const char* Afolder, const std::string& AnameFile,
+                      bool AReplaceLastLine) {
+    PrintLogs(Alog, std::string(Afolder ? Afolder : ""), AnameFile, AReplaceLastLine);
+}
+void printMemo(const std::string& Atext, const std::string& Afolder, bool AReplaceLastLine);
+void Clear();
+std::string GetLastLog();
+// Registers the log box (nullptr removes it). The box is touched on the main thread only.
+void SetLogBox(ILogBox* box);
+bool HasLogBox();
+// Builds the finished line text without queueing it (the line number is raised); exposed for tests.
+std::string BuildLogLine(const Tlogs& Alogs);
+// The daily log file of the default "log" folder for the current date.
+std::string DefaultLogFileName();
+}  // namespace TLibFunctions

@@ -1,0 +1,36 @@
+#include "app/Product.h"
+
+#include "src/Auth/AuthController.h"
+#include "src/RegisterRouters.h"
+#include "src/checkParams.h"
+#include "src/middleware/localStorage.h"
+
+void TNimbrelProduct::Install() {
+    static TNimbrelProduct product;
+    TServerProduct::Use(product);
+}
+
+void TNimbrelProduct::setConfigSystem() { TRegisterRouters::setConfigSystem(); }
+void TNimbrelProduct::Registry() { TRegisterRouters::Registry(); }
+void TNimbrelProduct::AfterStart() { TRegisterRouters::AfterStart(); }
+void TNimbrelProduct::OnDestroy() { TRegisterRouters::OnDestroy(); }
+void TNimbrelProduct::CheckParams() { TCheckParams::Start(); }
+void TNimbrelProduct::SetRequestData(horse::THorseRequest& Req) { TIntenalSetStorage::setData(Req); }
+
+bool TNimbrelProduct::ValidateUser(const std::string& AUserName, const std::string& APassword, IConnection& AConnection) {
+    return TAuthController::ValidateUser(AUserName, APassword, AConnection);
+}
+
+IDataSetPtr TNimbrelProduct::ValidateDataUser(const std::string& AUserName, std::string& Akey, IConnection& AConnection) {
+    return TAuthController::ValidateDataUser(AUserName, Akey, AConnection);
+}
+
+std::string TNimbrelProduct::AuthWithId(const std::string& AId, IConnection& AConnection) {
+    return TAuthController::AuthWithId(AId, AConnection);
+}
+
+bool TNimbrelProduct::oncreateUser(const TUserParams& AUserParams) { return TAuthController::oncreateUser(AUserParams); }
+
+void TNimbrelProduct::DoIsUserOrvane(std::string& AUserName, std::string& APassword) {
+    TAuthController::DoIsUserOrvane(AUserName, APassword);
+}

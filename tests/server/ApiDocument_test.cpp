@@ -1,0 +1,115 @@
+// The API document as a client reads it from the running server (useSwagger=1): it passes the Swagger
+// validator that scripts/test.sh installs into the build folder (skipped, saying so, when that is not
+// installed), documents the token route with its Basic credentials and answer, and tells that the bearer
+// scheme's value is "Bearer <token>".
+#include "platform/web/Horse.h"
+#include "tests/fakes/RunCommand.h"
+#include "tests/fakes/ServerFixture.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+using json = nlohmann::ordered_json;
+namespace fs = std::filesystem;
+
+namespace {
+
+const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new testing_support::TServerEnvironment);
+
+const std::string kValidator = std::string(NIMBREL_BUILD_DIR) + "/swagger-cli/node_modules/.bin/swagger-cli";
+
+// The document as an anonymous client gets it.
+json Document() {
+    httplib::Client anonymous("127.0.0.1", horse::THorse::Port());
+    anonymous.set_read_timeout(30, 0);
+    auto res = anonymous.Get("/swagger/doc/json");
+    EXPECT_TRUE(res);
+    if (!res) return json();
+    EXPECT_EQ(res->status, 200);
+    return json::parse(res->body, nullptr, false);
+}
+
+TEST(ApiDocument, PassesTheSwaggerValidator) {
+    const json doc = Document();
+    ASSERT_TRUE(doc.is_object());
+    if (!fs::exists(kValidator))
+        GTEST_SKIP() << "the Swagger validator is not installed at " << kValidator
+                     << " (scripts/test.sh installs @apidevtools/swagger-cli there with npm)";
+    const fs::path file = fs::path(NIMBREL_BUILD_DIR) / "apidoc" / "swagger.json";
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << doc.dump(2);
+    auto run = testing_support::RunCommand({kValidator, "validate", file.string()}, "", 120);
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("is valid"), std::string::npos) << run.out << run.err;
+}
+
+TEST(ApiDocument, DocumentsTheTokenRouteAndTheBearerScheme) {
+    const json doc = Document();
+    ASSERT_TRUE(doc.is_object());
+    const json& schemes = doc["securityDefinitions"];
+    EXPECT_EQ(schemes["bearer"]["type"], "apiKey");
+    EXPECT_EQ(schemes["bearer"]["in"], "header");
+    EXPECT_EQ(schemes["bearer"]["name"], "Authorization");
+    EXPECT_NE(schemes["bearer"].value("description", "").find("\"Bearer <token>\""), std::string::npos) << schemes;
+    EXPECT_EQ(schemes["basic"]["type"], "basic");
+    EXPECT_NE(schemes["basic"].value("description", "").find("base-31"), std::string::npos) << schemes;
+    EXPECT_EQ(doc["security"], json::parse(R"([{"bearer": []}])"));
+
+    ASSERT_TRUE(doc["paths"].contains("/api/v1/nimbrel/auth")) << doc["paths"].dump();
+    const json& login = doc["paths"]["/api/v1/nimbrel/auth"];
+    ASSERT_EQ(login.size(), 1u) << login;
+    const json& get = login["get"];
+    EXPECT_EQ(get["tags"], json::array({"auth"}));
+    EXPECT_EQ(get["summary"], "Basic Authorization");
+    EXPECT_EQ(get["description"], "obtem token para utilização das rotas");
+    EXPECT_EQ(get["security"], json::parse(R"([{"basic": []}])"));
+    const json& answers = get["responses"];
+    const std::vector<std::pair<std::string, std::string>> texts = {
+        {"200", "OK"}, {"400", "Bad Request"}, {"401", "Unauthorized"}, {"500", "Internal Server Error"}};
+    for (const auto& [code, text] : texts) EXPECT_EQ(answers[code]["description"], text) << code;
+    // The route answers 201 with the token in data.token.
+    for (const char* code : {"200", "201"}) {
+        const json& schema = answers[code]["schema"];
+        EXPECT_EQ(schema["properties"]["status"]["type"], "boolean") << code;
+        EXPECT_EQ(schema["properties"]["data"]["$ref"], "#/definitions/TAuthModel") << code;
+    }
+    for (const char* code : {"400", "401", "500"}) EXPECT_EQ(answers[code]["schema"]["$ref"], "#/definitions/TAPIError") << code;
+    std::vector<std::string> members;
+    for (auto& [name, schema] : doc["definitions"]["TAuthModel"]["properties"].items()) {
+        members.push_back(name);
+        EXPECT_EQ(schema["type"], "string") << name;
+    }
+    EXPECT_EQ(members, (std::vector<std::string>{"emitente", "requerente", "token", "tokenRefresh"}));
+    EXPECT_EQ(doc["definitions"]["TAPIError"]["properties"].size(), 2u);
+}
+
+// A save takes one body, in either of its two forms, each shown as a named example.
+TEST(ApiDocument, TheSaveOperationHasOneBodyWithBothForms) {
+    const json doc = Document();
+    const json& post = doc["paths"]["/api/v2/nimbrel/pyx/tbl_faltas"]["post"];
+    EXPECT_EQ(post["summary"], "inserir ou alterar");
+    EXPECT_EQ(post["description"], "insere ou altera conforme o valor das chaves primarias");
+    ASSERT_EQ(post["parameters"].size(), 1u) << post["parameters"];
+    const json& body = post["parameters"][0];
+    EXPECT_EQ(body["in"], "body");
+    const json& single = body["x-examples"]["Single Records"];
+    const json& multiple = body["x-examples"]["multiplos Records"];
+    ASSERT_TRUE(single.is_object()) << body;
+    EXPECT_TRUE(single.contains("codigoContrato")) << single;
+    EXPECT_EQ(body["schema"]["example"], single);
+    EXPECT_EQ(multiple, json({{"modelArray", json::array({single})}}));
+    // The list's sort example reads as the sort key accepts it.
+    std::string sortText;
+    for (const json& p : doc["paths"]["/api/v2/nimbrel/pyx/tbl_faltas"]["get"]["parameters"])
+        if (p["name"] == "orderBy") sortText = p["description"];
+    EXPECT_EQ(sortText, "indica como será a ordenação da listagem. ex: orderBy=(field1,field2)");
+}
+
+}  // namespace
