@@ -3,7 +3,10 @@
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BIN="$1"
-STATE="$(mktemp -d)"
+# The server and its database live in the build folder, beside the binary.
+STATE="$(cd "$(dirname "$BIN")" && pwd)/entity-firebird"
+bash "$ROOT/scripts/firebird-test.sh" stop "$STATE"  # one left by a run that was cut off
+rm -rf "$STATE"
 eval "$(bash "$ROOT/scripts/firebird-test.sh" start "$STATE")"
 trap 'bash "$ROOT/scripts/firebird-test.sh" stop "$STATE"' EXIT
 "$BIN" "$STATE/run" "${ITERATIONS:-300}"

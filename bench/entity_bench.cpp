@@ -1,6 +1,7 @@
 // Entity API benchmark on the Firebird server the bench script starts:
-//  1. GET of one page of 50 rows from a 10,000-row table, with a filter and paging headers, through the
-//     server, against fetching the same rows with the same statement through the Firebird client directly;
+//  1. GET of one page of 50 rows and of one of 5,000 rows from a 10,000-row table, with a filter and paging
+//     headers, through the server, against fetching the same rows with the same statement through the
+//     Firebird client directly;
 //  2. a "modelArray" batch of 500 rows saved in one transaction: rows per second.
 // Prints the figures; the ratio goal is a server time per request of at most 1.3 times the direct fetch.
 #include "Zedirivez/Horse/controllers/HorseAuth.h"
@@ -25,6 +26,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <vector>
 
 using json = nlohmann::ordered_json;
@@ -92,20 +94,7 @@ int main(int argc, char** argv) {
                       {"key", TLibSystemSecurity::EncodeBase31(Env("NIMBREL_TEST_FB_PASSWORD"))},
                       {"entCodigo", 1}};
     const std::string token = THorseAuth::MakeToken(TBrFormat::Now() + 1.0, false, "", sub.dump());
-    const httplib::Headers headers = {{"Authorization", "Bearer " + token}, {"XV-Paginate", "true"},
-                                      {"offset", "50"}, {"page", "2"}};
     const std::string path = "/api/v2/nimbrel/pyx/tbl_faltas/?mes=1-6";
-
-    // The statement the server runs for that request.
-    horse::THorseRequest req;
-    req.Init(horse::TMethodType::mtGet, "GET", "/api/v2/nimbrel/pyx/tbl_faltas/", "mes=1-6", "127.0.0.1", 0);
-    req.Query().AddOrSetValue("mes", "1-6");
-    for (auto& [k, v] : headers) req.Headers().AddOrSetValue(k, v);
-    TTblFaltasModelClass model;
-    model.SetQueryFilter(&req.Query().Dictionary());
-    const std::string statement = " SELECT " + TLibFunctionsDatabase::getpaginateHeader(req, true, false) +
-                                  " TMP.* FROM (" + model.getSelect("") + ") TMP ";
-
     platform::db::TFbAttachParams direct;
     direct.Host = Env("NIMBREL_TEST_FB_HOST");
     direct.Port = std::atoi(Env("NIMBREL_TEST_FB_PORT").c_str());
@@ -118,30 +107,61 @@ int main(int argc, char** argv) {
     httplib::Client client("127.0.0.1", horse::THorse::Port());
     client.set_read_timeout(std::getenv("BENCH_READ_TIMEOUT") ? std::atoi(std::getenv("BENCH_READ_TIMEOUT")) : 300, 0);
     client.set_write_timeout(60, 0);
-    // Warm both.
-    for (int i = 0; i < 20; ++i) {
-        platform::db::TMemDataSet rows;
-        att.Query(statement, {}, rows);
-        client.Get(path, headers);
-    }
-    std::vector<double> directUs, serverUs;
-    for (int i = 0; i < iterations; ++i) {
-        auto t0 = Clock::now();
-        platform::db::TMemDataSet rows;
-        att.Query(statement, {}, rows);
-        auto t1 = Clock::now();
-        auto res = client.Get(path, headers);
-        auto t2 = Clock::now();
-        if (!res || res->status != 200 || rows.RecordCount() != 50) {
-            std::fprintf(stderr, "unexpected answer\n");
-            return 1;
+
+    // One page through the server against the same statement fetched through the Firebird client directly;
+    // every answer is checked (status, row count of the page).
+    // The client asks for the answer as it is ("identity") or compressed ("gzip": the compression middleware
+    // then compresses it at the highest level, which the client inflates).
+    auto comparePage = [&](int pageRows, int runs, const std::string& encoding) {
+        const httplib::Headers headers = {{"Authorization", "Bearer " + token}, {"XV-Paginate", "true"},
+                                          {"offset", std::to_string(pageRows)}, {"page", pageRows == 50 ? "2" : "1"},
+                                          {"Accept-Encoding", encoding}};
+        // The statement the server runs for that request.
+        horse::THorseRequest req;
+        req.Init(horse::TMethodType::mtGet, "GET", "/api/v2/nimbrel/pyx/tbl_faltas/", "mes=1-6", "127.0.0.1", 0);
+        req.Query().AddOrSetValue("mes", "1-6");
+        for (auto& [k, v] : headers) req.Headers().AddOrSetValue(k, v);
+        TTblFaltasModelClass model;
+        model.SetQueryFilter(&req.Query().Dictionary());
+        const std::string statement = " SELECT " + TLibFunctionsDatabase::getpaginateHeader(req, true, false) +
+                                      " TMP.* FROM (" + model.getSelect("") + ") TMP ";
+        auto check = [&](const httplib::Result& res, const platform::db::TMemDataSet& rows) {
+            if (!res || res->status != 200 || rows.RecordCount() != pageRows) return false;
+            auto body = json::parse(res->body, nullptr, false);
+            return body.is_object() && body["data"]["modelArray"].is_array() &&
+                   static_cast<int>(body["data"]["modelArray"].size()) == pageRows;
+        };
+        for (int i = 0; i < std::max(16, runs / 10); ++i) {  // warm both (and each allocator arena)
+            platform::db::TMemDataSet rows;
+            att.Query(statement, {}, rows);
+            if (!check(client.Get(path, headers), rows)) return false;
         }
-        directUs.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
-        serverUs.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
-    }
-    const double d = Median(directUs), s = Median(serverUs);
-    std::printf("page of 50 rows from 10,000 (filter + paging), median of %d:\n", iterations);
-    std::printf("  direct fetch : %8.0f us\n  server GET   : %8.0f us\n  server/direct: %.2f\n", d, s, s / d);
+        std::vector<double> directUs, serverUs;
+        for (int i = 0; i < runs; ++i) {
+            auto t0 = Clock::now();
+            platform::db::TMemDataSet rows;
+            att.Query(statement, {}, rows);
+            auto t1 = Clock::now();
+            auto res = client.Get(path, headers);
+            auto t2 = Clock::now();
+            if (!check(res, rows)) {
+                std::fprintf(stderr, "unexpected answer to the page of %d rows: %d %s\n", pageRows, res ? res->status : 0,
+                             res ? res->body.substr(0, 300).c_str() : "");
+                return false;
+            }
+            directUs.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+            serverUs.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
+        }
+        const double d = Median(directUs), s = Median(serverUs);
+        std::printf("page of %d rows from 10,000 (filter + paging), answer asked as %s, median of %d:\n", pageRows,
+                    encoding.c_str(), runs);
+        std::printf("  direct fetch : %8.0f us\n  server GET   : %8.0f us\n  server/direct: %.2f%s\n", d, s, s / d,
+                    encoding == "identity" ? " (goal 1.30)" : "");
+        return true;
+    };
+    if (!comparePage(50, iterations, "identity")) return 1;
+    if (!comparePage(5000, std::max(30, iterations / 5), "identity")) return 1;
+    if (!comparePage(5000, std::max(10, iterations / 30), "gzip")) return 1;
 
     // A batch of 500 rows in one transaction.
     db->ExecuteSql("DELETE FROM TBL_FALTAS WHERE CODIGO_CONTRATO = 9999");
@@ -185,9 +205,11 @@ int main(int argc, char** argv) {
     }
     const size_t answerBytes = res->body.size();
     res->body = std::string();
+    // The server gives memory back to the system once it has been idle for 0.2 s.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const long after = ResidentKb();
     std::printf("batch of %d rows, body %.1f MB, answer %.1f MB: %.1f s; resident %.0f MB before, %.0f MB peak "
-                "(%.1f times the body above the start), %.0f MB after\n",
+                "(%.1f times the body above the start), %.0f MB after the server's idle trim\n",
                 largeCount, largeBody.size() / 1048576.0, answerBytes / 1048576.0,
                 std::chrono::duration<double>(t1 - t0).count(), before / 1024.0, peak / 1024.0,
                 (peak - before) * 1024.0 / static_cast<double>(largeBody.size()), after / 1024.0);

@@ -10,7 +10,9 @@ BIN="$1"
 DURATION="${DURATION:-10s}"
 THREADS="${WRK_THREADS:-4}"
 CONNECTIONS="${WRK_CONNECTIONS:-64}"
-WORK="$(mktemp -d)"
+# Its working folder is in the build folder, beside the binary.
+WORK="$(cd "$(dirname "$BIN")" && pwd)/pipeline-run"
+rm -rf "$WORK"; mkdir -p "$WORK"
 PID=""
 cleanup() {
   [ -n "$PID" ] && kill "$PID" 2>/dev/null && wait "$PID" 2>/dev/null || true

@@ -9,6 +9,9 @@
 #include "platform/RethrowWithMessage.h"
 #include "platform/text/BrFormat.h"
 
+#include <array>
+#include <bit>
+#include <charconv>
 #include <cmath>
 #include <stdexcept>
 
@@ -57,6 +60,130 @@ json ModelJson(const TModelBase& m, bool answer) {
         }
     }
     return out;
+}
+
+// ---- the answer's text of a model, written straight from its members --------------------------------
+
+// The raw parts of a member as TFieldMeta::Get gives them (a member of another kind reads as 0 or "").
+int64_t RawIntOf(const TModelBase& m, const TFieldMeta& f) {
+    if (f.Member.Int32) return m.*f.Member.Int32;
+    if (f.Member.Int64) return m.*f.Member.Int64;
+    if (f.Member.Bool) return (m.*f.Member.Bool) ? 1 : 0;
+    if (!f.Member.Float && !f.Member.Text) f.Get(m);  // raises for a field without a member
+    return 0;
+}
+
+double RawFloatOf(const TModelBase& m, const TFieldMeta& f) {
+    if (f.Member.Float) return m.*f.Member.Float;
+    if (!f.Member.Int32 && !f.Member.Int64 && !f.Member.Bool && !f.Member.Text) f.Get(m);
+    return 0;
+}
+
+const std::string& RawTextOf(const TModelBase& m, const TFieldMeta& f) {
+    static const std::string kEmpty;
+    if (f.Member.Text) return m.*f.Member.Text;
+    if (!f.Member.Int32 && !f.Member.Int64 && !f.Member.Bool && !f.Member.Float) f.Get(m);
+    return kEmpty;
+}
+
+// Whether the text is well-formed UTF-8 (no overlong forms, surrogates or code points above U+10FFFF).
+bool IsUtf8(const std::string& s) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const auto* end = p + s.size();
+    while (p < end) {
+        unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        int n = 0;
+        unsigned char lo = 0x80, hi = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) n = 1;
+        else if (c == 0xE0) n = 2, lo = 0xA0;
+        else if (c >= 0xE1 && c <= 0xEC) n = 2;
+        else if (c == 0xED) n = 2, hi = 0x9F;
+        else if (c >= 0xEE && c <= 0xEF) n = 2;
+        else if (c == 0xF0) n = 3, lo = 0x90;
+        else if (c >= 0xF1 && c <= 0xF3) n = 3;
+        else if (c == 0xF4) n = 3, hi = 0x8F;
+        else return false;
+        if (end - p <= n) return false;
+        if (p[1] < lo || p[1] > hi) return false;
+        for (int i = 2; i <= n; ++i)
+            if (p[i] < 0x80 || p[i] > 0xBF) return false;
+        p += n + 1;
+    }
+    return true;
+}
+
+// A JSON string as the envelope's dump writes it (UTF-8 kept, control characters escaped; text that is
+// not UTF-8 goes through the library, which replaces what it cannot read).
+void AppendJsonString(std::string& out, const std::string& s) {
+    if (!IsUtf8(s)) {
+        out += json(s).dump(-1, ' ', false, json::error_handler_t::replace);
+        return;
+    }
+    static const char kHex[] = "0123456789abcdef";
+    out += '"';
+    size_t run = 0;  // start of the characters not yet copied
+    for (size_t i = 0; i < s.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x20 && c != '"' && c != '\\') continue;
+        out.append(s, run, i - run);
+        run = i + 1;
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                out += "\\u00";
+                out += kHex[c >> 4];
+                out += kHex[c & 0xF];
+        }
+    }
+    out.append(s, run, std::string::npos);
+    out += '"';
+}
+
+void AppendInteger(std::string& out, int64_t n) {
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, n);
+    out.append(buf, r.ptr);
+}
+
+// A finite double in the library's shortest round-trip form ("5.0", "0.1", "1e+300").
+void AppendDouble(std::string& out, double d) {
+    if (!std::isfinite(d) || d == static_cast<double>(TReturnDefault::NoValue)) {
+        out += "null";
+        return;
+    }
+    std::array<char, 64> buf{};
+    char* end = nlohmann::detail::to_chars(buf.data(), buf.data() + buf.size(), d);
+    out.append(buf.data(), end);
+}
+
+// Whether the model's answer members have distinct JSON names; the tree keeps one member per name, so a
+// model whose names repeat is written through it.
+bool DistinctJsonNames(const TModelMeta& meta) {
+    thread_local const TModelMeta* last = nullptr;
+    thread_local bool distinct = true;
+    if (&meta == last) return distinct;
+    std::vector<const std::string*> names;
+    for (auto& f : meta.Fields)
+        if (f.Marshalled && !f.JsonName.empty() && !f.WriteOnly) names.push_back(&f.JsonName);
+    distinct = true;
+    for (size_t i = 0; i < names.size() && distinct; ++i)
+        for (size_t j = i + 1; j < names.size(); ++j)
+            if (*names[i] == *names[j]) {
+                distinct = false;
+                break;
+            }
+    last = &meta;
+    return distinct;
 }
 
 // Whether a JSON value can be read as text (strings, numbers and Booleans).
@@ -307,6 +434,57 @@ json TLibRtti::ObjectToJson(const TModelBase& ASender) { return ModelJson(ASende
 
 std::string TLibRtti::castObjectToJsonString(const TModelBase& ASender, TTypeCastJson ATypeJson) {
     return ModelJson(ASender, true).dump(-1, ' ', ATypeJson == TTypeCastJson::tcjJson, json::error_handler_t::replace);
+}
+
+void TLibRtti::AppendObjectJson(std::string& out, const TModelBase& ASender, TDateTexts* ADates) {
+    const TModelMeta& meta = ASender.GetMeta();
+    if (!DistinctJsonNames(meta)) {
+        json tree = ModelJson(ASender, true);
+        TReturnDefault::AppendJson(out, tree);
+        return;
+    }
+    out += '{';
+    bool first = true;
+    for (auto& f : meta.Fields) {
+        if (!f.Marshalled || f.JsonName.empty() || f.WriteOnly) continue;
+        if (!first) out += ',';
+        first = false;
+        AppendJsonString(out, f.JsonName);
+        out += ':';
+        switch (f.Kind) {
+            case TFieldKind::Integer:
+            case TFieldKind::Int64: {
+                const int64_t n = RawIntOf(ASender, f);
+                if (n == kNoValue) out += "null";
+                else AppendInteger(out, n);
+                break;
+            }
+            case TFieldKind::Double: AppendDouble(out, RawFloatOf(ASender, f)); break;
+            case TFieldKind::DateTime: {
+                const double v = RawFloatOf(ASender, f);
+                if (f.SuppressZero && v == 0) {
+                    out += "\"\"";
+                } else if (!ADates) {
+                    AppendJsonString(out, TBrFormat::DateToISO8601(TBrFormat::LocalToUTC(v), true));
+                } else {
+                    const uint64_t key = std::bit_cast<uint64_t>(v);
+                    auto it = ADates->texts.find(key);
+                    if (it == ADates->texts.end()) {
+                        std::string text;
+                        AppendJsonString(text, TBrFormat::DateToISO8601(TBrFormat::LocalToUTC(v), true));
+                        // A page of distinct moments keeps at most this many.
+                        if (ADates->texts.size() >= 4096) ADates->texts.clear();
+                        it = ADates->texts.emplace(key, std::move(text)).first;
+                    }
+                    out += it->second;
+                }
+                break;
+            }
+            case TFieldKind::String: AppendJsonString(out, RawTextOf(ASender, f)); break;
+            case TFieldKind::Boolean: out += RawIntOf(ASender, f) != 0 ? "true" : "false"; break;
+        }
+    }
+    out += '}';
 }
 
 void TLibRtti::FillFromJson(TModelBase& AObject, const json& AJson) {

@@ -7,7 +7,9 @@
 #include "Zedirivez/lib/ReturnError.h"
 
 #include <memory>
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 
 #include "Zedirivez/lib/ReturnDefault.h"
 
@@ -36,6 +38,14 @@ public:
     // The model as JSON: the no-value marker is written as null; write-only fields are left out.
     static nlohmann::ordered_json ObjectToJson(const TModelBase& ASender);
     static std::string castObjectToJsonString(const TModelBase& ASender, TTypeCastJson ATypeJson);
+    // Appends the answer's text of the model, as the envelope writes ObjectToJson's tree (members in the
+    // same order, the same number forms, null for the no-value marker), without building the tree.
+    // A list's answer passes one memo to all its models: the ISO texts of the dates already written (the
+    // local-to-UTC conversion asks the C library for the zone each time).
+    struct TDateTexts {
+        std::unordered_map<uint64_t, std::string> texts;  // by the bits of the value
+    };
+    static void AppendObjectJson(std::string& out, const TModelBase& ASender, TDateTexts* ADates = nullptr);
     // A JSON body turned into a new model of the class; raises for a body that is not a JSON object.
     static std::unique_ptr<TModelBase> JsonToObject(const TModelMeta& AClass, const nlohmann::ordered_json& AJson);
     static std::unique_ptr<TModelBase> JsonToObject(const TModelMeta& AClass, const std::string& AJson);

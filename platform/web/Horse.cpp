@@ -382,6 +382,7 @@ thread_local THttpFrontRequest* tCurrentRequest = nullptr;
 
 // Answers above this size release the heap they leave unused to the system.
 constexpr size_t kLargeRequest = 1u << 20;
+std::atomic<bool> gTrimWhenIdle{false};
 
 void Serve(const httplib::Request& hreq, std::string body, httplib::Response& hres) {
     THorseRequest req;
@@ -413,11 +414,12 @@ void Serve(const httplib::Request& hreq, std::string body, httplib::Response& hr
         hres.body = res.TakeBody();
         if (!contentType.empty()) hres.set_header("Content-Type", contentType);
     }
-    // What a large request took is given back before the next one, not kept by the allocator.
+    // What a large request took goes now; the allocator gives the memory back to the system once the
+    // server is idle (trimming after every large request would make the next one fault it all in again).
     if (large) {
         req = THorseRequest();
         res = THorseResponse();
-        malloc_trim(0);
+        gTrimWhenIdle.store(true, std::memory_order_relaxed);
     }
 }
 
@@ -524,7 +526,13 @@ void THorse::Listen(int port, const std::string& host, const std::function<void(
         std::shared_lock lock(state.lightMutex);
         return state.lightPaths.count(path) > 0;
     };
+    // One allocator arena per core: with the default of eight per core, the 64 workers spread over as
+    // many arenas, and the memory one request used is cold (or given back) on the worker taking the next.
+    mallopt(M_ARENA_MAX, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
     st.front = std::make_unique<THttpFront>(limits, serve, isLight);
+    st.front->SetIdleTask([] {
+        if (gTrimWhenIdle.exchange(false, std::memory_order_relaxed)) malloc_trim(0);
+    }, std::chrono::milliseconds(200));
     server->SetFront(st.front.get());
     st.port = bound;
     st.host = host;

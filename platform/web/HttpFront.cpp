@@ -93,6 +93,12 @@ void THttpFront::Wake() {
     (void)!::write(wakeFd_, &one, sizeof one);
 }
 
+void THttpFront::SetIdleTask(std::function<void()> task, std::chrono::milliseconds after) {
+    std::lock_guard lock(mutex_);
+    idleTask_ = std::move(task);
+    idleAfter_ = after;
+}
+
 size_t THttpFront::OpenConnections() const {
     std::lock_guard lock(mutex_);
     return open_;
@@ -423,6 +429,15 @@ void THttpFront::Loop() {
         const auto now = TClock::now();
         if (now >= nextSweep) {
             nextSweep = now + std::chrono::milliseconds(100);
+            std::function<void()>* idleTask = nullptr;
+            {
+                std::lock_guard lock(mutex_);
+                if (idleTask_ && servedSinceIdle_ && serving_ == 0 && now - lastReturn_ >= idleAfter_) {
+                    servedSinceIdle_ = false;
+                    idleTask = &idleTask_;
+                }
+            }
+            if (idleTask) (*idleTask)();
             for (size_t i = 0; i < watched_.size();) {
                 TConn* c = watched_[i];
                 if (now < c->deadline) {
@@ -468,6 +483,7 @@ void THttpFront::Dispatch(TConn* conn) {
     {
         std::lock_guard lock(mutex_);
         (light ? light_ : general_).push_back(conn);
+        ++serving_;
     }
     generalJobs_.notify_one();
     if (light) reservedJobs_.notify_one();
@@ -507,6 +523,9 @@ void THttpFront::WorkerLoop(bool reserved) {
 void THttpFront::Returned(TConn* conn, bool keep) {
     {
         std::lock_guard lock(mutex_);
+        --serving_;
+        servedSinceIdle_ = true;
+        lastReturn_ = TClock::now();
         if (keep && !stopping_) {
             returning_.push_back(conn);
             conn = nullptr;

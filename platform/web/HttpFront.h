@@ -71,6 +71,10 @@ public:
     // Connections open now (waiting, queued or being served).
     size_t OpenConnections() const;
 
+    // A task the front's thread runs once no request has been in a worker's hands for `after`, once after
+    // each busy spell (within a tenth of a second of that moment). Set before requests arrive.
+    void SetIdleTask(std::function<void()> task, std::chrono::milliseconds after);
+
     struct TConn;
 
 private:
@@ -99,6 +103,11 @@ private:
     std::deque<TConn*> general_;      // complete requests for any worker
     std::deque<TConn*> light_;        // complete requests that reserved workers may take too
     size_t open_ = 0;
+    size_t serving_ = 0;             // requests dispatched and not yet returned
+    bool servedSinceIdle_ = false;   // a request returned since the idle task last ran
+    std::chrono::steady_clock::time_point lastReturn_;
+    std::function<void()> idleTask_;
+    std::chrono::milliseconds idleAfter_{0};
     bool stopping_ = false;
     bool draining_ = false;
     bool stopped_ = false;

@@ -14,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 
 using json = nlohmann::ordered_json;
 
@@ -306,6 +309,116 @@ TEST(ModelFields, TheLinesAndTheirRules) {
     EXPECT_EQ(TLibRtti::ObjectToJson(extended)["valorDaHora"], 12.5);
 }
 
+namespace {
+
+// Every kind of member, and a model whose answer names repeat (the tree keeps one member per name).
+class TNbtTextModel : public TModelBase {
+    NB_MODEL(TNbtTextModel, Table("NBT_TEXT"))
+    NB_FIELD(int32_t, codigo, Pk)
+    NB_FIELD(int64_t, grande, NoFlags)
+    NB_FIELD(double, valor, NoFlags)
+    NB_FIELD_AS(TDateTime, data, NoFlags, fstDate)
+    NB_FIELD_AS(TDateTime, baixa, SuppressZero, fstDateTime)
+    NB_FIELD(std::string, nome, NoFlags)
+    NB_FIELD(bool, ativo, NoFlags)
+    NB_FIELD(std::string, senha, WriteOnly)
+};
+
+class TNbtTwinNames : public TModelBase {
+    NB_MODEL(TNbtTwinNames, Table("NBT_TWIN"))
+    NB_FIELD(std::string, nome, NoFlags)
+    NB_FIELD(int32_t, codigo, NoFlags)
+    NB_FIELD_JSON(std::string, apelido, NoFlags, "nome")
+};
+
+const std::vector<int64_t> kInts = {0, 1, -1, kNoValue, 2147483647, -2147483647 - 1, INT64_MAX, INT64_MIN};
+const std::vector<double> kDoubles = {0, -0.0, 0.1, 5, 1e300, 1e-7, 123456789.125, 2.5e-310, -987654321.0,
+                                      std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()};
+const std::vector<double> kDates = {0, 45000.5, 46022.999988, -1, 1e-9};
+const std::vector<std::string> kTexts = {"", "simples", "Ana D'Ávila", "aspas \" e \\ barra", "\b\f\n\r\t\x01\x1f\x7f",
+                                         std::string("a\0b", 3), "\xC3\x28 inválido", "corte \xE2\x82",
+                                         "\xED\xA0\x80 metade", "\xF4\x90\x80\x80 acima", "\xC0\xAF longo",
+                                         "emoji 😀", "\xEF\xBB\xBF", "-987654321"};
+
+// Gives each field of the model the i-th value of its kind's table.
+void Fill(TModelBase& m, size_t i) {
+    size_t k = i;
+    for (auto& f : m.GetMeta().Fields) {
+        ++k;
+        switch (f.Kind) {
+            case TFieldKind::Integer: {
+                int64_t n = kInts[k % kInts.size()];
+                f.Set(m, TValue::Int(n < INT32_MIN || n > INT32_MAX ? static_cast<int64_t>(k) : n));
+                break;
+            }
+            case TFieldKind::Int64: f.Set(m, TValue::Int(kInts[k % kInts.size()])); break;
+            case TFieldKind::Double: f.Set(m, TValue::Float(kDoubles[k % kDoubles.size()])); break;
+            case TFieldKind::DateTime: f.Set(m, TValue::DateTime(kDates[k % kDates.size()])); break;
+            case TFieldKind::String: f.Set(m, TValue::Text(kTexts[k % kTexts.size()])); break;
+            case TFieldKind::Boolean: f.Set(m, TValue::Bool(k % 2 == 0)); break;
+        }
+    }
+}
+
+std::string TreeText(const TModelBase& m) {
+    json tree = TLibRtti::ObjectToJson(m);
+    std::string out;
+    TReturnDefault::AppendJson(out, tree);
+    return out;
+}
+
+std::string DirectText(const TModelBase& m) {
+    std::string out;
+    TLibRtti::AppendObjectJson(out, m);
+    return out;
+}
+
+}  // namespace
+
+// A list answer is written straight from the members; its bytes are those of each model's tree as the
+// envelope writes it, for every kind of value (the no-value marker, odd numbers, texts to escape and
+// texts that are not UTF-8) and for every registered model.
+TEST(ModelList, TheAnswerTextIsTheTreesText) {
+    std::vector<const TModelMeta*> metas = TModelMeta::All();
+    metas.push_back(&TNbtTextModel::Meta());
+    metas.push_back(&TNbtTwinNames::Meta());
+    size_t compared = 0;
+    for (const TModelMeta* meta : metas) {
+        TLibRtti::TDateTexts dates;  // shared by the models of one class, as a list's answer shares it
+        for (size_t i = 0; i < 30; ++i) {
+            auto m = meta->Create();
+            Fill(*m, i);
+            const std::string tree = TreeText(*m);
+            ASSERT_EQ(DirectText(*m), tree) << meta->ClassName << " #" << i;
+            std::string withMemo;
+            TLibRtti::AppendObjectJson(withMemo, *m, &dates);
+            ASSERT_EQ(withMemo, tree) << meta->ClassName << " #" << i;
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 30u * 10);
+
+    TNbtTextModel sample;
+    sample.Fcodigo = 7;
+    sample.Fgrande = kNoValue;
+    sample.Fvalor = 5;
+    sample.Fnome = "x\"\n";
+    sample.Fativo = true;
+    sample.Fsenha = "segredo";
+    EXPECT_EQ(DirectText(sample),
+              R"({"codigo":7,"grande":null,"valor":5.0,"data":")" + TBrFormat::DateToISO8601(TBrFormat::LocalToUTC(0), true) +
+                  R"(","baixa":"","nome":"x\"\n","ativo":true})");
+    TNbtTwinNames twins;
+    twins.Fnome = "a";
+    twins.Fapelido = "b";
+    EXPECT_EQ(DirectText(twins), R"({"nome":"b","codigo":0})");
+
+    // The envelope of a list carries the same text.
+    TModelList<TNbtTextModel> list;
+    list.Add(std::make_unique<TNbtTextModel>(sample));
+    EXPECT_NE(list.EnvelopeText(nullptr, true).find(DirectText(sample)), std::string::npos);
+}
+
 TEST(ModelList, JsonFormAndTheEnvelope) {
     TModelList<TNbtModel> list;
     EXPECT_EQ(list.Count(), 0);
@@ -438,4 +551,78 @@ TEST_F(ModelDatabase, FillingConvertsByTheFieldsKind) {
     EXPECT_EQ(TBrFormat::DateToStr(m.Fdata), "02/01/2026");
     EXPECT_DOUBLE_EQ(m.Fvalor, 3.25);
     EXPECT_EQ(TBrFormat::DateTimeToStr(m.Fbaixa), "02/01/2026 10:11:12");
+}
+
+// The plain ways of filling a field give what the column's text gives, for every kind of field and every
+// kind of value a column holds.
+TEST(ModelFill, ThePlainWaysGiveWhatTheTextGives) {
+    using platform::db::TFieldDef;
+    using platform::db::TMemDataSet;
+    const std::vector<TValue> values = {
+        TValue::Null(), TValue::Int(0), TValue::Int(-12), TValue::Int(2147483647), TValue::Int(2147483648LL),
+        TValue::Int(-2147483649LL), TValue::Int(INT64_MAX), TValue::Int(kNoValue), TValue::Float(3.25),
+        TValue::Float(-0.0), TValue::Float(1e300), TValue::Float(2.5e-310), TValue::Float(1e-7),
+        TValue::Float(std::numeric_limits<double>::quiet_NaN()), TValue::Float(std::numeric_limits<double>::infinity()),
+        TValue::Decimal(-1250, -2), TValue::Decimal(7, 0), TValue::Text(""), TValue::Text("12"),
+        TValue::Text(" 12 "), TValue::Text("12,5"), TValue::Text("abc"), TValue::Text("02/01/2026"),
+        TValue::Text("10:11:12"), TValue::Text("True"), TValue::Bytes("\x01\x02"),
+        TValue::Date(46024), TValue::Date(0), TValue::Date(-700000), TValue::Date(-693593),
+        TValue::Date(-675334), TValue::Date(-657072), TValue::DateTime(2958465.5), TValue::Date(2958466), TValue::Time(0.5), TValue::Time(0),
+        TValue::DateTime(46024.25), TValue::DateTime(-1.5), TValue::Bool(true), TValue::Bool(false)};
+    TMemDataSet ds;
+    for (auto& f : TNbtTextModel::Meta().Fields) {
+        TFieldDef def;
+        def.Name = f.Column();
+        ds.AddField(def);
+    }
+    for (auto& v : values) ds.AppendRow(std::vector<TValue>(TNbtTextModel::Meta().Fields.size(), v));
+    auto same = [](const TNbtTextModel& a, const TNbtTextModel& b) {
+        auto bits = [](double d) { return std::isnan(d) ? uint64_t{1} : std::bit_cast<uint64_t>(d); };
+        return a.Fcodigo == b.Fcodigo && a.Fgrande == b.Fgrande && bits(a.Fvalor) == bits(b.Fvalor) &&
+               bits(a.Fdata) == bits(b.Fdata) && bits(a.Fbaixa) == bits(b.Fbaixa) && a.Fnome == b.Fnome &&
+               a.Fativo == b.Fativo && a.Fsenha == b.Fsenha;
+    };
+    for (ds.First(); !ds.Eof(); ds.Next()) {
+        const auto& fields = TNbtTextModel::Meta().Fields;
+        for (size_t i = 0; i < fields.size(); ++i) {
+            TNbtTextModel plain, text;
+            for (auto* m : {&plain, &text}) {  // values that a fill which sets nothing leaves
+                m->Fcodigo = 11;
+                m->Fgrande = 12;
+                m->Fvalor = 7.25;
+                m->Fdata = 1.5;
+                m->Fbaixa = 2.5;
+                m->Fnome = "antes";
+                m->Fativo = true;
+            }
+            auto failure = [](auto fill) {
+                try {
+                    fill();
+                    return std::string();
+                } catch (const std::exception& e) {
+                    return std::string(e.what());
+                }
+            };
+            const std::string plainFailure = failure([&] { TDAOFunctions::FillFieldAt(ds, plain, fields[i], static_cast<int>(i)); });
+            const std::string textFailure = failure([&] { TDAOFunctions::FillFieldByText(ds, text, fields[i], static_cast<int>(i)); });
+            EXPECT_EQ(plainFailure, textFailure) << fields[i].Name << " from row " << ds.RecNo();
+            EXPECT_TRUE(same(plain, text)) << fields[i].Name << " from row " << ds.RecNo() << ": "
+                                           << DirectText(plain) << " against " << DirectText(text);
+        }
+    }
+    // A whole row through the columns' indexes, fields without a column left as they are.
+    TMemDataSet partial;
+    TFieldDef nome, codigo;
+    nome.Name = "NOME";
+    codigo.Name = "CODIGO";
+    partial.AddField(codigo);
+    partial.AddField(nome);
+    partial.AppendRow({TValue::Int(5), TValue::Text("Zé")});
+    partial.First();
+    TNbtTextModel m;
+    m.Fvalor = 9;
+    TDAOFunctions::FillRecord(m, partial);
+    EXPECT_EQ(m.Fcodigo, 5);
+    EXPECT_EQ(m.Fnome, "Zé");
+    EXPECT_EQ(m.Fvalor, 9);
 }

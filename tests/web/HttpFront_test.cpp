@@ -3,6 +3,7 @@
 // chunks, "Expect: 100-continue", kept connections with pipelined requests, and the reserved workers of
 // light routes.
 #include "platform/web/Horse.h"
+#include "platform/web/HttpFront.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -10,6 +11,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -259,4 +261,49 @@ TEST_F(HttpFront, LightRoutesAreAnsweredWhileEveryGeneralWorkerWaits) {
         ASSERT_TRUE(res);
         EXPECT_EQ(res->body, "slow");
     }
+}
+
+// The front's idle task runs once the requests are over, and again after the next one.
+TEST(HttpFrontIdle, TheIdleTaskRunsOnceTheRequestsAreOver) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int runs = 0;
+    horse::THttpFront front(
+        horse::THttpFrontLimits{},
+        [](horse::THttpFrontRequest& r) {
+            static const char kOk[] = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+            (void)!::send(r.fd, kOk, sizeof kOk - 1, MSG_NOSIGNAL);
+            return false;
+        },
+        [](std::string_view, std::string_view) { return false; });
+    front.SetIdleTask(
+        [&] {
+            std::lock_guard lock(mutex);
+            ++runs;
+            changed.notify_all();
+        },
+        std::chrono::milliseconds(50));
+    auto request = [&] {
+        int pair[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+        const std::string get = "GET / HTTP/1.1\r\nHost: x\r\n\r\n";
+        (void)!::send(pair[1], get.data(), get.size(), MSG_NOSIGNAL);
+        front.Add(pair[0]);
+        char buf[256];
+        std::string answer;
+        for (ssize_t n; (n = ::recv(pair[1], buf, sizeof buf, 0)) > 0;) answer.append(buf, static_cast<size_t>(n));
+        ::close(pair[1]);
+        EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
+    };
+    auto waitFor = [&](int n) {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(5), [&] { return runs >= n; });
+    };
+    request();
+    ASSERT_TRUE(waitFor(1));
+    request();
+    ASSERT_TRUE(waitFor(2));
+    front.Stop();
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(runs, 2);
 }

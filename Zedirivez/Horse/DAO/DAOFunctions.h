@@ -11,8 +11,19 @@
 
 class TDAOFunctions {
 public:
+    // The column of each field of the class in the dataset (-1 where none), and a row filled by them.
+    static std::vector<int> Columns(const TModelMeta& AClass, const platform::db::TMemDataSet& ADataSet);
+    static void FillRecord(TModelBase& ARecord, const platform::db::TMemDataSet& ADataSet, const std::vector<int>& AColumns);
     static void FillRecord(TModelBase& ARecord, const platform::db::TMemDataSet& AClientDataSet);
     static void FillField(const platform::db::TMemDataSet& ADataSet, TModelBase& AObject, const TFieldMeta& AField);
+    // The field from the column at `AIndex` of the current row. Values whose conversion is plain (a text
+    // into a text member, an integer into an integer member, a number or a date into a date or decimal
+    // member) go straight in; the others go through the column's text, as the data-access components
+    // convert them (FillFieldByText), which the plain ways give the same result as.
+    static void FillFieldAt(const platform::db::TMemDataSet& ADataSet, TModelBase& AObject, const TFieldMeta& AField,
+                            int AIndex);
+    static void FillFieldByText(const platform::db::TMemDataSet& ADataSet, TModelBase& AObject,
+                                const TFieldMeta& AField, int AIndex);
 
     // One new model of the class per row, from the current row to the end, added to the list.
     static void FillList(TModelListBase& AList, const TModelMeta& AClass, platform::db::TMemDataSet& ADataSet);
@@ -22,9 +33,10 @@ public:
     static std::vector<std::unique_ptr<T>> FillArray(platform::db::TMemDataSet& ADataSet) {
         std::vector<std::unique_ptr<T>> out;
         out.reserve(static_cast<size_t>(ADataSet.RecordCount()));
+        const std::vector<int> columns = Columns(T::Meta(), ADataSet);
         for (; !ADataSet.Eof(); ADataSet.Next()) {
             auto model = std::make_unique<T>();
-            FillRecord(*model, ADataSet);
+            FillRecord(*model, ADataSet, columns);
             out.push_back(std::move(model));
         }
         return out;

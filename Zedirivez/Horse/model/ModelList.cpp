@@ -36,11 +36,11 @@ std::string TModelListBase::EnvelopeText(TRequestRef ARequest, bool AStatus) con
         [this](std::string& out) {
             out += '[';
             bool first = true;
+            TLibRtti::TDateTexts dates;
             for (auto& m : FModelArray) {
                 if (!first) out += ',';
                 first = false;
-                TJSONValue item = TLibRtti::ObjectToJson(*m);
-                TReturnDefault::AppendJson(out, item);
+                TLibRtti::AppendObjectJson(out, *m, &dates);
             }
             out += ']';
         },
