@@ -193,6 +193,7 @@ int main(int argc, char** argv) {
                          {"justificativa", 0}, {"observacao", "Lançamento de teste número " + std::to_string(i)}});
     std::string largeBody = json{{"modelArray", large}}.dump();
     large = json();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the server idle, its memory given back
     const long before = ResidentKb();
     ResetPeak();
     t0 = Clock::now();

@@ -382,7 +382,6 @@ thread_local THttpFrontRequest* tCurrentRequest = nullptr;
 
 // Answers above this size release the heap they leave unused to the system.
 constexpr size_t kLargeRequest = 1u << 20;
-std::atomic<bool> gTrimWhenIdle{false};
 
 void Serve(const httplib::Request& hreq, std::string body, httplib::Response& hres) {
     THorseRequest req;
@@ -414,12 +413,11 @@ void Serve(const httplib::Request& hreq, std::string body, httplib::Response& hr
         hres.body = res.TakeBody();
         if (!contentType.empty()) hres.set_header("Content-Type", contentType);
     }
-    // What a large request took goes now; the allocator gives the memory back to the system once the
-    // server is idle (trimming after every large request would make the next one fault it all in again).
+    // What a large request took goes now; the allocator keeps the memory for the next requests and gives
+    // it back to the system once the server is idle.
     if (large) {
         req = THorseRequest();
         res = THorseResponse();
-        gTrimWhenIdle.store(true, std::memory_order_relaxed);
     }
 }
 
@@ -526,13 +524,17 @@ void THorse::Listen(int port, const std::string& host, const std::function<void(
         std::shared_lock lock(state.lightMutex);
         return state.lightPaths.count(path) > 0;
     };
-    // One allocator arena per core: with the default of eight per core, the 64 workers spread over as
-    // many arenas, and the memory one request used is cold (or given back) on the worker taking the next.
+    // The allocator while requests run: one arena per core (with the default of eight per core the 64
+    // workers spread over as many arenas, and the memory one request used is cold on the worker taking the
+    // next), and freed memory kept for the next requests instead of given back and faulted in again at each
+    // one (blocks up to 8 MiB come from the heap, up to 64 MiB of free heap stays). Once the server has been
+    // idle for 0.2 s, what is free goes back to the system.
     mallopt(M_ARENA_MAX, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+    mallopt(M_MMAP_THRESHOLD, 8 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
     st.front = std::make_unique<THttpFront>(limits, serve, isLight);
-    st.front->SetIdleTask([] {
-        if (gTrimWhenIdle.exchange(false, std::memory_order_relaxed)) malloc_trim(0);
-    }, std::chrono::milliseconds(200));
+    // The trim takes some milliseconds of the front's thread, once after each busy spell.
+    st.front->SetIdleTask([] { malloc_trim(0); }, std::chrono::milliseconds(200));
     server->SetFront(st.front.get());
     st.port = bound;
     st.host = host;
