@@ -275,6 +275,29 @@ public:
             dropContinue_ = false;
             return static_cast<ssize_t>(size);
         }
+        // A small answer leaves in one piece: its head and body are gathered and sent by Flush.
+        if (pending_.size() + size <= kGather) {
+            pending_.append(ptr, size);
+            return static_cast<ssize_t>(size);
+        }
+        if (!Flush()) return -1;
+        return Send(ptr, size) ? static_cast<ssize_t>(size) : -1;
+    }
+    // Sends what was gathered; false when the connection failed.
+    bool Flush() {
+        if (pending_.empty()) return true;
+        const bool sent = Send(pending_.data(), pending_.size());
+        pending_.clear();
+        return sent;
+    }
+    void get_remote_ip_and_port(std::string& ip, int& port) const override { Address(true, ip, port); }
+    void get_local_ip_and_port(std::string& ip, int& port) const override { Address(false, ip, port); }
+    socket_t socket() const override { return fd_; }
+
+private:
+    static constexpr size_t kGather = 16 * 1024;
+
+    bool Send(const char* ptr, size_t size) {
         size_t done = 0;
         while (done < size) {
             ssize_t n = ::send(fd_, ptr + done, size - done, MSG_NOSIGNAL);
@@ -283,18 +306,13 @@ public:
             } else if (n < 0 && errno == EINTR) {
                 continue;
             } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                if (!Wait(POLLOUT)) return -1;
+                if (!Wait(POLLOUT)) return false;
             } else {
-                return -1;
+                return false;
             }
         }
-        return static_cast<ssize_t>(size);
+        return true;
     }
-    void get_remote_ip_and_port(std::string& ip, int& port) const override { Address(true, ip, port); }
-    void get_local_ip_and_port(std::string& ip, int& port) const override { Address(false, ip, port); }
-    socket_t socket() const override { return fd_; }
-
-private:
     bool Wait(short events) const {
         for (;;) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now());
@@ -325,6 +343,7 @@ private:
     }
 
     int fd_;
+    std::string pending_;  // written, not yet sent
     const std::string& in_;
     size_t pos_ = 0;
     bool dropContinue_;
@@ -512,7 +531,8 @@ void THorse::Listen(int port, const std::string& host, const std::function<void(
         const bool closeConnection = !keepAlive || request.served + 1 >= 100;
         bool connectionClosed = false;
         tCurrentRequest = &request;
-        const bool written = srv->Process(strm, closeConnection, connectionClosed);
+        const bool processed = srv->Process(strm, closeConnection, connectionClosed);
+        const bool written = strm.Flush() && processed;
         tCurrentRequest = nullptr;
         return written && !closeConnection && !connectionClosed;
     };
