@@ -1,0 +1,52 @@
+// TRadOzarLibrary: the framework's utility library, class functions only, by theme in its units (dates and
+// times in RadOzarLibraryDates.cpp).
+//
+// Dates are TDateTime values: days since 30 December 1899, the fraction the time of day; 0 stands for "no
+// date" where an operation says so. Unix times are signed counts of seconds (or of milliseconds where the
+// name says so) since 1 January 1970 00:00, the TDateTime 25569.
+#pragma once
+
+#include "RadOzar/ConstantsClass.h"
+#include "platform/DateTime.h"
+
+#include <cstdint>
+#include <string>
+
+class TRadOzarLibrary {
+public:
+    // ---- dates and times ----
+    // Round((dtDate - 25569) x 86400), halves to the even neighbour; x 1000 with AConvertMilliseconds.
+    static int64_t DateTimeToUnix(TDateTime dtDate);
+    static int64_t DateTimeToUnix(TDateTime dtDate, bool AConvertMilliseconds);
+    // The milliseconds plus ATimeZoneHourFix hours.
+    static int64_t DateTimeToUnixMilliseconds(TDateTime dtDate, int ATimeZoneHourFix);
+    // USec / 86400 + 25569; with AConvertMilliseconds, of USec div 1000 (toward zero).
+    static TDateTime UnixToDateTime(int64_t USec);
+    static TDateTime UnixToDateTime(int64_t USec, bool AConvertMilliseconds);
+    // The milliseconds form of USec + ATimeZoneHourFix hours (a caller that added 4 going one way adds -4
+    // coming back).
+    static TDateTime UnixToDateTimeMilliseconds(int64_t USec, int ATimeZoneHourFix);
+    static int GetTimeZoneHours() { return 4; }
+    // Both dates given (not 0) and the first not after the second.
+    static bool ValidaPeriodo(TDateTime ADataInicial, TDateTime ADataFinal);
+    // The calendar months the period touches (0 or less when the end lies in an earlier month).
+    static int MonthsOfBetween(TDateTime ADateStart, TDateTime ADateEnd);
+    // The time between the dates in words ("3 anos, 2 meses e 12 dias"); empty for equal dates.
+    static std::string DateExtend(TDateTime ADateThen, TDateTime ADateNow);
+    // A date written as eight digits DDMMYYYY; 0 when it is no valid date.
+    static TDateTime DateFromStr(const std::string& ADate);
+    // A date written "yyyy-mm-dd"; 0 for an empty text; raises for a text that is not such a date.
+    static TDateTime AmericanDateToBrasilianDate(const std::string& AStrDate);
+    // The date and time read at the positions of the tokens yyyy, mm, dd, hh, nn, ss, zzz of the format;
+    // 0 without a year above 1, a month and a day, or when the parts make no date.
+    static TDateTime GetDateTimeFromString(const std::string& ADate, const std::string& AFormat);
+    // The greater or the lesser of two dates, a date of 0 or less counting as missing; equal dates give
+    // the second, none gives 0.
+    static TDateTime GetDateComparing(TDateTime ADateOne, TDateTime ADateTwo, TTypeComparing AResultComparing);
+    // The period split in the commercial reckoning, or in the one chosen.
+    static TRecDateSplit GetDateSplit(TDateTime ADateStart, TDateTime ADateEnd);
+    static TRecDateSplit GetDateSplit(TDateTime ADateStart, TDateTime ADateEnd, TTypePeriodoCalculo APeriodoCalculo);
+    // The time of day as hhnnsszzz; the calling thread then waits a millisecond, so two calls of one thread
+    // never give the same value within a day.
+    static int GetDistinctTempValue();
+};
