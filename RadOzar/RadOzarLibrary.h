@@ -1,5 +1,5 @@
 // TRadOzarLibrary: the framework's utility library, class functions only, by theme in its units (dates and
-// times in RadOzarLibraryDates.cpp).
+// times in RadOzarLibraryDates.cpp; the message boxes are those of TRadOzarMessage).
 //
 // Dates are TDateTime values: days since 30 December 1899, the fraction the time of day; 0 stands for "no
 // date" where an operation says so. Unix times are signed counts of seconds (or of milliseconds where the
@@ -7,6 +7,7 @@
 #pragma once
 
 #include "RadOzar/ConstantsClass.h"
+#include "RadOzar/MessageClass.h"
 #include "platform/DateTime.h"
 
 #include <cstdint>
@@ -49,4 +50,10 @@ public:
     // The time of day as hhnnsszzz; the calling thread then waits a millisecond, so two calls of one thread
     // never give the same value within a day.
     static int GetDistinctTempValue();
+
+    // ---- message boxes ----
+    static void ShowMessage(const TRecMessageParams& AParams) { TRadOzarMessage::ShowMessage(AParams); }
+    static void ShowMessage(const std::string& AMessage, const std::string& ATitle, TMsgDlgType AType) {
+        TRadOzarMessage::ShowMessage(AMessage, ATitle, AType);
+    }
 };
