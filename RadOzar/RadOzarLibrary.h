@@ -1,5 +1,6 @@
 // TRadOzarLibrary: the framework's utility library, class functions only, by theme in its units (dates and
-// times in RadOzarLibraryDates.cpp; the message boxes are those of TRadOzarMessage).
+// times in RadOzarLibraryDates.cpp, files and encodings in RadOzarLibraryFiles.cpp; the message boxes are
+// those of TRadOzarMessage).
 //
 // Dates are TDateTime values: days since 30 December 1899, the fraction the time of day; 0 stands for "no
 // date" where an operation says so. Unix times are signed counts of seconds (or of milliseconds where the
@@ -50,6 +51,30 @@ public:
     // The time of day as hhnnsszzz; the calling thread then waits a millisecond, so two calls of one thread
     // never give the same value within a day.
     static int GetDistinctTempValue();
+
+    // ---- digests, encodings, paths and the process ----
+    // MD5 of the text (7-bit; other characters "?") or of a file's content: 32 upper-case hex digits. A
+    // missing or unreadable file raises.
+    static std::string Md5(const std::string& strText);
+    static std::string HashFileMD5(const std::string& AFileName);
+    // Two upper-case hexadecimal digits.
+    static std::string ByteToHex(uint8_t AByte);
+    // The file's content (at most its first 152556566 bytes), each byte as two upper-case hex digits.
+    static std::string FileToHEX(const std::string& AFileName);
+    // Base64 of the text (one line, "=" padding) with every "/" written "!xv!", and back; a text that is
+    // not Base64 raises.
+    static std::string EncoderBase64(const std::string& S);
+    static std::string DecoderBase64(const std::string& StringBase64);
+    // The path with doubled delimiters made single (one pass), blanks around it removed, and one
+    // delimiter at the end; empty for an empty path.
+    static std::string TrailingPath(const std::string& APath);
+    // The computer's name (at most 15 characters).
+    static std::string GetComputerName();
+    // The process's resident size in the largest fitting unit, or "-1 Bytes (Unable to get process info)".
+    static std::string GetMemoryUsedCurrent();
+    // A byte count in the largest unit (B, KB, ... ZB, steps of 1024) that it does not exceed 1024 times:
+    // "1024 B", "1 KB", "1,5 KB".
+    static std::string ConvertToBytes(int64_t ABytes);
 
     // ---- message boxes ----
     static void ShowMessage(const TRecMessageParams& AParams) { TRadOzarMessage::ShowMessage(AParams); }
