@@ -1,10 +1,71 @@
 // TRadOzarStrings: the framework's text toolbox, class functions only.
 #pragma once
 
-#include <string>
+#include "RadOzar/CollectionsClass.h"
+#include "RadOzar/ConstantsClass.h"
 
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Texts are UTF-8; lengths and positions count characters.
 class TRadOzarStrings {
 public:
+    // ---- values ----
+    static int GetTypeSTRField(TTypeSTRField AType) { return static_cast<int>(AType); }
+    static TTypeSTRField GetTypeSTRField(int AType) { return static_cast<TTypeSTRField>(AType); }
+    // Empty for 0, else the decimal text.
+    static std::string IntegerZeroToEmpty(int32_t AInteger) { return AInteger == 0 ? std::string() : std::to_string(AInteger); }
+
+    // ---- splitting and counting ----
+    // Every character of ADelimiter delimits; n delimiters give n + 1 items (empty ones kept); an empty
+    // text gives none.
+    static std::vector<std::string> Split(const std::string& AValue, const std::string& ADelimiter);
+    // How many times ASubText occurs in Text (0 when either is empty).
+    static int CountStr(const std::string& ASubText, const std::string& Text);
+    // Whether AText equals one of the strings (case-sensitive).
+    static bool StringInSet(const std::string& AText, const std::vector<std::string>& AStringSet);
+
+    // ---- numbers ----
+    // The text without its leading "0" characters ("0012" gives "12", "000" gives "").
+    static std::string EmptyLeadingZeros(const std::string& AValue);
+    // The digits and the characters of ACharSet (single-byte ones), in order.
+    static std::string OnlyNumber(const std::string& AValue, const std::string& ACharSet = std::string());
+
+    // ---- padding ----
+    // Padded to ALength characters with APad's first character: with AFront the pad goes in front and a
+    // longer value keeps its first ALength characters; without, it goes behind and a longer value keeps
+    // its last ALength.
+    static std::string PadC(const std::string& AValue, int ALength, const std::string& APad, bool AFront);
+    static std::string PadC(int64_t AValue, int ALength, const std::string& APad, bool AFront) {
+        return PadC(std::to_string(AValue), ALength, APad, AFront);
+    }
+    static std::string LPad(const std::string& AValue, int ALength, const std::string& APad) { return PadC(AValue, ALength, APad, true); }
+    static std::string LPad(int64_t AValue, int ALength, const std::string& APad) { return PadC(AValue, ALength, APad, true); }
+    static std::string RPad(const std::string& AValue, int ALength, const std::string& APad) { return PadC(AValue, ALength, APad, false); }
+    static std::string RPad(int64_t AValue, int ALength, const std::string& APad) { return PadC(AValue, ALength, APad, false); }
+    static std::string SetSize(const std::string& AText, int ASize) { return RPad(AText, ASize, " "); }
+
+    // ---- characters ----
+    // Only "0"-"9", "A"-"Z" and "a"-"z".
+    static std::string CleanText(const std::string& AString);
+    // Same length: every character outside the printable set of record files becomes a blank.
+    static std::string SpaceCleanChar(const std::string& AText);
+    // Letters with accents (and "ç") become plain; blanks, digits and plain letters stay; the rest goes.
+    static std::string ChangeAccents(const std::string& AText);
+    // Upper case, the Portuguese letters with accents included ("ÿ" becomes "Y").
+    static std::string SpecialUpperCase(const std::string& AText);
+    // Each character's code in upper-case hexadecimal, at least two digits.
+    static std::string StrToHex(const std::string& AValue);
+
+    // ---- Brazilian data ----
+    // The area code of a state ("SP" gives 11); 0 for an unknown text (case-sensitive).
+    static int GetDDDByUF(const std::string& AUF);
+    // The 27 states, each as key and value; and "S"/"N" with "S - Sim"/"N - Não".
+    static std::unique_ptr<TExDict> GetListUF();
+    static std::unique_ptr<TExDict> GetListSimNao();
+
     // A currency amount in Portuguese words ("Dois Milhões e Quinhentos Mil Reais e Dez Centavos"); with
     // AShowMoeda the reals and cents are named, without it the fraction is in "Décimos". An amount below 0
     // or above 999999999999.99 gives an empty text and, with AShowMessage, a message box saying so. Cents
