@@ -13,6 +13,12 @@
 class TRadOzarStrings {
 public:
     // ---- values ----
+    // A value held as text as an SQL literal or a display text in one of the modes: an empty text and the
+    // exact text "NULL" are NULL in every mode; the null modes write NULL for their "no value" numbers
+    // (tsfNullZero: 0; tsfNullNegative and tsfNullID: -1 and -987654321; tsfNullIDZeroNegative: all three);
+    // the quoted modes double single quotes; the SQL date, time, integer modes raise for a text that does
+    // not read ("'x' is not a valid date"), the display modes give 0.
+    static std::string FormatFieldStr(const std::string& AField, TTypeSTRField AReturnFieldType);
     static int GetTypeSTRField(TTypeSTRField AType) { return static_cast<int>(AType); }
     static TTypeSTRField GetTypeSTRField(int AType) { return static_cast<TTypeSTRField>(AType); }
     // Empty for 0, else the decimal text.

@@ -1,0 +1,97 @@
+// TRadOzarStrings: values as SQL literals and display texts.
+#include "RadOzar/RadOzarStrings.h"
+
+#include "Zedirivez/lib/LibFunctionsSql.h"
+#include "platform/text/BrFormat.h"
+
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+namespace {
+
+constexpr const char* kNull = "NULL";
+
+std::string ReplaceChars(std::string text, const std::string& from, char to) {
+    for (auto& c : text)
+        if (from.find(c) != std::string::npos) c = to;
+    return text;
+}
+
+// The numeric reading of the null modes: an integer when the text has no ".", else the text with its
+// points as decimal commas read as a number; the default when it does not read.
+double NullNumber(const std::string& v, double d) {
+    if (v.find('.') == std::string::npos) {
+        int64_t n = 0;
+        return TBrFormat::TryStrToInt64(v, n) ? static_cast<double>(n) : d;
+    }
+    double f = 0;
+    return TBrFormat::TryStrToFloat(ReplaceChars(v, ".", ','), f) ? f : d;
+}
+
+std::string NullZero(const std::string& v) { return v == kNull || NullNumber(v, 0) == 0 ? kNull : v; }
+
+std::string NullNegative(const std::string& v) {
+    if (v == kNull) return kNull;
+    const double n = NullNumber(v, -1);
+    return n == -1 || n == -987654321 ? kNull : v;
+}
+
+double Float(const std::string& v) {
+    double f = 0;
+    return TBrFormat::TryStrToFloat(v, f) ? f : 0;
+}
+
+TDateTime Date(const std::string& v, bool withTime) {
+    TDateTime d = 0;
+    if (!TBrFormat::TryStrToDateTime(v, d) || (!withTime && d != std::floor(d)))
+        throw std::runtime_error("'" + v + "' is not a valid " + (withTime ? "date and time" : "date"));
+    return d;
+}
+
+template <class T>
+T Integer(const std::string& v, bool raise) {
+    int64_t n = 0;
+    if (TBrFormat::TryStrToInt64(v, n) && n >= std::numeric_limits<T>::min() && n <= std::numeric_limits<T>::max())
+        return static_cast<T>(n);
+    if (raise) throw std::runtime_error("'" + v + "' is not a valid integer value");
+    return 0;
+}
+
+}  // namespace
+
+std::string TRadOzarStrings::FormatFieldStr(const std::string& AField, TTypeSTRField AReturnFieldType) {
+    using T = TTypeSTRField;
+    if (AField.empty() || AField == kNull) return kNull;
+    const std::string& v = AField;
+    switch (AReturnFieldType) {
+        case T::tsfNullID:
+        case T::tsfNullNegative: return NullNegative(v);
+        case T::tsfNullString:
+        case T::tsfString:
+        case T::tsfDateTime: return v;
+        case T::tsfNullZero: return NullZero(v);
+        case T::tsfNullIDZeroNegative: return NullNegative(NullZero(v));
+        case T::tsfStringQuoted:
+        case T::tsfStringQuotedSQL:
+        case T::tsfBlobSQL: return TLibFunctions::QuotedStr(v);
+        case T::tsfInteger: return std::to_string(Integer<int32_t>(v, false));
+        case T::tsfIntegerSQL: return std::to_string(Integer<int32_t>(v, true));
+        case T::tsfInt64: return std::to_string(Integer<int64_t>(v, false));
+        case T::tsfInt64SQL: return std::to_string(Integer<int64_t>(v, true));
+        case T::tsfDouble: return TBrFormat::FloatToStr(Float(v));
+        case T::tsfDoubleSQL: return ReplaceChars(TBrFormat::FloatToStr(Float(v)), ",", '.');
+        case T::tsfCurrSQL: return ReplaceChars(TBrFormat::FloatToStr(std::nearbyint(Float(v) * 10000) / 10000), ",", '.');
+        case T::tsfDateSQL: return TLibFunctions::QuotedStr(TBrFormat::FormatDateTime("mm/dd/yyyy", Date(v, false)));
+        case T::tsfDateNonUSSQL: return TLibFunctions::QuotedStr(TBrFormat::FormatDateTime("dd.mm.yyyy", Date(v, false)));
+        case T::tsfDateTimeSQL:
+            return TLibFunctions::QuotedStr(TBrFormat::FormatDateTime("mm/dd/yyyy hh:nn:ss", Date(v, true)));
+        case T::tsfStringDateTimeSQL: return TLibFunctions::QuotedStr(ReplaceChars(v, "/:", '.'));
+        case T::tsfTimeSQL: {
+            TDateTime t = 0;
+            if (!TBrFormat::TryStrToTime(v, t)) throw std::runtime_error("'" + v + "' is not a valid time");
+            return TLibFunctions::QuotedStr(TBrFormat::FormatDateTime("hh:nn:ss", t));
+        }
+    }
+    return v;
+}
