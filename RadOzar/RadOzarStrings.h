@@ -19,6 +19,10 @@ public:
     // the quoted modes double single quotes; the SQL date, time, integer modes raise for a text that does
     // not read ("'x' is not a valid date"), the display modes give 0.
     static std::string FormatFieldStr(const std::string& AField, TTypeSTRField AReturnFieldType);
+    // "NULL" for a date of 0 or less, else the date as "'dd.mm.yyyy'".
+    static std::string GetDateNonUSSQL(double AData);
+    // SHA-1 of the text's UTF-8 bytes, 40 lower-case hexadecimal digits.
+    static std::string GetHashString(const std::string& AText);
     static int GetTypeSTRField(TTypeSTRField AType) { return static_cast<int>(AType); }
     static TTypeSTRField GetTypeSTRField(int AType) { return static_cast<TTypeSTRField>(AType); }
     // Empty for 0, else the decimal text.

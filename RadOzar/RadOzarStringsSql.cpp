@@ -4,6 +4,8 @@
 #include "Zedirivez/lib/LibFunctionsSql.h"
 #include "platform/text/BrFormat.h"
 
+#include <openssl/sha.h>
+
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -94,4 +96,21 @@ std::string TRadOzarStrings::FormatFieldStr(const std::string& AField, TTypeSTRF
         }
     }
     return v;
+}
+
+std::string TRadOzarStrings::GetDateNonUSSQL(double AData) {
+    if (AData <= 0) return kNull;
+    return FormatFieldStr(TBrFormat::DateToStr(AData), TTypeSTRField::tsfDateNonUSSQL);
+}
+
+std::string TRadOzarStrings::GetHashString(const std::string& AText) {
+    unsigned char digest[SHA_DIGEST_LENGTH];
+    SHA1(reinterpret_cast<const unsigned char*>(AText.data()), AText.size(), digest);
+    static const char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char b : digest) {
+        out += kHex[b >> 4];
+        out += kHex[b & 0xF];
+    }
+    return out;
 }

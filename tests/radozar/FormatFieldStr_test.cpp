@@ -55,3 +55,12 @@ TEST(FormatFieldStr, SqlModesRaiseForTextsThatDoNotRead) {
     for (auto& c : cases)
         EXPECT_THROW(TRadOzarStrings::FormatFieldStr(c.value, c.mode), std::runtime_error) << c.value;
 }
+
+TEST(FormatFieldStr, DatesAndHashes) {
+    EXPECT_EQ(TRadOzarStrings::GetDateNonUSSQL(0), "NULL");
+    EXPECT_EQ(TRadOzarStrings::GetDateNonUSSQL(-3), "NULL");
+    EXPECT_EQ(TRadOzarStrings::GetDateNonUSSQL(45657.75), "'31.12.2024'");
+    EXPECT_EQ(TRadOzarStrings::GetHashString(""), "da39a3ee5e6b4b0d3255bfef95601890afd80709");
+    EXPECT_EQ(TRadOzarStrings::GetHashString("abc"), "a9993e364706816aba3e25717850c26c9cd0d89d");
+    EXPECT_EQ(TRadOzarStrings::GetHashString("ção").size(), 40u);
+}
