@@ -28,6 +28,18 @@ public:
     // Empty for 0, else the decimal text.
     static std::string IntegerZeroToEmpty(int32_t AInteger) { return AInteger == 0 ? std::string() : std::to_string(AInteger); }
 
+    // ---- tags ----
+    // The items between ATagStart and ATagEnd (the search for the next start tag begins at the last
+    // character of the end tag, so "|" as both tags makes a list). APosition picks one: 1 the first, -1
+    // the last; 0 or past the count picks none (an empty result).
+    // Extract gives the item (between its tags with AWithTags); Change, with a non-empty ANewValue, gives
+    // all items rebuilt with that one replaced: each between its tags with AModelXML, else each after the
+    // start tag and only the last followed by the end tag. An empty ANewValue extracts.
+    static std::string ExtractBetweenTags(const std::string& AValue, const std::string& ATagStart, const std::string& ATagEnd,
+                                          int APosition, bool AWithTags, bool AModelXML);
+    static std::string ChangeBetweenTags(const std::string& AValue, const std::string& ANewValue, const std::string& ATagStart,
+                                         const std::string& ATagEnd, int APosition, bool AWithTags, bool AModelXML);
+
     // ---- splitting and counting ----
     // Every character of ADelimiter delimits; n delimiters give n + 1 items (empty ones kept); an empty
     // text gives none.
@@ -70,6 +82,10 @@ public:
     static std::string StrToHex(const std::string& AValue);
 
     // ---- Brazilian data ----
+    // A telephone number's area code, number or both, from its digits: 5 to 9 digits are the number; 10 an
+    // area code of 2 and 8 digits; more, the last 9 digits and the area code before them. Formatted: the
+    // number with "-" before its last four digits, the area code (of 10 digits or more) as "(11)".
+    static std::string GetPartPhone(const std::string& APhone, TPartPhoneType APartyPhone, bool AFormated);
     // The area code of a state ("SP" gives 11); 0 for an unknown text (case-sensitive).
     static int GetDDDByUF(const std::string& AUF);
     // The 27 states, each as key and value; and "S"/"N" with "S - Sim"/"N - Não".

@@ -71,3 +71,30 @@ TEST(StringsText, StatesAndTheirAreaCodes) {
     EXPECT_EQ(yesNo->GetValueString("N", ""), "N - Não");
     EXPECT_EQ(yesNo->GetValueString("S", ""), "S - Sim");
 }
+
+TEST(StringsText, BetweenTags) {
+    const std::string xml = "<a>1</a><a>2</a>";
+    struct Case {
+        int position;
+        bool withTags;
+        std::string expected;
+    } cases[] = {{1, false, "1"}, {-1, false, "2"}, {2, true, "<a>2</a>"}, {3, false, ""}, {0, false, ""}, {-3, false, ""}};
+    for (auto& c : cases) EXPECT_EQ(S::ExtractBetweenTags(xml, "<a>", "</a>", c.position, c.withTags, true), c.expected) << c.position;
+    EXPECT_EQ(S::ChangeBetweenTags("|1|2|3|", "X", "|", "|", 2, false, false), "|1|X|3|");
+    EXPECT_EQ(S::ChangeBetweenTags(xml, "9", "<a>", "</a>", -1, false, true), "<a>1</a><a>9</a>");
+    EXPECT_EQ(S::ChangeBetweenTags("antes<a>1</a>depois", "2", "<a>", "</a>", 1, false, true), "<a>2</a>");  // outside text goes
+    EXPECT_EQ(S::ChangeBetweenTags(xml, "", "<a>", "</a>", 2, false, true), "2");  // no new value: extracts
+    EXPECT_EQ(S::ExtractBetweenTags("<a>sem fim", "<a>", "</a>", 1, false, true), "");
+}
+
+TEST(StringsText, PartsOfAPhone) {
+    using P = TPartPhoneType;
+    EXPECT_EQ(S::GetPartPhone("(11) 98765-4321", P::pfAll, true), "(11)98765-4321");
+    EXPECT_EQ(S::GetPartPhone("(11) 98765-4321", P::pfDDD, true), "(11)");
+    EXPECT_EQ(S::GetPartPhone("(11) 98765-4321", P::pfNumber, false), "987654321");
+    EXPECT_EQ(S::GetPartPhone("3333-4444", P::pfAll, true), "3333-4444");
+    EXPECT_EQ(S::GetPartPhone("1133334444", P::pfAll, true), "(11)3333-4444");
+    EXPECT_EQ(S::GetPartPhone("1133334444", P::pfAll, false), "1133334444");
+    EXPECT_EQ(S::GetPartPhone("12345", P::pfNumber, true), "1-2345");
+    EXPECT_EQ(S::GetPartPhone("1234", P::pfAll, true), "");
+}
