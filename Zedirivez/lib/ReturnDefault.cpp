@@ -10,20 +10,11 @@
 using platform::text::IsBlank;
 using platform::text::Trim;
 using platform::text::Upper;
+using platform::text::ReplaceAll;
 
 using json = TJSONValue;
 
 namespace {
-
-std::string ReplaceAll(std::string s, const std::string& from, const std::string& to) {
-    if (from.empty()) return s;
-    size_t pos = 0;
-    while ((pos = s.find(from, pos)) != std::string::npos) {
-        s.replace(pos, from.size(), to);
-        pos += to.size();
-    }
-    return s;
-}
 
 bool TryParse(const std::string& text, json& out) {
     out = json::parse(text, nullptr, false);

@@ -13,6 +13,13 @@ inline std::string Trim(const std::string& s) {
     return s.substr(b, e - b);
 }
 
+// Every occurrence of `from` replaced by `to`, left to right, replacements not searched again.
+inline std::string ReplaceAll(std::string s, const std::string& from, const std::string& to) {
+    if (from.empty()) return s;
+    for (size_t pos = s.find(from); pos != std::string::npos; pos = s.find(from, pos + to.size())) s.replace(pos, from.size(), to);
+    return s;
+}
+
 inline bool IsBlank(const std::string& s) {
     for (unsigned char c : s)
         if (c > ' ') return false;
