@@ -147,13 +147,24 @@ THorseCallback HandlerCallback(THorseHandler handler) {
     return [h = std::move(handler)](THorseRequest& req, THorseResponse& res, const TNextProc&) { h(req, res); };
 }
 
+// One step of a callback chain. The step's "next" captures only a reference to it, which std::function keeps
+// inline, so running a chain allocates nothing.
+struct TChainStep {
+    const std::vector<THorseCallback>& callbacks;
+    size_t index;
+    THorseRequest& req;
+    THorseResponse& res;
+    const std::function<void()>& tail;
+};
+
 void RunCallbacks(const std::vector<THorseCallback>& callbacks, size_t index, THorseRequest& req,
                   THorseResponse& res, const std::function<void()>& tail) {
     if (index >= callbacks.size()) {
         if (tail) tail();
         return;
     }
-    TNextProc next = [&callbacks, index, &req, &res, &tail] { RunCallbacks(callbacks, index + 1, req, res, tail); };
+    const TChainStep step{callbacks, index, req, res, tail};
+    const TNextProc next = [&step] { RunCallbacks(step.callbacks, step.index + 1, step.req, step.res, step.tail); };
     callbacks[index](req, res, next);
 }
 

@@ -99,20 +99,29 @@ void THttpFront::SetIdleTask(std::function<void()> task, std::chrono::millisecon
     idleAfter_ = after;
 }
 
-size_t THttpFront::OpenConnections() const {
-    std::lock_guard lock(mutex_);
-    return open_;
+size_t THttpFront::OpenConnections() const { return open_.load(); }
+
+// Counts one more open connection, waiting while the limit is reached; false when stopping.
+bool THttpFront::TakePlace() {
+    size_t open = open_.load();
+    for (;;) {
+        if (stopping_) return false;
+        if (open < limits_.maxConnections) {
+            if (open_.compare_exchange_weak(open, open + 1)) return true;
+            continue;
+        }
+        std::unique_lock lock(mutex_);
+        ++addWaiting_;
+        space_.wait(lock, [this] { return stopping_ || open_.load() < limits_.maxConnections; });
+        --addWaiting_;
+        open = open_.load();
+    }
 }
 
 void THttpFront::Add(int fd) {
-    {
-        std::unique_lock lock(mutex_);
-        space_.wait(lock, [this] { return stopping_ || open_ < limits_.maxConnections; });
-        if (stopping_) {
-            ::close(fd);
-            return;
-        }
-        ++open_;
+    if (!TakePlace()) {
+        ::close(fd);
+        return;
     }
     auto* c = new TConn();
     c->fd = fd;
@@ -173,11 +182,12 @@ void THttpFront::Close(TConn* conn) {
     ::shutdown(conn->fd, SHUT_RDWR);
     ::close(conn->fd);
     delete conn;
-    {
+    --open_;
+    // A waiting Add() checks the count under the lock before it sleeps, so taking the lock here wakes it.
+    if (addWaiting_.load() > 0) {
         std::lock_guard lock(mutex_);
-        --open_;
+        space_.notify_one();
     }
-    space_.notify_one();
 }
 
 // Advances the parse of what a connection holds. Refused: `answer` is what to send before closing it.
@@ -432,10 +442,10 @@ void THttpFront::Loop() {
             std::function<void()>* idleTask = nullptr;
             {
                 std::lock_guard lock(mutex_);
-                if (idleTask_ && servedSinceIdle_ && serving_ == 0 && now - lastReturn_ >= idleAfter_) {
-                    servedSinceIdle_ = false;
+                const TClock::time_point lastReturn{TClock::duration(lastReturn_.load())};
+                if (idleTask_ && servedSinceIdle_ && serving_ == 0 && now - lastReturn >= idleAfter_ &&
+                    servedSinceIdle_.exchange(false))
                     idleTask = &idleTask_;
-                }
             }
             if (idleTask) (*idleTask)();
             for (size_t i = 0; i < watched_.size();) {
@@ -480,10 +490,10 @@ void THttpFront::Dispatch(TConn* conn) {
         conn->buf.erase(0, conn->end);
     }
     const bool light = conn->light;
+    ++serving_;
     {
         std::lock_guard lock(mutex_);
         (light ? light_ : general_).push_back(conn);
-        ++serving_;
     }
     generalJobs_.notify_one();
     if (light) reservedJobs_.notify_one();
@@ -521,12 +531,12 @@ void THttpFront::WorkerLoop(bool reserved) {
 }
 
 void THttpFront::Returned(TConn* conn, bool keep) {
-    {
+    lastReturn_ = TClock::now().time_since_epoch().count();
+    servedSinceIdle_ = true;
+    --serving_;
+    if (keep) {
         std::lock_guard lock(mutex_);
-        --serving_;
-        servedSinceIdle_ = true;
-        lastReturn_ = TClock::now();
-        if (keep && !stopping_) {
+        if (!stopping_) {
             returning_.push_back(conn);
             conn = nullptr;
         }

@@ -86,6 +86,7 @@ private:
     void Returned(TConn* conn, bool keep);
     void Close(TConn* conn);
     void Wake();
+    bool TakePlace();
 
     THttpFrontLimits limits_;
     TServe serve_;
@@ -102,13 +103,15 @@ private:
     std::deque<TConn*> returning_;    // kept connections back from a worker
     std::deque<TConn*> general_;      // complete requests for any worker
     std::deque<TConn*> light_;        // complete requests that reserved workers may take too
-    size_t open_ = 0;
-    size_t serving_ = 0;             // requests dispatched and not yet returned
-    bool servedSinceIdle_ = false;   // a request returned since the idle task last ran
-    std::chrono::steady_clock::time_point lastReturn_;
+    // Counted without the lock, so that a request takes it only to be queued and to be taken from the queue.
+    std::atomic<size_t> open_{0};
+    std::atomic<int> addWaiting_{0};        // Add() waits for a place (under the lock)
+    std::atomic<size_t> serving_{0};        // requests dispatched and not yet returned
+    std::atomic<bool> servedSinceIdle_{false};  // a request returned since the idle task last ran
+    std::atomic<std::chrono::steady_clock::rep> lastReturn_{0};
     std::function<void()> idleTask_;
     std::chrono::milliseconds idleAfter_{0};
-    bool stopping_ = false;
+    std::atomic<bool> stopping_{false};  // written under the lock
     bool draining_ = false;
     bool stopped_ = false;
 
