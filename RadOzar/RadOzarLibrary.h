@@ -9,10 +9,13 @@
 
 #include "RadOzar/ConstantsClass.h"
 #include "RadOzar/MessageClass.h"
+#include "RadOzar/RadOzarCurrent.h"
 #include "platform/DateTime.h"
 
 #include <cstdint>
+#include <exception>
 #include <string>
+#include <vector>
 
 class TRadOzarLibrary {
 public:
@@ -81,4 +84,92 @@ public:
     static void ShowMessage(const std::string& AMessage, const std::string& ATitle, TMsgDlgType AType) {
         TRadOzarMessage::ShowMessage(AMessage, ATitle, AType);
     }
+
+    // ---- the framework's log file ----
+    // The log file: the executable's name with the extension ".log", in the config folder.
+    static std::string LogFileName();
+    // Makes the log file anew with its header: a separator line, "Arquivo de log criado em " and the
+    // date and time, the separator again, an empty line. Raises std::runtime_error when it cannot write.
+    static void CreateLogFile();
+    // The filter of WriteToLog: a descendant class passes its own to the three-argument form.
+    using TLogFilter = bool (*)(const std::string& AMessage);
+    // Appends "dd/mm/yyyy hh:nn:ss: " + the message as one line (its line breaks written as blanks, secrets
+    // as "***"; see LogRedaction.h), making the file with its header first when it is missing or empty.
+    // With AValid, only messages that the filter accepts are written. Lines of concurrent writers, threads
+    // or processes, never interleave. Raises std::runtime_error when it cannot write.
+    static void WriteToLog(const std::string& AMessage, bool AValid);
+    static void WriteToLog(const std::string& AMessage, bool AValid, TLogFilter AFilter);
+    // True only with the framework's current state, when its WebSocket log switch is on and the message
+    // contains "[TXvSocket.", or its eZavodo switch is on and the message contains "[TAtosPessoalView." or
+    // "[TAtosPessoalController." (letter case ignored).
+    static bool ValidWriteToLog(const std::string& AMessage);
+
+    // ---- version information (see VersionResource.h) ----
+    // The key text of an item ("FileVersion").
+    static std::string FileInfoKey(TFileInfo AKey);
+    // Appends the "key: value" lines of the file's version information; true when the file has it and the
+    // list is not empty afterwards (lines it held before count).
+    static bool FileVerInfo(const std::string& FileName, std::vector<std::string>& FileInfo);
+    // The value of one item, or an empty text.
+    static std::string GetFileVerInfo(const std::string& AFileName, TFileInfo AKey);
+    // Whether the Attributes item names the build kind; IsVersionRC is IsVersionPreRelease; IsVersionWeb is
+    // a special build whose InternalName contains " WEB *".
+    static bool IsVersionDebug(const std::string& AFileName);
+    static bool IsVersionSpecial(const std::string& AFileName);
+    static bool IsVersionPrivate(const std::string& AFileName);
+    static bool IsVersionPreRelease(const std::string& AFileName);
+    static bool IsVersionPatched(const std::string& AFileName);
+    static bool IsVersionRC(const std::string& AFileName);
+    static bool IsVersionWeb(const std::string& AFileName);
+
+    // ---- files ----
+    // Writes a stored document to a file: with ASerialized its content is hexadecimal text (two digits a
+    // byte, an odd last digit alone) unless it starts with "%PDF"; otherwise the content as it is. The file
+    // must lie, links resolved, under the repository or the temporary folder (TServerSettings; "Files" and
+    // "TEMP" of the config folder by default; a relative name lies under the repository); anything else is
+    // refused. A missing folder of the file is made first. A null value writes nothing and gives false. A
+    // failure (a refused name, a bad digit, a write) raises with ARaiseError, else gives false; the bytes
+    // read before a bad digit are written.
+    static bool SaveBlopToFile(const platform::db::TField& ABlob, const std::string& APathFileName, bool ASerialized,
+                               bool ARaiseError);
+    static bool SaveBlopToFile(const TVariant& ABlob, const std::string& APathFileName, bool ASerialized,
+                               bool ARaiseError);
+    // Adds files to an archive (made when missing), each under its own file name, deflated, an entry of the
+    // same name replaced; or, when the first name is a folder ending in a delimiter, makes the archive anew
+    // from every file below that folder, named by its relative path (the other names are ignored). True;
+    // a failure raises std::runtime_error with its own text.
+    static bool ZipFileCompress(const std::string& AZipFile, const std::string& AFileName);
+    static bool ZipFileCompress(const std::string& AZipFile, const std::vector<std::string>& AFilesName);
+    // Extracts every entry into APath with its folders; true. Entries that are absolute, have a ".." part,
+    // or are links leading out of APath are refused, all named, before anything is written. Any failure (a
+    // missing archive too) raises "Não foi possível extrair os dados do arquivo: \"<AZipFile>\".\r\n" and
+    // the failure's own text.
+    static bool ZipFileDeCompress(const std::string& AZipFile, const std::string& APath);
+    // A path kept under key ASubChave of section AChave in the personal settings file of the framework's
+    // current state (its folder made when missing), and read back as its folder part (up to the last
+    // delimiter), or the current state's local temporary folder when that part is empty. Both raise
+    // without a current state or personal settings file.
+    static void SaveINIPathPersonal(const std::string& AChave, const std::string& ASubChave, const std::string& APath);
+    static std::string LoadINIPathPersonal(const std::string& AChave, const std::string& ASubChave);
+
+    // ---- the process ----
+    // While a debugger is attached, the name of the routine ALevel levels up the call stack (0: the caller),
+    // without its qualifiers when AOnlyProcName; otherwise, or when it has no name, an empty text.
+    static std::string GetProcedureName(int ALevel, bool AOnlyProcName);
+
+    // ---- composed message boxes (TRadOzarMessage) ----
+    static TModalResult MessageDlg(const std::string& AMessage, const std::string& ATitle, TMsgDlgType AType,
+                                   TMsgDlgButtons AButtons, TModalResult ADefButton, int AHelpCtx) {
+        return TRadOzarMessage::MessageDlg(AMessage, ATitle, AType, AButtons, ADefButton, AHelpCtx);
+    }
+    static bool Pergunta(const std::string& AMessage) { return TRadOzarMessage::Pergunta(AMessage); }
+    static bool ShowMessageQuestion(const std::string& AMessage) { return TRadOzarMessage::Pergunta(AMessage); }
+    // The lines (each ended by CR LF) in a box for the current user: title "ATENÇÃO", information, OK,
+    // "Courier New", 500 by 200.
+    static void ShowMessageEx(const std::vector<std::string>& AMessage);
+    // An error for the current user: title "ERRO", information, OK, "Courier New", 300 by 200. The message,
+    // then (after a blank line when the message is not empty) "DIREZAD INTERNA: " and the exception's text;
+    // a stack trace, when given, becomes the debug trace after "*-*-*-*-* Trace *-*-*-*-*" and a blank line.
+    static void ShowMessageException(const std::string& AMessage, const std::exception* AException,
+                                     const std::string& AStackTrace = std::string());
 };

@@ -1,13 +1,22 @@
-// TRadOzarLibrary: digests, encodings, paths and facts about the process.
+// TRadOzarLibrary: digests, encodings, paths, stored documents written to files, the personal settings
+// file and facts about the process.
 #include "RadOzar/RadOzarLibrary.h"
 
+#include "RadOzar/RadOzarCurrent.h"
 #include "Zedirivez/lib/LibFunctionsCrypt.h"
 #include "Zedirivez/lib/LibFunctionsHost.h"
+#include "Zedirivez/lib/ServerConfig.h"
+#include "platform/ini/IniFile.h"
 #include "platform/text/BrFormat.h"
 #include "platform/text/TextUtil.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <cxxabi.h>
+#include <dlfcn.h>
+#include <execinfo.h>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
@@ -84,4 +93,160 @@ std::string TRadOzarLibrary::ConvertToBytes(int64_t ABytes) {
         if (number.back() == TBrFormat::DecimalSeparator) number.pop_back();
     }
     return number + " " + kUnits[i];
+}
+
+// ---- a stored document written to a file ----
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A configured folder (a relative one under the config folder), with its links resolved.
+fs::path ResolvedRoot(const std::string& ASetting, const char* ADefault) {
+    const std::string name = TServerPlaces::ToLocalPath(ASetting.empty() ? std::string(ADefault) : ASetting);
+    fs::path dir = fs::path(name).is_absolute() ? fs::path(name) : fs::path(TServerPlaces::InConfigDir(name));
+    std::error_code ec;
+    fs::path resolved = fs::weakly_canonical(fs::absolute(dir, ec), ec);
+    return (ec ? dir : resolved).lexically_normal();
+}
+
+bool StrictlyUnder(const fs::path& AFile, const fs::path& ARoot) {
+    const fs::path rel = AFile.lexically_relative(ARoot);
+    return !rel.empty() && *rel.begin() != ".." && rel != ".";
+}
+
+// The file a document may be written to: a relative name under the repository folder; the result, with
+// its links resolved, must lie under the repository or the temporary folder. Empty when it does not.
+fs::path AllowedBlobTarget(const std::string& APathFileName) {
+    const fs::path repository = ResolvedRoot(TServerSettings::FilesRepositoryDir, "Files");
+    const fs::path temp = ResolvedRoot(TServerSettings::FilesTempDir, "TEMP");
+    fs::path name = TServerPlaces::ToLocalPath(APathFileName);
+    if (!name.is_absolute()) name = repository / name;
+    std::error_code ec;
+    fs::path target = fs::weakly_canonical(name.lexically_normal(), ec);
+    if (ec) return {};
+    target = target.lexically_normal();
+    return StrictlyUnder(target, repository) || StrictlyUnder(target, temp) ? target : fs::path();
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// The bytes of a hexadecimal text, two digits each (an odd last digit alone); on a character that is not a
+// digit, the bytes read until then and the failure's text in AError.
+std::string FromHex(const std::string& AText, std::string& AError) {
+    std::string bytes;
+    bytes.reserve(AText.size() / 2 + 1);
+    for (size_t i = 0; i < AText.size(); i += 2) {
+        const std::string pair = AText.substr(i, 2);
+        int value = 0;
+        for (char c : pair) {
+            const int digit = HexValue(c);
+            if (digit < 0) {
+                AError = "'" + pair + "' não é um valor hexadecimal válido";
+                return bytes;
+            }
+            value = value * 16 + digit;
+        }
+        bytes += static_cast<char>(value);
+    }
+    return bytes;
+}
+
+}  // namespace
+
+bool TRadOzarLibrary::SaveBlopToFile(const platform::db::TField& ABlob, const std::string& APathFileName,
+                                     bool ASerialized, bool ARaiseError) {
+    return SaveBlopToFile(ABlob.Value(), APathFileName, ASerialized, ARaiseError);
+}
+
+bool TRadOzarLibrary::SaveBlopToFile(const TVariant& ABlob, const std::string& APathFileName, bool ASerialized,
+                                     bool ARaiseError) {
+    auto failed = [ARaiseError](const std::string& AError) {
+        if (ARaiseError) throw std::runtime_error(AError);
+        return false;
+    };
+    const fs::path target = AllowedBlobTarget(APathFileName);
+    if (target.empty())
+        return failed("O arquivo \"" + APathFileName + "\" está fora das pastas de documentos e temporária.");
+    std::error_code ec;
+    if (target.has_parent_path() && !fs::exists(target.parent_path(), ec))
+        fs::create_directories(target.parent_path(), ec);
+    if (ABlob.IsNull()) return false;
+
+    const bool bytesOrText =
+        ABlob.Kind() == TVariant::TKind::Bytes || ABlob.Kind() == TVariant::TKind::Text;
+    const std::string content = bytesOrText ? ABlob.RawText() : ABlob.AsText();
+    const bool serialized = ASerialized && content.rfind("%PDF", 0) != 0;
+    std::string error;
+    const std::string bytes = serialized ? FromHex(content, error) : std::string();
+    // The bytes read until a failure of the hexadecimal text are written as well.
+    std::ofstream out(target, std::ios::binary | std::ios::trunc);
+    if (out) out.write(serialized ? bytes.data() : content.data(), static_cast<std::streamsize>(serialized ? bytes.size() : content.size()));
+    out.close();
+    if (!out && error.empty()) error = "Não foi possível gravar o arquivo " + target.string();
+    return error.empty() ? true : failed(error);
+}
+
+// ---- the personal settings file ----
+
+namespace {
+
+std::string PersonalIniFile() {
+    const std::string& name = TRadOzarCurrent::Require().PersonalIniFile;
+    if (platform::text::IsBlank(name)) throw std::runtime_error("O arquivo de configurações pessoais não foi definido.");
+    const std::string local = TServerPlaces::ToLocalPath(name);
+    return fs::path(local).is_absolute() ? local : TServerPlaces::InConfigDir(local);
+}
+
+}  // namespace
+
+void TRadOzarLibrary::SaveINIPathPersonal(const std::string& AChave, const std::string& ASubChave,
+                                          const std::string& APath) {
+    platform::TIniFile(PersonalIniFile()).WriteString(AChave, ASubChave, APath);
+}
+
+std::string TRadOzarLibrary::LoadINIPathPersonal(const std::string& AChave, const std::string& ASubChave) {
+    const std::string temp = TRadOzarCurrent::Require().LocalTempDir;
+    const std::string value = platform::TIniFile(PersonalIniFile()).ReadString(AChave, ASubChave, "");
+    // The folder part, in the stored form: up to the last delimiter of either kind.
+    const size_t slash = value.find_last_of("/\\");
+    const std::string folder = slash == std::string::npos ? std::string() : value.substr(0, slash + 1);
+    return folder.empty() ? temp : folder;
+}
+
+// ---- the routine up the call stack, under a debugger ----
+
+namespace {
+
+bool DebuggerAttached() {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("TracerPid:", 0) == 0) return std::atoi(line.c_str() + 10) != 0;
+    return false;
+}
+
+}  // namespace
+
+std::string TRadOzarLibrary::GetProcedureName(int ALevel, bool AOnlyProcName) {
+    if (ALevel < 0 || !DebuggerAttached()) return std::string();
+    void* frames[64];
+    const int count = ::backtrace(frames, 64);
+    // Frame 0 is this routine.
+    if (ALevel + 1 >= count) return std::string();
+    Dl_info info{};
+    if (!::dladdr(frames[ALevel + 1], &info) || !info.dli_sname) return std::string();
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status);
+    std::string name = status == 0 && demangled ? demangled : info.dli_sname;
+    std::free(demangled);
+    if (size_t paren = name.find('('); paren != std::string::npos) name.erase(paren);
+    if (AOnlyProcName)
+        if (size_t colons = name.rfind("::"); colons != std::string::npos) name.erase(0, colons + 2);
+    return name;
 }

@@ -47,6 +47,10 @@ struct TServerSettings {
     // Seconds a client has to send a request's head, and then its body, before it is answered 408.
     static inline int HttpHeadTimeout = 10;
     static inline int HttpBodyTimeout = 60;
+    // The folders under which the framework writes stored documents (the repository) and passing files;
+    // empty: "Files" and "TEMP" of the config folder. A relative folder lies under the config folder.
+    static inline std::string FilesRepositoryDir;
+    static inline std::string FilesTempDir;
 };
 
 // Where the program finds its files. Folders end with "/".
