@@ -37,8 +37,13 @@ TEST(FrameworkDatabase, WhereAndJoiners) {
 
 TEST(FrameworkDatabase, RowBackupAndRestore) {
     TMemDataSet from;
-    from.AddField({"A", platform::db::TFieldType::ftInteger});
-    from.AddField({"B", platform::db::TFieldType::ftString});
+    platform::db::TFieldDef a, b;
+    a.Name = "A";
+    a.DataType = platform::db::TFieldType::ftInteger;
+    b.Name = "B";
+    b.DataType = platform::db::TFieldType::ftString;
+    from.AddField(a);
+    from.AddField(b);
     from.AppendRow({TValue::Int(1), TValue::Text("um")});
     from.AppendRow({TValue::Int(2), TValue::Text("dois")});
     from.SetRecNo(1);
