@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
 class EVariantTypeCastError : public std::runtime_error {
 public:
@@ -45,6 +46,10 @@ public:
     TRadOzarVariant(bool AValue) : FType(TVarType::varBoolean), FInt(AValue ? 1 : 0) {}
     TRadOzarVariant(std::string AValue) : FType(TVarType::varUString), FText(std::move(AValue)) {}
     TRadOzarVariant(const char* AValue) : TRadOzarVariant(std::string(AValue ? AValue : "")) {}
+    // No other pointer becomes a Boolean by accident.
+    template <class T>
+        requires(!std::is_same_v<std::remove_cv_t<T>, char>)
+    TRadOzarVariant(T*) = delete;
 
     static TRadOzarVariant Unassigned() { return TRadOzarVariant(); }
     static TRadOzarVariant Null();
