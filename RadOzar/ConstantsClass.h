@@ -3,8 +3,8 @@
 // of the framework.
 #pragma once
 
+#include "RadOzar/VariantClass.h"
 #include "platform/DateTime.h"
-#include "platform/db/DataSet.h"
 
 #include <bitset>
 #include <cstddef>
@@ -147,8 +147,9 @@ using TTypeRandomCodes = TEnumSet<TTypeRandomCode, 3>;
 using TValidTypes = TEnumSet<TValidType, 94>;
 using TViewStates = TEnumSet<TViewState, 21>;
 
-// The framework's variant: null, integer, floating, decimal, text, date or Boolean.
-using TVariant = platform::db::TValue;
+// The framework's variant: unassigned, null, integer, 64-bit integer, floating, currency, text, date-time or
+// Boolean (RadOzar/VariantClass.h).
+using TVariant = TRadOzarVariant;
 
 using TArrayClass = std::vector<const TModelMeta*>;
 using TArrayVariant = std::vector<TVariant>;

@@ -1,7 +1,7 @@
 #include "RadOzar/MessageClass.h"
 
 #include "RadOzar/LogRedaction.h"
-#include "RadOzar/RadOzarCurrent.h"
+#include "RadOzar/VariablesClass.h"
 #include "RadOzar/RadOzarStrings.h"
 #include "Zedirivez/lib/LibFunctionsLog.h"
 #include "Zedirivez/lib/TextCodec.h"
@@ -62,8 +62,8 @@ TModalResult Show(const TRecMessageParams& p) {
 }
 
 std::string CurrentUserOrEmpty() {
-    const TRadOzarCurrentState* state = TRadOzarCurrent::Get();
-    return state ? state->UserName : std::string();
+    const TVariables* state = TVariables::Current();
+    return state ? state->SystemInformation.User.Name : std::string();
 }
 
 TRecMessageParams Params(const std::string& AUser, const std::string& ATitle, const std::string& AMessage,
@@ -139,7 +139,7 @@ TModalResult TRadOzarMessage::MensagemDlg_Detalhe(const std::string& AMessage, c
                                                   const std::string& AMessageAdd, TMsgDlgType AType,
                                                   TMsgDlgButtons AButtons, TModalResult ADefButton, int AHelpCtx) {
     // The help context is carried by the record of MsgBox only; these boxes leave it at 0.
-    const std::string user = TRadOzarCurrent::Require().UserName;
+    const std::string user = TVariables::Require().SystemInformation.User.Name;
     return Show(Params(user, ATitle, AMessage, AMessageAdd, AType, AButtons, ADefButton, 0));
 }
 
@@ -150,7 +150,7 @@ TModalResult TRadOzarMessage::Mensagem(const std::string& AMessage, const std::s
 }
 
 bool TRadOzarMessage::Pergunta(const std::string& AMessage) {
-    const std::string user = TRadOzarCurrent::Require().UserName;
+    const std::string user = TVariables::Require().SystemInformation.User.Name;
     return MensagemDlg("Sr.(a)." + user + "!\r" + AMessage, "Atenção.", TMsgDlgType::mtConfirmation,
                        {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}, 0, 0) == 6;
 }

@@ -1,24 +1,139 @@
-// TRadOzarLibrary: the framework's utility library, class functions only, by theme in its units (dates and
-// times in RadOzarLibraryDates.cpp, files and encodings in RadOzarLibraryFiles.cpp; the message boxes are
-// those of TRadOzarMessage).
+// TRadOzarLibrary: the framework's utility library, class functions only, by theme in its units (the
+// conditionals, nulls, object lifetime and comparison in RadOzarLibraryCore.cpp, dates and times in
+// RadOzarLibraryDates.cpp, files and encodings in RadOzarLibraryFiles.cpp; the message boxes are those of
+// TRadOzarMessage); and the small types of its unit.
 //
 // Dates are TDateTime values: days since 30 December 1899, the fraction the time of day; 0 stands for "no
 // date" where an operation says so. Unix times are signed counts of seconds (or of milliseconds where the
 // name says so) since 1 January 1970 00:00, the TDateTime 25569.
 #pragma once
 
+#include "RadOzar/CollectionsClass.h"
 #include "RadOzar/ConstantsClass.h"
+#include "RadOzar/MathematicClass.h"
 #include "RadOzar/MessageClass.h"
-#include "RadOzar/RadOzarCurrent.h"
+#include "RadOzar/ObjectClass.h"
+#include "RadOzar/VariablesClass.h"
 #include "platform/DateTime.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <initializer_list>
+#include <memory>
+#include <span>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
+
+// One value boxed as an object, so that it can ride on an item of a string list (the key of the key/value
+// string lists); the list that carries it owns it.
+class TValueObject : public TRadOzarObject {
+public:
+    explicit TValueObject(TVariant AValue) : FValue(std::move(AValue)) {}
+    const TVariant& Value() const { return FValue; }
+    void SetValue(TVariant AValue) { FValue = std::move(AValue); }
+
+private:
+    TVariant FValue;
+};
+
+// The structure of a model's table as the framework DAO reads it.
+struct TSystemTableStructure {
+    std::string TableName;
+    std::string PKFieldName;
+    std::string PKFieldNameWithType;
+    std::vector<std::string> RequiredFields;
+};
+
+// A named value with untyped pointers beside it (the framework modules' named properties). The pointers
+// are not owned.
+struct TProperty {
+    std::string Name;
+    TVariant Value;
+    std::vector<void*> PointerList;
+};
+
+// The framework's dictionary class for its modules to derive from.
+class TRadOzarExDict : public TExDict {};
+
+// A list of objects that ObjectEquals compares by class, not by identity. The objects are not owned.
+class TPointerList : public std::vector<const TRadOzarObject*> {
+public:
+    using std::vector<const TRadOzarObject*>::vector;
+};
 
 class TRadOzarLibrary {
 public:
+    // ---- conditionals ----
+    // AParamTrue when ACondition holds, else AParamFalse, as their common type (a copy). Both arguments are
+    // evaluated by the caller: IIF guards nothing. Two literal texts give a std::string.
+    template <class A, class B>
+    static std::common_type_t<A, B> IIF(bool ACondition, A AParamTrue, B AParamFalse) {
+        if (ACondition) return AParamTrue;
+        return AParamFalse;
+    }
+    static std::string IIF(bool ACondition, const char* AParamTrue, const char* AParamFalse) {
+        return ACondition ? AParamTrue : AParamFalse;
+    }
+
+    // ---- nulls ----
+    // The hint the framework's filter fields show while empty; Coalesce reads it as no value.
+    static constexpr const char* kFilterPlaceholder = "filtro por intervalo (ex: 1-3;5;9)";
+    // AValue converted to the kind of ADefault, or ADefault when AValue is no value: Null, a text that is
+    // blank, or the filter placeholder. An unassigned AValue is a value (0 for an integer default, "" for a
+    // text one). A value that does not convert raises EVariantTypeCastError ("abc" with an integer
+    // default). An unassigned or Null ADefault leaves the value as it is.
+    static TVariant Coalesce(const TVariant& AValue, const TVariant& ADefault);
+    // The first value that is not Null after the same reading, unconverted; Null when all are; unassigned
+    // for no values.
+    static TVariant Coalesce(std::initializer_list<TVariant> AValues);
+    static TVariant Coalesce(std::span<const TVariant> AValues);
+
+    // ---- object lifetime ----
+    // Empties the variable first, then frees the object it held; nothing for an empty one. An exception of
+    // the destructor passes, the variable already empty.
+    template <class T>
+    static void FreeAndNilEx(T*& AObject) {
+        T* object = AObject;
+        AObject = nullptr;
+        delete object;
+    }
+    template <class T>
+    static void FreeAndNilEx(std::unique_ptr<T>& AObject) {
+        std::unique_ptr<T> object = std::move(AObject);
+        object.reset();
+    }
+    template <class T>
+    static void FreeAndNilEx(std::shared_ptr<T>& AObject) {
+        std::shared_ptr<T> object = std::move(AObject);
+        object.reset();
+    }
+
+    // ---- comparison ----
+    // True for two nulls, false for one; otherwise Sender's Equals (by default: the same object).
+    static bool ObjectEquals(const TRadOzarObject* Sender, const TRadOzarObject* AComponent);
+    template <class A, class B>
+    static bool ObjectEquals(const std::shared_ptr<A>& Sender, const std::shared_ptr<B>& AComponent) {
+        return ObjectEquals(static_cast<const TRadOzarObject*>(Sender.get()), static_cast<const TRadOzarObject*>(AComponent.get()));
+    }
+    // False for a null Sender; otherwise whether Sender's Equals holds for one non-null object of the list.
+    static bool ObjectEquals(const TRadOzarObject* Sender, std::span<const TRadOzarObject* const> AComponents);
+    static bool ObjectEquals(const TRadOzarObject* Sender, std::initializer_list<const TRadOzarObject*> AComponents) {
+        return ObjectEquals(Sender, std::span<const TRadOzarObject* const>(AComponents.begin(), AComponents.size()));
+    }
+    // False for a null Sender; otherwise whether one non-null object of the list is of Sender's class (by
+    // class name, whoever the object is).
+    static bool ObjectEquals(const TRadOzarObject* Sender, const TPointerList& AComponents);
+    // AFrom <= AValue <= ATo.
+    static bool InRange(int32_t AValue, int32_t AFrom, int32_t ATo) { return TRadOzarMath::InRange(AValue, AFrom, ATo); }
+
+    // ---- the signed-in user ----
+    // Whether the user of the calling thread's current TVariables holds a support role (support, technician,
+    // supervisor, developer or finance); false outside a request's variables.
+    static bool IsUserOrvane();
+
     // ---- dates and times ----
     // Round((dtDate - 25569) x 86400), halves to the even neighbour; x 1000 with AConvertMilliseconds.
     static int64_t DateTimeToUnix(TDateTime dtDate);
@@ -134,6 +249,8 @@ public:
                                bool ARaiseError);
     static bool SaveBlopToFile(const TVariant& ABlob, const std::string& APathFileName, bool ASerialized,
                                bool ARaiseError);
+    static bool SaveBlopToFile(const platform::db::TValue& ABlob, const std::string& APathFileName,
+                               bool ASerialized, bool ARaiseError);
     // Adds files to an archive (made when missing), each under its own file name, deflated, an entry of the
     // same name replaced; or, when the first name is a folder ending in a delimiter, makes the archive anew
     // from every file below that folder, named by its relative path (the other names are ignored). True;

@@ -2,7 +2,7 @@
 // file and facts about the process.
 #include "RadOzar/RadOzarLibrary.h"
 
-#include "RadOzar/RadOzarCurrent.h"
+#include "RadOzar/VariablesClass.h"
 #include "Zedirivez/lib/LibFunctionsCrypt.h"
 #include "Zedirivez/lib/LibFunctionsHost.h"
 #include "Zedirivez/lib/ServerConfig.h"
@@ -157,15 +157,8 @@ std::string FromHex(const std::string& AText, std::string& AError) {
     return bytes;
 }
 
-}  // namespace
-
-bool TRadOzarLibrary::SaveBlopToFile(const platform::db::TField& ABlob, const std::string& APathFileName,
-                                     bool ASerialized, bool ARaiseError) {
-    return SaveBlopToFile(ABlob.Value(), APathFileName, ASerialized, ARaiseError);
-}
-
-bool TRadOzarLibrary::SaveBlopToFile(const TVariant& ABlob, const std::string& APathFileName, bool ASerialized,
-                                     bool ARaiseError) {
+bool SaveBlopValue(const platform::db::TValue& ABlob, const std::string& APathFileName, bool ASerialized,
+                   bool ARaiseError) {
     auto failed = [ARaiseError](const std::string& AError) {
         if (ARaiseError) throw std::runtime_error(AError);
         return false;
@@ -179,7 +172,7 @@ bool TRadOzarLibrary::SaveBlopToFile(const TVariant& ABlob, const std::string& A
     if (ABlob.IsNull()) return false;
 
     const bool bytesOrText =
-        ABlob.Kind() == TVariant::TKind::Bytes || ABlob.Kind() == TVariant::TKind::Text;
+        ABlob.Kind() == platform::db::TValue::TKind::Bytes || ABlob.Kind() == platform::db::TValue::TKind::Text;
     const std::string content = bytesOrText ? ABlob.RawText() : ABlob.AsText();
     const bool serialized = ASerialized && content.rfind("%PDF", 0) != 0;
     std::string error;
@@ -192,12 +185,29 @@ bool TRadOzarLibrary::SaveBlopToFile(const TVariant& ABlob, const std::string& A
     return error.empty() ? true : failed(error);
 }
 
+}  // namespace
+
+bool TRadOzarLibrary::SaveBlopToFile(const platform::db::TField& ABlob, const std::string& APathFileName,
+                                     bool ASerialized, bool ARaiseError) {
+    return SaveBlopValue(ABlob.Value(), APathFileName, ASerialized, ARaiseError);
+}
+
+bool TRadOzarLibrary::SaveBlopToFile(const platform::db::TValue& ABlob, const std::string& APathFileName,
+                                     bool ASerialized, bool ARaiseError) {
+    return SaveBlopValue(ABlob, APathFileName, ASerialized, ARaiseError);
+}
+
+bool TRadOzarLibrary::SaveBlopToFile(const TVariant& ABlob, const std::string& APathFileName, bool ASerialized,
+                                     bool ARaiseError) {
+    return SaveBlopValue(ABlob.ToValue(), APathFileName, ASerialized, ARaiseError);
+}
+
 // ---- the personal settings file ----
 
 namespace {
 
 std::string PersonalIniFile() {
-    const std::string& name = TRadOzarCurrent::Require().PersonalIniFile;
+    const std::string& name = TVariables::Require().Pyx.PersonalIniFile;
     if (platform::text::IsBlank(name)) throw std::runtime_error("O arquivo de configurações pessoais não foi definido.");
     const std::string local = TServerPlaces::ToLocalPath(name);
     return fs::path(local).is_absolute() ? local : TServerPlaces::InConfigDir(local);
@@ -211,7 +221,7 @@ void TRadOzarLibrary::SaveINIPathPersonal(const std::string& AChave, const std::
 }
 
 std::string TRadOzarLibrary::LoadINIPathPersonal(const std::string& AChave, const std::string& ASubChave) {
-    const std::string temp = TRadOzarCurrent::Require().LocalTempDir;
+    const std::string temp = TVariables::Require().Pyx.LocalTempDir;
     const std::string value = platform::TIniFile(PersonalIniFile()).ReadString(AChave, ASubChave, "");
     // The folder part, in the stored form: up to the last delimiter of either kind.
     const size_t slash = value.find_last_of("/\\");

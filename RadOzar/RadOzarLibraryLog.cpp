@@ -94,10 +94,10 @@ void TRadOzarLibrary::WriteToLog(const std::string& AMessage, bool AValid, TLogF
 }
 
 bool TRadOzarLibrary::ValidWriteToLog(const std::string& AMessage) {
-    const TRadOzarCurrentState* state = TRadOzarCurrent::Get();
+    const TVariables* state = TVariables::Current();
     if (!state) return false;
     const std::string message = platform::text::Lower(AMessage);
-    if (state->LogWebSocket && ContainsLower(message, "[txvsocket.")) return true;
-    return state->LogEZavodo &&
+    if (state->Pyx.LogWebSocket && ContainsLower(message, "[txvsocket.")) return true;
+    return state->Pyx.LogEZavodo &&
            (ContainsLower(message, "[tatospessoalview.") || ContainsLower(message, "[tatospessoalcontroller."));
 }

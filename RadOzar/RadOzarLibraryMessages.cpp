@@ -3,7 +3,7 @@
 
 void TRadOzarLibrary::ShowMessageEx(const std::vector<std::string>& AMessage) {
     TRecMessageParams p;
-    p.PUser = TRadOzarCurrent::Require().UserName;
+    p.PUser = TVariables::Require().SystemInformation.User.Name;
     p.PTitle = "ATENÇÃO";
     for (const std::string& line : AMessage) p.PMessage += line + "\r\n";
     p.PType = TMsgDlgType::mtInformation;
@@ -17,7 +17,7 @@ void TRadOzarLibrary::ShowMessageEx(const std::vector<std::string>& AMessage) {
 void TRadOzarLibrary::ShowMessageException(const std::string& AMessage, const std::exception* AException,
                                            const std::string& AStackTrace) {
     TRecMessageParams p;
-    p.PUser = TRadOzarCurrent::Require().UserName;
+    p.PUser = TVariables::Require().SystemInformation.User.Name;
     p.PTitle = "ERRO";
     p.PMessage = AMessage;
     if (AException) p.PMessage += (AMessage.empty() ? "" : "\r\n\r\n") + std::string("DIREZAD INTERNA: ") + AException->what();

@@ -3,11 +3,21 @@
 
 #include "RadOzar/CollectionsClass.h"
 #include "RadOzar/ConstantsClass.h"
+#include "RadOzar/RadOzarLibrary.h"
+#include "RadOzar/StringListClass.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+// Alignment and content of a field of a fixed-width record line: the "L" styles pad on the left (the text
+// right-aligned), the "R" styles on the right. Zero, currency and date styles pad with "0", nine styles
+// with "9", the others with blanks.
+enum class TTypeFillStyle {
+    tfsLSpace, tfsLZero, tfsLNine, tfsLAlpha, tfsLGeral, tfsLMoeda, tfsLDate,
+    tfsRSpace, tfsRZero, tfsRNine, tfsRAlpha, tfsRGeral, tfsRMoeda, tfsRDate
+};
 
 // Texts are UTF-8; lengths and positions count characters.
 class TRadOzarStrings {
@@ -98,4 +108,76 @@ public:
     // are rounded to the even hundredth; a fraction that rounds to a whole real (0.995) counts as one more
     // real. Never raises.
     static std::string GetValorExtenso(double AValor, bool AShowMoeda, bool AShowMessage);
+
+    // ---- lists of parts ----
+    // The text split at ATag's characters without its last part, the others joined by ATag (empty
+    // leading parts vanish: ".a.b" gives "a").
+    static std::string DeleteLastTag(const std::string& AValue, const std::string& ATag);
+    // The items between separators, from index 0. The last character of the text ends the last item and
+    // belongs to it, even when it is the separator ("a;" gives one item "a;"). An empty text gives one
+    // unassigned element. With AForceResultPair an odd count gets an empty text at the end.
+    static TArrayVariant Explode(char32_t ACharSeparator, const std::string& AContext, bool AForceResultPair);
+    // The text exploded in pairs, each added to AStrings with StringsObjectAdd (key, then value):
+    // "a;1;b;2" adds "1" under "a" and "2" under "b". With ARemoveSeparatorStartAndEnd the text's first and
+    // then its last character go first. The separator text's first character is used; an empty one, or a
+    // null list, raises std::invalid_argument.
+    static void ExplodeToStrings(TStrings* AStrings, char32_t ACharSeparator, const std::string& AContext,
+                                 bool ARemoveSeparatorStartAndEnd);
+    static void ExplodeToStrings(TStrings* AStrings, const std::string& ACharSeparator, const std::string& AContext,
+                                 bool ARemoveSeparatorStartAndEnd);
+
+    // ---- numbers as texts ----
+    // A number written any way ("1.234,56", "1,234.56", "1234.5") as "1.234,56" (AFormatMil; without it
+    // "1234,56") with ANumberDec decimals: cut there (ARound false) or rounded half away from zero (ARound
+    // true). A text that is no number counts as 0. A number too long to write in 18 digits raises with the
+    // message "*** TLibStrings.OnlyCurrency: EXCEÇÃO GERADA ***", CR LF and the cause.
+    static std::string OnlyDouble(const std::string& AValue, bool AFormat, bool ARound, int ANumberDec, bool AFormatMil);
+    static std::string OnlyFloat(const std::string& AValue, bool AFormat, bool ARound, int ANumberDec, bool AFormatMil) {
+        return OnlyDouble(AValue, AFormat, ARound, ANumberDec, AFormatMil);
+    }
+    // A number written any way as the short Brazilian form ("1,234.50" gives "1234,5"); "0" for no number.
+    static std::string ToFloatStr(const std::string& AValue);
+    // A whole number zero-padded to ALength digits ("00042"); a negative one as its text. Null gives "";
+    // unless ANotEmpty, a result that is 0 gives "" except the exact "000".
+    static std::string StrZero(const TVariant& AValue, int ALength, bool ANotEmpty);
+    // The amount written by a number pattern ("#,##0.00"), then with AValue's decimal separator made
+    // ADecimalSeparator: "," turns every "." into ",", "." every "," into "." (so "1.234.50").
+    static std::string CurrencyToString(double AValue, const std::string& AFormat, const std::string& ADecimalSeparator);
+
+    // ---- fixed-width record lines ----
+    // Writes one field at characters APositionStart to APositionEnd (from 1) of ALine, widening the line with
+    // blanks as needed; nothing when APositionEnd < APositionStart. The field is AContext as text (trimmed
+    // for a text; Null is ""; an unassigned value "0"), padded or cut to the width by its style: alpha styles
+    // without accents, currency styles in whole cents ("1234,5" gives "123450"), date styles of a number
+    // written DDMMYYYY (1012024 is 1 January 2024) as DDMMYYYY (L) or YYYYMMDD (R), 0 as nothing. A date
+    // value that is no date, or a currency value that is no number, raises "'x' is not a valid ...".
+    static void StrFormatFill(int APositionStart, int APositionEnd, TTypeFillStyle AStyle, const TVariant& AContext,
+                              std::string& ALine);
+
+    // ---- key/value string lists (an item's text is its value, its TValueObject its key) ----
+    // Adds an item AValue with the key AKey; a null list raises std::invalid_argument.
+    static void StringsObjectAdd(TStrings* AStrings, const std::string& AKey, const std::string& AValue);
+    // The key, or the text, of item AIndex; "" for a null list, an index out of range or an item without key.
+    static std::string StringsObjectGetKey(const TStrings* AStrings, int AIndex);
+    static std::string StringsObjectGet(const TStrings* AStrings, int AIndex) { return StringsObjectGetKey(AStrings, AIndex); }
+    static std::string StringsObjectGetValue(const TStrings* AStrings, int AIndex);
+    // The index of the first item whose key (or text) is exactly AKey (AValue), else AResultNotFound; a
+    // null list raises std::invalid_argument.
+    static int StringsObjectFindByKey(const TStrings* AStrings, const std::string& AKey, int AResultNotFound);
+    static int StringsObjectFind(const TStrings* AStrings, const std::string& AKey, int AResultNotFound) {
+        return StringsObjectFindByKey(AStrings, AKey, AResultNotFound);
+    }
+    static int StringsObjectFindByValue(const TStrings* AStrings, const std::string& AValue, int AResultNotFound);
+
+    // ---- random codes and the scrambler ----
+    // ALenght characters drawn uniformly from the digits, then the upper-case, then the lower-case letters,
+    // as AType chooses; "" when it chooses none. Each thread has its own generator, seeded once from the
+    // system's entropy: the codes are not secrets (secrets come from OpenSSL).
+    static std::string GetRandomCode(int ALenght, TTypeRandomCodes AType);
+    // A reversible scrambling of a text into lower-case hexadecimal, keyed by the 27-letter key of the
+    // settings (TFrameworkSettings::RandomHashKey) or, when it is not set, by a random key made once and
+    // kept in "radozar.key" in the config folder (owner-only). "C" scrambles, starting from a seed drawn
+    // below AJewel (at most 256); "D" unscrambles. "" for an empty ASource, another action, a text "D"
+    // cannot read, or a character of code 255 or above (the scrambler writes codes below 255 only).
+    static std::string BuildRandomHash(const std::string& AAction, const std::string& ASource, int AJewel);
 };

@@ -131,6 +131,14 @@ std::string SettingOrEnv(const platform::TIniFile& ini, const std::string& secti
     return ini.ReadString(section, key, "");
 }
 
+// Whether the text is 27 letters "A" to "Z".
+bool IsScramblerKey(const std::string& key) {
+    if (key.size() != 27) return false;
+    for (char c : key)
+        if (c < 'A' || c > 'Z') return false;
+    return true;
+}
+
 }  // namespace
 
 std::string Tserver::SettingsFileName() { return TLibFunctions::GetExePath() + "Vidazori.ini"; }
@@ -209,6 +217,14 @@ void Tserver::initializeVars() {
     TAuthSettings::AccessKey = SettingOrEnv(ini, section, "TokenAccessKey", "NIMBREL_TOKEN_ACCESS_KEY");
     TAuthSettings::RefreshKey = SettingOrEnv(ini, section, "TokenRefreshKey", "NIMBREL_TOKEN_REFRESH_KEY");
     TAuthSettings::EnsureKeys();
+    // The framework scrambler's key: 27 upper-case letters; anything else is noted (without the value) and
+    // the key kept in the config folder is used.
+    TFrameworkSettings::RandomHashKey = SettingOrEnv(ini, section, "RandomHashKey", "NIMBREL_RANDOM_HASH_KEY");
+    if (!TFrameworkSettings::RandomHashKey.empty() && !IsScramblerKey(TFrameworkSettings::RandomHashKey)) {
+        SettingsNotes.push_back(fileName + " [" + section +
+                                "] RandomHashKey não tem 27 letras maiúsculas; usada a chave guardada na pasta de configuração");
+        TFrameworkSettings::RandomHashKey.clear();
+    }
 #ifndef NIMBREL_SWAGGER_UI_DIR
 #define NIMBREL_SWAGGER_UI_DIR ""
 #endif

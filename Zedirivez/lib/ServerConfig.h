@@ -119,3 +119,10 @@ struct TMailSettings {
     static inline std::string SmtpPassword;  // a credential: never logged
     static inline std::string DnsResolver = "8.8.8.8";
 };
+
+// Settings of the application framework.
+struct TFrameworkSettings {
+    // The key of the framework's reversible text scrambler (TRadOzarStrings::BuildRandomHash): 27 upper-case
+    // letters, a secret never logged. Empty: a random key made once and kept in the config folder.
+    static inline std::string RandomHashKey;
+};

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <vector>
 
 using platform::text::Trim;
 
@@ -354,4 +355,132 @@ bool TBrFormat::TryStrToInt64(const std::string& raw, int64_t& out) { return Try
 std::string TBrFormat::CurrToStr(double value) {
     if (value < 0) return "R$ -" + FormatFloat(-value, 2, true);
     return "R$" + FormatFloat(value, 2, true);
+}
+
+namespace {
+
+// One section of a number pattern.
+struct TNumberPattern {
+    std::string prefix, suffix;
+    int intMin = 0;   // integer digits always written
+    int fracMin = 0;  // decimals always written
+    int fracMax = 0;  // decimals written at most
+    bool thousands = false;
+    bool hasDigits = false;
+};
+
+std::vector<std::string> PatternSections(const std::string& pattern) {
+    std::vector<std::string> out(1);
+    char quote = 0;
+    for (char c : pattern) {
+        if (quote) {
+            if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == ';') {
+            out.emplace_back();
+            continue;
+        }
+        out.back() += c;
+    }
+    return out;
+}
+
+TNumberPattern ParsePattern(const std::string& section) {
+    TNumberPattern p;
+    bool decimal = false, zeroSeen = false;
+    int fracPos = 0;
+    for (size_t i = 0; i < section.size(); ++i) {
+        const char c = section[i];
+        std::string& literal = p.hasDigits ? p.suffix : p.prefix;
+        if (c == '"' || c == '\'') {
+            const size_t end = section.find(c, i + 1);
+            literal += section.substr(i + 1, (end == std::string::npos ? section.size() : end) - i - 1);
+            i = end == std::string::npos ? section.size() : end;
+        } else if (c == '0' || c == '#') {
+            p.hasDigits = true;
+            if (!decimal) {
+                zeroSeen = zeroSeen || c == '0';
+                if (zeroSeen) ++p.intMin;
+            } else {
+                ++fracPos;
+                if (c == '0') p.fracMin = fracPos;
+                p.fracMax = fracPos;
+            }
+        } else if (c == '.' && !decimal) {
+            decimal = true;
+        } else if (c == ',') {
+            if (!decimal) p.thousands = true;
+        } else {
+            literal += c;
+        }
+    }
+    return p;
+}
+
+// The digits of |value| rounded to `decimals` places, halves away from zero, on its 15 significant digits.
+void RoundedDigits(double value, int decimals, std::string& ip, std::string& fp) {
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
+    const std::string sci(buf, res.ptr);
+    const size_t e = sci.find('e');
+    std::string digits;
+    for (size_t i = 0; i < e; ++i)
+        if (sci[i] != '.') digits += sci[i];
+    const int exp = std::stoi(sci.substr(e + 1));
+    if (exp >= 0) {
+        if (static_cast<int>(digits.size()) < exp + 1) digits.append(static_cast<size_t>(exp + 1) - digits.size(), '0');
+        ip = digits.substr(0, static_cast<size_t>(exp + 1));
+        fp = digits.substr(static_cast<size_t>(exp + 1));
+    } else {
+        ip = "0";
+        fp = std::string(static_cast<size_t>(-exp - 1), '0') + digits;
+    }
+    if (static_cast<int>(fp.size()) > decimals) {
+        const bool up = fp[static_cast<size_t>(decimals)] >= '5';
+        fp.resize(static_cast<size_t>(decimals));
+        if (up) {
+            std::string all = ip + fp;
+            int k = static_cast<int>(all.size()) - 1;
+            for (; k >= 0 && all[static_cast<size_t>(k)] == '9'; --k) all[static_cast<size_t>(k)] = '0';
+            if (k >= 0) ++all[static_cast<size_t>(k)];
+            else all.insert(all.begin(), '1');
+            ip = all.substr(0, all.size() - fp.size());
+            fp = all.substr(all.size() - fp.size());
+        }
+    }
+    fp.append(static_cast<size_t>(decimals) - fp.size(), '0');
+    const size_t first = ip.find_first_not_of('0');
+    ip = first == std::string::npos ? "0" : ip.substr(first);
+}
+
+}  // namespace
+
+std::string TBrFormat::FormatFloat(const std::string& pattern, double value) {
+    if (!std::isfinite(value)) value = 0;
+    const std::vector<std::string> sections = PatternSections(pattern);
+    bool minus = false;
+    TNumberPattern p = ParsePattern(sections[0]);
+    if (value < 0 && sections.size() > 1 && !sections[1].empty()) p = ParsePattern(sections[1]);
+    else if (value == 0 && sections.size() > 2 && !sections[2].empty()) p = ParsePattern(sections[2]);
+    else minus = value < 0;
+    if (!p.hasDigits) return p.prefix + p.suffix;
+
+    std::string ip, fp;
+    RoundedDigits(value, p.fracMax, ip, fp);
+    const bool zero = ip.find_first_not_of('0') == std::string::npos && fp.find_first_not_of('0') == std::string::npos;
+    while (static_cast<int>(fp.size()) > p.fracMin && fp.back() == '0') fp.pop_back();
+    if (ip == "0" && p.intMin == 0) ip.clear();
+    if (static_cast<int>(ip.size()) < p.intMin) ip.insert(0, static_cast<size_t>(p.intMin) - ip.size(), '0');
+    if (p.thousands) {
+        std::string grouped;
+        for (size_t k = 0; k < ip.size(); ++k) {
+            if (k > 0 && (ip.size() - k) % 3 == 0) grouped += ThousandSeparator;
+            grouped += ip[k];
+        }
+        ip = grouped;
+    }
+    std::string number = ip;
+    if (!fp.empty()) number += DecimalSeparator + fp;
+    return (minus && !zero ? "-" : "") + p.prefix + number + p.suffix;
 }

@@ -48,6 +48,14 @@ public:
     static std::string FloatToStr(double value);
     // Fixed notation with the given decimals, thousands separated ("1.234,50") when thousands is set.
     static std::string FormatFloat(double value, int decimals, bool thousands);
+    // The value written by a pattern: "0" a digit always written, "#" a digit written only when
+    // significant, the first "." the place of the decimal comma (written only when a decimal digit follows),
+    // a "," before it turns on "." thousands ("#,##0.00" gives "1.234,50"); text in quotes and any other
+    // character stand as themselves, those before the first digit in front of the number and the rest after
+    // it. Up to three sections "positive;negative;zero": the negative one is written without the minus; a
+    // missing or empty one uses the first. Decimals are rounded half away from zero on the value's 15
+    // significant digits (1,005 to "0.00" gives "1,01"). No exponent forms.
+    static std::string FormatFloat(const std::string& pattern, double value);
     // Reads "-1234,56" or "1,5E3": an optional sign, digits, "," before the decimals, an optional exponent;
     // no thousands separators (blanks around are ignored).
     static bool TryStrToFloat(const std::string& text, double& out);

@@ -223,3 +223,31 @@ TEST(BrFormat, CurrToStr) {
 }
 
 }  // namespace
+
+TEST(BrFormat, FormatFloatByPattern) {
+    struct Case {
+        std::string pattern;
+        double value;
+        std::string expected;
+    } cases[] = {
+        {"0.00", 1.005, "1,01"},  // halves away from zero on 15 significant digits
+        {"0.00", 999.999, "1000,00"},
+        {"0.00", -0.001, "0,00"},  // no minus for a zero
+        {"#,##0.00", 1234567.891, "1.234.567,89"},
+        {"#,##0.00", -1234.5, "-1.234,50"},
+        {"#,##0.00", 12, "12,00"},
+        {"###,###,##0.", 1234.0, "1.234"},
+        {"0.##", 1.5, "1,5"},
+        {"0.##", 2, "2"},
+        {"#.##", 0, ""},
+        {"000", 7, "007"},
+        {"0", 2.5, "3"},
+        {"0", -2.5, "-3"},
+        {"R$ #,##0.00", 1234.5, "R$ 1.234,50"},
+        {"0.00 'un'", 2, "2,00 un"},
+        {"0.00;(0.00)", -5, "(5,00)"},
+        {"0.00;-0.00;'zero'", 0, "zero"},
+        {"0.0000000000", 1234.5, "1234,5000000000"},
+    };
+    for (auto& c : cases) EXPECT_EQ(TBrFormat::FormatFloat(c.pattern, c.value), c.expected) << c.pattern << " " << c.value;
+}

@@ -52,7 +52,7 @@ TEST(Records, ClearGivesTheirEmptyValues) {
     EXPECT_EQ(p.Action, TTypeSearchSelectAction::tssaNone);
     EXPECT_EQ(p.Input.ID, "-1");
     EXPECT_EQ(p.Input.Title, "");
-    EXPECT_TRUE(p.Input.Fields.IsNull());
+    EXPECT_TRUE(p.Input.Fields.IsEmpty());  // unassigned, as a fresh record's variant
     EXPECT_FALSE(p.Input.FirstEnter);
     EXPECT_EQ(p.Input.FormWidth, 0);
     EXPECT_EQ(p.Output.Result.ValueInteger, 0);

@@ -114,10 +114,10 @@ TEST_F(LibraryBlob, PersonalSettingsKeepAFolder) {
     EXPECT_THROW(TRadOzarLibrary::LoadINIPathPersonal("Caminhos", "Exportar"), std::runtime_error);
     EXPECT_THROW(TRadOzarLibrary::SaveINIPathPersonal("Caminhos", "Exportar", "/x/"), std::runtime_error);
 
-    TRadOzarCurrentState state;
-    state.PersonalIniFile = "pessoal\\usuario.ini";  // under the config folder
-    state.LocalTempDir = "/tmp/pyx/";
-    TRadOzarCurrent::TScope scope(state);
+    TVariables state;
+    state.Pyx.PersonalIniFile = "pessoal\\usuario.ini";  // under the config folder
+    state.Pyx.LocalTempDir = "/tmp/pyx/";
+    TVariables::TScope scope(state);
     struct Case {
         std::string stored, loaded;
     } cases[] = {

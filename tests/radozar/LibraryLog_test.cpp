@@ -83,10 +83,10 @@ TEST_F(LibraryLog, TheFilterNeedsTheStateAndASwitchedOnMarker) {
         {true, true, true, "nothing of either", false},
     };
     for (const Case& c : cases) {
-        TRadOzarCurrentState state;
-        state.LogWebSocket = c.webSocket;
-        state.LogEZavodo = c.eZavodo;
-        std::optional<TRadOzarCurrent::TScope> scope;
+        TVariables state;
+        state.Pyx.LogWebSocket = c.webSocket;
+        state.Pyx.LogEZavodo = c.eZavodo;
+        std::optional<TVariables::TScope> scope;
         if (c.state) scope.emplace(state);
         EXPECT_EQ(TRadOzarLibrary::ValidWriteToLog(c.message), c.written) << c.message;
         TRadOzarLibrary::CreateLogFile();

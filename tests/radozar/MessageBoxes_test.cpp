@@ -19,14 +19,14 @@ protected:
             }
             return answer_;
         });
-        state_.UserName = "JOAO";
+        state_.SystemInformation.User.Name = "JOAO";
     }
     void TearDown() override { TRadOzarMessage::SetSink(previous_); }
 
     std::vector<TRecMessageParams> shown_;
     TModalResult answer_ = 0;
     bool fail_ = false;
-    TRadOzarCurrentState state_;
+    TVariables state_;
     TRadOzarMessage::TSink previous_;
 };
 
@@ -149,7 +149,7 @@ TEST_F(MessageBoxes, PerguntaAsksTheCurrentUser) {
     EXPECT_THROW(TRadOzarMessage::Pergunta("Deseja continuar?"), std::runtime_error);
     EXPECT_TRUE(shown_.empty());  // nothing built without the framework's state
 
-    TRadOzarCurrent::TScope scope(state_);
+    TVariables::TScope scope(state_);
     struct Case {
         TModalResult answer;
         bool result;
@@ -172,7 +172,7 @@ TEST_F(MessageBoxes, PerguntaAsksTheCurrentUser) {
 }
 
 TEST_F(MessageBoxes, TheRecordsOfTheBoxes) {
-    TRadOzarCurrent::TScope scope(state_);
+    TVariables::TScope scope(state_);
     answer_ = 2;
     EXPECT_EQ(TRadOzarMessage::MsgBox("MARIA", "T", "m", "mais", TMsgDlgType::mtWarning,
                                       {TMsgDlgBtn::mbOK, TMsgDlgBtn::mbCancel}, 2, 77, "legenda"),
@@ -200,7 +200,7 @@ TEST_F(MessageBoxes, TheRecordsOfTheBoxes) {
 
 TEST_F(MessageBoxes, TheComposedBoxes) {
     EXPECT_THROW(TRadOzarLibrary::ShowMessageEx({"a"}), std::runtime_error);
-    TRadOzarCurrent::TScope scope(state_);
+    TVariables::TScope scope(state_);
     TRadOzarLibrary::ShowMessageEx({"linha 1", "linha 2"});
     const std::runtime_error error("x");
     TRadOzarLibrary::ShowMessageException("", &error);
@@ -227,7 +227,7 @@ TEST_F(MessageBoxes, TheComposedBoxes) {
 }
 
 TEST_F(MessageBoxes, AFailingBoxShowsItsFailureAndAnswersZero) {
-    TRadOzarCurrent::TScope scope(state_);
+    TVariables::TScope scope(state_);
     answer_ = 6;
     fail_ = true;
     EXPECT_EQ(TRadOzarMessage::MessageDlg("m", "T", TMsgDlgType::mtWarning, {TMsgDlgBtn::mbYes}, 6, 0), 0);
@@ -239,9 +239,9 @@ TEST_F(MessageBoxes, AFailingBoxShowsItsFailureAndAnswersZero) {
 
 TEST(MessageServer, TheServerAnswersAtOnceWithTheDefaultButton) {
     auto previous = TRadOzarMessage::SetSink(nullptr);  // the server's sink
-    TRadOzarCurrentState state;
-    state.UserName = "JOAO";
-    TRadOzarCurrent::TScope scope(state);
+    TVariables state;
+    state.SystemInformation.User.Name = "JOAO";
+    TVariables::TScope scope(state);
     struct Case {
         TMsgDlgButtons buttons;
         TModalResult def, expected;

@@ -151,3 +151,22 @@ TEST_F(SettingsTest, APortOutsideTheRangeIsAnErrorTheServerDoesNotStartWith) {
         EXPECT_EQ(TSystemIdentity::HttpPort, std::stoi(value));
     }
 }
+
+TEST_F(SettingsTest, TheScramblerKeyIsTakenOnlyAsTwentySevenUpperCaseLetters) {
+    dir.Write("Vidazori.ini", "[NIMBREL_PYX]\nRandomHashKey=QWERTYUIOPASDFGHJKLZXCVBNMQ\n");
+    Tserver::initializeVars();
+    EXPECT_EQ(TFrameworkSettings::RandomHashKey, "QWERTYUIOPASDFGHJKLZXCVBNMQ");
+    EXPECT_TRUE(Tserver::SettingsNotes.empty());
+
+    for (const char* value : {"QWERTY", "qwertyuiopasdfghjklzxcvbnmq", "QWERTYUIOPASDFGHJKLZXCVBNM1"}) {
+        dir.Write("Vidazori.ini", std::string("[NIMBREL_PYX]\nRandomHashKey=") + value + "\n");
+        Tserver::initializeVars();
+        EXPECT_EQ(TFrameworkSettings::RandomHashKey, "") << value;
+        ASSERT_EQ(Tserver::SettingsNotes.size(), 1u) << value;
+        EXPECT_NE(Tserver::SettingsNotes[0].find("RandomHashKey não tem 27 letras maiúsculas"), std::string::npos);
+        EXPECT_EQ(Tserver::SettingsNotes[0].find(value), std::string::npos) << "the note shows the key";
+    }
+    dir.Write("Vidazori.ini", "[NIMBREL_PYX]\nport=8080\n");
+    Tserver::initializeVars();
+    EXPECT_EQ(TFrameworkSettings::RandomHashKey, "");
+}
