@@ -207,7 +207,7 @@ bool TRadOzarLibrary::SaveBlopToFile(const TVariant& ABlob, const std::string& A
 namespace {
 
 std::string PersonalIniFile() {
-    const std::string& name = TVariables::Require().Pyx.PersonalIniFile;
+    const std::string& name = TVariables::Require().SystemInformation.Config->Modules.PYX.PathPersonalIni;
     if (platform::text::IsBlank(name)) throw std::runtime_error("O arquivo de configurações pessoais não foi definido.");
     const std::string local = TServerPlaces::ToLocalPath(name);
     return fs::path(local).is_absolute() ? local : TServerPlaces::InConfigDir(local);
@@ -221,7 +221,7 @@ void TRadOzarLibrary::SaveINIPathPersonal(const std::string& AChave, const std::
 }
 
 std::string TRadOzarLibrary::LoadINIPathPersonal(const std::string& AChave, const std::string& ASubChave) {
-    const std::string temp = TVariables::Require().Pyx.LocalTempDir;
+    const std::string temp = TVariables::Require().SystemInformation.Config->Modules.PYX.PathLocalTemp;
     const std::string value = platform::TIniFile(PersonalIniFile()).ReadString(AChave, ASubChave, "");
     // The folder part, in the stored form: up to the last delimiter of either kind.
     const size_t slash = value.find_last_of("/\\");

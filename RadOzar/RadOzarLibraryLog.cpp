@@ -97,7 +97,7 @@ bool TRadOzarLibrary::ValidWriteToLog(const std::string& AMessage) {
     const TVariables* state = TVariables::Current();
     if (!state) return false;
     const std::string message = platform::text::Lower(AMessage);
-    if (state->Pyx.LogWebSocket && ContainsLower(message, "[txvsocket.")) return true;
-    return state->Pyx.LogEZavodo &&
+    if (state->SystemInformation.Config->Modules.PYX.Log.WebSocket && ContainsLower(message, "[txvsocket.")) return true;
+    return state->SystemInformation.Config->Modules.PYX.Log.eZavodo &&
            (ContainsLower(message, "[tatospessoalview.") || ContainsLower(message, "[tatospessoalcontroller."));
 }

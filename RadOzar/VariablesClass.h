@@ -1,39 +1,254 @@
-// TVariables: the framework's variables of one request or one background run (so far the signed-in user and
-// what the PYX module's utilities read: its log switches, its personal settings file and local temporary
-// folder).
+// TVariables: the framework's state of one request or one background run: the user and the database
+// connection the framework works for, the system's configuration, descriptive records of the station, the
+// application, the entity and the makers, and the desktop framework's settings (colours, fonts, label
+// printer, decimals), which the server only keeps at their defaults.
 //
 // The current instance belongs to the thread that serves the request: a TVariables::TScope publishes an
 // instance for the calling thread and, when it ends, restores what was current before (nothing, outside
-// any scope). Another thread never sees it, so one request's user is never read by another request.
-// The instance must outlive its scope; it is not locked, as only its own thread reads it through Current().
+// any scope). Another thread never sees it, so one request's user or connection is never read by another
+// request. The instance must outlive its scope; it holds no lock, as only its own thread reads it.
 #pragma once
 
 #include "RadOzar/ConstantsClass.h"
+#include "Zedirivez/interfaces/connection.h"
+#include "platform/DateTime.h"
 
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
+
+using TColor = uint32_t;
+
+enum class TCompetenciaStatus { tcsUnknown, tcsClosed, tcsOpen };
+
+struct TColorGroup {
+    TColor Normal = 0, Dark = 0, Light = 0;
+};
+
+// Parameters of a desktop report.
+class TReportConfig {
+public:
+    TReportConfig() { Initialize(); }
+    void Initialize() { *this = TReportConfig(0); }
+    static void Copy(const TReportConfig& ASource, TReportConfig& ATarget) { ATarget = ASource; }
+
+    bool AnaliticoSintetico = false;
+    int32_t Codigo = 0;
+    bool Consolidado = false;
+    TDateTime DataFinal = 0, DataInicial = 0;
+    TExecuteProcedure EventAfterScroll;
+    std::string Arquivo;
+    bool Faturar = false;
+    int32_t PrazoVencimento = 0;
+    int32_t MesSelecionado = 0;
+    std::string MesSelecionadoNome;
+    int32_t Ordem = 0;
+    int32_t PrinterOrientation = 0;
+    bool PrintNames = false, ImprimeResumoFiltro = false, PrintValues = false;
+    int32_t Quantidade = 0;
+    int32_t ReportID = 0;
+    std::string SQL;
+    bool EstoqueMinimo = false;
+    std::string Titulo;
+    int32_t TipoAtendimento = 0, TipoMovimentoSaida = 0, TipoPeriodo = 0;
+    std::string NomeUsuario, Where;
+    int32_t AnoSelecionado = 0;
+
+private:
+    explicit TReportConfig(int) {}
+};
+
+class TUserConfig;
+
+struct TUserInformation {
+    TUserConfig* Config = nullptr;  // the variables' own user configuration, not owned here
+    int32_t ID = -1;
+    std::string Name, FullName, Email;
+    TDateTime DataCadastro = 0;
+    int32_t GrupoID = -1;
+    std::string GrupoNome;
+    int32_t ProfissionalID = -1;
+    std::string ProfissionalNome;
+    bool Administrator = false;
+    std::string Departamento, Password;
+    TAcessoNiveis AcessoNiveis;
+};
+
+// The user's configuration and report settings.
+class TUserConfig {
+public:
+    TReportConfig Report;
+    // Does nothing: the server keeps no user configuration.
+    void Fill(int32_t AID);
+};
+
+struct TModConfigPYXCalculosVersao {
+    TUserInformation User;
+    std::string Mensal, Ferias, DecimoTerceiro, Rescisao, SEFIP, Vinculo;
+};
+struct TModConfigPYXSubModulosVersao {
+    std::string eZavodo;
+};
+struct TModConfigPYXLog {
+    bool WebSocket = false;
+    bool eZavodo = false;
+};
+struct TModConfigPYX {
+    TUserInformation User;
+    std::string Versao;
+    TModConfigPYXCalculosVersao CalculosVersao;
+    TModConfigPYXSubModulosVersao SubModulosVersao;
+    TModConfigPYXLog Log;
+    std::string PathInServer, PathLocalTemp, PathLocalEXE, PathPersonalIni;
+};
+// One of the product family's other modules: its user and version (the server reads none of them).
+struct TModConfigOther {
+    TUserInformation User;
+    int32_t Versao = 0;
+};
+struct TModConfigOtherColored : TModConfigOther {
+    TColor CorVersao = 0, CorVersaoFonte = 0, CorVersaoBorda = 0, CorVersaoFundo = 0;
+};
+struct TModulesConfig {
+    TModConfigPYX PYX;
+    TModConfigOther Tarvesk, Mobrix, Dulmaro;
+    TModConfigOtherColored Brakmund;
+};
+
+// The system's working paths and version configuration.
+class TSystemConfig {
+public:
+    TModulesConfig Modules;
+};
+
+struct TServerInformation {
+    std::string ServerName, ServerVersion;
+};
+struct TDatabaseInformation {
+    std::string UpdateVersion, UpdateDate, UpdateUser, UpdateType;
+    IConnectionPtr Connection;
+    std::string Username, Password, Path;
+};
+struct TSGBDInformation {
+    TTypeSGBD SGBDType = TTypeSGBD::tsgbdNone;
+    TVersion SGBDVersion;
+    TDatabaseInformation Database;
+};
+struct TApplicationInformation {
+    TServerInformation Server;
+    TSGBDInformation SGBD, SGBDLog;
+    TUserInformation User;
+    std::string AppAcronym, AppDate, AppVersion, AppVersionFull, BusinessName, Copyright, CopyrightLinesTwo;
+    bool ReadOnly = false;
+    int32_t SACSystemID = 0;
+};
+struct TSystemOperationInformation {
+    TApplicationInformation Application;
+    std::string Plataform, ComputerName, IP, Submask, Gateway, DNS1, DNS2, DHCP;
+    TUserInformation User;
+};
+struct TStationInformation {
+    TSystemOperationInformation SystemOperation;
+    std::string MACAddress;
+    bool IsCPUDeveloper = false, IsCPUTester = false, IsCPUOrvane = false;
+};
+struct TWindowInformation {
+    void* Form = nullptr;
+    TViewStates ViewStates;
+    void* MenuItem = nullptr;
+    int32_t MenuTag = 0, MenuHelpContext = 0;
+    bool ButtonExcluirDestacado = false;
+};
+struct TEntityInformation {
+    std::string Codigo, Descricao, Endereco, Numero, Complemento, Bairro, CEP, Cidade, UF, Estado, Fone, Fax, CNPJ,
+        CodigoRAIS, Secretaria, Departamento, Contato, Email, CNAEFiscal, CodigoADIMP, ReponsavelInformacao,
+        ReponsavelCPF, ReponsavelCargo;
+    TDateTime DataCriacao = 0, DataEncerramento = 0;
+    int32_t SACCodigo = 0;
+};
+struct TOrvaneInformation {
+    std::string Fantasia, Email, CNPJ, FoneSuporte1, FoneSuporte2, TecnicoResponsavel, ProgramadorResponsavel,
+        ProgramadorResponsavel2, StringOriginal, StringModificada, IPInterno, PathCapturaINI, PathXVINI;
+};
+struct TSystemInformation {
+    TStationInformation Station;
+    TSystemConfig* Config = nullptr;  // the variables' own system configuration
+    TUserInformation User;
+    TWindowInformation Window;
+    TEntityInformation Entity;
+    TOrvaneInformation Orvane;
+};
+
+// How a desktop form is opened.
+struct TFormConfig {
+    std::vector<std::string> NotSetComponentList;
+    TInitializeMode InitializeMode = TInitializeMode::eimUndefined;
+    TExecuteProcedure OnFinalize;
+    std::vector<std::string> Keys;
+    std::vector<int32_t> IDs;
+    TObjectActions Actions;
+    int32_t PointStartH = -1, PointStartV = -1, MenuClick = -1;
+    bool FormVisible = true;
+};
 
 class TVariables {
 public:
-    struct TUser {
-        std::string Name;
-        TAcessoNiveis AcessoNiveis;
-    };
-    struct TSystemInformation {
-        TUser User;
-    };
+    TVariables();
+    TVariables(const TVariables&) = delete;
+    TVariables& operator=(const TVariables&) = delete;
 
-    // The PYX module's log switches "WebSocket" and "eZavodo" of its system configuration, its personal
-    // settings file and its local temporary folder.
-    struct TPyx {
-        bool LogWebSocket = false;
-        bool LogEZavodo = false;
-        std::string PersonalIniFile;
-        std::string LocalTempDir;
-    };
+    // The defaults of the desktop settings, and the form name.
+    void StartVars(const std::string& FormName);
+    // Empties the security list (ADestroy: the list is dropped too; it is a plain list here).
+    void ClearSecurityList(bool ADestroy);
+    // The button images of a dataset's rows ("NomeBotao", "IDStatus", "Arquivo") under "NAME|status"; a key
+    // present twice raises "Duplicates not allowed".
+    void FillDictImageResource(const TMemDataSet& ACDS);
+    // The image stored under the name and status; for status 2 without one, that of status 1; else empty.
+    std::string GetImageResource(const std::string& AResourceName, int32_t AIDStatus) const;
+    // Only while SystemInDebug: starts, stops or resets the stopwatch and logs a line in DOF; with
+    // AShowDOF the log is then shown (a message box, which the server's sink logs).
+    void StopwatchAction(const std::string& AID, TTypeStopwatchAction AAction, bool AShowDOF);
+    void ShowDOF();
+
+    TSystemConfig& SystemConfig() { return FSystemConfig; }
+    TUserConfig& UserConfig() { return FUserConfig; }
 
     TSystemInformation SystemInformation;
-    TPyx Pyx;
+
+    // Desktop settings, at their defaults on the server.
+    std::string DBIniFile;
+    TColor CorFundoJanela = 0, CorCampoEdicao = 0, CorCampoFundo = 0, CorCampoFonte = 0, CorFoco = 0,
+           CorCampoDesabilitado = 0, CorColunaGridEdit = 0, CorColunaGridFundo = 0, CorZebraClaro = 0,
+           CorZebraEscuro = 0;
+    int32_t EstabelecimentoSelecionado = 1;
+    std::string CompetenciaSelecionada;
+    TCompetenciaStatus CompetenciaStatus = TCompetenciaStatus::tcsUnknown;
+    TColorGroup ColorBlue, ColorGreen, ColorRed, ColorBlack;
+    TColor CorModAgendaAgendado = 0, CorModAgendaAguardaEscuta = 0, CorModAgendaEscutaInicial = 0,
+           CorModAgendaAguardaAtendimento = 0, CorModAgendaEmAtendimento = 0, CorModAgendaAtendimentoFinalizado = 0,
+           CorModAgendaNaoAguardouAtendimento = 0;
+    std::string DefaultFont;
+    int32_t DefaultFontSize = 0;
+    std::string DefaultFontName, DefaultFontNameSize, DefaultBackNameColor, DefaultNameHeight;
+    std::vector<std::string> DOF;
+    std::string FormName;
+    bool SystemInDebug = false, SystemInDebugLogState = false, SystemActiveThreadPing = true,
+         SystemSetPrivilegios = true, SystemServerPathIB = false, SystemShowDOF = false,
+         SystemHollerithResize = false, SystemCheckIsCPUDeveloper = false, SystemCheckIsCPUOrvane = false,
+         SystemCheckIsCPUTester = false, SysLogIndDBClient = true;
+    int32_t APL_DB_VERSION_MINIMAL = 999999;
+    TDateTime APL_DB_DATE_UPDATE = 999999.0;
+    std::string SYS_PATH, SYS_MODULE;
+    std::string SelectorFieldName;
+    std::vector<std::string> SecurityList;
+    int32_t PADRAO_CASAS_DECIMAIS = 0, PADRAO_CASAS_DECIMAIS_QTDE = 0, PADRAO_CASAS_DECIMAIS_PERCENTUAIS = 0;
+    std::string IMP_Model, IMP_Port, IMP_Language;
+    int32_t IMP_DelaySeconds = 0, IMP_DelayStep = 0, IMP_Direction = 0, IMP_Temperature = 0;
 
     // The instance published for the calling thread; nullptr outside a scope.
     static TVariables* Current() { return FCurrent; }
@@ -56,5 +271,15 @@ public:
     };
 
 private:
+    TSystemConfig FSystemConfig;
+    TUserConfig FUserConfig;
+    std::map<std::string, std::string> FDictImageResource;
+    std::chrono::steady_clock::duration FStopwatchElapsed{};
+    std::chrono::steady_clock::time_point FStopwatchStart{};
+    bool FStopwatchRunning = false;
+
     static inline thread_local TVariables* FCurrent = nullptr;
 };
+
+// The framework's current variables of the calling thread, or nullptr.
+inline TVariables* CurrentVars() { return TVariables::Current(); }

@@ -115,8 +115,8 @@ TEST_F(LibraryBlob, PersonalSettingsKeepAFolder) {
     EXPECT_THROW(TRadOzarLibrary::SaveINIPathPersonal("Caminhos", "Exportar", "/x/"), std::runtime_error);
 
     TVariables state;
-    state.Pyx.PersonalIniFile = "pessoal\\usuario.ini";  // under the config folder
-    state.Pyx.LocalTempDir = "/tmp/pyx/";
+    state.SystemInformation.Config->Modules.PYX.PathPersonalIni = "pessoal\\usuario.ini";  // under the config folder
+    state.SystemInformation.Config->Modules.PYX.PathLocalTemp = "/tmp/pyx/";
     TVariables::TScope scope(state);
     struct Case {
         std::string stored, loaded;

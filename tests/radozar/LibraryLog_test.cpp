@@ -84,8 +84,8 @@ TEST_F(LibraryLog, TheFilterNeedsTheStateAndASwitchedOnMarker) {
     };
     for (const Case& c : cases) {
         TVariables state;
-        state.Pyx.LogWebSocket = c.webSocket;
-        state.Pyx.LogEZavodo = c.eZavodo;
+        state.SystemInformation.Config->Modules.PYX.Log.WebSocket = c.webSocket;
+        state.SystemInformation.Config->Modules.PYX.Log.eZavodo = c.eZavodo;
         std::optional<TVariables::TScope> scope;
         if (c.state) scope.emplace(state);
         EXPECT_EQ(TRadOzarLibrary::ValidWriteToLog(c.message), c.written) << c.message;
