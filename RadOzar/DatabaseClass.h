@@ -43,6 +43,28 @@ public:
     // oaRestore: AFrom's current row is copied into ATo's current row by field position. Others: nothing.
     static void RecordBackupRestore(TObjectAction AAction, const TMemDataSet& AFrom, TMemDataSet& ATo);
 
+    // The next id of a table's column, on the current framework connection (inside whatever transaction the
+    // caller holds there): with AByMax the column's maximum + AIncSize (AIncSize for an empty table),
+    // else the value of the row with the greatest key + AIncSize (0 for an empty table). Table, field and
+    // filter come from code, never from a request.
+    static int32_t NextID(const std::string& ATableName, const std::string& AFieldName, const std::string& AFilter,
+                          int32_t AIncSize, bool AByMax);
+    // Advances a generator by AIncSize and gives its new value as text; with AUseIDDatabase the database's
+    // own id (generator GEN_SYS_ID_DATABASE) is written in front of it as digits.
+    static std::string Generator(const std::string& AGeneratorName, bool AUseIDDatabase, int32_t AIncSize);
+
+    // The login a connection to ASistema's database uses by default (Firebird only): on Firebird 3 and 5
+    // "XVADMIN" + system (own system) or "XVSUBADMIN" + system, with a password derived from the configured
+    // seed phrase, and the role RDB$ADMIN (own system, administrator) or SUBADMIN; on Firebird 2 SYSDBA with
+    // the configured password. Empty for other engines and versions.
+    struct TDefaultLogin {
+        std::string User, Password, Role;
+    };
+    static TDefaultLogin DefaultLogin(TTypeSistema ASistema, bool ALoginAdmin);
+    // A database address taken apart, with the defaults of the current framework state; the classic
+    // "host/port:path" form is rewritten into the URI form first.
+    static TRecURISchemaDB DBURISchema(const std::string& AURI, bool ALoginAdmin, TTypeSistema ASistema);
+
 private:
     IConnectionPtr FConnection;
     std::string FSQL;

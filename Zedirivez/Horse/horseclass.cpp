@@ -225,6 +225,12 @@ void Tserver::initializeVars() {
                                 "] RandomHashKey não tem 27 letras maiúsculas; usada a chave guardada na pasta de configuração");
         TFrameworkSettings::RandomHashKey.clear();
     }
+    // The framework's connection seeds (secrets) and the developer marker file.
+    TFrameworkSettings::AdminSeedPhrase = SettingOrEnv(ini, section, "FrameworkAdminSeed", "NIMBREL_FRAMEWORK_ADMIN_SEED");
+    TFrameworkSettings::SubAdminSeedPhrase =
+        SettingOrEnv(ini, section, "FrameworkSubAdminSeed", "NIMBREL_FRAMEWORK_SUBADMIN_SEED");
+    TFrameworkSettings::DeveloperMarker =
+        ini.ReadString(section, "DeveloperMarker", TServerPlaces::ProductDir + "Windows/XV.INI");
 #ifndef NIMBREL_SWAGGER_UI_DIR
 #define NIMBREL_SWAGGER_UI_DIR ""
 #endif

@@ -125,4 +125,10 @@ struct TFrameworkSettings {
     // The key of the framework's reversible text scrambler (TRadOzarStrings::BuildRandomHash): 27 upper-case
     // letters, a secret never logged. Empty: a random key made once and kept in the config folder.
     static inline std::string RandomHashKey;
+    // The seed phrases from which the per-system administrator and sub-administrator passwords of the
+    // framework's connections are derived (secrets, never logged), and the developer marker file: when it
+    // exists, this machine is one of the makers' development or testing machines.
+    static inline std::string AdminSeedPhrase;
+    static inline std::string SubAdminSeedPhrase;
+    static inline std::string DeveloperMarker;
 };

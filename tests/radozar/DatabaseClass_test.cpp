@@ -1,6 +1,9 @@
 // The framework's database wrapper: the SQL joiners, the row copy of a dataset, and statements and queries
 // run on a connection of the real test server.
 #include "RadOzar/DatabaseClass.h"
+#include "RadOzar/RadOzarStrings.h"
+#include "RadOzar/VariablesClass.h"
+#include "Zedirivez/lib/ServerConfig.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
 #include "tests/fakes/TestPlaces.h"
 
@@ -114,4 +117,112 @@ TEST_F(FrameworkDatabaseOnServer, ARolledBackTransactionLeavesNothing) {
     db_->TransactionRollback();
     db_->Execute(false, true);
     EXPECT_EQ(db_->ClientDataSet().FieldByName("N").AsInteger(), 0);
+}
+
+namespace {
+
+// Framework variables for a Firebird database of the given version, running as the PYX system.
+struct TFirebirdVars {
+    explicit TFirebirdVars(int major, TTypeSGBD type = TTypeSGBD::tsgbdFirebird) : scope(vars) {
+        auto& app = vars.SystemInformation.Station.SystemOperation.Application;
+        app.SGBD.SGBDType = type;
+        app.SGBD.SGBDVersion.Major = major;
+        app.SACSystemID = TSistemaFn::GetID(TTypeSistema::ttsPyx);
+    }
+    TVariables vars;
+    TVariables::TScope scope;
+};
+
+}  // namespace
+
+TEST(FrameworkDatabase, DefaultLoginsPerSystemAndVersion) {
+    TFrameworkSettings::AdminSeedPhrase = "semente ";
+    TFrameworkSettings::SubAdminSeedPhrase = "outra";
+    TDatabaseSettings::AdminPasswordFB2 = "fb2-senha";
+    {
+        TFirebirdVars fb(3);
+        auto own = TRadOzarDatabase::DefaultLogin(TTypeSistema::ttsPyx, true);
+        EXPECT_EQ(own.User, "XVADMINPYX");
+        EXPECT_EQ(own.Password, TRadOzarStrings::GetHashString("semente Pyx"));
+        EXPECT_EQ(own.Role, "RDB$ADMIN");
+        EXPECT_EQ(TRadOzarDatabase::DefaultLogin(TTypeSistema::ttsPyx, false).Role, "SUBADMIN");
+        auto other = TRadOzarDatabase::DefaultLogin(TTypeSistema::ttsTarvesk, true);
+        EXPECT_EQ(other.User, "XVSUBADMINTARVESK");
+        EXPECT_EQ(other.Password, TRadOzarStrings::GetHashString("outraTarvesk"));
+        EXPECT_EQ(other.Role, "SUBADMIN");
+    }
+    {
+        TFirebirdVars fb(2);
+        auto login = TRadOzarDatabase::DefaultLogin(TTypeSistema::ttsPyx, true);
+        EXPECT_EQ(login.User, "SYSDBA");
+        EXPECT_EQ(login.Password, "fb2-senha");
+        EXPECT_EQ(login.Role, "");
+    }
+    {
+        TFirebirdVars other(15, TTypeSGBD::tsgbdPostgreSQL);
+        auto login = TRadOzarDatabase::DefaultLogin(TTypeSistema::ttsPyx, true);
+        EXPECT_EQ(login.User + login.Password + login.Role, "");
+    }
+    TFrameworkSettings::AdminSeedPhrase.clear();
+    TFrameworkSettings::SubAdminSeedPhrase.clear();
+    TDatabaseSettings::AdminPasswordFB2.clear();
+}
+
+TEST(FrameworkDatabase, AddressesTakenApart) {
+    TFrameworkSettings::AdminSeedPhrase = "semente";
+    TFirebirdVars fb(3);
+    const std::string admin = TRadOzarStrings::GetHashString("sementePyx");
+
+    // The classic form with no user in the state: the per-system administrator.
+    auto r = TRadOzarDatabase::DBURISchema("dbhost/3050:/dados/base.fdb", false, TTypeSistema::ttsPyx);
+    EXPECT_EQ(r.URI, "fb:firebird:tcpip://XVADMINPYX:" + admin + "@dbhost:3050//dados/base.fdb");
+    EXPECT_EQ(r.SchemaType + "|" + r.Engine + "|" + r.Protocol, "fb|firebird|tcpip");
+    EXPECT_EQ(r.Username, "XVADMINPYX");
+    EXPECT_EQ(r.Password, admin);
+    EXPECT_EQ(r.Host + "|" + r.Port + "|" + r.Path + "|" + r.Document, "dbhost|3050|//dados/|base.fdb");
+    EXPECT_EQ(r.CharacterSet, "ISO8859_1");
+
+    // No address: the local server's defaults.
+    r = TRadOzarDatabase::DBURISchema("", false, TTypeSistema::ttsPyx);
+    EXPECT_EQ(r.URI, "fb:firebird:tcpip://127.0.0.1:3050/");
+    EXPECT_EQ(r.Host + "|" + r.Port + "|" + r.Path + "|" + r.Document, "127.0.0.1|3050|/|");
+    EXPECT_EQ(r.Username, "XVADMINPYX");
+
+    // A full address keeps its own parts; with a user in the state and no administrator login, the state's.
+    auto& database = fb.vars.SystemInformation.Station.SystemOperation.Application.SGBD.Database;
+    database.Username = "JOAO";
+    database.Password = "pw";
+    r = TRadOzarDatabase::DBURISchema("fb:firebird:tcpip://u:p@h:3051/x/y.fdb?a=1#b", false, TTypeSistema::ttsPyx);
+    EXPECT_EQ(r.Username + "|" + r.Password + "|" + r.Host + "|" + r.Port, "u|p|h|3051");
+    EXPECT_EQ(r.Path + "|" + r.Document + "|" + r.Params + "|" + r.Bookmark, "/x/|y.fdb|a=1|b");
+    r = TRadOzarDatabase::DBURISchema("h2/3052:/z.fdb", false, TTypeSistema::ttsPyx);
+    EXPECT_EQ(r.URI, "fb:firebird:tcpip://JOAO:pw@h2:3052//z.fdb");
+    r = TRadOzarDatabase::DBURISchema("h2/3052:/z.fdb", true, TTypeSistema::ttsPyx);
+    EXPECT_EQ(r.Username, "XVADMINPYX");
+    TFrameworkSettings::AdminSeedPhrase.clear();
+}
+
+TEST_F(FrameworkDatabaseOnServer, NextIdAndGeneratorsOnTheFrameworkConnection) {
+    TVariables vars;
+    vars.SystemInformation.Station.SystemOperation.Application.SGBD.Database.Connection = db_->Connection();
+    TVariables::TScope scope(vars);
+    EXPECT_EQ(TRadOzarDatabase::NextID("SYS_CONFIG", "ID", "ID IN (1, 2)", 5, true), 7);
+    EXPECT_EQ(TRadOzarDatabase::NextID("SYS_CONFIG", "ID", "ID IN (1, 2)", 5, false), 7);
+    // An empty table: the increment by maximum, 0 by the last row.
+    EXPECT_EQ(TRadOzarDatabase::NextID("SYS_CONFIG", "ID", "ID < 0", 5, true), 5);
+    EXPECT_EQ(TRadOzarDatabase::NextID("SYS_CONFIG", "ID", "ID < 0", 5, false), 0);
+
+    auto& c = *db_->Connection();
+    c.ExecuteSql("EXECUTE BLOCK AS BEGIN IF (NOT EXISTS(SELECT 1 FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = "
+                 "'GEN_NBT_FRAMEWORK')) THEN EXECUTE STATEMENT 'CREATE SEQUENCE GEN_NBT_FRAMEWORK'; END");
+    c.ExecuteSql("ALTER SEQUENCE GEN_NBT_FRAMEWORK RESTART WITH 41");
+    EXPECT_EQ(TRadOzarDatabase::Generator("GEN_NBT_FRAMEWORK", false, 1), "42");
+    c.ExecuteSql("ALTER SEQUENCE GEN_SYS_ID_DATABASE RESTART WITH 7");
+    EXPECT_EQ(TRadOzarDatabase::Generator("GEN_NBT_FRAMEWORK", true, 1), "743");
+    // Past the 32-bit range.
+    c.ExecuteSql("ALTER SEQUENCE GEN_SYS_ID_DATABASE RESTART WITH 99");
+    c.ExecuteSql("ALTER SEQUENCE GEN_NBT_FRAMEWORK RESTART WITH 123456788");
+    EXPECT_EQ(TRadOzarDatabase::Generator("GEN_NBT_FRAMEWORK", true, 1), "99123456789");
+    c.ExecuteSql("ALTER SEQUENCE GEN_SYS_ID_DATABASE RESTART WITH 0");
+    EXPECT_THROW(TRadOzarDatabase::Generator("GEN_NAO_EXISTE", false, 1), std::runtime_error);
 }
