@@ -9,12 +9,13 @@
 
 #include "RadOzar/ConstantsClass.h"
 #include "RadOzar/MessageClass.h"
+#include "RadOzar/RadOzarLibraryReflection.h"
 #include "platform/DateTime.h"
 
 #include <cstdint>
 #include <string>
 
-class TRadOzarLibrary {
+class TRadOzarLibrary : public TRadOzarLibraryReflection {
 public:
     // ---- dates and times ----
     // Round((dtDate - 25569) x 86400), halves to the even neighbour; x 1000 with AConvertMilliseconds.
