@@ -14,6 +14,7 @@
 #include "RadOzar/MessageClass.h"
 #include "RadOzar/ObjectClass.h"
 #include "RadOzar/VariablesClass.h"
+#include "RadOzar/RadOzarLibraryReflection.h"
 #include "platform/DateTime.h"
 
 #include <cstddef>
@@ -64,7 +65,7 @@ public:
     using std::vector<const TRadOzarObject*>::vector;
 };
 
-class TRadOzarLibrary {
+class TRadOzarLibrary : public TRadOzarLibraryReflection {
 public:
     // ---- conditionals ----
     // AParamTrue when ACondition holds, else AParamFalse, as their common type (a copy). Both arguments are

@@ -10,7 +10,7 @@ namespace {
 std::u32string Chars(const std::string& text) { return TTextCodec::Utf8ToCodePoints(text); }
 std::string Text(const std::u32string& chars) { return TTextCodec::CodePointsToUtf8(chars); }
 
-const TStrings& Required(const TStrings* AStrings) {
+const TStrings& RequireList(const TStrings* AStrings) {
     if (!AStrings) throw std::invalid_argument("the string list is not assigned");
     return *AStrings;
 }
@@ -48,7 +48,7 @@ TArrayVariant TRadOzarStrings::Explode(char32_t ACharSeparator, const std::strin
 
 void TRadOzarStrings::ExplodeToStrings(TStrings* AStrings, char32_t ACharSeparator, const std::string& AContext,
                                        bool ARemoveSeparatorStartAndEnd) {
-    Required(AStrings);
+    RequireList(AStrings);
     std::u32string text = Chars(AContext);
     if (ARemoveSeparatorStartAndEnd) {
         if (!text.empty()) text.erase(0, 1);
@@ -67,7 +67,7 @@ void TRadOzarStrings::ExplodeToStrings(TStrings* AStrings, const std::string& AC
 }
 
 void TRadOzarStrings::StringsObjectAdd(TStrings* AStrings, const std::string& AKey, const std::string& AValue) {
-    Required(AStrings);
+    RequireList(AStrings);
     AStrings->AddObject(AValue, std::make_unique<TValueObject>(TVariant(AKey)));
 }
 
@@ -83,7 +83,7 @@ std::string TRadOzarStrings::StringsObjectGetValue(const TStrings* AStrings, int
 }
 
 int TRadOzarStrings::StringsObjectFindByKey(const TStrings* AStrings, const std::string& AKey, int AResultNotFound) {
-    const TStrings& list = Required(AStrings);
+    const TStrings& list = RequireList(AStrings);
     for (int i = 0; i < list.Count(); ++i) {
         const auto* key = dynamic_cast<const TValueObject*>(list.Objects(i));
         if (key && key->Value().AsText() == AKey) return i;
@@ -92,6 +92,6 @@ int TRadOzarStrings::StringsObjectFindByKey(const TStrings* AStrings, const std:
 }
 
 int TRadOzarStrings::StringsObjectFindByValue(const TStrings* AStrings, const std::string& AValue, int AResultNotFound) {
-    const int at = Required(AStrings).IndexOf(AValue);
+    const int at = RequireList(AStrings).IndexOf(AValue);
     return at < 0 ? AResultNotFound : at;
 }

@@ -46,6 +46,8 @@ public:
     TRadOzarVariant(bool AValue) : FType(TVarType::varBoolean), FInt(AValue ? 1 : 0) {}
     TRadOzarVariant(std::string AValue) : FType(TVarType::varUString), FText(std::move(AValue)) {}
     TRadOzarVariant(const char* AValue) : TRadOzarVariant(std::string(AValue ? AValue : "")) {}
+    // A value of the data layer (a dataset field's, say) as FromValue reads it.
+    TRadOzarVariant(const platform::db::TValue& AValue) : TRadOzarVariant(FromValue(AValue)) {}
     // No other pointer becomes a Boolean by accident.
     template <class T>
         requires(!std::is_same_v<std::remove_cv_t<T>, char>)

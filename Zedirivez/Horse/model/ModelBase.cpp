@@ -20,6 +20,7 @@ namespace {
 struct TRegistry {
     std::mutex mutex;
     std::map<std::string, const TModelMeta*> byName;
+    std::map<std::string, const TModelMeta*> byQualifiedName;
 };
 
 TRegistry& Registry() {
@@ -68,22 +69,56 @@ bool TFieldMeta::IsDate() const {
     return Props && (Props->FieldSubType == fstDate || Props->FieldSubType == fstDateTime);
 }
 
-TValue TFieldMeta::Get(const TModelBase& m) const {
+TValue TFieldMeta::Get(const TMetaObject& m) const {
     if (Member.Int32) return model_detail::ToValue(m.*Member.Int32);
     if (Member.Int64) return model_detail::ToValue(m.*Member.Int64);
     if (Member.Float) return model_detail::ToValue(m.*Member.Float, Kind);
     if (Member.Text) return model_detail::ToValue(m.*Member.Text);
     if (Member.Bool) return model_detail::ToValue(m.*Member.Bool);
+    if (const TMemberOps* ops = Ops(); ops && ops->Kind == TMemberKind::Enumeration) return ops->Get(m).Value();
     throw std::logic_error("The field " + Name + " has no member.");
 }
 
-void TFieldMeta::Set(TModelBase& m, const TValue& v) const {
+void TFieldMeta::Set(TMetaObject& m, const TValue& v) const {
     if (Member.Int32) model_detail::FromValue(v, m.*Member.Int32);
     else if (Member.Int64) model_detail::FromValue(v, m.*Member.Int64);
     else if (Member.Float) model_detail::FromValue(v, m.*Member.Float);
     else if (Member.Text) model_detail::FromValue(v, m.*Member.Text);
     else if (Member.Bool) model_detail::FromValue(v, m.*Member.Bool);
+    else if (const TMemberOps* ops = Ops()) ops->Set(m, TMetaValue(v));
     else throw std::logic_error("The field " + Name + " has no member.");
+}
+
+TMetaValue TFieldMeta::GetValue(const TMetaObject& m) const {
+    if (const TMemberOps* ops = Ops()) return ops->Get(m);
+    return TMetaValue(Get(m));
+}
+
+void TFieldMeta::SetValue(TMetaObject& m, const TMetaValue& v) const {
+    if (const TMemberOps* ops = Ops()) return ops->Set(m, v);
+    if (v.IsObject()) model_detail::InvalidCast("object to a value field");
+    Set(m, v.Value());
+}
+
+const TAttributeList& TFieldMeta::Attributes() const {
+    static const TAttributeList kNone;
+    return Extra ? Extra->Attributes : kNone;
+}
+
+std::string TFieldMeta::TypeName() const {
+    if (Extra && Extra->TypeName) return Extra->TypeName;
+    switch (Kind) {
+        case TFieldKind::Integer: return "Integer";
+        case TFieldKind::Int64: return "Int64";
+        case TFieldKind::Double: return Extra && Extra->Currency ? "Currency" : "Double";
+        case TFieldKind::DateTime: {
+            const TFieldSubType st = Props ? Props->FieldSubType : fstDateTime;
+            return st == fstDate ? "TDate" : st == fstTTime ? "TTime" : "TDateTime";
+        }
+        case TFieldKind::String: return "string";
+        case TFieldKind::Boolean: return "Boolean";
+    }
+    return "";
 }
 
 TModelMeta& TModelMeta::AddField(const char* name, TMemberRef member, const char* jsonName, TFieldFlags flags,
@@ -114,22 +149,64 @@ TModelMeta& TModelMeta::AddField(const char* name, TMemberRef member, const char
     f.SuppressZero = fl & SuppressZero;
     f.Marshalled = !(fl & NotMarshalled);
     f.WriteOnly = fl & WriteOnly;
+    f.JsonNameDeclared = jsonName != nullptr;
     f.Member = member;
+    if (fl & (CurrencyKind | PropNotWritable | PropNotReadable | PublicField)) {
+        auto extra = std::make_shared<TFieldExtra>();
+        extra->Currency = fl & CurrencyKind;
+        extra->Readable = !(fl & PropNotReadable);
+        extra->Writable = !(fl & PropNotWritable);
+        extra->Public = fl & PublicField;
+        f.Extra = std::move(extra);
+    }
+    AllFields.push_back(f);
     Fields.push_back(std::move(f));
+    return *this;
+}
+
+TModelMeta& TModelMeta::AddField(const char* name, TMemberRef member, const char* jsonName, TFieldFlags flags,
+                                 TFieldSubType subType, const char* friendlyName, TAttributeList attributes,
+                                 const TMemberOps* ops, const char* typeName) {
+    if (!ops && attributes.empty()) return AddField(name, member, jsonName, flags, subType, friendlyName);
+    // A JSON-name attribute gives the JSON name.
+    std::string declaredJson;
+    if (auto* j = FindAttribute<JSONNameAttribute>(attributes)) declaredJson = j->Name();
+    const char* json = !declaredJson.empty() ? declaredJson.c_str() : jsonName;
+    if (!ops) {
+        AddField(name, member, json, flags, subType, friendlyName);
+    } else {
+        // A member of another type: not a column for the REST code, so only among the reflected fields.
+        AddField(name, member, json, flags | NoProps | NotMarshalled, subType, friendlyName);
+        Fields.pop_back();
+    }
+    TFieldMeta& f = AllFields.back();
+    auto extra = std::make_shared<TFieldExtra>(f.Extra ? *f.Extra : TFieldExtra());
+    extra->Attributes = std::move(attributes);
+    extra->Ops = ops;
+    extra->TypeName = typeName;
+    f.Extra = extra;
+    if (!ops) Fields.back().Extra = extra;
+    if (ops) f.Marshalled = true;
     return *this;
 }
 
 namespace model_detail {
 
 TModelMeta BuildMeta(const char* className, TModelMeta attributes, std::unique_ptr<TModelBase> (*create)(),
-                     const TFieldLine* lines, size_t count, const TModelMeta* ancestor) {
+                     const TFieldLine* lines, size_t count, const TModelMeta* ancestor,
+                     std::unique_ptr<TMetaObject> (*newObject)()) {
     TModelMeta m = std::move(attributes);
     m.ClassName = className;
-    m.Create = create;
+    if (create) m.Create = create;
+    if (newObject) m.NewObject = newObject;
     m.Fields.reserve(count + (ancestor ? ancestor->Fields.size() : 0));
     for (size_t i = 0; i < count; ++i) {
         const TFieldLine& l = lines[i];
-        m.AddField(l.Name, l.Member, l.JsonName, l.Flags, l.SubType, l.FriendlyName);
+        if (l.Attributes || l.Ops)
+            m.AddField(l.Name, l.Member, l.JsonName, l.Flags, l.SubType, l.FriendlyName,
+                       l.Attributes ? l.Attributes() : TAttributeList(), l.Ops, l.TypeName);
+        else
+            m.AddField(l.Name, l.Member, l.JsonName, l.Flags, l.SubType, l.FriendlyName);
     }
     if (ancestor) m.Inherit(*ancestor);
     return m;
@@ -149,6 +226,9 @@ TModelMeta TModelMeta::NoTable() { return TModelMeta(); }
 
 TModelMeta& TModelMeta::Inherit(const TModelMeta& base) {
     for (auto& f : base.Fields) Fields.push_back(f);
+    for (auto& f : base.AllFields) AllFields.push_back(f);
+    for (auto& x : base.Methods) Methods.push_back(x);
+    for (auto& x : base.Properties) Properties.push_back(x);
     if (!HasTableName && base.HasTableName) {
         TableName = base.TableName;
         HasTableName = true;
@@ -180,6 +260,14 @@ void TModelMeta::Register(const TModelMeta& meta) {
     auto& r = Registry();
     std::lock_guard lock(r.mutex);
     r.byName[meta.ClassName] = &meta;
+    r.byQualifiedName[meta.QualifiedName()] = &meta;
+}
+
+const TModelMeta* TModelMeta::FindQualified(const std::string& qualifiedName) {
+    auto& r = Registry();
+    std::lock_guard lock(r.mutex);
+    auto it = r.byQualifiedName.find(qualifiedName);
+    return it == r.byQualifiedName.end() ? nullptr : it->second;
 }
 
 const TModelMeta* TModelMeta::Find(const std::string& className) {
@@ -194,7 +282,8 @@ std::vector<const TModelMeta*> TModelMeta::All() {
     std::lock_guard lock(r.mutex);
     std::vector<const TModelMeta*> out;
     out.reserve(r.byName.size());
-    for (auto& [name, meta] : r.byName) out.push_back(meta);
+    for (auto& [name, meta] : r.byName)
+        if (meta->Create) out.push_back(meta);
     return out;
 }
 

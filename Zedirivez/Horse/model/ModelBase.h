@@ -29,6 +29,17 @@
 //     date-time sub type on a double member makes it a date-time;
 //   - the member starts at the no-value marker when it is an integer key (Pk) or flagged Unset, else at
 //     0, false or the empty text.
+// For reflection (the framework's models, lists and DAOs; ModelReflection.h), the same table also says:
+//   NB_MODEL(TFoo, NoTable().Unit("RadOzar.Model.FooClass")              // qualified name
+//                  .Attributes(TAttTable("FOO"), TAttPK("ID"))           // class attributes, in order
+//                  .Method("GetList", &Self::GetList)                    // methods by name
+//                  .Property("Count", &Self::Count)                      // properties beside the fields'
+//                  .Constructor<TFoo, int32_t>("Create"))                // constructors with parameters
+//   NB_FIELD_ATT(int32_t, ID, NoFlags, TAttNullID())                     // a field with attributes
+//   NB_MEMBER(TModelState, ModelState, TAttNotFillAuto())                // an enumeration, std::function or
+//                                                                        // std::unique_ptr member
+// NB_CLASS declares the table of a TMetaObject that is not a model. Members of NB_MEMBER lines are among
+// AllFields only: the REST code reads Fields, which holds the scalar fields, and never meets them.
 // NB_MODEL opens a public section; the field lines follow it, without other uses of __COUNTER__ between
 // them. The class registers its metadata when the program starts (TModelMeta::Find, TModelMeta::All).
 // Classes local to a function cannot declare fields this way; they build a table with TModelMeta::Field.
@@ -36,6 +47,7 @@
 
 #include "platform/DateTime.h"
 #include "platform/db/DataSet.h"
+#include "Zedirivez/Horse/model/ModelReflection.h"
 #include "Zedirivez/types/report.h"
 
 #include <nlohmann/json.hpp>
@@ -93,6 +105,11 @@ enum TFieldFlags : unsigned {
     WriteOnly = 1u << 9,          // a secret: read from bodies, never written to answers or logs
     DateTimeKind = 1u << 10,      // a double member that holds a TDateTime
     Unset = 1u << 11,             // an integer member that starts at the no-value marker
+    // Reflection only (the framework's models):
+    CurrencyKind = 1u << 12,      // a double member that holds a currency amount
+    PropNotWritable = 1u << 13,   // its property can be read, not written
+    PropNotReadable = 1u << 14,   // its property can be written, not read
+    PublicField = 1u << 15,       // a public field: no property of its own
 };
 constexpr TFieldFlags operator|(TFieldFlags a, TFieldFlags b) {
     return static_cast<TFieldFlags>(unsigned(a) | unsigned(b));
@@ -100,21 +117,33 @@ constexpr TFieldFlags operator|(TFieldFlags a, TFieldFlags b) {
 
 class TModelBase;
 
-// The member of a model that a field reads and writes, as a pointer to a member of the model base; the
-// one that is set matches the member's type.
+// The member of a model that a field reads and writes, as a pointer to a member of the root of reflected
+// classes; the one that is set matches the member's type.
 struct TMemberRef {
-    int32_t TModelBase::*Int32 = nullptr;
-    int64_t TModelBase::*Int64 = nullptr;
-    double TModelBase::*Float = nullptr;
-    std::string TModelBase::*Text = nullptr;
-    bool TModelBase::*Bool = nullptr;
+    int32_t TMetaObject::*Int32 = nullptr;
+    int64_t TMetaObject::*Int64 = nullptr;
+    double TMetaObject::*Float = nullptr;
+    std::string TMetaObject::*Text = nullptr;
+    bool TMetaObject::*Bool = nullptr;
 
     constexpr TMemberRef() = default;
-    constexpr TMemberRef(int32_t TModelBase::*m) : Int32(m) {}
-    constexpr TMemberRef(int64_t TModelBase::*m) : Int64(m) {}
-    constexpr TMemberRef(double TModelBase::*m) : Float(m) {}
-    constexpr TMemberRef(std::string TModelBase::*m) : Text(m) {}
-    constexpr TMemberRef(bool TModelBase::*m) : Bool(m) {}
+    constexpr TMemberRef(int32_t TMetaObject::*m) : Int32(m) {}
+    constexpr TMemberRef(int64_t TMetaObject::*m) : Int64(m) {}
+    constexpr TMemberRef(double TMetaObject::*m) : Float(m) {}
+    constexpr TMemberRef(std::string TMetaObject::*m) : Text(m) {}
+    constexpr TMemberRef(bool TMetaObject::*m) : Bool(m) {}
+};
+
+// What reflection knows of a field beyond what the REST code reads: its attributes, the operations of a
+// member of another type (enumeration, event, object) and how its property may be used.
+struct TFieldExtra {
+    TAttributeList Attributes;
+    const TMemberOps* Ops = nullptr;
+    const char* TypeName = nullptr;  // the declared type of an Ops member ("TModelState")
+    bool Currency = false;
+    bool Readable = true;
+    bool Writable = true;
+    bool Public = false;
 };
 
 struct TFieldMeta {
@@ -126,11 +155,26 @@ struct TFieldMeta {
     bool SuppressZero = false;
     bool Marshalled = true;
     bool WriteOnly = false;
+    bool JsonNameDeclared = false;  // the line gave the JSON name (a JSON-name attribute)
     TMemberRef Member;
+    std::shared_ptr<const TFieldExtra> Extra;  // reflection only; none for the REST models' fields
 
     // The member's value, and its change (converted to the member's type).
-    TValue Get(const TModelBase& m) const;
-    void Set(TModelBase& m, const TValue& v) const;
+    TValue Get(const TMetaObject& m) const;
+    void Set(TMetaObject& m, const TValue& v) const;
+    // The same for reflection, members of every type included (an object is referred to, not copied).
+    TMetaValue GetValue(const TMetaObject& m) const;
+    void SetValue(TMetaObject& m, const TMetaValue& v) const;
+
+    const TAttributeList& Attributes() const;
+    const TMemberOps* Ops() const { return Extra ? Extra->Ops : nullptr; }
+    bool IsPublic() const { return Extra && Extra->Public; }
+    bool IsReadable() const { return !Extra || Extra->Readable; }
+    bool IsWritable() const { return !Extra || Extra->Writable; }
+    // The name of the member's type as the framework's statement builders read it: "Integer", "Int64",
+    // "Double", "Currency", "TDate", "TDateTime", "TTime", "string", "Boolean", or the declared name of
+    // an enumeration, event or object member.
+    std::string TypeName() const;
 
     // The column (and property) name: the field name without its first character.
     const std::string& Column() const { return ColumnName; }
@@ -142,17 +186,82 @@ struct TFieldMeta {
 class TModelMeta {
 public:
     std::string ClassName;
+    std::string UnitName;             // the unit path of the qualified name ("RadOzar.Model.FooClass")
+    TAttributeList ClassAttributes;   // in declaration order
     std::string TableName;
     bool HasTableName = false;
     bool ParseJSONBody = false;
     std::string Matching;
-    std::vector<TFieldMeta> Fields;
-    std::function<std::unique_ptr<TModelBase>()> Create;
+    std::vector<TFieldMeta> Fields;      // the scalar fields: what the statement builders and JSON read
+    std::vector<TFieldMeta> AllFields;   // every field in reflection order, members of other types included
+    std::vector<TMethodMeta> Methods;    // own methods first, then the ancestors'
+    std::vector<TPropertyMeta> Properties;
+    std::function<std::unique_ptr<TModelBase>()> Create;       // models only
+    std::function<std::unique_ptr<TMetaObject>()> NewObject;   // any class; empty for an abstract one
+
+    // The unit path and the class name joined by a dot; the class name without a unit.
+    std::string QualifiedName() const { return UnitName.empty() ? ClassName : UnitName + "." + ClassName; }
 
     static TModelMeta Table(const std::string& tableName, bool parseJSONBody = false);
     static TModelMeta NoTable();
     TModelMeta& Matches(const std::string& matching) {
         Matching = matching;
+        return *this;
+    }
+    TModelMeta& Unit(const std::string& unitName) {
+        UnitName = unitName;
+        return *this;
+    }
+    // Class attributes, in order: Attributes(TAttTable("FOO"), TAttPK("ID")).
+    template <class... A>
+    TModelMeta& Attributes(A&&... a) {
+        for (auto& att : model_detail::MakeAttributes(std::forward<A>(a)...)) ClassAttributes.push_back(att);
+        return *this;
+    }
+    // A method by name (the member function's parameters and result convert from and to TMetaValue).
+    template <class F>
+    TModelMeta& Method(const std::string& name, F member) {
+        Methods.push_back(model_detail::MethodOf(name, member));
+        return *this;
+    }
+    // A constructor by name, with the parameter types given: Constructor<TFoo, int32_t>("Create").
+    template <class C, class... A>
+    TModelMeta& Constructor(const std::string& name) {
+        Methods.push_back({name, sizeof...(A), true, [](TMetaObject*, const TMetaArgs& a) {
+                               return TMetaValue::Own(model_detail::Construct<C, A...>(a, std::index_sequence_for<A...>{}));
+                           }});
+        return *this;
+    }
+    // A property over a getter (and a setter).
+    template <class C, class R>
+    TModelMeta& Property(const std::string& name, R (C::*getter)() const) {
+        TPropertyMeta p;
+        p.Name = name;
+        p.Get = [getter](const TMetaObject& o, const TMetaArgs&) {
+            return model_detail::ResultOf((model_detail::ObjectAs<C>(o).*getter)());
+        };
+        Properties.push_back(std::move(p));
+        return *this;
+    }
+    template <class C, class R, class A>
+    TModelMeta& Property(const std::string& name, R (C::*getter)() const, void (C::*setter)(A)) {
+        Property(name, getter);
+        Properties.back().Set = [setter](TMetaObject& o, const TMetaValue& v) {
+            (model_detail::ObjectAs<C>(&o).*setter)(model_detail::ArgAs<A>(v));
+        };
+        return *this;
+    }
+    // An indexed property read by a getter of one index.
+    template <class C, class R, class I>
+    TModelMeta& IndexedProperty(const std::string& name, R (C::*getter)(I) const) {
+        TPropertyMeta p;
+        p.Name = name;
+        p.Indexed = true;
+        p.Get = [getter](const TMetaObject& o, const TMetaArgs& a) {
+            if (a.size() != 1) model_detail::InvalidCast("indexed property without its index");
+            return model_detail::ResultOf((model_detail::ObjectAs<C>(o).*getter)(model_detail::ArgAs<I>(a[0])));
+        };
+        Properties.push_back(std::move(p));
         return *this;
     }
 
@@ -162,9 +271,13 @@ public:
     template <class M, class T>
     TModelMeta& Field(const char* name, T M::*member, const std::string& jsonName, TFieldFlags flags = NoFlags,
                       TFieldSubType subType = fstString, const std::string& friendlyName = std::string()) {
-        return AddField(name, TMemberRef(static_cast<T TModelBase::*>(member)), jsonName.c_str(), flags, subType,
+        return AddField(name, TMemberRef(static_cast<T TMetaObject::*>(member)), jsonName.c_str(), flags, subType,
                         friendlyName.c_str());
     }
+    // A field with attributes, or a member of another type (ops), as a field line declares it.
+    TModelMeta& AddField(const char* name, TMemberRef member, const char* jsonName, TFieldFlags flags,
+                         TFieldSubType subType, const char* friendlyName, TAttributeList attributes,
+                         const TMemberOps* ops, const char* typeName);
 
     // The ancestors' fields follow the model's own.
     TModelMeta& Inherit(const TModelMeta& base);
@@ -173,9 +286,11 @@ public:
     const TFieldMeta* ByName(const std::string& fieldName) const;     // exact
     const TFieldMeta* ByProperty(const std::string& property) const;  // without regard to case
 
-    // The class registry: creation by class name, and every registered class (by class name).
+    // The class registry: creation by class name, and every registered model class (by class name).
+    // Classes that are not models (lists, DAOs) are found by name too, but are not among All.
     static void Register(const TModelMeta& meta);
     static const TModelMeta* Find(const std::string& className);
+    static const TModelMeta* FindQualified(const std::string& qualifiedName);
     static std::vector<const TModelMeta*> All();
 };
 
@@ -197,11 +312,33 @@ struct TFieldLine {
     TFieldFlags Flags;
     TFieldSubType SubType;
     const char* FriendlyName;
+    TAttributeMaker Attributes = nullptr;
+    const TMemberOps* Ops = nullptr;
+    const char* TypeName = nullptr;
 };
 
 // The table of a class: its attributes, its own fields, then its ancestor's.
 TModelMeta BuildMeta(const char* className, TModelMeta attributes, std::unique_ptr<TModelBase> (*create)(),
-                     const TFieldLine* lines, size_t count, const TModelMeta* ancestor);
+                     const TFieldLine* lines, size_t count, const TModelMeta* ancestor,
+                     std::unique_ptr<TMetaObject> (*newObject)() = nullptr);
+
+template <class C>
+constexpr bool Creatable() {
+    return std::is_default_constructible_v<C> && !std::is_abstract_v<C>;
+}
+
+template <class C>
+std::unique_ptr<TModelBase> (*ModelCreator())() {
+    if constexpr (std::is_base_of_v<TModelBase, C> && Creatable<C>())
+        return []() -> std::unique_ptr<TModelBase> { return std::make_unique<C>(); };
+    else return nullptr;
+}
+
+template <class C>
+std::unique_ptr<TMetaObject> (*ObjectCreator())() {
+    if constexpr (Creatable<C>()) return []() -> std::unique_ptr<TMetaObject> { return std::make_unique<C>(); };
+    else return nullptr;
+}
 
 template <class T>
 constexpr TFieldSubType SubTypeOf() {
@@ -222,6 +359,20 @@ T Initial(TFieldFlags flags) {
 
 #define NB_MODEL(cls, ...) NB_MODEL_BODY_(cls, nullptr, TModelMeta::__VA_ARGS__)
 #define NB_MODEL_EXTENDS(cls, ancestor, ...) NB_MODEL_BODY_(cls, &ancestor::Meta(), TModelMeta::__VA_ARGS__)
+// A reflected class that is not a model (a list, a DAO): the same table, on a TMetaObject.
+#define NB_CLASS(cls, ...) NB_MODEL_BODY_(cls, nullptr, TModelMeta::__VA_ARGS__)
+#define NB_CLASS_EXTENDS(cls, ancestor, ...) NB_MODEL_BODY_(cls, &ancestor::Meta(), TModelMeta::__VA_ARGS__)
+
+// A scalar field with attributes: NB_FIELD_ATT(int32_t, ID, NoFlags, TAttNullID()).
+#define NB_FIELD_ATT(type, column, flags, ...) \
+    NB_FIELD_ATT_EX(type, column, flags, ::model_detail::SubTypeOf<type>(), nullptr, __VA_ARGS__)
+#define NB_FIELD_ATT_AS(type, column, flags, subType, ...) \
+    NB_FIELD_ATT_EX(type, column, flags, subType, nullptr, __VA_ARGS__)
+#define NB_FIELD_ATT_EX(type, column, flags, subType, jsonName, ...) \
+    NB_FIELD_LINE_ATT_(type, column, flags, subType, jsonName, __COUNTER__, NB_ATTRIBUTES_(__VA_ARGS__))
+// A member of an enumeration, event (std::function) or owned-object (std::unique_ptr) type, with its
+// attributes: NB_MEMBER(TModelState, ModelState, TAttNotFillAuto()). It starts at its type's zero value.
+#define NB_MEMBER(type, name, ...) NB_MEMBER_LINE_(type, name, __COUNTER__, NB_ATTRIBUTES_(__VA_ARGS__))
 
 #define NB_FIELD(type, column, flags) \
     NB_FIELD_EX(type, column, flags, ::model_detail::SubTypeOf<type>(), nullptr, nullptr)
@@ -235,12 +386,26 @@ T Initial(TFieldFlags flags) {
 #define NB_FIELD_LINE_(type, column, flags, subType, jsonName, friendlyName, counter)                           \
     type F##column = ::model_detail::Initial<type>(flags);                                                       \
     static constexpr ::model_detail::TFieldLine NbField(::model_detail::TFieldSlot<counter - NbFirstSlot>) {    \
-        return {"F" #column, TMemberRef(static_cast<type TModelBase::*>(&Self::F##column)), jsonName, flags,    \
+        return {"F" #column, TMemberRef(static_cast<type TMetaObject::*>(&Self::F##column)), jsonName, flags,   \
                 subType, friendlyName};                                                                          \
     }
 
+#define NB_FIELD_LINE_ATT_(type, column, flags, subType, jsonName, counter, attributes)                       \
+    type F##column = ::model_detail::Initial<type>(flags);                                                       \
+    static constexpr ::model_detail::TFieldLine NbField(::model_detail::TFieldSlot<counter - NbFirstSlot>) {    \
+        return {"F" #column, TMemberRef(static_cast<type TMetaObject::*>(&Self::F##column)), jsonName, flags,   \
+                subType, nullptr, attributes, nullptr, nullptr};                                                 \
+    }
+
+#define NB_MEMBER_LINE_(type, name, counter, attributes)                                                        \
+    type F##name{};                                                                                              \
+    static constexpr ::model_detail::TFieldLine NbField(::model_detail::TFieldSlot<counter - NbFirstSlot>) {    \
+        return {"F" #name, TMemberRef(), nullptr, NoFlags, fstString, nullptr, attributes,                        \
+                &::model_detail::TMemberOpsOf<&Self::F##name>::Ops, #type};                                       \
+    }
+
 // The class's metadata accessors, the table of its field lines and its registration at start.
-#define NB_MODEL_BODY_(cls, ancestor, attributes)                                                                \
+#define NB_MODEL_BODY_(cls, ancestor, ...)                                                                   \
 public:                                                                                                          \
     using Self = cls;                                                                                            \
     static const TModelMeta& Meta() { return NbMeta<0>(); }                                                      \
@@ -263,8 +428,8 @@ private:                                                                        
     static const TModelMeta& NbMeta() {                                                                          \
         static constexpr auto lines = NbLines(std::make_integer_sequence<int, NbCountLines<N + 1>()>{});         \
         static const TModelMeta meta = ::model_detail::BuildMeta(                                                \
-            #cls, attributes, [] () -> std::unique_ptr<TModelBase> { return std::make_unique<cls>(); },          \
-            lines.data(), lines.size(), ancestor);                                                                \
+            #cls, (__VA_ARGS__), ::model_detail::ModelCreator<cls>(), lines.data(), lines.size(), ancestor,          \
+            ::model_detail::ObjectCreator<cls>());                                                                \
         return meta;                                                                                             \
     }                                                                                                            \
     static inline const bool NbRegistered = (TModelMeta::Register(Meta()), true);                                \
@@ -279,10 +444,8 @@ struct TSQLData {
     std::string values;
 };
 
-class TModelBase {
+class TModelBase : public TMetaObject {
 public:
-    virtual ~TModelBase() = default;
-    virtual const TModelMeta& GetMeta() const = 0;
 
     // The list SELECT, with the request's query keys as its WHERE and ORDER BY.
     virtual std::string getSelect(const std::string& AAlias);
