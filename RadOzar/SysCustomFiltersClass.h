@@ -1,20 +1,17 @@
-// Saved filters: the fields a filter can be saved for, and the filter language that turns what a user typed
-// ("1;3-5;*7") into an SQL condition on a field.
+// Saved filters: per database user, one row of SYS_CUSTOM_FILTERS for each field of each screen or report
+// (a tag), holding the text the user typed ("1;3-5;*7") and the SQL condition it translates to.
+//
+// Every statement runs on the connection of the calling thread's framework state (TVariables), so two
+// requests that save filters at once write under their own database users; without a state the operations
+// fail before anything runs.
 #pragma once
 
+#include "RadOzar/ConstantsClass.h"
+
+#include <cstdint>
 #include <string>
 
-// The fields of a saved filter; the ordinal is what SYS_CUSTOM_FILTERS.ENUM stores. fcfNone stands for no
-// particular field.
-enum class TFieldCustomFilter {
-    fcfNone, fcfAdiantamento, fcfAfastamento, fcfCargo, fcfCargoPortaria, fcfCategoriaCurso, fcfClasseNivel,
-    fcfClassificacao, fcfConfigDotacao, fcfContrato, fcfCurso, fcfDepartamento, fcfDesconto, fcfEspecialidade,
-    fcfEstrutura, fcfFolhaLote, fcfFuncionario, fcfGrupo, fcfInstrutor, fcfJustificativa, fcfLei, fcfLote,
-    fcfPrevidencia, fcfProvento, fcfRPA, fcfRubrica, fcfSecretaria, fcfSetor, fcfTipoFlpagto, fcfTipoLote,
-    fcfUnidadeGestora, fcfAtivos, fcfCRM, fcfBanco, fcfResponsavel, fcfPagamentoFundeb,
-    fcfVersaoCalculoPatronal, fcfConvenioBanco, fcfRescisaoOmitida, fcfSexo, fcfCodigoReduzido,
-    fcfTipoEnvioSiope, fcfIdadeDependente, fcfESocialEventos, fcfTipoProvimento, fcfFaltasJustificativas,
-};
+// The fields are TFieldCustomFilter (the framework constants); fcfNone stands for no particular field.
 using enum TFieldCustomFilter;
 
 class TSYS_CUSTOM_FILTERS_DAO {
@@ -25,4 +22,42 @@ public:
     // range bound must be an integer, since the text becomes SQL: anything else raises
     // "'<item>' is not a valid integer value". An empty or blank text gives an empty condition.
     static std::string MakeFilter(const std::string& AField, const std::string& AContent);
+    // The same on the field's text "#" + its alias.
+    static std::string MakeFilter(TFieldCustomFilter AField, const std::string& AContent);
+
+    // Replaces aUser's filter of the tag and field with the content (nothing for a blank content or
+    // fcfNone). aUser "CURRENT_USER" is the connection's user.
+    static void AddFilter(int32_t ATag, TFieldCustomFilter AField, const std::string& AContent, const std::string& aUser);
+    // Removes aUser's filter of the tag and field (every field of the tag for fcfNone).
+    static bool DeleteFilter(int32_t ATag, TFieldCustomFilter AField, const std::string& aUser);
+    // Whether aUser has a filter of the tag and field (any field for fcfNone).
+    static bool ExistsFilter(int32_t ATag, const std::string& aUser, TFieldCustomFilter AField);
+    // The condition SP_GET_FILTER answers for the tag's filter on the field, with the field as AReturnField;
+    // with AStartWithAnd " AND " + condition + " " (empty stays empty).
+    static std::string GetFilter(int32_t ATag, TFieldCustomFilter AField, const std::string& AReturnField,
+                                 bool AStartWithAnd);
+    // The text aUser typed for the tag and field, or empty.
+    static std::string GetResumeFilter(int32_t ATag, TFieldCustomFilter AField, const std::string& aUser);
+    // Replaces aUser's filters of ATo by copies of those of AFrom.
+    static void CloneFilter(int32_t AFromTag, int32_t AToTag, const std::string& aUser);
+
+private:
+    // The field's alias (SYS_CUSTOM_FILTER_ALIAS.SIGLA), or its ordinal in decimal when it has none.
+    static std::string GetFieldAlias(TFieldCustomFilter AField);
+    // "CURRENT_USER" as it stands, any other user as a quoted literal in upper case.
+    static std::string FormatUserName(const std::string& aUser);
+};
+
+// The saved filters of the connection's user; with the developer flag of the framework state, every change
+// is made for the user SYSDBA as well.
+class TSYS_CUSTOM_FILTERS_Controller {
+public:
+    static void AddFilter(int32_t ATag, TFieldCustomFilter AField, const std::string& AContent);
+    static bool DeleteFilter(int32_t ATag, TFieldCustomFilter AField);
+    static void CloneFilter(int32_t AFromTag, int32_t AToTag);
+    static bool ExistsFilter(int32_t ATag, TFieldCustomFilter AField);
+    static bool ExistsFilter(int32_t ATag);
+    static std::string GetFilter(int32_t ATag, TFieldCustomFilter AField, const std::string& AReturnField,
+                                 bool AStartWithAnd);
+    static std::string GetResumeFilter(int32_t ATag, TFieldCustomFilter AField);
 };
