@@ -2,6 +2,7 @@
 // item applies to a code, competence and contract, how its value splits into properties, the property filter
 // and the two flags, the product's version rows that the schema installs) and the saved-filter procedure.
 #include "platform/db/Firebird.h"
+#include "tests/fakes/TestPlaces.h"
 
 #include <gtest/gtest.h>
 
@@ -9,34 +10,15 @@
 #include <string>
 
 using platform::db::TFbAttachment;
-using platform::db::TFbAttachParams;
 using platform::db::TMemDataSet;
 
 namespace {
 
-std::string Env(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? v : "";
-}
-
-TFbAttachParams TestServer() {
-    TFbAttachParams p;
-    p.Host = Env("NIMBREL_TEST_FB_HOST");
-    p.Port = std::atoi(Env("NIMBREL_TEST_FB_PORT").c_str());
-    p.Database = Env("NIMBREL_TEST_FB_DATABASE");
-    p.UserName = "SYSDBA";
-    p.Password = Env("NIMBREL_TEST_FB_PASSWORD");
-    p.CharSet = "ISO8859_1";
-    p.ConnectTimeoutSeconds = 5;
-    p.StatementTimeoutSeconds = 30;
-    return p;
-}
-
 class FrameworkSchema : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(Env("NIMBREL_TEST_FB_DATABASE").empty()) << "the test script starts Firebird (scripts/test.sh)";
-        att_ = std::make_unique<TFbAttachment>(TestServer());
+        ASSERT_FALSE(testing_support::TestEnv("NIMBREL_TEST_FB_DATABASE").empty()) << "the test script starts Firebird (scripts/test.sh)";
+        att_ = std::make_unique<TFbAttachment>(testing_support::TestServerAttachParams(5, 30));
         // The rows live in this test's transaction only.
         att_->StartTransaction();
         for (const char* sql : {

@@ -3,6 +3,7 @@
 // attachment, a commit and a new attachment all fail within their deadlines instead of waiting for it.
 #include "platform/db/Firebird.h"
 #include "platform/db/Pool.h"
+#include "tests/fakes/TestPlaces.h"
 
 #include <gtest/gtest.h>
 
@@ -20,23 +21,9 @@ using platform::db::TMemDataSet;
 
 namespace {
 
-std::string Env(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? v : "";
-}
+TFbAttachParams TestServer(int statementSeconds) { return testing_support::TestServerAttachParams(2, statementSeconds); }
 
-TFbAttachParams TestServer(int statementSeconds) {
-    TFbAttachParams p;
-    p.Host = Env("NIMBREL_TEST_FB_HOST");
-    p.Port = std::atoi(Env("NIMBREL_TEST_FB_PORT").c_str());
-    p.Database = Env("NIMBREL_TEST_FB_DATABASE");
-    p.UserName = "SYSDBA";
-    p.Password = Env("NIMBREL_TEST_FB_PASSWORD");
-    p.CharSet = "ISO8859_1";
-    p.ConnectTimeoutSeconds = 2;
-    p.StatementTimeoutSeconds = statementSeconds;
-    return p;
-}
+std::string Env(const char* name) { return testing_support::TestEnv(name); }
 
 // Stops the test server's process for the life of the object (SIGSTOP, then SIGCONT).
 class TStoppedServer {

@@ -35,6 +35,24 @@ std::string TTempDir::Read(const std::string& name) const {
     return ss.str();
 }
 
+std::string TestEnv(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+platform::db::TFbAttachParams TestServerAttachParams(int connectSeconds, int statementSeconds) {
+    platform::db::TFbAttachParams p;
+    p.Host = TestEnv("NIMBREL_TEST_FB_HOST");
+    p.Port = std::atoi(TestEnv("NIMBREL_TEST_FB_PORT").c_str());
+    p.Database = TestEnv("NIMBREL_TEST_FB_DATABASE");
+    p.UserName = "SYSDBA";
+    p.Password = TestEnv("NIMBREL_TEST_FB_PASSWORD");
+    p.CharSet = "ISO8859_1";
+    p.ConnectTimeoutSeconds = connectSeconds;
+    p.StatementTimeoutSeconds = statementSeconds;
+    return p;
+}
+
 bool UseTestDatabase() {
     auto env = [](const char* name) {
         const char* v = std::getenv(name);

@@ -1,6 +1,8 @@
 // A fresh temporary folder used as the program's config folder for one test run.
 #pragma once
 
+#include "platform/db/Firebird.h"
+
 #include <string>
 
 namespace testing_support {
@@ -26,5 +28,10 @@ void UsePlaces(const TTempDir& dir);
 // Firebird 3, the administrator's password, direct connections, the system identity set. False when the
 // variables are missing.
 bool UseTestDatabase();
+
+// The test server's environment variable, or an empty text.
+std::string TestEnv(const char* name);
+// A direct attachment to the test server as SYSDBA (ISO8859_1), with these deadlines.
+platform::db::TFbAttachParams TestServerAttachParams(int connectSeconds, int statementSeconds);
 
 }  // namespace testing_support
