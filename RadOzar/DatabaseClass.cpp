@@ -2,10 +2,12 @@
 
 #include "RadOzar/RadOzarStrings.h"
 #include "RadOzar/VariablesClass.h"
+#include "Zedirivez/connections/FireDAC.h"
 #include "Zedirivez/lib/ServerConfig.h"
 #include "platform/text/TextUtil.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -300,4 +302,34 @@ TRecURISchemaDB TRadOzarDatabase::DBURISchema(const std::string& AURI, bool ALog
     Keep(r.Params, u.Params);
     Keep(r.Bookmark, u.Bookmark);
     return r;
+}
+
+// ---- connections made from an address ----------------------------------------------------------------
+
+TConnectionParams TRadOzarDatabase::ConnectionParams(const std::string& AURI, bool ALoginAdmin, TTypeSistema ASistema) {
+    const TRecURISchemaDB uri = DBURISchema(AURI, ALoginAdmin, ASistema);
+    const int major = TVariables::Require().SystemInformation.Station.SystemOperation.Application.SGBD.SGBDVersion.Major;
+    TConnectionParams p;
+    p.PathVendorLib = major == 5   ? TDatabaseSettings::ClientLibraryFB5
+                      : major == 2 ? TDatabaseSettings::ClientLibraryFB2
+                                   : TDatabaseSettings::ClientLibraryFB3;
+    p.Protocol = Upper(uri.Protocol) == "LOCAL" ? TProtocolConnection::pcLocal : TProtocolConnection::pcTcpIp;
+    p.Host = uri.Host;
+    p.Port = std::atoi(uri.Port.c_str());
+    p.Database = (uri.Path.empty() ? std::string() : uri.Path.substr(1)) + uri.Document +
+                 (uri.Params.empty() ? "" : "?" + uri.Params) + (uri.Bookmark.empty() ? "" : "#" + uri.Bookmark);
+    p.UserName = uri.Username;
+    p.Password = uri.Password;
+    p.Role = DefaultLogin(ASistema, ALoginAdmin).Role;
+    p.charSet = uri.CharacterSet;
+    p.usePool = false;
+    return p;
+}
+
+IConnectionPtr TRadOzarDatabase::SetConnectionAndCreate(const std::string& AURI, bool ALoginAdmin,
+                                                         TTypeSistema ASistema) {
+    auto connection = std::make_shared<TConnectionFireDAC>(ConnectionParams(AURI, ALoginAdmin, ASistema),
+                                                           TConnectionFireDAC::TDeferOpen{});
+    FConnection = connection;
+    return connection;
 }

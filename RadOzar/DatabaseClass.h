@@ -5,6 +5,7 @@
 
 #include "RadOzar/ConstantsClass.h"
 #include "Zedirivez/interfaces/connection.h"
+#include "Zedirivez/types/default.h"
 
 #include <memory>
 #include <string>
@@ -64,6 +65,13 @@ public:
     // A database address taken apart, with the defaults of the current framework state; the classic
     // "host/port:path" form is rewritten into the URI form first.
     static TRecURISchemaDB DBURISchema(const std::string& AURI, bool ALoginAdmin, TTypeSistema ASistema);
+
+    // A connection to the database of an address (DBURISchema's parts and ASistema's default login and
+    // role), made this object's Connection. It is not opened here: it connects on its first statement, and
+    // a refused login is reported then. The client library is the configured one of the database version.
+    IConnectionPtr SetConnectionAndCreate(const std::string& AURI, bool ALoginAdmin, TTypeSistema ASistema);
+    // The connection parameters SetConnectionAndCreate uses.
+    static TConnectionParams ConnectionParams(const std::string& AURI, bool ALoginAdmin, TTypeSistema ASistema);
 
 private:
     IConnectionPtr FConnection;

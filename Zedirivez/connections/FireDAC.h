@@ -20,6 +20,10 @@
 class TConnectionFireDAC : public IConnection, public std::enable_shared_from_this<TConnectionFireDAC> {
 public:
     explicit TConnectionFireDAC(const TConnectionParams& aConnectionParams);
+    // A connection that attaches on its first statement and never creates its user: a refused login is
+    // that statement's failure.
+    struct TDeferOpen {};
+    TConnectionFireDAC(const TConnectionParams& aConnectionParams, TDeferOpen) : FParams(aConnectionParams) {}
     ~TConnectionFireDAC() override;
 
     // Opens the connection when it is closed; a failure raises with the database's message.

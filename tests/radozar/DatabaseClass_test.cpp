@@ -226,3 +226,30 @@ TEST_F(FrameworkDatabaseOnServer, NextIdAndGeneratorsOnTheFrameworkConnection) {
     c.ExecuteSql("ALTER SEQUENCE GEN_SYS_ID_DATABASE RESTART WITH 0");
     EXPECT_THROW(TRadOzarDatabase::Generator("GEN_NAO_EXISTE", false, 1), std::runtime_error);
 }
+
+TEST_F(FrameworkDatabaseOnServer, ConnectionsMadeFromAnAddressAttachOnTheirFirstStatement) {
+    TFirebirdVars fb(3);
+    auto& database = fb.vars.SystemInformation.Station.SystemOperation.Application.SGBD.Database;
+    database.Username = "SYSDBA";
+    database.Password = testing_support::TestEnv("NIMBREL_TEST_FB_PASSWORD");
+    const std::string address = testing_support::TestEnv("NIMBREL_TEST_FB_HOST") + "/" +
+                                testing_support::TestEnv("NIMBREL_TEST_FB_PORT") + ":" +
+                                testing_support::TestEnv("NIMBREL_TEST_FB_DATABASE");
+
+    const TConnectionParams p = TRadOzarDatabase::ConnectionParams(address, false, TTypeSistema::ttsPyx);
+    EXPECT_EQ(p.Host, testing_support::TestEnv("NIMBREL_TEST_FB_HOST"));
+    EXPECT_EQ(p.Database, testing_support::TestEnv("NIMBREL_TEST_FB_DATABASE"));
+    EXPECT_EQ(p.UserName, "SYSDBA");
+    EXPECT_EQ(p.Role, "SUBADMIN");
+    EXPECT_EQ(p.charSet, "ISO8859_1");
+    EXPECT_EQ(p.PathVendorLib, TDatabaseSettings::ClientLibraryFB3);
+
+    TRadOzarDatabase db;
+    IConnectionPtr made = db.SetConnectionAndCreate(address, false, TTypeSistema::ttsPyx);
+    EXPECT_EQ(db.Connection(), made);
+    EXPECT_EQ(made->GetValueFromSql("SELECT CURRENT_USER AS U FROM RDB$DATABASE")["U"].RawText(), "SYSDBA");
+
+    // Nothing listens there: making the connection does not fail, its first statement does.
+    IConnectionPtr nowhere = db.SetConnectionAndCreate("127.0.0.1/1:/nada.fdb", false, TTypeSistema::ttsPyx);
+    EXPECT_THROW(nowhere->GetValueFromSql("SELECT 1 AS N FROM RDB$DATABASE"), std::exception);
+}
