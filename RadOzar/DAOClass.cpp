@@ -103,7 +103,8 @@ std::vector<std::string> SplitKeys(const std::string& AKeys) {
     return out;
 }
 
-std::string TextForRow(std::string s) {
+std::string TextForRow(const std::string& s) {
+    if (s.find_first_of("\r\n") == std::string::npos) return s;
     std::string out;
     out.reserve(s.size());
     for (char c : s) {
@@ -429,7 +430,10 @@ void TRadOzarDAOBase::FillMapped(TMetaObject& ARecord, const TMemDataSet& ds, co
         if (m.Int32) ARecord.*m.Int32 = field.IsNull() ? 0 : field.AsInteger();
         else if (m.Int64) ARecord.*m.Int64 = field.IsNull() ? 0 : field.AsLargeInt();
         else if (m.Float) ARecord.*m.Float = field.IsNull() ? 0 : field.AsFloat();
-        else if (m.Text) ARecord.*m.Text = TextForRow(field.AsString());
+        else if (m.Text) {
+            const TValue& v = field.Value();
+            ARecord.*m.Text = TextForRow(v.Kind() == TValue::TKind::Text ? v.RawText() : field.AsString());
+        }
         else if (m.Bool) ARecord.*m.Bool = !field.IsNull() && field.Value().ToInt64() != 0;
         else if (const TMemberOps* ops = f.Ops()) {
             if (ops->Kind == TMemberKind::Enumeration)
