@@ -7,3 +7,4 @@ build KEEP ON
 bash "$ROOT/bench/pipeline.sh" "$BUILD_DIR/bench/bench_pipeline_server"
 "$BUILD_DIR/bench/bench_route_lookup"
 bash "$ROOT/bench/entity.sh" "$BUILD_DIR/bench/bench_entity"
+bash "$ROOT/bench/framework_dao.sh" "$BUILD_DIR/bench/bench_framework_dao"
