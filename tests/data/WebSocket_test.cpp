@@ -303,6 +303,8 @@ TEST_F(HubClient, CloseEndsTheRetryPause) {
     TSendParams p;
     p.New();
     auto sending = std::async(std::launch::async, [&] { socket->SendMessage(p); });
+    // Closed on every way out, so that a failing check does not wait for the pause.
+    std::unique_ptr<TXvSocket, void (*)(TXvSocket*)> closer(socket.get(), [](TXvSocket* s) { s->Close(); });
     ASSERT_EQ(hub.WaitFor(1, [](auto& r) { return r.path == "/"; }).size(), 1u);
     socket->Close();
     ASSERT_EQ(sending.wait_for(std::chrono::seconds(10)), std::future_status::ready);
