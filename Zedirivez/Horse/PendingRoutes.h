@@ -4,11 +4,6 @@
 
 #include <string>
 
-class TWebSocketMessage {
-public:
-    static void Registry() {}
-};
-
 class TExecuteDatabase {
 public:
     static void Registry() {}

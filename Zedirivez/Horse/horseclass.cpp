@@ -2,6 +2,7 @@
 #include "platform/text/TextUtil.h"
 
 #include "Zedirivez/Horse/PendingRoutes.h"
+#include "Zedirivez/Horse/controllers/WebSocketMessage.h"
 #include "Zedirivez/Horse/controllers/HorseAuth.h"
 #include "Zedirivez/Horse/middlewares/Authorization.h"
 #include "Zedirivez/Horse/service/JwksValidator.h"
@@ -29,6 +30,7 @@
 #include <cxxabi.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <iostream>
@@ -194,6 +196,10 @@ void Tserver::initializeVars() {
     TServerSettings::LogServicePort = r.Integer("LogServicePort", 20096);
     TServerSettings::HubHost = ini.ReadString(section, "HubHost", "127.0.0.1");
     TServerSettings::HubPort = r.Integer("HubPort", 20096);
+    TServerSettings::HubClientKey = SettingOrEnv(ini, section, "HubClientKey", "NIMBREL_HUB_CLIENT_KEY");
+    TServerSettings::HubCallbackUser = SettingOrEnv(ini, section, "HubCallbackUser", "NIMBREL_HUB_CALLBACK_USER");
+    TServerSettings::HubQueueLimit = std::max(1, r.Integer("HubQueueLimit", 1000));
+    TServerSettings::HubRetryPauseMs = std::max(0, r.Integer("HubRetryPause", 3000));
     TServerSettings::CorsAllowedOrigins = ini.ReadString(section, "CorsAllowedOrigins", "*");
     TServerSettings::HttpWorkerThreads = r.Integer("HttpWorkerThreads", 64);
     TServerSettings::HttpHeadTimeout = r.Integer("HttpHeadTimeout", 10);
@@ -477,6 +483,8 @@ void Tserver::Stop() {
     TLibFunctions::printMemo("- Stopping Server", "", false);
     THorse::StopListen();
     TServerProduct::Get().OnDestroy();
+    // A hub that is down would hold the senders in their retry pauses: they end now.
+    TVars::closeXvScokect();
     for (const char* pool : {"default", "customPath", "socketSendMessage"}) horse::TWorkerPools::Pool(pool).Stop();
     TPoolManager::finalize();
     TXvServer::clear();

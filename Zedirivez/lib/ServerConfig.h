@@ -41,6 +41,16 @@ struct TServerSettings {
     static inline int LogServicePort = 20096;
     static inline std::string HubHost = "127.0.0.1";
     static inline int HubPort = 20096;
+    // The messaging hub's client key, sent in every message (a secret, never logged; no default: while it is
+    // empty the server neither registers with the hub nor posts to it), the longest queue of notices
+    // waiting for the hub (the oldest is dropped when it is full) and the pause before a failed post is
+    // retried, in milliseconds.
+    static inline std::string HubClientKey;
+    static inline int HubQueueLimit = 1000;
+    static inline int HubRetryPauseMs = 3000;
+    // The user name with which the hub calls this server back (Basic scheme); no default: while it is empty
+    // every callback is refused.
+    static inline std::string HubCallbackUser;
     static inline std::string CorsAllowedOrigins = "*";
     // Threads that serve HTTP connections.
     static inline int HttpWorkerThreads = 64;

@@ -150,10 +150,16 @@ std::shared_ptr<TXvSocket> TVars::getXvScokect() {
     return gSocket;
 }
 
+void TVars::closeXvScokect() {
+    std::lock_guard lock(gSocketMutex);
+    if (gSocket) gSocket->Close();
+}
+
 void TVars::clear() {
     {
         std::lock_guard lock(gSocketMutex);
         if (gSocket) {
+            gSocket->Close();
             gSocket.reset();
             TLibFunctions::Clear();
         }

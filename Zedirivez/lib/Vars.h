@@ -17,6 +17,8 @@ public:
     }
     // The hub client, created and registered on first use (once, also when several threads ask at once).
     static std::shared_ptr<TXvSocket> getXvScokect();
+    // Closes the hub client when there is one (its pauses and retries end), without creating it.
+    static void closeXvScokect();
     static std::string IPXvServer();
     static int PortXvServer();
     // The file the two above are read from: "path.ini" in the product's utilities folder.

@@ -170,3 +170,31 @@ TEST_F(SettingsTest, TheScramblerKeyIsTakenOnlyAsTwentySevenUpperCaseLetters) {
     Tserver::initializeVars();
     EXPECT_EQ(TFrameworkSettings::RandomHashKey, "");
 }
+
+TEST_F(SettingsTest, TheHubSettingsHaveNoBuiltInSecretsAndTheEnvironmentWins) {
+    unsetenv("NIMBREL_HUB_CLIENT_KEY");
+    unsetenv("NIMBREL_HUB_CALLBACK_USER");
+    Tserver::initializeVars();
+    EXPECT_EQ(TServerSettings::HubClientKey, "");
+    EXPECT_EQ(TServerSettings::HubCallbackUser, "");
+    EXPECT_EQ(TServerSettings::HubQueueLimit, 1000);
+    EXPECT_EQ(TServerSettings::HubRetryPauseMs, 3000);
+
+    dir.Write("Vidazori.ini", "[NIMBREL_PYX]\nHubClientKey=chave-do-arquivo\nHubCallbackUser=usuario-do-arquivo\n"
+                              "HubQueueLimit=0\nHubRetryPause=-5\n");
+    Tserver::initializeVars();
+    EXPECT_EQ(TServerSettings::HubClientKey, "chave-do-arquivo");
+    EXPECT_EQ(TServerSettings::HubCallbackUser, "usuario-do-arquivo");
+    EXPECT_EQ(TServerSettings::HubQueueLimit, 1);
+    EXPECT_EQ(TServerSettings::HubRetryPauseMs, 0);
+
+    setenv("NIMBREL_HUB_CLIENT_KEY", "chave-do-ambiente", 1);
+    setenv("NIMBREL_HUB_CALLBACK_USER", "usuario-do-ambiente", 1);
+    Tserver::initializeVars();
+    EXPECT_EQ(TServerSettings::HubClientKey, "chave-do-ambiente");
+    EXPECT_EQ(TServerSettings::HubCallbackUser, "usuario-do-ambiente");
+    unsetenv("NIMBREL_HUB_CLIENT_KEY");
+    unsetenv("NIMBREL_HUB_CALLBACK_USER");
+    dir.Write("Vidazori.ini", "[NIMBREL_PYX]\nport=8080\n");
+    Tserver::initializeVars();
+}
