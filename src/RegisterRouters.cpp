@@ -3,6 +3,7 @@
 #include "Zedirivez/lib/ServerConfig.h"
 #include "src/ProductControllers.h"
 #include "src/controller/EntityController.h"
+#include "src/v2/Controller/tbl_funcionarioClass.h"
 #include "src/v2/Model/funcaopessoaldiariaClass.h"
 #include "src/v2/Model/funcionariofolhaClass.h"
 #include "src/v2/Model/tbl_contr_hextraClass.h"
@@ -26,6 +27,8 @@ struct TRegistration {
 // An HR table: its base path, model class and the controller name of its log lines.
 #define NB_ENTITY(table, model, controller) \
     TEntity { "api/v2/nimbrel/pyx/" table, &model::Meta, controller, nullptr }
+#define NB_ENTITY_HOOKS(table, model, controller, hooks) \
+    TEntity { "api/v2/nimbrel/pyx/" table, &model::Meta, controller, hooks }
 
 // Every product route, in the order of registration.
 const TRegistration kRegistrations[] = {
@@ -33,7 +36,8 @@ const TRegistration kRegistrations[] = {
     TRelController::Registry,
     TShareContratosController::registry,
     TIpcLoteController::Registry,
-    NB_ENTITY("tbl_funcionario", TTblFuncionarioModelClass, "TTblFuncionarioControllerClass"),
+    NB_ENTITY_HOOKS("tbl_funcionario", TTblFuncionarioModelClass, "TTblFuncionarioControllerClass",
+                    &TTblFuncionarioControllerClass::Hooks()),
     NB_ENTITY("tbl_contratofuncionario", TTblContratofuncionarioModelClass, "TTblContratofuncionarioControllerClass"),
     NB_ENTITY("funcionariofolha", TFuncionariofolhaModelClass, "TFuncionariofolhaControllerClass"),
     TSolicitacoesAlteracaoWebControllerClass::Registry,
@@ -66,6 +70,7 @@ const TRegistration kRegistrations[] = {
 };
 
 #undef NB_ENTITY
+#undef NB_ENTITY_HOOKS
 
 }  // namespace
 

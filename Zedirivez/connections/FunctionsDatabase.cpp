@@ -1,4 +1,5 @@
 #include "Zedirivez/connections/FunctionsDatabase.h"
+#include "Zedirivez/lib/PortalSubject.h"
 #include "platform/text/TextUtil.h"
 
 #include "Zedirivez/lib/AccessToken.h"
@@ -164,6 +165,9 @@ std::shared_ptr<TDatabase> TLibFunctionsDatabase::newConnection(THorseRequest& R
     // guard checked (a public path, a request made by the server's own code) is checked here.
     std::string token;
     if (const TVerifiedToken* verified = TVerifiedToken::Of(Req)) {
+        // The employee portal's tokens name no database user; the guard lets them reach the portal's own
+        // routes only, which work on their employee's rows alone, as the administrator.
+        if (TPortalSubject::IsPortal(TAccessToken::Subject(verified->claims))) return newConnection();
         token = "Bearer " + verified->token;
     } else {
         token = Req.Headers().Get("AUTHORIZATION");

@@ -5,6 +5,7 @@
 #include "Zedirivez/interfaces/product.h"
 #include "Zedirivez/lib/LibFunctionsLog.h"
 #include "Zedirivez/lib/LibSystemSecurity.h"
+#include "Zedirivez/lib/PortalSubject.h"
 #include "Zedirivez/lib/ReturnDefault.h"
 #include "Zedirivez/lib/ServerConfig.h"
 #include "Zedirivez/lib/TextCodec.h"
@@ -80,8 +81,35 @@ const std::vector<std::string>& TServerHorseAuthorization::PublicPaths() {
     return paths;
 }
 
+namespace {
+
+// The routes of the employee portal: the password change, and the lists that keep a portal token to its
+// own employee's rows (payslip lines, contracts).
+struct TPortalRoute {
+    const char* path;
+    horse::TMethodType method;
+};
+const TPortalRoute kPortalRoutes[] = {
+    {"/api/v2/nimbrel/pyx/tbl_funcionario/updatesenha", horse::TMethodType::mtPost},
+    {"/api/v2/nimbrel/pyx/funcionariofolha", horse::TMethodType::mtGet},
+    {"/api/v2/nimbrel/pyx/tbl_contratofuncionario", horse::TMethodType::mtGet},
+};
+
+bool IsPortalRoute(const THorseRequest& Req) {
+    const std::string path = NormalizePath(Req.PathInfo());
+    for (auto& route : kPortalRoutes)
+        if (route.method == Req.MethodType() && path == NormalizeEntry(route.path)) return true;
+    return false;
+}
+
+}  // namespace
+
 const std::vector<std::string>& TServerHorseAuthorization::PortalPaths() {
-    static const std::vector<std::string> paths = {"/api/v2/nimbrel/pyx/tbl_funcionario/updatesenha"};
+    static const std::vector<std::string> paths = [] {
+        std::vector<std::string> out;
+        for (auto& route : kPortalRoutes) out.push_back(route.path);
+        return out;
+    }();
     return paths;
 }
 
@@ -149,10 +177,8 @@ void TServerHorseAuthorization::CheckBearerToken(THorseRequest& Req, THorseRespo
     Req.Headers().AddOrSetValue("authorization", "Bearer " + Trim(bare));
     if (AKey == TAuthSettings::AccessKey) TVerifiedToken::Keep(Req, {Trim(bare), check.claims});
 
-    // A token without a database user belongs to the employee portal: its own paths only.
-    const json& subject = check.subject;
-    bool portal = !subject.is_object() || !subject.contains("user");
-    if (portal && !IsPublicPath(Req.PathInfo(), PortalPaths()))
+    // A token without a database user belongs to the employee portal: its own routes only.
+    if (TPortalSubject::IsPortal(check.subject) && !IsPortalRoute(Req))
         RefuseEnvelope(Res, "Token do portal do servidor não tem acesso a esta rota.");
     Next();
 }

@@ -3,7 +3,7 @@
 // unexpired and of an entity of this server's group. Refusals answer 401 and stop the chain.
 //
 // Access is decided by the verified token alone. A token whose subject names no database user (the
-// employee portal's) is accepted only on the portal's own paths. An access token that passes is kept in
+// employee portal's) is accepted only on the portal's own routes (path and method). An access token that passes is kept in
 // the request (TVerifiedToken), where the connection layer finds the user the request works as. The
 // application users (the Basic login, the rows tokens are built from) are the product's
 // (TServerProduct).
@@ -24,7 +24,7 @@ public:
                                  const std::string& AKey);
     static bool IsPublicPath(const std::string& APath, const std::vector<std::string>& AList);
     static const std::vector<std::string>& PublicPaths();
-    // Paths that tokens of the employee portal may use.
+    // Paths of the routes that tokens of the employee portal may use (each with its one method).
     static const std::vector<std::string>& PortalPaths();
 
     // Checks one token (without "Bearer "); answers 401 and stops the request when it refuses.

@@ -1,4 +1,5 @@
 #include "src/v2/Model/funcionariofolhaClass.h"
+#include "src/v2/Model/PortalOwner.h"
 
 #include <iterator>
 
@@ -113,5 +114,9 @@ std::string TFuncionariofolhaModelClass::getSelect(const std::string&) {
     s += " ORDER BY TIPO_FOLHA, TIPO, ANO, MES, TIPO_EVENTO DESC, CODIGO DESC ";
     s += " ) AS TMP ";
     s += QueryFilterWhere();
-    return s;
+    // A portal token reads the lines of its own employee's contracts.
+    return portal_owner::Restrict(*this, s, [](int32_t employee) {
+        return " OWN.COD_CONTR IN (SELECT CT.CONT_CODIGO FROM TBL_CONTRATO CT WHERE CT.CONT_COD_FUNCIONARIO = " +
+               std::to_string(employee) + ") ";
+    });
 }

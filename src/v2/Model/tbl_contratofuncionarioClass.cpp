@@ -1,4 +1,5 @@
 #include "src/v2/Model/tbl_contratofuncionarioClass.h"
+#include "src/v2/Model/PortalOwner.h"
 
 // The contracts with their latest movement (highest TRA_CODIGO). The entity table is joined as one row, so
 // that an entity must exist but each contract comes back once however many entities the table holds.
@@ -58,5 +59,7 @@ std::string TTblContratofuncionarioModelClass::getSelect(const std::string&) {
         " ORDER BY COALESCE(CC.DATA_ENCERRAMENTO, DATEADD(YEAR, 1, CURRENT_DATE)) DESC, CC.CONT_CODIGO "
         " ) AS TMP ";
     text += QueryFilterWhere();
-    return text;
+    // A portal token reads its own employee's contracts.
+    return portal_owner::Restrict(*this, text,
+                                  [](int32_t employee) { return " OWN.FUN_CODIGO = " + std::to_string(employee) + " "; });
 }

@@ -1,0 +1,131 @@
+#include "src/v2/Controller/tbl_funcionarioClass.h"
+
+#include "Zedirivez/Horse/controllers/HorseAuth.h"
+#include "Zedirivez/lib/AccessToken.h"
+#include "Zedirivez/lib/LibFunctionsLog.h"
+#include "Zedirivez/lib/LibRtti.h"
+#include "Zedirivez/lib/PortalSubject.h"
+#include "Zedirivez/lib/ReturnDefault.h"
+#include "Zedirivez/lib/ServerConfig.h"
+#include "platform/text/BrFormat.h"
+#include "platform/text/TextUtil.h"
+#include "platform/web/Horse.h"
+#include "src/v2/DAO/tbl_funcionarioClass.h"
+
+#include <stdexcept>
+#include <string>
+
+using platform::text::IsBlank;
+using json = nlohmann::ordered_json;
+
+namespace {
+
+const char* const kClassName = "TTblFuncionarioControllerClass";
+const char* const kRefused = "Usuário ou senha inválida.";
+constexpr double kPortalTokenLifetimeDays = 60.0 / (24 * 60);
+
+void Refuse(horse::THorseResponse& res) {
+    res.Send(TReturnDefault::getReturn(TRequestRef(), false, static_cast<json*>(nullptr), kRefused)).Status(401);
+}
+
+void AnswerFailure(horse::THorseResponse& res, const char* handler, const std::exception& e) {
+    TLibFunctions::PrintLogs(Tlogs{std::string("[") + kClassName + handler + "]", e.what()}, TServerSettings::ShowLogs);
+    res.Send(TReturnDefault::getReturn(false, "Falha ao requisitar o Banco", e.what())).Status(400);
+}
+
+// A text member of the body; anything else (absent, null, a number) counts as an empty text.
+std::string BodyText(const json* body, const char* key) {
+    if (!body || !body->is_object()) return "";
+    auto it = body->find(key);
+    return it != body->end() && it->is_string() ? it->get<std::string>() : "";
+}
+
+// An employee as the portal sees it: never its passwords, whatever the model lets through.
+void StripPasswords(json& employee) {
+    if (!employee.is_object()) return;
+    employee.erase("funSenhaonline");
+    employee.erase("funPsswdWeb");
+}
+
+}  // namespace
+
+const TTblFuncionarioControllerClass& TTblFuncionarioControllerClass::Hooks() {
+    static const TTblFuncionarioControllerClass hooks;
+    return hooks;
+}
+
+void TTblFuncionarioControllerClass::RegisterMoreRoutes(const TEntity& AEntity) const {
+    horse::THorseGroup(AEntity.BasePath).Post("/auth/", doAuth).Post("updatesenha/", doUpdateSenha);
+}
+
+void TTblFuncionarioControllerClass::doAuth(horse::THorseRequest& req, horse::THorseResponse& res) {
+    try {
+        const std::string cpf = BodyText(req.JsonBody(), "username");
+        const std::string senha = BodyText(req.JsonBody(), "senha");
+        // A blank CPF or password matches no sign-in; the database is not asked.
+        if (IsBlank(cpf) || IsBlank(senha)) return Refuse(res);
+
+        // The caller has no token yet: the default credentials.
+        TTblFuncionarioDAOClass dao;
+        dao.setObjectcs(TEntityController::makeConnection(nullptr), req);
+        auto employees = dao.doAuth(cpf, senha);
+        if (!employees) return Refuse(res);
+
+        json subject = TReturnDefault::getReturn(req, true, employees.get(), "");
+        if (subject.is_discarded()) throw std::runtime_error("O assunto do token não pôde ser montado");
+        subject["accessRouterUser"] = TPortalSubject::AccessKind;
+        if (subject["data"].contains("modelArray"))
+            for (auto& employee : subject["data"]["modelArray"]) StripPasswords(employee);
+        const std::string token =
+            THorseAuth::MakeToken(TBrFormat::Now() + kPortalTokenLifetimeDays, false, "", subject.dump());
+
+        const TTblFuncionarioModelClass& first = employees->model(0);
+        json employee = TModelSerializable(first).ToJSONObject();
+        StripPasswords(employee);
+        TReturnDefault::ReplaceNoValue(employee);
+        json answer = {{"index", std::to_string(first.Ffun_codigo)},
+                       {"nome", first.Ffun_nome},
+                       {"id", TPortalSubject::AccessKind},
+                       {"token", token},
+                       {"modelArray", employee.dump()}};
+        res.Send(TReturnDefault::getReturn(TRequestRef(), true, &answer, "")).Status(200);
+    } catch (const std::exception& e) {
+        AnswerFailure(res, ".doListaSimples", e);
+    }
+}
+
+void TTblFuncionarioControllerClass::doUpdateSenha(horse::THorseRequest& req, horse::THorseResponse& res) {
+    try {
+        const json* body = req.JsonBody();
+        std::optional<int32_t> code;
+        if (body && body->is_object()) {
+            auto it = body->find("funCodigo");
+            if (it != body->end() && it->is_number_integer()) code = it->get<int32_t>();
+        }
+        const std::string senha = BodyText(body, "funSenhaonline");
+
+        // The caller, as the guard verified it: a portal token changes its own employee's password only.
+        const TVerifiedToken* verified = TVerifiedToken::Of(req);
+        if (!verified) return Refuse(res);
+        const json subject = TAccessToken::Subject(verified->claims);
+        if (TPortalSubject::IsPortal(subject)) {
+            const auto own = TPortalSubject::EmployeeCode(subject);
+            if (!own || !code || *own != *code) return Refuse(res);
+        }
+        if (!code) throw std::runtime_error("O campo funCodigo não é um número inteiro.");
+        if (IsBlank(senha)) {
+            res.Send(TReturnDefault::getReturn(TRequestRef(), false, static_cast<json*>(nullptr),
+                                               "A nova senha está em branco."))
+                .Status(400);
+            return;
+        }
+
+        TTblFuncionarioDAOClass dao;
+        dao.setObjectcs(TEntityController::makeConnection(req), req);
+        dao.doUpdateSenha(std::to_string(*code), senha);
+        json answer = {{"message", "Alterado com sucesso"}};
+        res.Send(TReturnDefault::getReturn(TRequestRef(), true, &answer, "")).Status(200);
+    } catch (const std::exception& e) {
+        AnswerFailure(res, ".doUpdateSenha", e);
+    }
+}
