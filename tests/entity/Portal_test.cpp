@@ -183,6 +183,8 @@ TEST_F(Portal, RefusedLoginsSayNeitherWhichValueWasWrongNorReachBlankRows) {
         {"blank CPF with a password", {{"username", " "}, {"senha", kAnaSenha}}},
         {"no keys", json::object()},
         {"password not a text", {{"username", "94000494004"}, {"senha", 0}}},
+        // The database cannot hold the character: no stored password has it, and no message names it.
+        {"password the database cannot hold", {{"username", kAnaCpf}, {"senha", "senha\xF0\x9F\x98\x80"}}},
     };
     for (auto& c : cases) {
         auto res = Login(c.body);
@@ -325,6 +327,8 @@ TEST_F(Portal, PasswordChangeRefusals) {
         {"no code", token, {{"funSenhaonline", "x"}}, 401},
         {"a subject without employee", noEmployee, {{"funCodigo", kAna}, {"funSenhaonline", "x"}}, 401},
         {"no token", "", {{"funCodigo", kAna}, {"funSenhaonline", "x"}}, 401},
+        {"a new password the database cannot hold", token, {{"funCodigo", kAna}, {"funSenhaonline", "x\xF0\x9F\x98\x80"}},
+         400},
     };
     for (auto& c : cases) {
         auto res = Client(c.token)->Post(kUpdate, c.body.dump(), "application/json");
@@ -334,6 +338,7 @@ TEST_F(Portal, PasswordChangeRefusals) {
         if (body.is_object()) EXPECT_EQ(body["status"], false) << c.what;
     }
     EXPECT_EQ(StoredPassword(kAna), kAnaSenha);
+    for (auto& r : testing_support::LogService().Requests()) EXPECT_EQ(r.body.find("U+1F600"), std::string::npos) << r.body;
 }
 
 TEST_F(Portal, RegularTokenChangesAnyEmployeesPassword) {

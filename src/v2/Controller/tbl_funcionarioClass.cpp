@@ -33,6 +33,25 @@ void AnswerFailure(horse::THorseResponse& res, const char* handler, const std::e
     res.Send(TReturnDefault::getReturn(false, "Falha ao requisitar o Banco", e.what())).Status(400);
 }
 
+// Whether a text is valid UTF-8 whose characters the database's character set (ISO8859_1) holds. A password
+// that is not never reaches the data layer, whose refusal would name the character in its log line.
+bool FitsDatabaseText(const std::string& text) {
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        // Two-byte sequences C2 80 .. C3 BF are U+0080 .. U+00FF; anything longer lies beyond.
+        if ((c == 0xC2 || c == 0xC3) && i + 1 < text.size() && (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80) {
+            i += 2;
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
 // A text member of the body; anything else (absent, null, a number) counts as an empty text.
 std::string BodyText(const json* body, const char* key) {
     if (!body || !body->is_object()) return "";
@@ -64,6 +83,8 @@ void TTblFuncionarioControllerClass::doAuth(horse::THorseRequest& req, horse::TH
         const std::string senha = BodyText(req.JsonBody(), "senha");
         // A blank CPF or password matches no sign-in; the database is not asked.
         if (IsBlank(cpf) || IsBlank(senha)) return Refuse(res);
+        // Nor does one that the database cannot hold.
+        if (!FitsDatabaseText(cpf) || !FitsDatabaseText(senha)) return Refuse(res);
 
         // The caller has no token yet: the default credentials.
         TTblFuncionarioDAOClass dao;
@@ -116,6 +137,13 @@ void TTblFuncionarioControllerClass::doUpdateSenha(horse::THorseRequest& req, ho
         if (IsBlank(senha)) {
             res.Send(TReturnDefault::getReturn(TRequestRef(), false, static_cast<json*>(nullptr),
                                                "A nova senha está em branco."))
+                .Status(400);
+            return;
+        }
+
+        if (!FitsDatabaseText(senha)) {
+            res.Send(TReturnDefault::getReturn(TRequestRef(), false, static_cast<json*>(nullptr),
+                                               "A nova senha contém um caractere que o banco de dados não guarda."))
                 .Status(400);
             return;
         }
