@@ -50,7 +50,7 @@ TVariables::TVariables() {
     if (!exe.empty() && ::stat(exe.c_str(), &info) == 0) {
         std::tm tm{};
         localtime_r(&info.st_mtime, &tm);
-        char date[16];
+        char date[32];
         std::snprintf(date, sizeof date, "%02d/%02d/%04d", tm.tm_mday, tm.tm_mon + 1, tm.tm_year + 1900);
         app.AppDate = date;
     }

@@ -290,7 +290,9 @@ TEST_F(HubClient, AMessageIsDroppedAfterTenFailuresInARowAndLaterOnesAreTriedOnc
         size_t errors = 0;
         for (auto& line : Logged()) errors += line.rfind("TXvSocket.SendMessage[error(", 0) == 0;
         EXPECT_EQ(errors, 11u) << c.name;
-        if (c.port == hub.Port()) EXPECT_EQ(Posts("/"), 11u);
+        if (c.port == hub.Port()) {
+            EXPECT_EQ(Posts("/"), 11u);
+        }
         std::lock_guard lock(logMutex);
         logged.clear();
     }
@@ -430,7 +432,9 @@ TEST_F(HubClient, ANoticeForTheUserOfASnapshot) {
         ASSERT_EQ(posts.size(), 1u);
         json data = json::parse(posts[0].body)["data"];
         EXPECT_EQ(data["type"], c.expectedType);
-        if (c.type == TtypeMessage::tmPrivate) EXPECT_EQ(data["username"], "px_JOAO");
+        if (c.type == TtypeMessage::tmPrivate) {
+            EXPECT_EQ(data["username"], "px_JOAO");
+        }
         EXPECT_EQ(data["alias"], "al");
         EXPECT_EQ(data["sistema"], 7);
         EXPECT_EQ(data.contains("armazena"), c.armazena);

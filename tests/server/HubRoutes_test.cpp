@@ -92,7 +92,7 @@ TEST(HubRoutes, WsReceiveRefusesEveryoneWhileTheHubUserIsNotSet) {
     const std::string saved = TServerSettings::HubCallbackUser;
     TServerSettings::HubCallbackUser.clear();
     const std::string today = TBrFormat::FormatDateTime("yyyymmdd", TBrFormat::Now());
-    for (const std::string user : {std::string(), std::string(kHubUser)}) {
+    for (const std::string& user : {std::string(), std::string(kHubUser)}) {
         httplib::Headers headers{{"Authorization", Basic(user, TWebSocketMessage::HubPassword(user, today))}};
         auto res = PlainClient()->Post("/api/v1/nimbrel/wsReceive", headers, "{}", "application/json");
         ASSERT_TRUE(res);
@@ -159,6 +159,8 @@ TEST(HubRoutes, WsMessageFromAnotherMachineNeedsAValidToken) {
         }
         EXPECT_EQ(next, c.passes) << c.name;
         EXPECT_EQ(interrupted, !c.passes) << c.name;
-        if (!c.passes) EXPECT_EQ(res.Status(), 401) << c.name;
+        if (!c.passes) {
+            EXPECT_EQ(res.Status(), 401) << c.name;
+        }
     }
 }
