@@ -335,7 +335,9 @@ TEST_F(Portal, PasswordChangeRefusals) {
         ASSERT_TRUE(res) << c.what;
         EXPECT_EQ(res->status, c.status) << c.what << ": " << res->body;
         const json body = Body(res);  // without a token the guard answers plain text
-        if (body.is_object()) EXPECT_EQ(body["status"], false) << c.what;
+        if (body.is_object()) {
+            EXPECT_EQ(body["status"], false) << c.what;
+        }
     }
     EXPECT_EQ(StoredPassword(kAna), kAnaSenha);
     for (auto& r : testing_support::LogService().Requests()) EXPECT_EQ(r.body.find("U+1F600"), std::string::npos) << r.body;
