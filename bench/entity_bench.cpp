@@ -4,6 +4,7 @@
 //     Firebird client directly;
 //  2. a "modelArray" batch of 500 rows saved in one transaction: rows per second.
 // Prints the figures; the ratio goal is a server time per request of at most 1.3 times the direct fetch.
+#include "bench/BenchDatabase.h"
 #include "Zedirivez/Horse/controllers/HorseAuth.h"
 #include "Zedirivez/Horse/horseclass.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
@@ -34,10 +35,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-std::string Env(const char* n) {
-    const char* v = std::getenv(n);
-    return v ? v : "";
-}
+using bench::Env;
 
 // Resident and peak resident size of this process (kB), from /proc/self/status.
 long StatusKb(const char* key) {
@@ -95,14 +93,7 @@ int main(int argc, char** argv) {
                       {"entCodigo", 1}};
     const std::string token = THorseAuth::MakeToken(TBrFormat::Now() + 1.0, false, "", sub.dump());
     const std::string path = "/api/v2/nimbrel/pyx/tbl_faltas/?mes=1-6";
-    platform::db::TFbAttachParams direct;
-    direct.Host = Env("NIMBREL_TEST_FB_HOST");
-    direct.Port = std::atoi(Env("NIMBREL_TEST_FB_PORT").c_str());
-    direct.Database = Env("NIMBREL_TEST_FB_DATABASE");
-    direct.UserName = "SYSDBA";
-    direct.Password = Env("NIMBREL_TEST_FB_PASSWORD");
-    direct.CharSet = "ISO8859_1";
-    platform::db::TFbAttachment att(direct);
+    platform::db::TFbAttachment att(bench::DirectAttachParams());
 
     httplib::Client client("127.0.0.1", horse::THorse::Port());
     client.set_read_timeout(std::getenv("BENCH_READ_TIMEOUT") ? std::atoi(std::getenv("BENCH_READ_TIMEOUT")) : 300, 0);

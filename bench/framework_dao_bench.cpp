@@ -3,6 +3,7 @@
 //     statement through the Firebird client directly, in the same run (goal: at most 1.3 times);
 //  2. 500 new models saved one EXECUTE BLOCK each in one transaction: rows per second.
 // Every answer is checked (row counts, values of the rows, keys written back).
+#include "bench/BenchDatabase.h"
 #include "RadOzar/DAOClass.h"
 #include "RadOzar/VariablesClass.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
@@ -36,10 +37,7 @@ class TBenchRowList : public TRadOzarModel_List<TBenchRow> {
     NB_CLASS_EXTENDS(TBenchRowList, TRadOzarModel_List<TBenchRow>, NoTable().Unit("Bench.FrameworkDAO"))
 };
 
-std::string Env(const char* n) {
-    const char* v = std::getenv(n);
-    return v ? v : "";
-}
+using bench::Env;
 
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -78,14 +76,7 @@ int main(int argc, char** argv) {
     TVariables::TScope scope(vars);
     TRadOzarDAO<TBenchRow, TBenchRowList> dao(connection);
 
-    platform::db::TFbAttachParams direct;
-    direct.Host = Env("NIMBREL_TEST_FB_HOST");
-    direct.Port = std::atoi(Env("NIMBREL_TEST_FB_PORT").c_str());
-    direct.Database = Env("NIMBREL_TEST_FB_DATABASE");
-    direct.UserName = "SYSDBA";
-    direct.Password = Env("NIMBREL_TEST_FB_PASSWORD");
-    direct.CharSet = "ISO8859_1";
-    platform::db::TFbAttachment att(direct);
+    platform::db::TFbAttachment att(bench::DirectAttachParams());
 
     const std::string sql = "SELECT * FROM BENCH_FW ORDER BY ID";
     auto check = [](const platform::db::TMemDataSet& rows, const TBenchRowList* list) {
