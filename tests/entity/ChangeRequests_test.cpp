@@ -163,8 +163,8 @@ TEST_F(ChangeRequests, ASavedRequestIsAnnouncedOnceAfterItsCommit) {
     EXPECT_EQ(n["variant"], "info");
     EXPECT_EQ(n["typeProcess"], "info");
     EXPECT_EQ(n["alias"], "alteracaoCadastral");
-    EXPECT_EQ(n["sistema"], 3);             // the notice's text, read as the number it is
-    EXPECT_EQ(n["internalEntity"], kEntity);  // the same
+    EXPECT_EQ(n["sistema"], 3);
+    EXPECT_EQ(n["internalEntity"], kEntity);  // the notice's text, read as the number it is
     EXPECT_EQ(n["message"]["status"], true);
     EXPECT_EQ(n["message"]["data"], posted);
     EXPECT_EQ(gNoticesBeforeCommit.load(), 0);
