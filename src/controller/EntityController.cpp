@@ -197,8 +197,8 @@ void TEntityController::doSave(const TEntity& AEntity, horse::THorseRequest& req
             .Status(400);
         return;
     }
-    if (!AEntity.Hook().AdmitSave(req, res)) return;
     try {
+        if (!AEntity.Hook().AdmitSave(req, res)) return;
         auto batch = body->find("modelArray");
         IConnectionPtr connection = makeConnection(req);
         if (batch != body->end() && batch->is_array()) {
