@@ -7,6 +7,7 @@
 #include "platform/web/Horse.h"
 #include "src/controller/EntityController.h"
 #include "src/v2/Controller/tbl_faltasClass.h"
+#include "tests/fakes/CommitRefusal.h"
 #include "tests/fakes/ServerFixture.h"
 
 #include <gtest/gtest.h>
@@ -106,8 +107,19 @@ int64_t Rows(int contract) {
         .ToInt64();
 }
 
+// An absence saved with this observation makes its transaction's commit fail.
+const char* const kRefuseCommit = "recusar-commit";
+
 class EntityHooks : public ::testing::Test {
 protected:
+    static void SetUpTestSuite() {
+        auto admin = TLibFunctionsDatabase::newConnection();
+        testing_support::InstallCommitRefusal(*admin);
+        admin->ExecuteSql(
+            "CREATE OR ALTER TRIGGER NBT_FALTAS_GANCHOS_RECUSA FOR TBL_FALTAS ACTIVE AFTER INSERT OR UPDATE AS "
+            "DECLARE VARIABLE X INTEGER; BEGIN IF (NEW.OBSERVACAO = '" + std::string(kRefuseCommit) + "') THEN X = " +
+            testing_support::RefuseCommitCall() + "; END");
+    }
     void SetUp() override {
         Sql("DELETE FROM TBL_FALTAS WHERE CODIGO_CONTRATO BETWEEN 700 AND 799");
         std::lock_guard lock(gSeenMutex);
@@ -163,6 +175,15 @@ TEST_F(EntityHooks, TheCommitHookFollowsTheCommitAndTheAdmissionHookPrecedesEver
     EXPECT_EQ(Body(refused)["data"], "Gravação recusada.");
     EXPECT_EQ(Rows(742), 0);
     EXPECT_TRUE(Seen().empty());
+}
+
+TEST_F(EntityHooks, ACommitTheDatabaseRefusesReachesNoCommitHook) {
+    auto single = Post(Absence(750, 1, kRefuseCommit));
+    ASSERT_EQ(single->status, 400) << single->body;
+    auto batch = Post(json{{"modelArray", json::array({Absence(751, 1), Absence(751, 2, kRefuseCommit)})}});
+    ASSERT_EQ(batch->status, 400) << batch->body;
+    EXPECT_EQ(Rows(750) + Rows(751), 0);
+    EXPECT_EQ(Seen(), (std::vector<std::string>{"saved 750", "saved 751", "saved 751", "failed 2"}));
 }
 
 TEST_F(EntityHooks, AValidationHookStopsTheDelete) {
