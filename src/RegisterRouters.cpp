@@ -3,9 +3,11 @@
 #include "Zedirivez/lib/ServerConfig.h"
 #include "src/ProductControllers.h"
 #include "src/controller/EntityController.h"
+#include "src/v2/Controller/solicitacoes_alteracao_webClass.h"
 #include "src/v2/Controller/tbl_funcionarioClass.h"
 #include "src/v2/Model/funcaopessoaldiariaClass.h"
 #include "src/v2/Model/funcionariofolhaClass.h"
+#include "src/v2/Model/solicitacoes_alteracao_webClass.h"
 #include "src/v2/Model/tbl_contr_hextraClass.h"
 #include "src/v2/Model/tbl_contratoClass.h"
 #include "src/v2/Model/tbl_contratofuncionarioClass.h"
@@ -40,7 +42,8 @@ const TRegistration kRegistrations[] = {
                     &TTblFuncionarioControllerClass::Hooks()),
     NB_ENTITY("tbl_contratofuncionario", TTblContratofuncionarioModelClass, "TTblContratofuncionarioControllerClass"),
     NB_ENTITY("funcionariofolha", TFuncionariofolhaModelClass, "TFuncionariofolhaControllerClass"),
-    TSolicitacoesAlteracaoWebControllerClass::Registry,
+    NB_ENTITY_HOOKS("solicitacoes_alteracao_web", TSolicitacoesAlteracaoWebModelClass,
+                    "TSolicitacoesAlteracaoWebControllerClass", &TSolicitacoesAlteracaoWebControllerClass::Hooks()),
     NB_ENTITY("tbl_dependentes", TTblDependentesModelClass, "TTblDependentesControllerClass"),
     NB_ENTITY("tbl_entidade", TTblEntidadeModelClass, "TTblEntidadeControllerClass"),
     TAposentadoriaDTO_Controller::RegisterHorse,

@@ -28,6 +28,15 @@ void AnswerDatabaseFailure(horse::THorseResponse& res, const std::exception& e) 
 
 const TEntityHooks kFamilyHooks;
 
+// The committed models, to the entity's hook; a hook that raises anyway is logged, the answer stands.
+void AfterCommit(const TEntity& AEntity, TRequestRef req, TModelBase& AModel) {
+    try {
+        AEntity.Hook().AfterCommit(req, AModel);
+    } catch (const std::exception& e) {
+        TLibFunctions::PrintLogs(Tlogs{Title(AEntity, ".AfterCommit"), e.what()}, true);
+    }
+}
+
 void SaveBatch(const TEntity& AEntity, horse::THorseRequest& req, horse::THorseResponse& res, const TJSONValue& items,
                IConnectionPtr connection) {
     const TModelMeta& model = AEntity.Model();
@@ -49,6 +58,7 @@ void SaveBatch(const TEntity& AEntity, horse::THorseRequest& req, horse::THorseR
         }
         if (result.status) {
             transaction.Commit();
+            for (int i = 0; i < saved.Count(); ++i) AfterCommit(AEntity, req, saved.Item(i));
             // The items are models now: the body's tree goes before the answer is written.
             req.SetJsonBody(std::nullopt);
             res.SendJsonText(saved.EnvelopeText(req, true)).Status(200);
@@ -188,6 +198,7 @@ void TEntityController::doSave(const TEntity& AEntity, horse::THorseRequest& req
         return;
     }
     try {
+        if (!AEntity.Hook().AdmitSave(req, res)) return;
         auto batch = body->find("modelArray");
         IConnectionPtr connection = makeConnection(req);
         if (batch != body->end() && batch->is_array()) {
@@ -200,6 +211,7 @@ void TEntityController::doSave(const TEntity& AEntity, horse::THorseRequest& req
         TReturnError result = save(AEntity, req, *model, connection);
         if (result.status) {
             transaction.Commit();
+            AfterCommit(AEntity, req, *model);
             TModelSerializable answer(*model);
             res.Send(TReturnDefault::getReturn(req, true, &answer, "")).Status(200);
         } else {

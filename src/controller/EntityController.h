@@ -34,6 +34,11 @@ public:
     virtual void BeforeSave(TRequestRef req, TModelBase& AModel, IConnection& AConnection) const {}
     virtual void BeforeDelete(TRequestRef req, IConnection& AConnection) const {}
     virtual void AfterSave(TRequestRef req, TModelBase& AModel, IConnection& AConnection) const {}
+    // The POST handler's transaction committed with AModel saved in it: once per saved model, in order,
+    // and never after a rollback. It must not raise (the answer is a success by then).
+    virtual void AfterCommit(TRequestRef req, TModelBase& AModel) const {}
+    // Whether the POST may save at all, asked before anything is read or written; a refusal has answered.
+    virtual bool AdmitSave(horse::THorseRequest& req, horse::THorseResponse& res) const { return true; }
     virtual TReturnError AfterDelete(TRequestRef req, TModelBase& AModel, IConnection& AConnection) const;
     // A batch failed at AModel (nullptr before its first item).
     virtual void onException(TRequestRef req, TModelBase* AModel, IConnection& AConnection) const {}

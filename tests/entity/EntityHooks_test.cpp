@@ -7,6 +7,7 @@
 #include "platform/web/Horse.h"
 #include "src/controller/EntityController.h"
 #include "src/v2/Controller/tbl_faltasClass.h"
+#include "tests/fakes/CommitRefusal.h"
 #include "tests/fakes/ServerFixture.h"
 
 #include <gtest/gtest.h>
@@ -39,8 +40,8 @@ std::vector<std::string> Seen() {
     return gSeen;
 }
 
-// Refuses absences whose observation is "recusar" and deletes without a contract; stamps the user 77 on
-// every save; answers GET "extra/" under the base path.
+// Refuses absences whose observation is "recusar", deletes without a contract and POSTs with the query
+// key "admitir=nao"; stamps the user 77 on every save; answers GET "extra/" under the base path.
 class THookedAbsences : public TEntityHooks {
 public:
     TReturnError ValidateSave(TRequestRef, TModelBase& AModel, IConnection&) const override {
@@ -67,6 +68,14 @@ public:
     }
     void AfterSave(TRequestRef, TModelBase& AModel, IConnection&) const override {
         See("saved " + std::to_string(static_cast<TTblFaltasModelClass&>(AModel).Fcodigo_contrato));
+    }
+    void AfterCommit(TRequestRef, TModelBase& AModel) const override {
+        See("committed " + std::to_string(static_cast<TTblFaltasModelClass&>(AModel).Fcodigo_contrato));
+    }
+    bool AdmitSave(horse::THorseRequest& req, horse::THorseResponse& res) const override {
+        if (req.Query().Get("admitir") != "nao") return true;
+        res.Send(TReturnDefault::getReturn(false, "Gravação recusada.", "")).Status(403);
+        return false;
     }
     void onException(TRequestRef, TModelBase* AModel, IConnection&) const override {
         See("failed " + (AModel ? std::to_string(static_cast<TTblFaltasModelClass*>(AModel)->Fmes) : std::string("-")));
@@ -98,8 +107,19 @@ int64_t Rows(int contract) {
         .ToInt64();
 }
 
+// An absence saved with this observation makes its transaction's commit fail.
+const char* const kRefuseCommit = "recusar-commit";
+
 class EntityHooks : public ::testing::Test {
 protected:
+    static void SetUpTestSuite() {
+        auto admin = TLibFunctionsDatabase::newConnection();
+        testing_support::InstallCommitRefusal(*admin);
+        admin->ExecuteSql(
+            "CREATE OR ALTER TRIGGER NBT_FALTAS_GANCHOS_RECUSA FOR TBL_FALTAS ACTIVE AFTER INSERT OR UPDATE AS "
+            "DECLARE VARIABLE X INTEGER; BEGIN IF (NEW.OBSERVACAO = '" + std::string(kRefuseCommit) + "') THEN X = " +
+            testing_support::RefuseCommitCall() + "; END");
+    }
     void SetUp() override {
         Sql("DELETE FROM TBL_FALTAS WHERE CODIGO_CONTRATO BETWEEN 700 AND 799");
         std::lock_guard lock(gSeenMutex);
@@ -116,7 +136,7 @@ TEST_F(EntityHooks, TheStepsAroundASaveSeeAndChangeTheModel) {
     auto stored = TLibFunctionsDatabase::newConnection()->GetValueFromSql(
         "SELECT USUARIO FROM TBL_FALTAS WHERE CODIGO_CONTRATO = 700");
     EXPECT_EQ(stored["USUARIO"].ToInt64(), 77);
-    EXPECT_EQ(Seen(), std::vector<std::string>{"saved 700"});
+    EXPECT_EQ(Seen(), (std::vector<std::string>{"saved 700", "committed 700"}));
     // The family's entity of the same table has no hooks.
     auto plain = ApiClient()->Post("/api/v2/nimbrel/pyx/tbl_faltas/", Absence(701, 1).dump(), "application/json");
     ASSERT_EQ(plain->status, 200) << plain->body;
@@ -137,6 +157,33 @@ TEST_F(EntityHooks, AValidationHookStopsTheSaveBeforeAnyStatement) {
     EXPECT_EQ(Body(batch)["error"], R"({"item":2})");
     EXPECT_EQ(Rows(711), 0);
     EXPECT_EQ(Seen(), (std::vector<std::string>{"saved 711", "failed 2"}));
+}
+
+// The commit hook sees every saved model once the whole batch has committed, and never a batch that rolled
+// back (above); a refused admission answers for itself before anything is read or written.
+TEST_F(EntityHooks, TheCommitHookFollowsTheCommitAndTheAdmissionHookPrecedesEverything) {
+    auto batch = Post(json{{"modelArray", json::array({Absence(740, 1), Absence(741, 1)})}});
+    ASSERT_EQ(batch->status, 200) << batch->body;
+    EXPECT_EQ(Seen(), (std::vector<std::string>{"saved 740", "saved 741", "committed 740", "committed 741"}));
+
+    {
+        std::lock_guard lock(gSeenMutex);
+        gSeen.clear();
+    }
+    auto refused = ApiClient()->Post(kBase + "?admitir=nao", Absence(742, 1).dump(), "application/json");
+    ASSERT_EQ(refused->status, 403);
+    EXPECT_EQ(Body(refused)["data"], "Gravação recusada.");
+    EXPECT_EQ(Rows(742), 0);
+    EXPECT_TRUE(Seen().empty());
+}
+
+TEST_F(EntityHooks, ACommitTheDatabaseRefusesReachesNoCommitHook) {
+    auto single = Post(Absence(750, 1, kRefuseCommit));
+    ASSERT_EQ(single->status, 400) << single->body;
+    auto batch = Post(json{{"modelArray", json::array({Absence(751, 1), Absence(751, 2, kRefuseCommit)})}});
+    ASSERT_EQ(batch->status, 400) << batch->body;
+    EXPECT_EQ(Rows(750) + Rows(751), 0);
+    EXPECT_EQ(Seen(), (std::vector<std::string>{"saved 750", "saved 751", "saved 751", "failed 2"}));
 }
 
 TEST_F(EntityHooks, AValidationHookStopsTheDelete) {

@@ -187,6 +187,16 @@ const std::vector<TExpectedModel>& Expected() {
          {"fgts_valor", "fgtsValor", fstDouble, ""},
          {"tipo", "tipo", fstInteger, "-"},
      }},
+    {"TSolicitacoesAlteracaoWebModelClass", "SOLICITACOES_ALTERACAO_WEB", {
+         {"id", "id", fstInteger, "PK R"},
+         {"cadastro", "cadastro", fstString, ""},
+         {"chave", "chave", fstString, ""},
+         {"objeto", "objeto", fstString, ""},
+         {"acao", "acao", fstString, ""},
+         {"DATACADASTRO", "dataCadastro", fstDate, ""},
+         {"Status", "status", fstInteger, ""},
+         {"FUN_CODIGO", "funCodigo", fstInteger, "R"},
+     }},
     {"TTblDependentesModelClass", "TBL_DEPENDENTES", {
          {"id", "id", fstInteger, "PK"},
          {"dep_cod_func", "depCodFunc", fstInteger, "FK R"},

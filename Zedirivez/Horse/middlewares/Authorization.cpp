@@ -83,8 +83,8 @@ const std::vector<std::string>& TServerHorseAuthorization::PublicPaths() {
 
 namespace {
 
-// The routes of the employee portal: the password change, and the lists that keep a portal token to its
-// own employee's rows (payslip lines, contracts).
+// The routes of the employee portal: the password change, the lists that keep a portal token to its
+// own employee's rows (payslip lines, contracts), and its own employee's change requests.
 struct TPortalRoute {
     const char* path;
     horse::TMethodType method;
@@ -93,6 +93,9 @@ const TPortalRoute kPortalRoutes[] = {
     {"/api/v2/nimbrel/pyx/tbl_funcionario/updatesenha", horse::TMethodType::mtPost},
     {"/api/v2/nimbrel/pyx/funcionariofolha", horse::TMethodType::mtGet},
     {"/api/v2/nimbrel/pyx/tbl_contratofuncionario", horse::TMethodType::mtGet},
+    {"/api/v2/nimbrel/pyx/solicitacoes_alteracao_web", horse::TMethodType::mtGet},
+    {"/api/v2/nimbrel/pyx/solicitacoes_alteracao_web", horse::TMethodType::mtPost},
+    {"/api/v2/nimbrel/pyx/solicitacoes_alteracao_web", horse::TMethodType::mtDelete},
 };
 
 bool IsPortalRoute(const THorseRequest& Req) {
