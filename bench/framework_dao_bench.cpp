@@ -91,9 +91,12 @@ int main(int argc, char** argv) {
         return true;
     };
     std::vector<double> directMs, daoMs;
+    // Each side lets go of its previous result inside its timed part: the DAO's database object frees its
+    // last rows when it runs the next query, so the direct fetch frees its own rows there too.
+    platform::db::TMemDataSet rows;
     for (int i = 0; i < runs + 3; ++i) {  // the first three warm both
         auto t0 = Clock::now();
-        platform::db::TMemDataSet rows;
+        rows = platform::db::TMemDataSet();
         att.Query(sql, {}, rows);
         auto t1 = Clock::now();
         auto list = dao.LoadListSQL(sql);
