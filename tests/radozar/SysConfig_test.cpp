@@ -299,6 +299,30 @@ TEST_F(SysConfigOnServer, ItemByIDMasterTriesAgainWithoutBindings) {
     EXPECT_NE(dao_->Load(9021), nullptr);
 }
 
+TEST_F(SysConfigOnServer, SavesWriteNoIDsAsNull) {
+    AddContractItems();
+    TModulesSYS_CONFIG_Controller c(connection_);
+    ASSERT_TRUE(c.LoadItemBySigla("TST.A", "", 0, 77, -1, -1));
+    ASSERT_EQ(c.SYS_CONFIG_ITEM_Model()->ID_ENTIDADE(), -1);
+    c.SYS_CONFIG_ITEM_Model()->SetVALOR("novo");
+    ASSERT_TRUE(c.SaveItem());
+    std::unique_ptr<TSYS_CONFIG_ITEM> row = dao_->LoadByWhere("ID = 9021 AND ID_ENTIDADE IS NULL", "");
+    ASSERT_NE(row, nullptr) << "the -1 of a NULL column goes back as NULL";
+    EXPECT_EQ(row->VALOR(), "novo");
+    EXPECT_EQ(row->ID_CONTRATO(), 77);
+    EXPECT_EQ(row->USU_CODIGO(), 5);
+
+    // The list's saves work on copies: the list's own items stay as read.
+    ASSERT_TRUE(c.LoadListItemBySigla("TST.A", "", 0, -1, -1, -1));
+    c.SYS_CONFIG_ITEM_List()->Items(0).SetVALOR("lista");
+    EXPECT_TRUE(c.SaveListItem());
+    EXPECT_EQ(dao_->Load(9011)->VALOR(), "lista");
+    EXPECT_TRUE(c.DeleteItem());
+    EXPECT_EQ(dao_->Load(9011), nullptr);
+    EXPECT_TRUE(dao_->DeleteByIDMaster(902));
+    EXPECT_EQ(dao_->Load(9021), nullptr);
+}
+
 TEST_F(SysConfigOnServer, GetSysConfigItem) {
     EXPECT_EQ(TRadOzarLibrary::GetSysConfigItem("PYX.VERSAO.ATUAL", "VER.CAL.MENSAL", TBrFormat::Now(), -1), "1.0.0.0");
     EXPECT_EQ(TRadOzarLibrary::GetSysConfigItem("TST.NAO.EXISTE", "", 0, -1), "");
