@@ -91,27 +91,9 @@ bool TSYS_CONFIG_ITEM_List::DeleteByProp(const std::string& AProp) {
 }
 
 void TSYS_CONFIG_ITEM_List::ClearDuplicateListItem() {
-    // Sort by ID (stable, so that equal IDs keep their order; a selection by exchanges keeps ownership).
-    std::vector<int32_t> order(static_cast<size_t>(Count()));
-    for (int32_t i = 0; i < Count(); ++i) order[static_cast<size_t>(i)] = i;
-    std::vector<int32_t> ids(order.size());
-    for (int32_t i = 0; i < Count(); ++i) ids[static_cast<size_t>(i)] = Items(i).ID();
-    std::stable_sort(order.begin(), order.end(),
-                     [&ids](int32_t a, int32_t b) { return ids[static_cast<size_t>(a)] < ids[static_cast<size_t>(b)]; });
-    // Apply the permutation by exchanges: position p receives the item that order[p] names.
-    std::vector<int32_t> where(order.size()), at(order.size());
-    for (size_t i = 0; i < order.size(); ++i) where[i] = at[i] = static_cast<int32_t>(i);
-    for (size_t p = 0; p < order.size(); ++p) {
-        const int32_t want = order[p];            // original index wanted at p
-        const int32_t from = where[static_cast<size_t>(want)];  // where that item is now
-        if (from == static_cast<int32_t>(p)) continue;
-        Exchange(static_cast<int32_t>(p), from);
-        const int32_t displaced = at[p];
-        at[static_cast<size_t>(from)] = displaced;
-        where[static_cast<size_t>(displaced)] = from;
-        at[p] = want;
-        where[static_cast<size_t>(want)] = static_cast<int32_t>(p);
-    }
+    // Sort by ID ascending: an insertion sort by exchanges (stable, and the list keeps owning its items).
+    for (int32_t i = 1; i < Count(); ++i)
+        for (int32_t j = i; j > 0 && Items(j - 1).ID() > Items(j).ID(); --j) Exchange(j - 1, j);
     // Walk: an item whose ID equals the last kept one is removed where it stands, so the walk always
     // advances or shrinks the list (whatever the letter case of its property code).
     int32_t kept = -1;

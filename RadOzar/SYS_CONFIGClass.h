@@ -91,10 +91,10 @@ class TSysConfigListOf : public TRadOzarModel_List<T> {
 public:
     T* GetItem(int32_t AIndex) const { return &this->Items(AIndex); }
     void SetItem(int32_t AIndex, std::unique_ptr<T> AValue) {
-        this->CheckIndex(AIndex);
-        this->Delete(AIndex);
+        (void)this->Item(AIndex);  // the list's range error for a bad index
         this->Add(std::move(AValue));
         this->Exchange(AIndex, this->Count() - 1);
+        this->Delete(this->Count() - 1);
     }
     int32_t GetIndexByID(int32_t AID) const {
         for (int32_t i = 0; i < this->Count(); ++i)

@@ -113,6 +113,10 @@ TEST(SysConfigModels, ItemListLookups) {
     EXPECT_FALSE(list.DeleteByID(9));
     EXPECT_FALSE(list.DeleteByProp("VER.B"));
     EXPECT_EQ(Ids(list), "4,4");
+    auto other = std::make_unique<TSYS_CONFIG_ITEM>();
+    other->FID = 6;
+    list.SetItem(0, std::move(other));
+    EXPECT_EQ(Ids(list), "6,4") << "SetItem replaces in place";
 }
 
 TEST(SysConfigModels, ClearDuplicateListItem) {
@@ -137,6 +141,16 @@ TEST(SysConfigModels, ClearDuplicateListItem) {
         list.ClearDuplicateListItem();
         EXPECT_EQ(Ids(list), c.ids) << c.name;
     }
+    // Of equal IDs the one that came first stays, whatever its property code.
+    TSYS_CONFIG_ITEM_List list;
+    for (const char* prop : {"B", "A"}) {
+        TSYS_CONFIG_ITEM* item = list.New();
+        item->FID = 7;
+        item->PROP_SIGLA = prop;
+    }
+    list.ClearDuplicateListItem();
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.Items(0).PROP_SIGLA, "B");
 }
 
 TEST(SysConfigController, HooksAndNoState) {
