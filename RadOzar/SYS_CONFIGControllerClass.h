@@ -3,9 +3,9 @@
 // its group's current model or list with a copy of what was read, or with a fresh empty one when nothing
 // was; the item reads answer True only for an item with ID above zero (a model) or a list with items.
 //
-// GetItemBySigla answers an object owned by the list that was searched (and the mirroring field points at
-// it while the registry keeps the fresh model made at the start); it is valid only as long as that list.
-// Searching the controller's own SYS_CONFIG_ITEM_List is safe until the next item-list load.
+// GetItemBySigla answers an object owned by the list that was searched, valid only as long as that list
+// (for the controller's own SYS_CONFIG_ITEM_List: until the next item-list read); the current entry or
+// item becomes a copy of the match, so no field of the controller ever points into a list.
 // One caller and one thread; errors of the DAOs pass through unchanged.
 #pragma once
 

@@ -331,6 +331,8 @@ TEST_F(SysConfigOnServer, SavesWriteNoIDsAsNull) {
     c.SYS_CONFIG_ITEM_List()->Items(0).SetVALOR("lista");
     EXPECT_TRUE(c.SaveListItem());
     EXPECT_EQ(dao_->Load(9011)->VALOR(), "lista");
+    ASSERT_TRUE(c.LoadItem(9011));
+    EXPECT_EQ(c.SYS_CONFIG_ITEM_Model()->VALOR(), "lista");
     EXPECT_TRUE(c.DeleteItem());
     EXPECT_EQ(dao_->Load(9011), nullptr);
     EXPECT_TRUE(dao_->DeleteByIDMaster(902));
