@@ -134,6 +134,11 @@ public:
     // Whether the user of the calling thread's current TVariables holds a support role (support, technician,
     // supervisor, developer or finance); false outside a request's variables.
     static bool IsUserOrvane();
+    // The property value of the configuration item that applies to the code, property, competence and
+    // contract (any user and entity), read on the current variables' connection; empty when none applies.
+    // Raises std::runtime_error without current variables and passes the read's errors on.
+    static std::string GetSysConfigItem(const std::string& ASigla, const std::string& AProp, TDateTime ACompetencia,
+                                        int32_t AIDContrato);
 
     // ---- dates and times ----
     // Round((dtDate - 25569) x 86400), halves to the even neighbour; x 1000 with AConvertMilliseconds.

@@ -119,10 +119,32 @@ struct TModulesConfig {
     TModConfigOtherColored Brakmund;
 };
 
-// The system's working paths and version configuration.
+class TSYS_CONFIG_Controller;
+
+// The system's working paths and version configuration. Its configuration controller is made on the
+// connection of the calling thread's current variables when there are such, else without one (it is
+// bound later through Controller().SetConnection).
 class TSystemConfig {
 public:
+    TSystemConfig();
+    ~TSystemConfig();
+    TSystemConfig(const TSystemConfig&) = delete;
+    TSystemConfig& operator=(const TSystemConfig&) = delete;
+
+    TSYS_CONFIG_Controller& Controller() { return *FController; }
+    // Empties the versions, sets the working paths and reads the versions valid now.
+    void Fill();
+    // Reads the version properties of "PYX.VERSAO.ATUAL" valid at ADate into Modules.PYX. Any failure,
+    // the version rows or one of their properties missing included, raises std::runtime_error with
+    // "Verificar TSystemConfig.FillVersionByDate() -> ERR-001\r\n" followed by the cause (empty for a
+    // missing row or property).
+    void FillVersionByDate(TDateTime ADate);
+    void SetValue(const TModulesConfig& AValue) { Modules = AValue; }
+
     TModulesConfig Modules;
+
+private:
+    std::unique_ptr<TSYS_CONFIG_Controller> FController;
 };
 
 struct TServerInformation {
