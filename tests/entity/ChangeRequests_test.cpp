@@ -26,6 +26,7 @@ using json = nlohmann::ordered_json;
 using testing_support::ApiClient;
 using testing_support::Body;
 using testing_support::LogService;
+using testing_support::LogLinesWith;
 using testing_support::Sql;
 using testing_support::TFakeHttpPeer;
 
@@ -65,18 +66,6 @@ std::vector<json> Notices() {
 std::vector<json> WaitNotices(size_t count) {
     std::vector<json> out;
     for (auto& r : Hub().WaitFor(count, IsNotice)) out.push_back(json::parse(r.body)["data"]);
-    return out;
-}
-
-std::vector<std::string> LogLinesWith(const std::string& text) {
-    horse::TWorkerPools::Pool("log").WaitIdle();
-    std::vector<std::string> out;
-    for (auto& r : LogService().Requests()) {
-        if (r.path != "/nimbrel/logs") continue;
-        auto body = json::parse(r.body, nullptr, false);
-        if (body.is_object() && body.value("CONTENT", "").find(text) != std::string::npos)
-            out.push_back(body.value("CONTENT", ""));
-    }
     return out;
 }
 

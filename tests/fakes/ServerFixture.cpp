@@ -72,6 +72,18 @@ std::unique_ptr<httplib::Client> ApiClient() {
 TTempDir& ServerDir() { return *gDir; }
 TFakeHttpPeer& LogService() { return *gLog; }
 
+std::vector<std::string> LogLinesWith(const std::string& text) {
+    horse::TWorkerPools::Pool("log").WaitIdle();
+    std::vector<std::string> out;
+    for (auto& r : LogService().Requests()) {
+        if (r.path != "/nimbrel/logs") continue;
+        auto body = nlohmann::json::parse(r.body, nullptr, false);
+        if (body.is_object() && body.value("CONTENT", "").find(text) != std::string::npos)
+            out.push_back(body.value("CONTENT", ""));
+    }
+    return out;
+}
+
 void Sql(const std::string& statement) { TLibFunctionsDatabase::newConnection()->ExecuteSql(statement); }
 
 nlohmann::ordered_json Body(const httplib::Result& res) {

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
@@ -40,6 +41,8 @@ std::string AdminToken();
 std::unique_ptr<httplib::Client> ApiClient();
 TTempDir& ServerDir();
 TFakeHttpPeer& LogService();
+// The log service's lines so far (once the log pool is idle) whose text contains `text`.
+std::vector<std::string> LogLinesWith(const std::string& text);
 // Runs a statement on a new administrator connection.
 void Sql(const std::string& statement);
 nlohmann::ordered_json Body(const httplib::Result& res);

@@ -15,6 +15,7 @@
 using json = nlohmann::ordered_json;
 using testing_support::ApiClient;
 using testing_support::LogService;
+using testing_support::LogLinesWith;
 
 namespace {
 
@@ -32,18 +33,6 @@ std::unique_ptr<httplib::Client> PlainClient() {
 
 std::string Basic(const std::string& user, const std::string& password) {
     return "Basic " + TLibFunctions::EncodeBase64(user + ":" + password);
-}
-
-std::vector<std::string> LogLinesWith(const std::string& text) {
-    horse::TWorkerPools::Pool("log").WaitIdle();
-    std::vector<std::string> out;
-    for (auto& r : LogService().Requests()) {
-        if (r.path != "/nimbrel/logs") continue;
-        auto body = json::parse(r.body, nullptr, false);
-        if (body.is_object() && body.value("CONTENT", "").find(text) != std::string::npos)
-            out.push_back(body.value("CONTENT", ""));
-    }
-    return out;
 }
 
 }  // namespace
