@@ -7,15 +7,72 @@
 #pragma once
 
 #include "RadOzar/ConstantsClass.h"
+#include "RadOzar/ControllerClass.h"
+#include "RadOzar/DAOClass.h"
+#include "RadOzar/ModelClass.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 // The fields are TFieldCustomFilter (the framework constants); fcfNone stands for no particular field.
 using enum TFieldCustomFilter;
 
-class TSYS_CUSTOM_FILTERS_DAO {
+// A row of SYS_CUSTOM_FILTERS: a user's saved filter of one field (ENUM, the ordinal of TFieldCustomFilter;
+// FIELD, its alias) of one screen or report (TAG): the condition (FILTERS) and the text typed (CONTENT).
+class TSYS_CUSTOM_FILTERS : public TRadOzarModel {
+    NB_MODEL_EXTENDS(TSYS_CUSTOM_FILTERS, TRadOzarModel,
+                     NoTable().Unit("RadOzar.Model.SysCustomFiltersClass").Attributes(TAttTable("SYS_CUSTOM_FILTERS"),
+                                                                                      TAttPK("ID")))
+    NB_FIELD_ATT(int32_t, ID, NoFlags, TAttNullIDZeroNegative())
+    NB_FIELD(std::string, CONTENT, NoFlags)
+    NB_FIELD(int32_t, ENUM, NoFlags)
+    NB_FIELD(std::string, FIELD, NoFlags)
+    NB_FIELD(std::string, FILTERS, NoFlags)
+    NB_FIELD(int32_t, TAG, NoFlags)
+    NB_FIELD(std::string, USER_NAME, NoFlags)
+
 public:
+    int32_t ID() const { return FID; }
+    void SetID(int32_t AValue) { FID = AValue; }
+    const std::string& CONTENT() const { return FCONTENT; }
+    void SetCONTENT(const std::string& AValue) { FCONTENT = AValue; }
+    int32_t ENUM() const { return FENUM; }
+    void SetENUM(int32_t AValue) { FENUM = AValue; }
+    const std::string& FIELD() const { return FFIELD; }
+    void SetFIELD(const std::string& AValue) { FFIELD = AValue; }
+    const std::string& FILTERS() const { return FFILTERS; }
+    void SetFILTERS(const std::string& AValue) { FFILTERS = AValue; }
+    int32_t TAG() const { return FTAG; }
+    void SetTAG(int32_t AValue) { FTAG = AValue; }
+    const std::string& USER_NAME() const { return FUSER_NAME; }
+    void SetUSER_NAME(const std::string& AValue) { FUSER_NAME = AValue; }
+};
+
+class TSYS_CUSTOM_FILTERS_List : public TRadOzarModel_List<TSYS_CUSTOM_FILTERS> {
+    NB_CLASS_EXTENDS(TSYS_CUSTOM_FILTERS_List, TRadOzarModel_List<TSYS_CUSTOM_FILTERS>,
+                     NoTable().Unit("RadOzar.Model.SysCustomFiltersClass"))
+public:
+    TSYS_CUSTOM_FILTERS* GetItem(int32_t AIndex) const { return &Items(AIndex); }
+    // Replaces (and frees) the item at AIndex; a bad index raises the list's range error.
+    void SetItem(int32_t AIndex, std::unique_ptr<TSYS_CUSTOM_FILTERS> AValue) {
+        (void)Item(AIndex);
+        Add(std::move(AValue));
+        Exchange(AIndex, Count() - 1);
+        Delete(Count() - 1);
+    }
+};
+
+// The DAO of the saved filters: the generic operations of the framework DAO on the model, and the
+// filter operations of its own as class methods (the server never makes an instance).
+using TSYS_CUSTOM_FILTERS_DAOBase = TRadOzarDAO<TSYS_CUSTOM_FILTERS, TSYS_CUSTOM_FILTERS_List>;
+class TSYS_CUSTOM_FILTERS_DAO : public TSYS_CUSTOM_FILTERS_DAOBase {
+    NB_CLASS_EXTENDS(TSYS_CUSTOM_FILTERS_DAO, TSYS_CUSTOM_FILTERS_DAOBase,
+                     NoTable().Unit("RadOzar.DAO.SysCustomFiltersClass"))
+public:
+    explicit TSYS_CUSTOM_FILTERS_DAO(IConnectionPtr AConnection = nullptr)
+        : TSYS_CUSTOM_FILTERS_DAOBase(std::move(AConnection)) {}
+
     // The condition on `AField` (used as given) for a filter text: values and ranges separated by ";",
     // "*" excluding an item ("*7", "*10-12"), "a-b" an inclusive range in either order, "-5" a negative
     // value. Blanks are ignored; a trailing "*" or "-" is dropped; empty items are skipped. Every value and
@@ -50,7 +107,7 @@ private:
 
 // The saved filters of the connection's user; with the developer flag of the framework state, every change
 // is made for the user SYSDBA as well.
-class TSYS_CUSTOM_FILTERS_Controller {
+class TSYS_CUSTOM_FILTERS_Controller : public TRadOzarController {
 public:
     static void AddFilter(int32_t ATag, TFieldCustomFilter AField, const std::string& AContent);
     static bool DeleteFilter(int32_t ATag, TFieldCustomFilter AField);

@@ -27,6 +27,10 @@ TSystemConfig::TSystemConfig() : FController(std::make_unique<TSYS_CONFIG_Contro
 
 TSystemConfig::~TSystemConfig() = default;
 
+TUserConfig::TUserConfig() : FController(std::make_unique<TSYS_CONFIG_Controller>(CurrentConnection())) {}
+
+TUserConfig::~TUserConfig() = default;
+
 void TSystemConfig::Fill() {
     TModConfigPYX& pyx = Modules.PYX;
     pyx.Versao.clear();

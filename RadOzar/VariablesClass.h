@@ -78,12 +78,24 @@ struct TUserInformation {
     TAcessoNiveis AcessoNiveis;
 };
 
-// The user's configuration and report settings.
+class TSYS_CONFIG_Controller;
+
+// The user's configuration and report settings. Its configuration controller is made like that of
+// TSystemConfig (see there).
 class TUserConfig {
 public:
+    TUserConfig();
+    ~TUserConfig();
+    TUserConfig(const TUserConfig&) = delete;
+    TUserConfig& operator=(const TUserConfig&) = delete;
+
+    TSYS_CONFIG_Controller& Controller() { return *FController; }
     TReportConfig Report;
     // Does nothing: the server keeps no user configuration.
     void Fill(int32_t AID);
+
+private:
+    std::unique_ptr<TSYS_CONFIG_Controller> FController;
 };
 
 struct TModConfigPYXCalculosVersao {
@@ -118,8 +130,6 @@ struct TModulesConfig {
     TModConfigOther Tarvesk, Mobrix, Dulmaro;
     TModConfigOtherColored Brakmund;
 };
-
-class TSYS_CONFIG_Controller;
 
 // The system's working paths and version configuration. Its configuration controller is made on the
 // connection of the calling thread's current variables when there are such, else without one (it is
@@ -293,6 +303,9 @@ public:
     };
 
 private:
+    friend class TVarsPYX;
+    static void SetCurrent(TVariables* AVariables) { FCurrent = AVariables; }
+
     TSystemConfig FSystemConfig;
     TUserConfig FUserConfig;
     std::map<std::string, std::string> FDictImageResource;
