@@ -86,6 +86,12 @@ std::string Literal(const TFieldMeta& f, const TMetaObject& o, const TSystemTabl
     }
     if (const TMemberOps* ops = f.Ops(); ops && ops->Kind == TMemberKind::Enumeration)
         return std::to_string(ops->Get(o).Value().ToInt64());
+    if (const TMemberOps* ops = f.Ops(); ops && ops->Kind == TMemberKind::Reference &&
+                                         (SameText(type, "TBlobField") || SameText(type, "TMemo"))) {
+        // The blob's content of the current row, quoted; an unassigned member is NULL.
+        const auto* blob = dynamic_cast<const TBlobField*>(ops->Get(o).Object());
+        return blob ? Ffs(blob->AsString(), T::tsfBlobSQL) : "NULL";
+    }
     // An event or an object has no text that a statement could hold.
     throw std::runtime_error("O campo " + f.Name + " (" + type + ") não tem valor para o comando de gravação.");
 }
@@ -438,9 +444,18 @@ void TRadOzarDAOBase::FillMapped(TMetaObject& ARecord, const TMemDataSet& ds, co
         else if (const TMemberOps* ops = f.Ops()) {
             if (ops->Kind == TMemberKind::Enumeration)
                 ops->Set(ARecord, TMetaValue::Enum(field.IsNull() ? 0 : field.Value().ToInt64()));
+            else if (ops->Kind == TMemberKind::Reference && SameText(f.TypeName(), "TBlobField"))
+                ops->Set(ARecord, TMetaValue::Ref(BlobFieldOf(ds, column)));
             else ops->Reset(ARecord);  // objects and events of a row's column name are emptied
         }
     }
+}
+
+TBlobField* TRadOzarDAOBase::BlobFieldOf(const TMemDataSet& AClientDataSet, int AColumn) {
+    for (auto& b : FBlobFields)
+        if (&b->DataSet() == &AClientDataSet && b->Index() == AColumn) return b.get();
+    FBlobFields.push_back(std::make_unique<TBlobField>(AClientDataSet, AColumn));
+    return FBlobFields.back().get();
 }
 
 void TRadOzarDAOBase::AfterFill(TMetaObject& ARecord) {
@@ -466,6 +481,8 @@ void TRadOzarDAOBase::FillClientDataSet(TMemDataSet& AClientDataSet, const TMeta
         if (column < 0 || static_cast<size_t>(column) >= row.size()) continue;
         TMetaValue v = f.GetValue(ARecord);
         TValue value = v.Value();
+        if (const auto* blob = dynamic_cast<const TBlobField*>(v.Object()); blob && !blob->IsNull())
+            value = blob->Field().Value();
         if (FindAttribute<TAttNullIDZeroNegative>(f.Attributes()) && value.ToDouble() <= 0) value = TValue::Null();
         row[static_cast<size_t>(column)] = value;
     }

@@ -137,13 +137,18 @@ protected:
     TMemDataSet& OpenSQL(const std::string& ASQL);
     // The column index of each field of the class in the dataset (-1: none), in AllFields order.
     static std::vector<int> FieldColumns(const TModelMeta& AClass, const TMemDataSet& AClientDataSet);
-    static void FillMapped(TMetaObject& ARecord, const TMemDataSet& AClientDataSet, const std::vector<int>& AColumns);
+    // Blob members (TBlobField references) receive this DAO's field object of their column.
+    void FillMapped(TMetaObject& ARecord, const TMemDataSet& AClientDataSet, const std::vector<int>& AColumns);
     static void AfterFill(TMetaObject& ARecord);
     static void CallClearLists(TMetaObject& ARecord);
     [[noreturn]] static void Reraise(const std::exception& AError);
 
 private:
     void DumpFailedSave(const TMetaObject& ARecord, const std::string& AMatching) const;
+    // The field object of a dataset's column that blob members refer to; made once, kept while the DAO lives.
+    TBlobField* BlobFieldOf(const TMemDataSet& AClientDataSet, int AColumn);
+
+    std::vector<std::unique_ptr<TBlobField>> FBlobFields;
 
     const TModelMeta& FModelClass;
     std::unique_ptr<TRadOzarDatabase> FDatabase;

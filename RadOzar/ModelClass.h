@@ -15,6 +15,7 @@
 #pragma once
 
 #include "RadOzar/AttributesClass.h"
+#include "RadOzar/BlobFieldClass.h"
 #include "RadOzar/ConstantsClass.h"
 #include "RadOzar/MVCInterfacesClass.h"
 #include "RadOzar/ObjectListClass.h"

@@ -13,6 +13,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -416,4 +417,63 @@ TEST(FrameworkDAO, DatasetAndJsonConversions) {
     EXPECT_EQ(copy->FREF_ITEMS, 3);
     EXPECT_TRUE(dao.ModelToJSON(nullptr).is_null());
     EXPECT_EQ(dao.JSONToModel(nullptr), nullptr);
+}
+
+// A blob member refers to the DAO's field object of its column (the row under the dataset's cursor): a
+// loaded model saves its content again, quoted; an unassigned member is written NULL.
+TEST(FrameworkDAOBlob, BlobMembersReferToTheDatasetsField) {
+    ASSERT_TRUE(testing_support::UseTestDatabase()) << "the test script starts Firebird (scripts/test.sh)";
+    IConnectionPtr admin = TLibFunctionsDatabase::newConnection();
+    admin->ExecuteSql("RECREATE TABLE TST_BLOB (ID INTEGER NOT NULL PRIMARY KEY, CONTEUDO BLOB SUB_TYPE 0)");
+    struct DropTable {
+        IConnectionPtr c;
+        ~DropTable() {
+            try {
+                c->ExecuteSql("DROP TABLE TST_BLOB");
+            } catch (...) {
+            }
+        }
+    } drop{admin};
+    admin->ExecuteSql("INSERT INTO TST_BLOB (ID, CONTEUDO) VALUES (1, 'it''s %PDF')");
+
+    TVariables vars;
+    TVariables::TScope scope(vars);
+    using TTstBlobDAO = TRadOzarDAO<TTstBlob, TTstBlobList>;
+    TTstBlobDAO dao(admin);
+    std::unique_ptr<TTstBlob> loaded = dao.Load(1);
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_NE(loaded->FCONTEUDO, nullptr);
+    EXPECT_EQ(loaded->FCONTEUDO->AsString(), "it's %PDF");
+    const auto& fields = TTstBlob::Meta().AllFields;
+    const auto it = std::find_if(fields.begin(), fields.end(), [](const TFieldMeta& x) { return x.Name == "FCONTEUDO"; });
+    ASSERT_NE(it, fields.end());
+    const TFieldMeta& f = *it;
+    EXPECT_EQ(f.TypeName(), "TBlobField");
+
+    TTstBlob copy;
+    copy.FID = 2;
+    copy.FCONTEUDO = loaded->FCONTEUDO;
+    EXPECT_NE(dao.SaveSQL(copy, "").find("'it''s %PDF'"), std::string::npos);
+    ASSERT_TRUE(dao.Save(copy, ""));
+    TTstBlob empty;
+    empty.FID = 3;
+    EXPECT_NE(dao.SaveSQL(empty, "").find("VALUES ( 3, NULL )"), std::string::npos) << dao.SaveSQL(empty, "");
+    ASSERT_TRUE(dao.Save(empty, ""));
+
+    std::unique_ptr<TTstBlob> second = dao.Load(2);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->FCONTEUDO, loaded->FCONTEUDO) << "one field object per column, kept by the DAO";
+    EXPECT_EQ(second->FCONTEUDO->AsString(), "it's %PDF");
+    std::unique_ptr<TTstBlob> third = dao.Load(3);
+    ASSERT_NE(third->FCONTEUDO, nullptr);
+    EXPECT_TRUE(third->FCONTEUDO->IsNull());
+
+    // A member copy through reflection shares the object; an object of another class is refused.
+    TTstBlob target;
+    f.Ops()->Copy(*second, target);
+    EXPECT_EQ(target.FCONTEUDO, second->FCONTEUDO);
+    TTstBlob other;
+    EXPECT_THROW(f.Ops()->Set(target, TMetaValue::Ref(&other)), std::runtime_error);
+    f.Ops()->Reset(target);
+    EXPECT_EQ(target.FCONTEUDO, nullptr);
 }

@@ -104,4 +104,16 @@ class TTstSecret : public TRadOzarModel {
     NB_FIELD(std::string, SENHA_USUARIO, NoFlags)
 };
 
+// A blob column (TST_BLOB, made by its test).
+class TTstBlob : public TRadOzarModel {
+    NB_MODEL_EXTENDS(TTstBlob, TRadOzarModel,
+                     NoTable().Unit("Tests.MVCModels").Attributes(TAttTable("TST_BLOB"), TAttPK("ID")))
+    NB_FIELD(int32_t, ID, NoFlags)
+    NB_REFERENCE(TBlobField, CONTEUDO)
+};
+
+class TTstBlobList : public TRadOzarModel_List<TTstBlob> {
+    NB_CLASS_EXTENDS(TTstBlobList, TRadOzarModel_List<TTstBlob>, NoTable().Unit("Tests.MVCModels"))
+};
+
 }  // namespace mvc_test

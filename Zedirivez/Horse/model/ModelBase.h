@@ -373,6 +373,9 @@ T Initial(TFieldFlags flags) {
 // A member of an enumeration, event (std::function) or owned-object (std::unique_ptr) type, with its
 // attributes: NB_MEMBER(TModelState, ModelState, TAttNotFillAuto()). It starts at its type's zero value.
 #define NB_MEMBER(type, name, ...) NB_MEMBER_LINE_(type, name, __COUNTER__, NB_ATTRIBUTES_(__VA_ARGS__))
+// A reference to an object that belongs to someone else (type*, starting as nullptr), whose type name is
+// the class's: NB_REFERENCE(TBlobField, EDITAL) for a dataset's blob field.
+#define NB_REFERENCE(type, name, ...) NB_MEMBER_LINE_(type*, name, __COUNTER__, NB_ATTRIBUTES_(__VA_ARGS__), #type)
 
 #define NB_FIELD(type, column, flags) \
     NB_FIELD_EX(type, column, flags, ::model_detail::SubTypeOf<type>(), nullptr, nullptr)
@@ -397,12 +400,14 @@ T Initial(TFieldFlags flags) {
                 subType, nullptr, attributes, nullptr, nullptr};                                                 \
     }
 
-#define NB_MEMBER_LINE_(type, name, counter, attributes)                                                        \
+#define NB_MEMBER_LINE_(type, name, counter, attributes, ...)                                                   \
     type F##name{};                                                                                              \
     static constexpr ::model_detail::TFieldLine NbField(::model_detail::TFieldSlot<counter - NbFirstSlot>) {    \
         return {"F" #name, TMemberRef(), nullptr, NoFlags, fstString, nullptr, attributes,                        \
-                &::model_detail::TMemberOpsOf<&Self::F##name>::Ops, #type};                                       \
+                &::model_detail::TMemberOpsOf<&Self::F##name>::Ops, NB_TYPE_NAME_(#type __VA_OPT__(, ) __VA_ARGS__)}; \
     }
+#define NB_TYPE_NAME_(declared, ...) NB_TYPE_NAME_PICK_(declared __VA_OPT__(, ) __VA_ARGS__, declared)
+#define NB_TYPE_NAME_PICK_(declared, given, ...) given
 
 // The class's metadata accessors, the table of its field lines and its registration at start.
 #define NB_MODEL_BODY_(cls, ancestor, ...)                                                                   \

@@ -119,8 +119,9 @@ struct TPropertyMeta {
     TAttributeList Attributes;
 };
 
-// Members of other types than the scalar kinds.
-enum class TMemberKind { Enumeration, Event, Object };
+// Members of other types than the scalar kinds. A reference refers to an object that belongs to someone
+// else (a dataset's blob field): copies share it, and it is never freed or cloned through the member.
+enum class TMemberKind { Enumeration, Event, Object, Reference };
 
 struct TMemberOps {
     TMemberKind Kind;
@@ -269,11 +270,13 @@ std::unique_ptr<TMetaObject> Construct(const TMetaArgs& args, std::index_sequenc
     return std::make_unique<C>(ArgAs<A>(args[I])...);
 }
 
-// The operations of a member of an enumeration, event (std::function) or owned-object (unique_ptr) type.
+// The operations of a member of an enumeration, event (std::function), owned-object (unique_ptr) or
+// reference (a plain pointer to a reflected class) type.
 template <auto M>
 struct TMemberOpsOf {
     using C = typename TMemberPointer<M>::Class;
     using T = typename TMemberPointer<M>::Type;
+    static constexpr bool IsReference = std::is_pointer_v<T> && std::is_base_of_v<TMetaObject, std::remove_pointer_t<T>>;
 
     static C& Of(TMetaObject& o) { return static_cast<C&>(o); }
     static const C& Of(const TMetaObject& o) { return static_cast<const C&>(o); }
@@ -281,6 +284,7 @@ struct TMemberOpsOf {
     static TMetaValue Get(const TMetaObject& o) {
         if constexpr (std::is_enum_v<T>) return TMetaValue::Enum(static_cast<int64_t>(Of(o).*M));
         else if constexpr (TIsUniquePtr<T>::value) return TMetaValue::Ref((Of(o).*M).get());
+        else if constexpr (IsReference) return TMetaValue::Ref(Of(o).*M);
         else return TMetaValue();
     }
     static void Set(TMetaObject& o, const TMetaValue& v) {
@@ -288,6 +292,15 @@ struct TMemberOpsOf {
             Of(o).*M = static_cast<T>(v.Value().ToInt64());
         } else if constexpr (TIsUniquePtr<T>::value) {
             Of(o).*M = ArgAs<T>(v);
+        } else if constexpr (IsReference) {
+            if (v.IsEmpty()) {
+                Of(o).*M = nullptr;
+                return;
+            }
+            if (!v.IsObject() || v.IsOwned()) InvalidCast("value to reference");
+            T target = dynamic_cast<T>(v.Object());
+            if (v.Object() && !target) InvalidCast("object to reference of another class");
+            Of(o).*M = target;
         } else {
             if (!v.IsEmpty() && !(v.IsObject() && !v.Object())) InvalidCast("value to event");
             Of(o).*M = T();
@@ -312,8 +325,10 @@ struct TMemberOpsOf {
     static constexpr TMemberKind Kind() {
         if constexpr (std::is_enum_v<T>) return TMemberKind::Enumeration;
         else if constexpr (TIsUniquePtr<T>::value) return TMemberKind::Object;
+        else if constexpr (IsReference) return TMemberKind::Reference;
         else {
-            static_assert(TIsFunction<T>::value, "a member is an enumeration, a std::function or a std::unique_ptr");
+            static_assert(TIsFunction<T>::value,
+                          "a member is an enumeration, a std::function, a std::unique_ptr or a reference");
             return TMemberKind::Event;
         }
     }
