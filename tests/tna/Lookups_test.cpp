@@ -3,7 +3,10 @@
 // the payroll tables.
 #include "tests/tna/Support.h"
 
+#include "Zedirivez/connections/FunctionsDatabase.h"
 #include "Zedirivez/lib/LibFunctionsCrypt.h"
+#include "Zedirivez/lib/ServerConfig.h"
+#include "src/v2/Lancamentos/Apontamento/DAO/DiariasClass.h"
 
 #include <gtest/gtest.h>
 
@@ -229,6 +232,36 @@ TEST_F(Diarias, RefusalsAndPeerFailuresAnswer400) {
         EXPECT_NE(res->body.find(c.error), std::string::npos) << c.name << ": " << res->body;
         EXPECT_EQ(peer_.Requests().size(), c.reachesPeer ? 1u : 0u) << c.name;
     }
+}
+
+TEST_F(Diarias, TheTokenGoesOnlyToKnownHostsOverHttpsOffThisMachine) {
+    auto db = TLibFunctionsDatabase::newConnection();
+    TRequestContent request;
+    request.header["authorization"] = "Bearer abc";
+    auto url = [&](const std::string& server) {
+        request.header["server"] = server;
+        TRecSendRequest r = TApontamentoDiariasDAOClass::AccountingRequest(request, *db, "SELECT 1 FROM RDB$DATABASE");
+        std::string sistema;
+        for (auto& [name, value] : r.GetHeader().Items())
+            if (name == "sistema") sistema = value;
+        return r.BaseURL + r.EndPoint + " sistema=" + sistema;
+    };
+    // The row's first address, on this machine: plain http.
+    EXPECT_EQ(url("77"), "http://127.0.0.1:" + std::to_string(peer_.Port()) + "/api/v1/nimbrel/execute sistema=");
+    // Another machine: https, and the system's default port when the row has none.
+    Sql("INSERT INTO ENTIDADE_NIMBREL (ENT_CODIGO, SRV_CODIGO, ID_SISTEMA, IP) VALUES (1, 78, 1, '10.0.0.9')");
+    EXPECT_EQ(url("78"), "https://10.0.0.9:20010/api/v1/nimbrel/execute sistema=");
+    Sql("INSERT INTO ENTIDADE_NIMBREL (ENT_CODIGO, SRV_CODIGO, ID_SISTEMA, IP) VALUES (1, 79, 1, 'http://10.0.0.9:80')");
+    EXPECT_THROW(url("79"), std::runtime_error);
+    // A gateway: rows with a server code go through it, over https unless it is this machine.
+    TServerSettings::GatewayUrl = "gateway.example:8443/";
+    EXPECT_EQ(url("77"), "https://gateway.example:8443/api/v1/nimbrel/execute sistema=1");
+    TServerSettings::GatewayUrl = "http://gateway.example";
+    EXPECT_THROW(url("77"), std::runtime_error);
+    TServerSettings::GatewayUrl.clear();
+    // A server code of another system, or of none, is refused.
+    EXPECT_THROW(url("88"), std::runtime_error);
+    EXPECT_THROW(url("1' OR '1'='1"), std::runtime_error);
 }
 
 TEST(DiariasComplementar, ListsTheDailyAllowancePayrollLinesOfTheYear) {

@@ -1,5 +1,6 @@
 #include "src/v2/Lancamentos/Apontamento/DAO/DiariasClass.h"
 
+#include "Zedirivez/Horse/middlewares/xvDadosCompetencia.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
 #include "Zedirivez/lib/LibFunctionsCrypt.h"
 #include "Zedirivez/lib/LibFunctionsHttp.h"
@@ -160,7 +161,9 @@ TRecSendRequest TApontamentoDiariasDAOClass::AccountingRequest(TRequestRef ARequ
     request.TerminarComBarra = false;
     request.TimeOut = kTimeOutMs;
     request.Token = Header(ARequest, "Authorization");
-    if (found && !code.empty() && !Trim(TServerSettings::GatewayUrl).empty()) {
+    // Intranet callers reach the server directly, others through the gateway when the row has a code.
+    const bool intranet = GetDadosCompetencia(ARequest).FAccessConnection == TAccessConnection::acIntranet;
+    if (found && !code.empty() && !intranet && !Trim(TServerSettings::GatewayUrl).empty()) {
         request.BaseURL = WithScheme(TServerSettings::GatewayUrl);
         request.GetHeader().Add("sistema", std::to_string(kSistemaContabilidade));
     } else if (found && !ip.empty()) {

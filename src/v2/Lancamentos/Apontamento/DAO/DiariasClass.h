@@ -10,8 +10,8 @@
 // Where the accounting server is: the rows of ENTIDADE_NIMBREL for system 1. A "server" header of the
 // request must name the server code of one of them (the row used, and the header passed on); without it the
 // first row is used and no "server" header goes out. A row with a server code goes through the gateway
-// (setting GatewayUrl) when one is configured; otherwise, or without a code, straight to the row's
-// address and port (default 20010). The caller's token goes only there, and over https unless the host is
+// (setting GatewayUrl) when one is configured and the caller is not an intranet one; otherwise straight to
+// the row's address (the first of those separated by ";") and port (default 20010). The caller's token goes only there, and over https unless the host is
 // this machine.
 //
 // doListComplementar: the payroll side, from this server's database: every earnings line of the payroll
