@@ -123,6 +123,13 @@ TEST_F(TimeEntries, AClosedMonthRefusesSaveAndDeleteOnlyForAMonthlyPayroll) {
     EXPECT_NE(refused->body.find("validation"), std::string::npos) << refused->body;
     EXPECT_NE(refused->body.find("03/2024"), std::string::npos) << refused->body;
 
+    // Nor is the stored entry moved out of its closed month.
+    e["id"] = id;
+    e["periodoInicial"] = "02/04/2024 08:00:00";
+    e["periodoFinal"] = "02/04/2024 09:00:00";
+    EXPECT_EQ(Post(kEntries, e)->status, 400);
+    EXPECT_EQ(Entries(kContract)[0]["INICIO"], "31/03/2024 23:00:00");
+
     auto del = ApiClient()->Delete(kApontamentos + std::to_string(id));
     EXPECT_EQ(del->status, 400);
     EXPECT_NE(del->body.find("validation"), std::string::npos) << del->body;

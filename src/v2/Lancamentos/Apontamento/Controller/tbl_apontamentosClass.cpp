@@ -252,7 +252,15 @@ TReturnError TTblApontamentosControllerV2Class::ValidateFolhaGerada(const TTblAp
 }
 
 TReturnError TTblApontamentosControllerV2Class::ValidateSave(TRequestRef, TModelBase& AModel, IConnection& AConnection) const {
-    return ValidateFolhaGerada(static_cast<TTblApontamentosModelClass&>(AModel), AConnection);
+    auto& entry = static_cast<TTblApontamentosModelClass&>(AModel);
+    TReturnError result = ValidateFolhaGerada(entry, AConnection);
+    // A stored entry of a closed month is not moved out of it either.
+    if (result.status && entry.FID != kNoValue) {
+        auto stored = Keys({{"id", std::to_string(entry.FID)}});
+        if (auto rows = TEntryController::listNoPaginate(*stored, Borrow(AConnection)))
+            result = ValidateFolhaGerada(rows->model(0), AConnection);
+    }
+    return result;
 }
 
 TReturnError TTblApontamentosControllerV2Class::ValidateDelete(TRequestRef req) const {

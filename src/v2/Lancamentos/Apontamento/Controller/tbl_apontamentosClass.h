@@ -2,8 +2,8 @@
 //
 // "/tbl_apontamentos/": the family's list, save and delete of TBL_APONTAMENTOS with two rules on top:
 //   - an entry whose contract has a monthly payroll for the entry's start month is neither saved nor
-//     deleted (400, error {"path": "validation"}); a delete is refused whole when any entry it selects lies
-//     in such a month;
+//     deleted (400, error {"path": "validation"}), nor is a stored entry of such a month saved over; a
+//     delete is refused whole when any entry it selects lies in such a month;
 //   - deleting entries undoes what they produced, in the delete's transaction: an absence entry's absence
 //     row goes once no entry outside the delete uses it; an overtime entry's month row is recounted without
 //     the deleted entries.
