@@ -81,6 +81,9 @@ TEST_F(Lookups, EveryLookupAnswersItsRowsFilteredByItsOwnNames) {
         {"/horarios?numero=9171", 5, "nome", "Horário 9171"},
         {"/horarios?numero=9171%3B9172&diaSemana=1", 2, "diaSemana", 1},
         {"/funcionarios?codContrato=917101", 1, "secretariaId", 9171},
+        // The movement's transfer date is newer than the contract's admission (the contract has no change date).
+        {"/funcionarios?codContrato=917101", 1, "dataAlteracaoContrato", "01/01/2021"},
+        {"/funcionarios?codContrato=917102", 1, "funcaoId", nullptr},
         {"/funcionarios?CODCONTRATO=917101&codigoFuncionario=1", 1, "numero", nullptr},
         {"/funcionarios?id=917001", 3, "nome", "Ana Apontada"},
         {"/motivo-afastamento", 2, "mes", 2},
