@@ -3,6 +3,7 @@
 #include "Zedirivez/lib/ServerConfig.h"
 #include "src/ProductControllers.h"
 #include "src/controller/EntityController.h"
+#include "src/v2/Lancamentos/Apontamento/Controller/tbl_apontamentosClass.h"
 #include "src/v2/Controller/solicitacoes_alteracao_webClass.h"
 #include "src/v2/Controller/tbl_funcionarioClass.h"
 #include "src/v2/Model/funcaopessoaldiariaClass.h"
@@ -67,7 +68,8 @@ const TRegistration kRegistrations[] = {
     NB_ENTITY("tbl_faltas", TTblFaltasModelClass, "TTblFaltasControllerV2Class"),
     NB_ENTITY("tbl_contr_hextra", TTblContrHextraModelClass, "TTblContrHextraControllerV2Class"),
     NB_ENTITY("tbl_contrato", TTblContratoModelClass, "TTblContratoControllerV2Class"),
-    TTblApontamentosControllerV2Class::Registry,
+    NB_ENTITY_HOOKS("lancamentos/tbl_apontamentos", TTblApontamentosModelClass, "TTblApontamentosControllerV2Class",
+                    &TTblApontamentosControllerV2Class::Hooks()),
     TInfoGestaoBIController::Registry,
     NB_ENTITY("funcaopessoaldiaria", TFuncaopessoaldiariaModelClass, "TFuncaopessoaldiariaControllerClass"),
 };

@@ -206,6 +206,7 @@ void Tserver::initializeVars() {
     TServerSettings::HttpBodyTimeout = r.Integer("HttpBodyTimeout", 60);
     TServerSettings::FilesRepositoryDir = ini.ReadString(section, "FilesRepositoryDir", "");
     TServerSettings::FilesTempDir = ini.ReadString(section, "FilesTempDir", "");
+    TServerSettings::GatewayUrl = ini.ReadString(section, "GatewayUrl", "");
     // The data layer: client library per Firebird generation, administrator passwords, engine choice.
     TDatabaseSettings::ClientLibraryFB2 = ini.ReadString(section, "FirebirdClientFB2", "libfbclient.so.2");
     TDatabaseSettings::ClientLibraryFB3 = ini.ReadString(section, "FirebirdClientFB3", "libfbclient.so.2");

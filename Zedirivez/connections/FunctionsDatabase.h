@@ -34,6 +34,20 @@ public:
                                            const std::string& AAlias, bool AWithOutCollate, bool AFieldIsdate);
     // " ORDER BY ..." of a sort value, or empty text.
     static std::string MakeOrder(const TModelMeta& Aclass, const std::string& AContent, bool AWithOutCollate);
+    // While one lives, the filter, sort and paging builders of its thread follow the rules of the given
+    // Firebird generation instead of the server's (a statement run by another system's server).
+    class TGenerationScope {
+    public:
+        explicit TGenerationScope(int AVersion);
+        ~TGenerationScope();
+        TGenerationScope(const TGenerationScope&) = delete;
+        TGenerationScope& operator=(const TGenerationScope&) = delete;
+
+    private:
+        int FPrevious;
+    };
+    // The generation whose rules the builders of this thread follow.
+    static int FilterGeneration();
 
     // ---- paging ----
     // The text to put right after SELECT: " first n skip m", " DISTINCT ", the window count column.

@@ -146,7 +146,10 @@ std::string Quote(const std::string& x) { return TLibFunctions::QuotedStr(TLibFu
 // The Firebird date literal of a text (quoted, or the word null when it is no date).
 std::string DateLiteral(const std::string& x, bool raise) { return TLibFunctions::DateToFBDate(x, false, raise); }
 
-bool Firebird2() { return TDatabaseSettings::FirebirdVersion <= 2; }
+// The generation of a TGenerationScope of this thread; 0: the server's.
+thread_local int tGeneration = 0;
+
+bool Firebird2() { return TLibFunctionsDatabase::FilterGeneration() <= 2; }
 
 // The operand that follows `word` in V, which must hold nothing before the word but blanks.
 void RequireLiteralAfter(const std::string& V, const std::string& word) {
@@ -358,6 +361,15 @@ void RecordCount(TRequestRef req, TXvpaginate p, int n) {
 
 }  // namespace
 
+TLibFunctionsDatabase::TGenerationScope::TGenerationScope(int AVersion) : FPrevious(tGeneration) {
+    tGeneration = AVersion;
+}
+TLibFunctionsDatabase::TGenerationScope::~TGenerationScope() { tGeneration = FPrevious; }
+
+int TLibFunctionsDatabase::FilterGeneration() {
+    return tGeneration ? tGeneration : TDatabaseSettings::FirebirdVersion;
+}
+
 std::string TLibFunctionsDatabase::MakeFilter(const std::string& AField, const std::string& AContent,
                                               bool AWithOutCollate, bool AFieldIsdate, bool AAddAnd) {
     std::string V = AContent;
@@ -487,7 +499,7 @@ std::string TLibFunctionsDatabase::getpaginateHeader(TRequestRef ARequisaoHashCo
         result = " first " + std::to_string(p.Foffset) + " skip " + std::to_string(skip);
         if (AuseDistinct) result += " DISTINCT ";
     }
-    if (ACountRegisters && TDatabaseSettings::FirebirdVersion > 2) result += " COUNT(*) OVER() QTD_REGISTROS, ";
+    if (ACountRegisters && FilterGeneration() > 2) result += " COUNT(*) OVER() QTD_REGISTROS, ";
     return result;
 }
 

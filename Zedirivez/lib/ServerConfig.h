@@ -61,6 +61,9 @@ struct TServerSettings {
     // empty: "Files" and "TEMP" of the config folder. A relative folder lies under the config folder.
     static inline std::string FilesRepositoryDir;
     static inline std::string FilesTempDir;
+    // Base address of the product family's API gateway, which routes calls to the servers of other systems
+    // by the headers "sistema" and "server"; empty: those servers are called directly.
+    static inline std::string GatewayUrl;
 };
 
 // Where the program finds its files. Folders end with "/".

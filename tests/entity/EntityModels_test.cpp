@@ -507,6 +507,20 @@ const std::vector<TExpectedModel>& Expected() {
          {"lei_codigo", "leiCodigo", fstInteger, "FK"},
          {"formadiaria", "formadiaria", fstString, ""},
      }},
+    {"TTblApontamentosModelClass", "TBL_APONTAMENTOS", {
+         {"ID", "id", fstInteger, "PK R"},
+         {"MATRICULA", "matricula", fstInteger, "FK R"},
+         {"TIPO", "tipoApontamento", fstInteger, "R"},
+         {"INICIO", "periodoInicial", fstDateTime, "R"},
+         {"FIM", "periodoFinal", fstDateTime, "R"},
+         {"QUANTIDADE", "quantidade", fstDouble, ""},
+         {"STATUS", "status", fstInteger, "R"},
+         {"TBL_CONTR_HEXTRA_ID", "tblContrHextraId", fstInteger, ""},
+         {"TBL_FALTAS_ID", "tblFaltasId", fstInteger, ""},
+         {"USUARIO", "usuario", fstInteger, "FK"},
+         {"DATACAD", "dataCad", fstDateTime, "R"},
+         {"DATAMOD", "dataMod", fstDateTime, ""},
+     }},
     };
     return models;
 }
