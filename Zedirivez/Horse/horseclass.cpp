@@ -14,6 +14,7 @@
 #include "Zedirivez/Horse/view/ConsoleLogBox.h"
 #include "Zedirivez/connections/FireDAC.h"
 #include "Zedirivez/interfaces/product.h"
+#include "Zedirivez/lib/LibFunctionsAudit.h"
 #include "Zedirivez/lib/LibFunctionsFiles.h"
 #include "Zedirivez/lib/LibFunctionsLog.h"
 #include "Zedirivez/lib/ReturnDefault.h"
@@ -218,6 +219,10 @@ void Tserver::initializeVars() {
     TDatabaseSettings::LockTimeoutSeconds = r.Integer("DatabaseLockTimeout", 30);
     TDatabaseSettings::StatementTimeoutSeconds = r.Integer("DatabaseStatementTimeout", 120);
     TLegacySettings::CheckServiceUrl = ini.ReadString(section, "CheckMaquinaUrl", "");
+    // The audit gateway: one address per environment, the queue of records waiting for it.
+    TAuditSettings::GatewayUrl = ini.ReadString(section, "AuditGatewayUrl", "");
+    TAuditSettings::GatewayUrlHomologacao = ini.ReadString(section, "AuditGatewayUrlHomologacao", "");
+    TAuditSettings::QueueLimit = std::max(1, r.Integer("AuditQueueLimit", 1000));
     // Token signing keys (made at random and kept beside the settings when not configured) and the hosts
     // whose key sets external tokens may name.
     TAuthSettings::AccessKey = SettingOrEnv(ini, section, "TokenAccessKey", "NIMBREL_TOKEN_ACCESS_KEY");
@@ -355,6 +360,7 @@ void Tserver::initialize() {
         initializeVars();
         for (auto& note : SettingsNotes) TLibFunctions::PrintLogs(Tlogs{"[Tserver.initializeVars]", note}, true);
         if (!SettingsError.empty()) throw EStartupError(SettingsError);
+        horse::TWorkerPools::Configure("audit", TAuditSettings::Workers, TAuditSettings::QueueLimit);
         THorse::WorkerThreads(TServerSettings::HttpWorkerThreads);
         THorse::RequestTimeouts(TServerSettings::HttpHeadTimeout, TServerSettings::HttpBodyTimeout);
         TXvServer::pathDatabase(false);
@@ -485,7 +491,10 @@ void Tserver::Stop() {
     TServerProduct::Get().OnDestroy();
     // A hub that is down would hold the senders in their retry pauses: they end now.
     TVars::closeXvScokect();
-    for (const char* pool : {"default", "customPath", "socketSendMessage"}) horse::TWorkerPools::Pool(pool).Stop();
+    // Audit records under way may end, for a bounded time; then their pool stops.
+    horse::TWorkerPools::Pool("audit").WaitIdleFor(std::chrono::seconds(10));
+    for (const char* pool : {"default", "customPath", "socketSendMessage", "audit"})
+        horse::TWorkerPools::Pool(pool).Stop();
     TPoolManager::finalize();
     TXvServer::clear();
     TVars::clear();
