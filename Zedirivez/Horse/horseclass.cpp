@@ -4,6 +4,7 @@
 #include "Zedirivez/Horse/PendingRoutes.h"
 #include "Zedirivez/Horse/controllers/WebSocketMessage.h"
 #include "Zedirivez/Horse/controllers/HorseAuth.h"
+#include "Zedirivez/Horse/controllers/executeDatabase.h"
 #include "Zedirivez/Horse/middlewares/Authorization.h"
 #include "Zedirivez/Horse/service/JwksValidator.h"
 #include "Zedirivez/Horse/service/SwaggerDoc.h"
@@ -491,9 +492,10 @@ void Tserver::Stop() {
     TServerProduct::Get().OnDestroy();
     // A hub that is down would hold the senders in their retry pauses: they end now.
     TVars::closeXvScokect();
-    // Audit records under way may end, for a bounded time; then their pool stops.
-    horse::TWorkerPools::Pool("audit").WaitIdleFor(std::chrono::seconds(10));
-    for (const char* pool : {"default", "customPath", "socketSendMessage", "audit"})
+    // Audit records and background SQL runs under way may end, for a bounded time; then their pools stop.
+    for (const char* pool : {"audit", TExecuteDatabase::kPool})
+        horse::TWorkerPools::Pool(pool).WaitIdleFor(std::chrono::seconds(10));
+    for (const char* pool : {"default", "customPath", "socketSendMessage", "audit", TExecuteDatabase::kPool})
         horse::TWorkerPools::Pool(pool).Stop();
     TPoolManager::finalize();
     TXvServer::clear();
