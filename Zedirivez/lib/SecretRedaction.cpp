@@ -31,18 +31,43 @@ std::string Value(const std::string& AName, const std::string& AValue) {
     return IsSecretName(AName) || IsCredentialText(AValue) ? std::string(kMask) : AValue;
 }
 
-void Json(nlohmann::ordered_json& AValue) {
+namespace {
+
+// Masks in place; true when anything was masked.
+bool Mask(nlohmann::ordered_json& AValue) {
+    bool masked = false;
     if (AValue.is_object()) {
         for (auto it = AValue.begin(); it != AValue.end(); ++it) {
-            if (IsSecretName(it.key()) && !it.value().is_null()) it.value() = kMask;
-            else Json(it.value());
+            if (IsSecretName(it.key()) && !it.value().is_null()) {
+                it.value() = kMask;
+                masked = true;
+            } else {
+                masked = Mask(it.value()) || masked;
+            }
         }
     } else if (AValue.is_array()) {
-        for (auto& item : AValue) Json(item);
-    } else if (AValue.is_string() && IsCredentialText(AValue.get_ref<const std::string&>())) {
-        AValue = kMask;
+        for (auto& item : AValue) masked = Mask(item) || masked;
+    } else if (AValue.is_string()) {
+        const std::string& text = AValue.get_ref<const std::string&>();
+        if (IsCredentialText(text)) {
+            AValue = kMask;
+            return true;
+        }
+        // A JSON document carried as text (answers that hold a list as a JSON text) is masked inside.
+        if (!text.empty() && (text[0] == '{' || text[0] == '[')) {
+            auto inner = nlohmann::ordered_json::parse(text, nullptr, false);
+            if (!inner.is_discarded() && Mask(inner)) {
+                AValue = inner.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+                return true;
+            }
+        }
     }
+    return masked;
 }
+
+}  // namespace
+
+void Json(nlohmann::ordered_json& AValue) { Mask(AValue); }
 
 std::string Text(const std::string& AText) {
     auto parsed = nlohmann::ordered_json::parse(AText, nullptr, false);

@@ -19,7 +19,8 @@ bool IsSecretName(const std::string& AName);
 bool IsCredentialText(const std::string& AValue);
 // The value of a named entry: "***" when the name is secret or the value a credential.
 std::string Value(const std::string& AName, const std::string& AValue);
-// In place, at any depth: members with a secret name and strings that are credentials become "***".
+// In place, at any depth: members with a secret name and strings that are credentials become "***"; a
+// string that holds a JSON object or array is masked inside (and written back compactly when it changed).
 void Json(nlohmann::ordered_json& AValue);
 // A body text: JSON through Json (written back compactly, other characters kept), a form text
 // ("a=1&senha=2") pair by pair, a credential as a whole; any other text as it is.

@@ -217,6 +217,8 @@ TEST(SecretRedaction, MasksSecretNamesAndCredentialValuesOnly) {
     using TSecretRedaction::Text;
     EXPECT_EQ(Text(R"({"Senha":"x","tokenRefresh":"y","key":"k","chave":"c","n":[{"api-key":1}],"a":"Bearer z"})"),
               R"({"Senha":"***","tokenRefresh":"***","key":"***","chave":"c","n":[{"api-key":"***"}],"a":"***"})");
+    EXPECT_EQ(Text(R"({"modelArray":"[{\"nome\":\"a\", \"senha\":\"x\"}]","lista":"[1, 2]"})"),
+              R"({"modelArray":"[{\"nome\":\"a\",\"senha\":\"***\"}]","lista":"[1, 2]"})");
     EXPECT_EQ(Text("Basic dXNlcjpw"), "***");
     EXPECT_EQ(Text("nome=ana&password=p&x"), "nome=ana&password=***&x");
     EXPECT_EQ(Text("uma frase com senha=1 no meio"), "uma frase com senha=1 no meio");
