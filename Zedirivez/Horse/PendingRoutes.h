@@ -4,11 +4,6 @@
 
 #include <string>
 
-class TExecuteDatabase {
-public:
-    static void Registry() {}
-};
-
 // The eZavodo configuration routes, registered by the server itself after the Authorization middleware.
 class TEzavodoConfigControllerClass {
 public:

@@ -4,6 +4,7 @@
 #include "Zedirivez/Horse/PendingRoutes.h"
 #include "Zedirivez/Horse/controllers/WebSocketMessage.h"
 #include "Zedirivez/Horse/controllers/HorseAuth.h"
+#include "Zedirivez/Horse/controllers/executeDatabase.h"
 #include "Zedirivez/Horse/middlewares/Authorization.h"
 #include "Zedirivez/Horse/service/JwksValidator.h"
 #include "Zedirivez/Horse/service/SwaggerDoc.h"
@@ -14,6 +15,7 @@
 #include "Zedirivez/Horse/view/ConsoleLogBox.h"
 #include "Zedirivez/connections/FireDAC.h"
 #include "Zedirivez/interfaces/product.h"
+#include "Zedirivez/lib/LibFunctionsAudit.h"
 #include "Zedirivez/lib/LibFunctionsFiles.h"
 #include "Zedirivez/lib/LibFunctionsLog.h"
 #include "Zedirivez/lib/ReturnDefault.h"
@@ -219,6 +221,10 @@ void Tserver::initializeVars() {
     TDatabaseSettings::LockTimeoutSeconds = r.Integer("DatabaseLockTimeout", 30);
     TDatabaseSettings::StatementTimeoutSeconds = r.Integer("DatabaseStatementTimeout", 120);
     TLegacySettings::CheckServiceUrl = ini.ReadString(section, "CheckMaquinaUrl", "");
+    // The audit gateway: one address per environment, the queue of records waiting for it.
+    TAuditSettings::GatewayUrl = ini.ReadString(section, "AuditGatewayUrl", "");
+    TAuditSettings::GatewayUrlHomologacao = ini.ReadString(section, "AuditGatewayUrlHomologacao", "");
+    TAuditSettings::QueueLimit = std::max(1, r.Integer("AuditQueueLimit", 1000));
     // Token signing keys (made at random and kept beside the settings when not configured) and the hosts
     // whose key sets external tokens may name.
     TAuthSettings::AccessKey = SettingOrEnv(ini, section, "TokenAccessKey", "NIMBREL_TOKEN_ACCESS_KEY");
@@ -356,6 +362,7 @@ void Tserver::initialize() {
         initializeVars();
         for (auto& note : SettingsNotes) TLibFunctions::PrintLogs(Tlogs{"[Tserver.initializeVars]", note}, true);
         if (!SettingsError.empty()) throw EStartupError(SettingsError);
+        horse::TWorkerPools::Configure("audit", TAuditSettings::Workers, TAuditSettings::QueueLimit);
         THorse::WorkerThreads(TServerSettings::HttpWorkerThreads);
         THorse::RequestTimeouts(TServerSettings::HttpHeadTimeout, TServerSettings::HttpBodyTimeout);
         TXvServer::pathDatabase(false);
@@ -486,7 +493,11 @@ void Tserver::Stop() {
     TServerProduct::Get().OnDestroy();
     // A hub that is down would hold the senders in their retry pauses: they end now.
     TVars::closeXvScokect();
-    for (const char* pool : {"default", "customPath", "socketSendMessage"}) horse::TWorkerPools::Pool(pool).Stop();
+    // Audit records and background SQL runs under way may end, for a bounded time; then their pools stop.
+    for (const char* pool : {"audit", TExecuteDatabase::kPool})
+        horse::TWorkerPools::Pool(pool).WaitIdleFor(std::chrono::seconds(10));
+    for (const char* pool : {"default", "customPath", "socketSendMessage", "audit", TExecuteDatabase::kPool})
+        horse::TWorkerPools::Pool(pool).Stop();
     TPoolManager::finalize();
     TXvServer::clear();
     TVars::clear();

@@ -131,8 +131,12 @@ TRecResponse TLibFunctions::SendRequestMultiPart(TRecSendRequest& AParams) {
         if (AParams.TipoRequisicao == TTipoRequisicao::trDownload) {
             req.method = "GET";
             auto res = platform::THttpClient::Send(req);
-            std::ofstream file(AParams.FilePath + "/" + AParams.FileName, std::ios::binary | std::ios::trunc);
+            const std::string target = AParams.FilePath + "/" + AParams.FileName;
+            std::ofstream file(target, std::ios::binary | std::ios::trunc);
             file << res.body;
+            file.close();
+            // A file that could not be written is a failed download, whatever the peer answered.
+            if (!file) throw std::runtime_error("Não foi possível gravar o arquivo " + target);
             out.StatusCode = static_cast<int32_t>(res.status);
             out.Headers = res.Header("location");
             return out;

@@ -1,5 +1,6 @@
 #include "platform/db/Firebird.h"
 
+#include "platform/db/SelectOnly.h"
 #include "platform/db/SqlScan.h"
 #include "platform/text/BrFormat.h"
 #include "platform/text/TextUtil.h"
@@ -781,6 +782,14 @@ void TFbAttachment::Rollback() {
     }
 }
 
+namespace {
+thread_local int gSelectOnlyDepth = 0;
+}  // namespace
+
+TSelectOnlyScope::TSelectOnlyScope() { ++gSelectOnlyDepth; }
+TSelectOnlyScope::~TSelectOnlyScope() { --gSelectOnlyDepth; }
+bool TSelectOnlyScope::Active() { return gSelectOnlyDepth > 0; }
+
 int TFbAttachment::Execute(const std::string& sql, const std::vector<TValue>& params, TMemDataSet* result, int maxRows) {
     TStatus status(impl_->lib->master);
     TOperationDeadline deadline(impl_->lib->master, impl_->att, params_.StatementTimeoutSeconds);
@@ -819,6 +828,8 @@ int TFbAttachment::Execute(const std::string& sql, const std::vector<TValue>& pa
         outMeta = stmt->getOutputMetadata(&status);
         unsigned outCount = outMeta->getCount(&status);
         unsigned type = stmt->getType(&status);
+        if (TSelectOnlyScope::Active() && type != isc_info_sql_stmt_select)
+            throw EDatabaseError("Somente consultas (SELECT) podem ser executadas nesta operação");
         int affected = 0;
         if (type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd) {
             TMemDataSet scratch;

@@ -94,6 +94,11 @@ void TWorkerPool::WaitIdle() {
     idleCv_.wait(lock, [this] { return queue_.empty() && running_ == 0; });
 }
 
+bool TWorkerPool::WaitIdleFor(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex_);
+    return idleCv_.wait_for(lock, timeout, [this] { return queue_.empty() && running_ == 0; });
+}
+
 void TWorkerPool::Stop() {
     std::vector<std::thread> threads;
     {

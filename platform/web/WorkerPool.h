@@ -8,6 +8,7 @@
 // every thread; pools can be used again afterwards.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -35,6 +36,8 @@ public:
     void Stop();
     // Waits until the queue is empty and no job runs (tests and orderly shutdown of the log).
     void WaitIdle();
+    // The same for at most `timeout`; true when the pool became idle in time.
+    bool WaitIdleFor(std::chrono::milliseconds timeout);
 
     const std::string& Name() const { return name_; }
     size_t MaxWorkers() const;

@@ -1,0 +1,189 @@
+#include "Zedirivez/Horse/controllers/executeDatabase.h"
+
+#include "Zedirivez/Horse/controllers/ProtocolRequest.h"
+#include "Zedirivez/Horse/DAO/statusProtocol.h"
+#include "Zedirivez/connections/FunctionsDatabase.h"
+#include "Zedirivez/lib/LibFunctionsCrypt.h"
+#include "Zedirivez/lib/LibFunctionsJson.h"
+#include "Zedirivez/lib/LibFunctionsLog.h"
+#include "Zedirivez/lib/ReturnDefault.h"
+#include "Zedirivez/lib/ServerConfig.h"
+#include "Zedirivez/lib/TextCodec.h"
+#include "Zedirivez/lib/Vars.h"
+#include "platform/db/SelectOnly.h"
+#include "platform/text/TextUtil.h"
+#include "platform/web/Horse.h"
+#include "platform/web/WorkerPool.h"
+
+#include <memory>
+#include <stdexcept>
+
+using json = nlohmann::ordered_json;
+using platform::text::Lower;
+using platform::text::Trim;
+
+namespace {
+
+const char* const kTypeRequired = "Parametro Header \"type\" é requerido.";
+const char* const kDone = "Comando executado com sucesso.";
+const char* const kFailure = "Falha ao executar o commando";
+
+// What one call asks for, read from the request.
+struct TRun {
+    TExecuteDatabaseType type = TExecuteDatabaseType::edtNone;
+    std::string sql;
+    std::string digest;  // length and MD5 of the Base64 text: what the log says of the statement
+    bool exportFieldsTypes = false;
+    std::shared_ptr<TDatabase> connection;
+};
+
+TExecuteDatabaseType TypeOf(const horse::THorseRequest& req) {
+    std::string value;
+    if (!req.Headers().TryGetValue("type", value)) throw std::runtime_error(kTypeRequired);
+    const std::string name = Lower(Trim(value));
+    if (name.empty() || name == "edtnone") return TExecuteDatabaseType::edtNone;
+    if (name == "edtexecute") return TExecuteDatabaseType::edtExecute;
+    if (name == "edtopen") return TExecuteDatabaseType::edtOpen;
+    throw std::runtime_error("Parametro Header \"type\" inválido: use edtExecute ou edtOpen.");
+}
+
+TRun ReadRequest(horse::THorseRequest& req) {
+    TRun run;
+    run.type = TypeOf(req);
+    run.connection = TLibFunctionsDatabase::newConnection();
+    json parsed;
+    const json* body = req.JsonBody();
+    if (!body) {
+        parsed = json::parse(req.Body(), nullptr, false);
+        body = &parsed;
+    }
+    if (!body->is_object()) throw std::runtime_error("O corpo da requisição não é um objeto JSON.");
+    auto command = body->find("command");
+    if (command == body->end() || !command->is_string())
+        throw std::runtime_error("O corpo da requisição não tem o comando (\"command\").");
+    if (auto e = body->find("exportFieldsTypes"); e != body->end() && e->is_boolean()) run.exportFieldsTypes = e->get<bool>();
+    const std::string& text = command->get_ref<const std::string&>();
+    if (!TLibFunctions::isBase64(text)) throw std::runtime_error("Codificação inválida");
+    // Valid UTF-8 stays as it is; other bytes are ISO-8859-1 characters.
+    run.sql = TTextCodec::CodePointsToUtf8(TTextCodec::Utf8ToCodePoints(TTextCodec::DecodeBase64(text)));
+    run.digest = "comando de " + std::to_string(run.sql.size()) + " bytes, md5 " + TLibFunctions::GetMD5(text);
+    return run;
+}
+
+json Rows(TDatabase& ADatabase, const std::string& ASql, bool AExportFieldsTypes) {
+    platform::db::TMemDataSet rows;
+    // Attached first: only the caller's statement runs under the read-only guard.
+    platform::db::TFbAttachment& attachment = ADatabase.Connection().Attachment();
+    {
+        platform::db::TSelectOnlyScope readOnly;
+        attachment.Query(ASql, {}, rows, kMaxFetchedRecords);
+    }
+    return TLibFunctions::DataSetToJson(rows, AExportFieldsTypes);
+}
+
+void Fail(horse::THorseResponse& res, const std::exception& e) {
+    TLibFunctions::PrintLogs(Tlogs{"[TExecuteDatabase.doExecute]", e.what()}, true);
+    res.Send(TReturnDefault::getReturn(false, kFailure, e.what())).Status(400);
+}
+
+// The background run: the record ends with status 2 and the result or 4 and the failure's message.
+void RunInBackground(const std::shared_ptr<TRun>& run, const std::shared_ptr<TRequestContent>& snapshot,
+                     const std::shared_ptr<TTblProtocoloRequisicoes>& record) {
+    try {
+        switch (run->type) {
+            case TExecuteDatabaseType::edtNone: throw std::runtime_error(kTypeRequired);
+            case TExecuteDatabaseType::edtExecute:
+                run->connection->ExecuteSql(run->sql);
+                record->Fresponse_content = kDone;
+                break;
+            case TExecuteDatabaseType::edtOpen: {
+                json rows = Rows(*run->connection, run->sql, run->exportFieldsTypes);
+                json envelope = TReturnDefault::getReturn(TRequestRef(*snapshot), true, &rows, "");
+                record->Fresponse_content = envelope.dump(-1, ' ', true, json::error_handler_t::replace);
+                break;
+            }
+        }
+        record->Fstatus = 2;
+    } catch (const std::exception& e) {
+        record->Fstatus = 4;
+        record->Fresponse_content = e.what();
+    }
+    run->connection.reset();
+    auto save = [&] {
+        TProtocolRequestController::UpdateProtocol(*snapshot, *record, nullptr, TtypeProcesso::tpInfo,
+                                                   TtypeMessage::tmPrivate, false);
+    };
+    try {
+        save();
+    } catch (const std::exception& e) {
+        TLibFunctions::PrintLogs(Tlogs{"[TExecuteDatabase.doASync]", e.what()}, true);
+        if (record->Fstatus == 4) return;
+        record->Fstatus = 4;
+        record->Fresponse_content = e.what();
+        try {
+            save();
+        } catch (const std::exception& again) {
+            TLibFunctions::PrintLogs(Tlogs{"[TExecuteDatabase.doASync]", again.what()}, true);
+        }
+    }
+}
+
+}  // namespace
+
+void TExecuteDatabase::Registry() {
+    horse::TWorkerPools::Configure(kPool, 4, 100);
+    horse::THorseGroup("api/v1/nimbrel/").Post("execute/", doExecute);
+}
+
+void TExecuteDatabase::doExecute(horse::THorseRequest& req, horse::THorseResponse& res) {
+    std::string useSocket = "false";
+    req.Headers().TryGetValue("useSocket", useSocket);
+    useSocket = Lower(Trim(useSocket));
+    if (useSocket == "false") doAwait(req, res);
+    else if (useSocket == "true") doASync(req, res);
+    else Fail(res, std::runtime_error("Parametro Header \"useSocket\" inválido: use true ou false."));
+}
+
+void TExecuteDatabase::doAwait(horse::THorseRequest& req, horse::THorseResponse& res) {
+    try {
+        TRun run = ReadRequest(req);
+        TLibFunctions::PrintLogs(Tlogs{"[TExecuteDatabase.doAwait]", run.digest}, true);
+        switch (run.type) {
+            case TExecuteDatabaseType::edtNone: throw std::runtime_error(kTypeRequired);
+            case TExecuteDatabaseType::edtExecute:
+                run.connection->ExecuteSql(run.sql);
+                res.Send(TReturnDefault::getReturn(true, kDone, "")).Status(200);
+                break;
+            case TExecuteDatabaseType::edtOpen: {
+                json rows = Rows(*run.connection, run.sql, run.exportFieldsTypes);
+                res.Send(TReturnDefault::getReturn(TRequestRef(req), true, &rows, "")).Status(200);
+                break;
+            }
+        }
+    } catch (const std::exception& e) {
+        Fail(res, e);
+    }
+}
+
+void TExecuteDatabase::doASync(horse::THorseRequest& req, horse::THorseResponse& res) {
+    try {
+        auto run = std::make_shared<TRun>(ReadRequest(req));
+        TLibFunctions::PrintLogs(Tlogs{"[TExecuteDatabase.doASync]", run->digest}, true);
+        auto snapshot = std::make_shared<TRequestContent>(&req, true);
+        snapshot->DetachRequest();
+        std::shared_ptr<TTblProtocoloRequisicoes> record = TProtocolRequestController::initializeProtocol(req);
+        // The answer is taken before the run may change the record.
+        json data = record->ToJson();
+        const bool queued = horse::TWorkerPools::Pool(kPool).Enqueue(
+            TVars::AddThreadMonitor([run, snapshot, record] { RunInBackground(run, snapshot, record); }), "doASync");
+        if (!queued) {
+            record->Fstatus = 4;
+            record->Fresponse_content = "Fila de execuções cheia; tente novamente mais tarde.";
+            TStatusProtocolDAO(TLibFunctionsDatabase::newConnection()).AppendEditRecord(*record);
+            throw std::runtime_error(record->Fresponse_content);
+        }
+        res.Send(TReturnDefault::getReturn(TRequestRef(req), true, &data, "")).Status(200);
+    } catch (const std::exception& e) {
+        Fail(res, e);
+    }
+}

@@ -1,0 +1,33 @@
+// TExecuteDatabase: POST "/api/v1/nimbrel/execute/", through which other servers of the product family
+// run SQL on this server's database with the server's own credentials.
+//
+// Request: header "type" (required, any letter case): "edtExecute" runs a statement, "edtOpen" a query,
+// which must be one that Firebird reports as a plain SELECT (anything else is refused before it runs);
+// header "useSocket": "false" (the default) waits for the result, "true" runs in the background; body
+// {"command": the SQL text in Base64, "exportFieldsTypes": optional, for a query also the field types}.
+// The decoded statement is taken as UTF-8; bytes that are not UTF-8 are taken as ISO-8859-1 characters,
+// so no byte is lost or replaced. The statement is logged as its length and an MD5 of its Base64 text,
+// never as text.
+//
+// Answers (the envelope, status 200): "Comando executado com sucesso.", the rows as a JSON array, or, for
+// a background run, the new protocol record (status 0). The background run goes to the worker pool
+// "executeDatabase" (4 at once, 100 waiting); at its end the record gets status 2 and the result, or 4 and
+// the failure's message, and the requesting user a private hub notice (unless the body holds the key
+// "ignoresocket"). A missing, empty or unknown "type" (awaited) and a "useSocket" other than true or false
+// answer 400 with "Falha ao executar o commando", as does every failure before the run starts or during an
+// awaited run. Tokens of the employee portal never reach the route (401 from the Authorization guard).
+#pragma once
+
+#include "platform/web/HorseTypes.h"
+
+enum class TExecuteDatabaseType { edtNone, edtExecute, edtOpen };
+
+class TExecuteDatabase {
+public:
+    static void Registry();
+    static void doExecute(horse::THorseRequest& req, horse::THorseResponse& res);
+    static void doAwait(horse::THorseRequest& req, horse::THorseResponse& res);
+    static void doASync(horse::THorseRequest& req, horse::THorseResponse& res);
+
+    static constexpr const char* kPool = "executeDatabase";
+};

@@ -1,0 +1,29 @@
+// Secrets out of the records the server keeps or hands on (audit records, protocol records): a value
+// that would let its reader act as someone else is written "***".
+//
+// A name (header, query key, JSON member) is secret when it contains, in any letter case, AUTHORIZATION,
+// TOKEN, SENHA, PASSWORD, PASSWD, PSSWD, PWD, SECRET, SEGREDO, APIKEY, API_KEY or API-KEY, or is "key"
+// (the database password member of token subjects). A text is a credential by its form when it begins
+// with the scheme word "Bearer " or "Basic " or looks like a JWT ("eyJ..." with two dots).
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+namespace TSecretRedaction {
+
+inline constexpr const char* kMask = "***";
+
+bool IsSecretName(const std::string& AName);
+bool IsCredentialText(const std::string& AValue);
+// The value of a named entry: "***" when the name is secret or the value a credential.
+std::string Value(const std::string& AName, const std::string& AValue);
+// In place, at any depth: members with a secret name and strings that are credentials become "***"; a
+// string that holds a JSON object or array is masked inside (and written back compactly when it changed).
+void Json(nlohmann::ordered_json& AValue);
+// A body text: JSON through Json (written back compactly, other characters kept), a form text
+// ("a=1&senha=2") pair by pair, a credential as a whole; any other text as it is.
+std::string Text(const std::string& AText);
+
+}  // namespace TSecretRedaction
