@@ -6,7 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <stdexcept>
 
@@ -180,4 +188,76 @@ TEST(MainForm, TheMemoIsTheLogBox) {
     EXPECT_EQ(form.mmoLog->toPlainText(), QString("linha 7\nlinha 8\nlinha 9"));
     Click(&form, "btnClear");
     EXPECT_TRUE(form.IsEmpty());
+}
+
+// ---- the program's choice of its face ----
+
+namespace {
+
+struct TRun {
+    pid_t pid = -1;
+    std::string exe;  // what the process runs once it settled
+};
+
+// Starts the server program on an empty configuration (so that it cannot serve: no entity code).
+pid_t StartProgram(const std::string& AConfig, bool AConsole, bool ADisplay) {
+    const std::string program = NIMBREL_SERVER_EXE;
+    std::vector<std::string> args{program, "--config-dir", AConfig, "--product-dir", AConfig};
+    if (AConsole) args.push_back("--console");
+    std::vector<std::string> env{"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + AConfig, "PATH=/usr/bin:/bin"};
+    if (ADisplay) env.push_back("DISPLAY=:99");
+    std::vector<char*> argv, envp;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_t pid = -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, (AConfig + "/out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return rc == 0 ? pid : -1;
+}
+
+std::string ExeOf(pid_t pid) {
+    char buf[4096];
+    const ssize_t n = readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), buf, sizeof buf - 1);
+    return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+}
+
+// Waits (at most AMs) for the process to end; its exit status, or -1 while it runs.
+int WaitExit(pid_t pid, int AMs) {
+    int status = 0;
+    for (QElapsedTimer t; t.isValid() || (t.start(), true);) {
+        const pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        if (t.elapsed() > AMs) return -1;
+        QTest::qWait(20);
+    }
+    return -1;
+}
+
+}  // namespace
+
+TEST(ProgramFace, WithADisplayTheServerProgramOpensTheMainFormAndConsoleKeepsTheConsole) {
+    QTemporaryDir dir;
+    const std::string config = dir.path().toStdString();
+    const std::string desktop = std::string(NIMBREL_SERVER_EXE) + "_desktop";
+
+    // With a display: the desktop program, which stays open (the form reports the failed start) until SIGTERM.
+    const pid_t withForm = StartProgram(config, false, true);
+    ASSERT_GT(withForm, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ExeOf(withForm) == desktop; }, 10000)) << ExeOf(withForm);
+    EXPECT_EQ(WaitExit(withForm, 300), -1);
+    kill(withForm, SIGTERM);
+    EXPECT_EQ(WaitExit(withForm, 10000), 0);
+
+    // With --console, or without a display: the console, which ends at once with 1 (nothing to serve with).
+    for (auto [console, display] : {std::pair{true, true}, std::pair{false, false}}) {
+        const pid_t onConsole = StartProgram(config, console, display);
+        ASSERT_GT(onConsole, 0);
+        EXPECT_EQ(WaitExit(onConsole, 20000), 1) << "console " << console << " display " << display;
+    }
 }
