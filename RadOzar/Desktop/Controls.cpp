@@ -709,11 +709,7 @@ QAbstractButton* TRadOzarDesktop::SearchAndClickAdvGlowButton(QWidget* ASender, 
     QAbstractButton* button = nullptr;
     for (QWidget* scope : {control->parentWidget(), control->window(), QApplication::activeWindow()}) {
         if (!scope) continue;
-        for (auto* b : scope->findChildren<QPushButton*>(name))
-            if (b->property("GlowLook").toBool() || true) {
-                button = b;
-                break;
-            }
+        button = scope->findChild<QPushButton*>(name);
         if (button) break;
     }
     if (button) {

@@ -22,6 +22,7 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 using platform::text::Upper;

@@ -19,6 +19,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -285,6 +286,44 @@ TEST_F(DesktopForms, GridLooksAndReportEntryPoint) {
     } catch (const std::exception& e) {
         EXPECT_NE(std::string(e.what()).find("Erro - RadOzar.Modules.LibraryClass.001."), std::string::npos);
     }
+}
+
+TEST_F(DesktopForms, ControlsOnHiddenPagesGetTheFocusValuesAndTheirButtonsClicks) {
+    QWidget form;
+    auto* layout = new QVBoxLayout(&form);
+    auto* tabs = new QTabWidget(&form);
+    layout->addWidget(tabs);
+    auto* first = new QWidget;
+    auto* second = new QWidget;
+    auto* secondLayout = new QVBoxLayout(second);
+    tabs->addTab(first, "Um");
+    tabs->addTab(second, "Dois");
+    auto* edit = new QLineEdit(second);
+    edit->setObjectName("edtXCodigo");
+    secondLayout->addWidget(edit);
+    auto* button = new QPushButton("...", second);
+    button->setObjectName("FBCDCodigo");
+    secondLayout->addWidget(button);
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&clicks] { ++clicks; });
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.activateWindow();
+
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    TRadOzarDesktop::SetEditValue(edit, "123", true, false);
+    EXPECT_EQ(edit->text(), QString("123"));
+    EXPECT_EQ(tabs->currentIndex(), 1);  // the page that hid it is shown
+    EXPECT_TRUE(QTest::qWaitFor([&] { return edit->hasFocus(); }, 2000));
+
+    // "BTN" + "XCodigo" does not exist; then "FBCD" with the name from its fifth character on: "FBCDCodigo".
+    tabs->setCurrentIndex(0);
+    EXPECT_EQ(TRadOzarDesktop::SearchAndClickAdvGlowButton(edit, 3, "BTN"), button);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(TRadOzarDesktop::SearchAndClickAdvGlowButton(edit, 7, "BTN"), nullptr);  // no retry past 6
+
+    tabs->setTabEnabled(1, false);
+    EXPECT_FALSE(TRadOzarDesktop::ComponentFocus(edit));
 }
 
 // ---- thumbnails ----
