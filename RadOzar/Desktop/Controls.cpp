@@ -239,7 +239,14 @@ void TPictureList::ShowFolder(const std::string& AFolderName) {
         t.Filename = folder + entry.toStdString();
         t.Source = TThumbnailSource::tsFile;
         t.Caption = entry.toStdString();
-        if (!FBuffered) LoadPicture(t);
+        if (!FBuffered) {
+            try {
+                LoadPicture(t);
+            } catch (...) {
+                EndUpdate();  // the list is usable again; the failure goes on
+                throw;
+            }
+        }
     }
     EndUpdate();
 }
@@ -330,7 +337,13 @@ void TPictureList::DrawItem(QPainter& p, int AIndex, QRect ARect, bool ASelected
     QRect r = ARect.adjusted(2, 2, -2, -2);
     if (AIndex >= 0 && AIndex < Count()) {
         TThumbnail& t = Item(AIndex);
-        if (FBuffered && t.Picture.isNull()) LoadPicture(t);
+        // A file that cannot be read leaves its cell without a picture: nothing may leave a paint.
+        if (FBuffered && t.Picture.isNull()) {
+            try {
+                LoadPicture(t);
+            } catch (const std::exception&) {
+            }
+        }
         if (FShowCaption) {
             p.setPen(highlight ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::Text));
             const QString caption = p.fontMetrics().elidedText(Q(t.Caption), Qt::ElideRight, r.width());

@@ -335,19 +335,22 @@ TEST_F(DesktopForms, ThumbnailsOfAFolderAreReadWhenFirstDrawn) {
     ASSERT_TRUE(wide.save(dir.filePath("a.jpg"), "JPG"));
     ASSERT_TRUE(wide.save(dir.filePath("b.PNG"), "PNG"));
     ASSERT_TRUE(wide.save(dir.filePath("c.Gif"), "BMP"));  // the reader goes by content
+    std::ofstream(dir.filePath("d.bmp").toStdString()) << "not a picture";
     TPictureList list;
     list.resize(100, 300);
     list.ShowFolder(dir.path().toStdString() + "/*.*");
-    ASSERT_EQ(list.Count(), 2);
-    EXPECT_EQ(list.count(), 2);
+    ASSERT_EQ(list.Count(), 3);
+    EXPECT_EQ(list.count(), 3);
     EXPECT_EQ(list.Item(0).Caption, "a.jpg");
     EXPECT_EQ(list.Item(1).Caption, "c.Gif");
+    EXPECT_EQ(list.Item(2).Caption, "d.bmp");
     EXPECT_EQ(list.FilesRead(), 0);
     list.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
     Shot(&list, "thumbnails");
-    EXPECT_EQ(list.FilesRead(), 2);
+    EXPECT_EQ(list.FilesRead(), 3);
     EXPECT_FALSE(list.Item(0).Picture.isNull());
+    EXPECT_TRUE(list.Item(2).Picture.isNull());  // drawn empty
     EXPECT_NE(TRadOzarDesktop::PictureGetByCaption(&list, "C.GIF"), nullptr);
     EXPECT_EQ(TRadOzarDesktop::PictureGetByCaption(&list, "b.PNG"), nullptr);
 
@@ -355,6 +358,9 @@ TEST_F(DesktopForms, ThumbnailsOfAFolderAreReadWhenFirstDrawn) {
     unbuffered.SetBuffered(false);
     unbuffered.ShowFolder(dir.path().toStdString() + "/*.jpg");
     EXPECT_EQ(unbuffered.FilesRead(), 1);
+    EXPECT_THROW(unbuffered.ShowFolder(dir.path().toStdString() + "/*.bmp"), std::runtime_error);
+    unbuffered.Add();
+    EXPECT_EQ(unbuffered.count(), unbuffered.Count());  // the update ended with the failure
 }
 
 TEST_F(DesktopForms, ThumbnailGeometryAndUpdates) {
