@@ -66,6 +66,14 @@ QByteArray Placeholder(const std::string& name, int status) {
     return data;
 }
 
+platform::db::TFieldDef Field(const char* name, TFieldType type, int size) {
+    platform::db::TFieldDef f;
+    f.Name = name;
+    f.DataType = type;
+    f.Size = size;
+    return f;
+}
+
 TDMResourcesGeral*& ResourcesInstance() {
     static TDMResourcesGeral* instance = nullptr;
     return instance;
@@ -88,10 +96,10 @@ const std::vector<std::string>& TDMResourcesGeral::ImageNames() {
 }
 
 TDMResourcesGeral::TDMResourcesGeral() {
-    FImages.AddField({"NomeBotao", TFieldType::ftString, 30});
-    FImages.AddField({"IDStatus", TFieldType::ftInteger, 4});
-    FImages.AddField({"Arquivo", TFieldType::ftBlob, 0});
-    FImages.AddField({"TipoArquivo", TFieldType::ftString, 20});
+    FImages.AddField(Field("NomeBotao", TFieldType::ftString, 30));
+    FImages.AddField(Field("IDStatus", TFieldType::ftInteger, 4));
+    FImages.AddField(Field("Arquivo", TFieldType::ftBlob, 0));
+    FImages.AddField(Field("TipoArquivo", TFieldType::ftString, 20));
     for (const std::string& name : ImageNames())
         for (int status = 1; status <= 3; ++status) {
             const QByteArray png = Placeholder(name, status);

@@ -35,10 +35,6 @@ bool IsOneOf(TInitializeMode m, std::initializer_list<TInitializeMode> modes) {
 
 bool SkipTag(int tag) { return tag == 444 || tag == -1; }
 
-TColor Rgb(uint32_t rgb) {  // #RRGGBB as a colour reference (blue in the high byte)
-    return ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
-}
-
 TVariables* Vars() { return TVariables::Current(); }
 TColor VarColor(TColor TVariables::*field) { return Vars() ? Vars()->*field : 0; }
 

@@ -48,6 +48,16 @@ protected:
     TVariables::TScope scope_{vars_};
 };
 
+platform::db::TFieldDef Field(const char* name, TFieldType type, int size, int precision = 0, int scale = 0) {
+    platform::db::TFieldDef f;
+    f.Name = name;
+    f.DataType = type;
+    f.Size = size;
+    f.Precision = precision;
+    f.Scale = scale;
+    return f;
+}
+
 QStackedWidget* Pages(QWidget* box) { return box->findChild<QStackedWidget*>("nbtMaster"); }
 
 }  // namespace
@@ -167,7 +177,7 @@ TEST_F(DesktopForms, DateEditRefusesAnInvalidDateWhenLeftAndKeepsTheFocus) {
         static_cast<QMessageBox*>(box)->accept();
     });
     other->setFocus();
-    QTest::qWaitFor([&] { return *answered && !QApplication::activeModalWidget(); }, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return *answered && !QApplication::activeModalWidget(); }, 5000));
     EXPECT_EQ(shown, QString::fromUtf8("Data inválida: 31/02/2024"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return date->hasFocus(); }, 2000));
 
@@ -236,12 +246,12 @@ std::string ZipEntry(const std::string& zipFile, const char* name) {
 
 TEST_F(DesktopForms, ExportWritesTheDatasetFromItsCurrentRecordByFieldType) {
     TMemDataSet ds;
-    ds.AddField({"CODIGO", TFieldType::ftInteger, 4});
-    ds.AddField({"NOME", TFieldType::ftString, 60});
-    ds.AddField({"VALOR", TFieldType::ftBCD, 8, 18, 2});
-    ds.AddField({"DATA", TFieldType::ftDate, 4});
-    ds.AddField({"CPF", TFieldType::ftString, 11});
-    ds.AddField({"CNPJ", TFieldType::ftString, 14});
+    ds.AddField(Field("CODIGO", TFieldType::ftInteger, 4));
+    ds.AddField(Field("NOME", TFieldType::ftString, 60));
+    ds.AddField(Field("VALOR", TFieldType::ftBCD, 8, 18, 2));
+    ds.AddField(Field("DATA", TFieldType::ftDate, 4));
+    ds.AddField(Field("CPF", TFieldType::ftString, 11));
+    ds.AddField(Field("CNPJ", TFieldType::ftString, 14));
     for (int i = 1; i <= 4; ++i)
         ds.AppendRow({TValue::Int(i), TValue::Text("  Nome " + std::to_string(i) + " "), TValue::Decimal(1250 * i, -2),
                       i == 4 ? TValue::Null() : TValue::Date(45323.0 + i), TValue::Text("123"), TValue::Text("4567")});
@@ -555,7 +565,7 @@ TEST_F(DesktopForms, PdfViewerShowsPagesZoomsRotatesPrintsAndSaves) {
         std::string mode;
         bool in, out;
     };
-    for (const Zoom z : {Zoom{4, "zoom", true, true}, Zoom{10, "auto", false, false}, Zoom{11, "fitHeight", false, false},
+    for (const Zoom& z : {Zoom{4, "zoom", true, true}, Zoom{10, "auto", false, false}, Zoom{11, "fitHeight", false, false},
                          Zoom{12, "fitWidth", false, false}, Zoom{9, "zoom", false, true}, Zoom{0, "zoom", true, false}}) {
         viewer->ComboBoxZoom->setCurrentIndex(z.index);
         EXPECT_EQ(viewer->ScaleMode(), z.mode) << z.index;
