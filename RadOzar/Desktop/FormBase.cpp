@@ -15,6 +15,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QStyleOption>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -60,6 +64,26 @@ public:
 
 private:
     QEventLoop& loop_;
+};
+
+// The tab painter of page controls: the tabs of pages named with "ESOCIAL" in blue with white text.
+class TPageControlTabStyle : public QProxyStyle {
+public:
+    explicit TPageControlTabStyle(QTabBar* bar) : bar_(bar) {}
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        if (element == CE_TabBarTabShape && bar_) {
+            const int index = bar_->tabAt(option->rect.center());
+            if (index >= 0 && bar_->tabData(index).toString() == "ESOCIAL") {
+                painter->fillRect(option->rect, QColor("#0069A0"));
+                return;
+            }
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+
+private:
+    QPointer<QTabBar> bar_;
 };
 
 void SetWidgetColor(QWidget* w, QPalette::ColorRole role, const QColor& c) {
@@ -431,6 +455,20 @@ void TRadOzar::ApplyPropertyRules(QWidget* c, const TPropertyRules& ARules, cons
         if (auto* tabs = qobject_cast<QTabWidget*>(c)) {
             for (int i = 1; i < tabs->count(); ++i)
                 if (Tag(tabs->widget(i)) != 5000) SetTag(tabs->widget(i), 1000);
+            QTabBar* bar = tabs->tabBar();
+            for (int i = 0; i < tabs->count(); ++i) {
+                tabs->setTabText(i, tabs->tabText(i).remove('&'));
+                if (!tabs->widget(i)->objectName().toUpper().contains("ESOCIAL")) continue;
+                bar->setTabData(i, "ESOCIAL");
+                bar->setTabTextColor(i, Qt::white);
+                tabs->widget(i)->setProperty("TabColor", QColor("#0069A0"));
+            }
+            if (!bar->property("PageControlDrawTab").toBool()) {
+                auto* style = new TPageControlTabStyle(bar);
+                style->setParent(bar);
+                bar->setStyle(style);
+                bar->setProperty("PageControlDrawTab", true);
+            }
             tabs->update();
         }
         if (auto* grid = qobject_cast<QTableWidget*>(c)) {

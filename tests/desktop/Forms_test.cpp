@@ -290,6 +290,14 @@ TEST_F(DesktopForms, GridLooksAndReportEntryPoint) {
     TRadOzarDesktop::DefaultPropertiesAdvColumnGrid(&grid);
     EXPECT_EQ(grid.columnWidth(0), 16);
     EXPECT_EQ(grid.horizontalHeaderItem(0)->text(), QString());
+    grid.setItem(1, 1, new QTableWidgetItem("x"));
+    grid.setHorizontalHeaderItem(2, new QTableWidgetItem("Nome"));
+    TRadOzarDesktop::ClearGrid(&grid, 3, true, true, 2);
+    EXPECT_EQ(grid.rowCount(), 3);
+    EXPECT_EQ(grid.columnCount(), 2);
+    EXPECT_EQ(grid.item(1, 1), nullptr);
+    EXPECT_EQ(grid.horizontalHeaderItem(1)->text(), QString());
+    EXPECT_TRUE(grid.property("FloatingFooterVisible").toBool());
     try {
         TModulesLibrary::ReportExecute(1, nullptr, TReportPreview::rpReportPreviewTipo01);
         FAIL();
@@ -419,6 +427,13 @@ public:
         btnOk = static_cast<QPushButton*>(add(new QPushButton("OK"), "BTNOK", 0));
         fbFirst = static_cast<QPushButton*>(add(new QPushButton("<<"), "FBPRIMEIRO", 0));
         add(new TXvDateEdit, "edtData", 0);
+        pages = static_cast<QTabWidget*>(add(new QTabWidget, "pgcDados", 0));
+        auto* general = new QWidget;
+        general->setObjectName("tabGeral");
+        auto* esocial = new QWidget;
+        esocial->setObjectName("tabEsocialEventos");
+        pages->addTab(general, "&Geral");
+        pages->addTab(esocial, "e&Social");
     }
     void InitializeTest(const TMetaValue& AParams) {
         auto* p = dynamic_cast<TFormParams*>(AParams.Object());
@@ -430,6 +445,7 @@ public:
     QLabel* lblTitle;
     QTableView* dbGrid;
     QPushButton *btnOk, *fbFirst;
+    QTabWidget* pages;
     TArrayValue Received;
     int Initialized = 0;
 };
@@ -476,11 +492,22 @@ TEST_F(DesktopForms, MakeFormCallsInitializeByNameAndTheLookPassFollowsTheTags) 
     EXPECT_FALSE(form->fbFirst->property("GlowLook").toBool());
     EXPECT_EQ(form->fbFirst->property("Picture").toString(), QString("FBPRIMEIRO"));
 
+    // Page controls: later pages enabled only in edit; eSocial pages drawn in blue and white.
+    EXPECT_EQ(TRadOzar::Tag(form->pages->widget(1)), 1000);
+    EXPECT_EQ(form->pages->tabText(1), QString("eSocial"));
+    EXPECT_EQ(form->pages->tabBar()->tabTextColor(1), QColor(Qt::white));
+    EXPECT_FALSE(form->pages->widget(0)->property("TabColor").isValid());
+    EXPECT_EQ(form->pages->widget(1)->property("TabColor").value<QColor>(), QColor("#0069A0"));
+    form->resize(400, 500);
+    Shot(form.get(), "form-base");
+
     // The edit-state pass.
     TRadOzar::SetPropertiesExtend(form.get(), true, false);
     EXPECT_TRUE(form->edtInEdit->isEnabled());
     EXPECT_FALSE(form->edtOutOfEdit->isEnabled());
+    EXPECT_TRUE(form->pages->widget(1)->isEnabled());
     TRadOzar::SetPropertiesExtend(form.get(), false, false);
+    EXPECT_FALSE(form->pages->widget(1)->isEnabled());
     EXPECT_FALSE(form->edtInEdit->isEnabled());
     EXPECT_TRUE(form->edtOutOfEdit->isEnabled());
     EXPECT_FALSE(form->edtLeftAlone->property("ReadOnly").isValid());
