@@ -55,8 +55,16 @@ QByteArray Placeholder(const std::string& name, int status) {
     QFont f = p.font();
     f.setPixelSize(12);
     f.setBold(true);
+    // The message icons show their sign; the others the first letters of their subject.
+    static const std::pair<const char*, const char*> kSigns[] = {
+        {"IMG_MSG_ATENCAO", "!"}, {"IMG_MSG_ERRO", "X"}, {"IMG_MSG_PERGUNTA", "?"}, {"IMG_MSG_INFO", "i"}};
+    QString subject = QString::fromStdString(name).section('_', 1).left(2);
+    for (auto [icon, sign] : kSigns)
+        if (name == icon) {
+            subject = sign;
+            f.setPixelSize(20);
+        }
     p.setFont(f);
-    const QString subject = QString::fromStdString(name).section('_', 1).left(2);
     p.drawText(QRect(0, 0, 32, 32), Qt::AlignCenter, subject.isEmpty() ? QString::fromStdString(name).left(2) : subject);
     p.end();
     QByteArray data;
