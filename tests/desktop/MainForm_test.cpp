@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <stdexcept>
 
 using namespace desktop_test;
@@ -244,6 +245,8 @@ int WaitExit(pid_t pid, int AMs) {
 TEST(ProgramFace, WithADisplayTheServerProgramOpensTheMainFormAndConsoleKeepsTheConsole) {
     QTemporaryDir dir;
     const std::string config = dir.path().toStdString();
+    // Its log lines and hub posts go to a port where nothing listens.
+    std::ofstream(config + "/Vidazori.ini") << "[NIMBREL_PYX]\nLogServicePort=1\nHubPort=1\nAutoStartGuardian=0\n";
     const std::string desktop = std::string(NIMBREL_SERVER_EXE) + "_desktop";
 
     // With a display: the desktop program, which stays open (the form reports the failed start) until SIGTERM.
