@@ -749,6 +749,43 @@ QAbstractButton* TRadOzarDesktop::SearchAndClickAdvGlowButton(QWidget* ASender, 
     return nullptr;
 }
 
+bool TRadOzarDesktop::ControlCheckState(QWidget* AControl, const std::vector<TControlStateFlag>& AStates) {
+    if (!AControl) return false;
+    auto inState = [&AStates](QWidget* w) {
+        for (TControlStateFlag s : AStates) {
+            switch (s) {
+                case TControlStateFlag::csLButtonDown:
+                    if (w->underMouse() && (QApplication::mouseButtons() & Qt::LeftButton)) return true;
+                    break;
+                case TControlStateFlag::csClicked:
+                    if (auto* b = qobject_cast<QAbstractButton*>(w); b && b->isDown()) return true;
+                    break;
+                case TControlStateFlag::csFocusing:
+                    if (w->hasFocus()) return true;
+                    break;
+            }
+        }
+        return false;
+    };
+    if (inState(AControl)) return true;
+    const auto children = AControl->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    if (children.size() >= 255) return false;
+    for (QWidget* child : children)
+        if (inState(child)) return true;
+    return false;
+}
+
+bool TRadOzarDesktop::ControlCheckClick(QWidget* AControl) {
+    return ControlCheckState(AControl, {TControlStateFlag::csLButtonDown, TControlStateFlag::csClicked,
+                                        TControlStateFlag::csFocusing});
+}
+
+bool TRadOzarDesktop::ControlCheckClick(const std::vector<QWidget*>& AControls) {
+    for (QWidget* w : AControls)
+        if (ControlCheckClick(w)) return true;
+    return false;
+}
+
 std::string TRadOzarDesktop::SelectDirectory(const std::string& AInitialDir, const std::string& ATitle, const std::string&) {
     const std::string dir = std::filesystem::path(AInitialDir).parent_path().string();
     return QFileDialog::getExistingDirectory(nullptr, Q(ATitle), Q(dir), QFileDialog::ShowDirsOnly).toStdString();

@@ -192,6 +192,13 @@ public:
     // among the control's siblings, then its window's widgets; else, while ASizePrefix is below 6, tries
     // again with ASizePrefix + 1 and the prefix "FBCD". Returns the button clicked, or nullptr.
     static QAbstractButton* SearchAndClickAdvGlowButton(QWidget* ASender, int ASizePrefix, const std::string& APrefix);
+    // Control states: the left button held on it, pressed (a button held down), taking the focus.
+    enum class TControlStateFlag { csLButtonDown, csClicked, csFocusing };
+    // Whether the control, or one of its direct children (when it has fewer than 255), is in one of the states.
+    static bool ControlCheckState(QWidget* AControl, const std::vector<TControlStateFlag>& AStates);
+    // The states of a click in progress; the list form: whether any control is in one.
+    static bool ControlCheckClick(QWidget* AControl);
+    static bool ControlCheckClick(const std::vector<QWidget*>& AControls);
     static std::string SelectDirectory(const std::string& AInitialDir, const std::string& ATitle,
                                        const std::string& ALabelButton);
     static std::string SelectFile(const std::string& AInitialDir, const std::string& ATitle,

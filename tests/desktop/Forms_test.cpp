@@ -340,6 +340,17 @@ TEST_F(DesktopForms, ControlsOnHiddenPagesGetTheFocusValuesAndTheirButtonsClicks
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(TRadOzarDesktop::SearchAndClickAdvGlowButton(edit, 7, "BTN"), nullptr);  // no retry past 6
 
+    // A button held down is "clicked", for itself and for its parent page.
+    QWidget idle;
+    EXPECT_FALSE(TRadOzarDesktop::ControlCheckClick(&idle));
+    EXPECT_FALSE(TRadOzarDesktop::ControlCheckState(second, {TRadOzarDesktop::TControlStateFlag::csClicked}));
+    button->setDown(true);
+    EXPECT_TRUE(TRadOzarDesktop::ControlCheckClick(button));
+    EXPECT_TRUE(TRadOzarDesktop::ControlCheckClick(second));
+    EXPECT_TRUE(TRadOzarDesktop::ControlCheckClick(std::vector<QWidget*>{&idle, second}));
+    EXPECT_FALSE(TRadOzarDesktop::ControlCheckState(second, {TRadOzarDesktop::TControlStateFlag::csLButtonDown}));
+    button->setDown(false);
+
     tabs->setTabEnabled(1, false);
     EXPECT_FALSE(TRadOzarDesktop::ComponentFocus(edit));
 }
