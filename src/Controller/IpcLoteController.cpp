@@ -163,6 +163,9 @@ void TIpcLoteController::doListFull(horse::THorseRequest& Req, horse::THorseResp
             Req.Query().AddOrSetValue("cdlote", std::to_string(detail->Fcdlote));
             Req.Query().AddOrSetValue("ano", std::to_string(detail->Fano));
             Req.Query().AddOrSetValue("entCodigo", std::to_string(detail->Fent_codigo));
+            // The rest of the batch's key: another system's batch of the same number is another batch.
+            Req.Query().AddOrSetValue("idsistema", std::to_string(detail->Fidsistema));
+            Req.Query().AddOrSetValue("tplote", std::to_string(detail->Ftplote));
             TIpcItemDotacaoDAO items(connection);
             if (auto found = items.getIpcItemDotacao(Req))
                 for (const auto& item : found->Array())

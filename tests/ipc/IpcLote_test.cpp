@@ -218,6 +218,18 @@ TEST_F(IpcLoteRoutes, SaveWritesTheBatchAndReplacesItsItemsInOneTransaction) {
               1);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM IPC_ITEM_DOTACAO WHERE CDLOTE = 30 AND CDITEM = 2 AND SUB_ELEMENTO IS NULL"), 1);
 
+    // Read back in detail once accounting has given the batch its month (the save leaves MES_CONTABIL to it,
+    // and the list joins the items on it).
+    EXPECT_EQ(ItemsOfList(ApiClient()->Get(kBase + "?cdlote=30", Period())), json::array());
+    Sql("UPDATE IPC_LOTE SET MES_CONTABIL = 3 WHERE CDLOTE = 30 AND ANO = 2041");
+    res = ApiClient()->Get(kBase + "/detalhe?cdlote=30", Period());
+    ASSERT_EQ(res->status, 200) << res->body;
+    json details = Body(res)["data"]["ipcLoteDetalheArray"];
+    ASSERT_EQ(details.size(), 3u) << "once per item row";
+    EXPECT_EQ(details[0]["ipcItemDotacaoArray"].size(), 3u) << "not the item of system 4's batch 30";
+    EXPECT_EQ(details[0]["usuario"], 77);
+    EXPECT_EQ(details[0]["dtinicio"], "01/03/2041");
+
     // Saved again (PUT) with one item: the batch's old items go, the other batches' stay.
     res = Post(SaveBody(30, {NewItem(5)}), "PUT");
     ASSERT_EQ(res->status, 200) << res->body;
