@@ -5,6 +5,7 @@
 #include "tests/fakes/FakeAccountingBatches.h"
 #include "tests/fakes/ServerFixture.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
+#include "src/DAO/ipc_loteDAO.h"
 
 #include <gtest/gtest.h>
 
@@ -334,4 +335,50 @@ TEST_F(IpcLoteRoutes, DeleteTakesOnlyTheBatchOfTheRequestsYear) {
     ASSERT_EQ(res->status, 400);
     EXPECT_EQ(Body(res)["data"], "Falha ao excluir o Lote.");
     EXPECT_NE(res->body.find("abc"), std::string::npos);
+}
+
+TEST_F(IpcLoteRoutes, DeductionsSaveReturnTheirCodeAndDeleteByBatchOfTheYear) {
+    auto connection = TLibFunctionsDatabase::newConnection();
+    TIpcItemDotacaoDescontoDAO dao(connection);
+    horse::THorseRequest req;
+    TIpcItemDotacaoDesconto d;
+    d.Fano = 2041;
+    d.Fmes = 3;
+    d.Fent_codigo = 5;
+    d.Fcdlote = 70;
+    d.Fcodreduzido = 900;
+    d.Fvalor = 4.25;
+    d.Fdatamod = "15/03/2041";
+    d.Fcodigo = 0;
+    dao.AppendEditRecord(d, TTipoAcaoGravar::tpPost, req);
+    ASSERT_GT(d.Fcodigo, 0) << "numbered by the database";
+    const int first = d.Fcodigo;
+    d.Fvalor = 5;
+    dao.AppendEditRecord(d, TTipoAcaoGravar::tpPut, req);
+    EXPECT_EQ(d.Fcodigo, first);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM IPC_ITEM_DOTACAO_DESCONTO WHERE CDLOTE = 70 AND VALOR = 5 AND DATAMOD = "
+                    "'2041-03-15'"),
+              1);
+    d.Fcodigo = 0;
+    d.Fano = 2040;
+    dao.AppendEditRecord(d, TTipoAcaoGravar::tpPost, req);
+    EXPECT_TRUE(dao.DeleteRecordByIdMaster(70, 2041, 5));
+    EXPECT_FALSE(dao.DeleteRecordByIdMaster(70, 2041, 5));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM IPC_ITEM_DOTACAO_DESCONTO WHERE CDLOTE = 70"), 1) << "the other year's stays";
+    EXPECT_TRUE(dao.DeleteRecordById(d.Fcodigo));
+    EXPECT_FALSE(dao.DeleteRecordById(d.Fcodigo));
+}
+
+TEST_F(IpcLoteRoutes, ListAndItemsArePaged) {
+    for (int n : {80, 81, 82, 83}) {
+        Batch(n, 2041, "0");
+        Item(n, 2041, 1);
+    }
+    auto headers = Period();
+    headers.emplace("XV-Paginate", "true");
+    headers.emplace("offset", "2");
+    headers.emplace("page", "2");
+    auto res = ApiClient()->Get(kBase, headers);
+    ASSERT_EQ(res->status, 200) << res->body;
+    EXPECT_EQ(Numbers(ItemsOfList(res)), (std::vector<int>{82, 83}));
 }
