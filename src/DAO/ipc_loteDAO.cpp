@@ -245,7 +245,9 @@ std::unique_ptr<TIpcItemDotacaoArrayList> TIpcItemDotacaoDAO::getIpcItemDotacao(
         // The count runs over the same rows, its values bound the same way.
         TStatement count = st;
         count.sql = "SELECT COUNT(TMP.CDLOTE) QTD FROM " + inner + " AS TMP";
-        if (!filter.empty()) count.sql += " WHERE " + filter;
+        // The same condition without its order, which a count cannot take.
+        const std::string where = TLibFunctionsDatabase::getFilter(TIpcItemDotacao::Meta(), QueryOf(Req), false);
+        if (!where.empty()) count.sql += " WHERE " + where;
         IDataSetPtr counted = count.Open(*Fconnection);
         counted->DataSet().First();
         TLibFunctionsDatabase::getpaginateCount(Req, counted->DataSet().FieldByName("QTD").AsInteger());
@@ -339,7 +341,9 @@ std::unique_ptr<TIpcItemDotacaoDescontoArrayList> TIpcItemDotacaoDescontoDAO::ge
     if (paged) {
         TStatement count = st;
         count.sql = "SELECT COUNT(TMP.CODIGO) QTD FROM " + inner + " AS TMP";
-        if (!filter.empty()) count.sql += " WHERE " + filter;
+        // The same condition without its order, which a count cannot take.
+        const std::string where = TLibFunctionsDatabase::getFilter(TIpcItemDotacaoDesconto::Meta(), QueryOf(Req), false);
+        if (!where.empty()) count.sql += " WHERE " + where;
         IDataSetPtr counted = count.Open(*Fconnection);
         counted->DataSet().First();
         TLibFunctionsDatabase::getpaginateCount(Req, counted->DataSet().FieldByName("QTD").AsInteger());
