@@ -90,7 +90,8 @@ TEST_F(DesktopForms, BoxesShowTheirButtonsInOrderWithTheDefaultFocused) {
     auto answered = AnswerNextModal([&](QWidget* box) {
         for (auto* b : box->findChildren<QPushButton*>())
             if (b->isVisible() && b->objectName().startsWith("BTN")) buttons.emplace_back(b->objectName().toStdString(), b->x());
-        focused = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+        // The box's own focus child: set when it opens, whether or not the window is active yet.
+        focused = box->focusWidget() ? box->focusWidget()->objectName() : QString();
         Shot(box, "message-box");
         Click(box, "BTN_CANCELAR");
     });

@@ -228,6 +228,15 @@ std::string ExeOf(pid_t pid) {
     return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
 }
 
+// Whether the process takes SIGTERM as a stop request yet: the program blocks it on its main thread and waits
+// for it on a thread of its own (the blocked-signals mask of /proc/<pid>/status).
+bool CatchesSigterm(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("SigBlk:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1u;
+    return false;
+}
+
 // Waits (at most AMs) for the process to end; its exit status, or -1 while it runs.
 int WaitExit(pid_t pid, int AMs) {
     int status = 0;
@@ -252,7 +261,8 @@ TEST(ProgramFace, WithADisplayTheServerProgramOpensTheMainFormAndConsoleKeepsThe
     // With a display: the desktop program, which stays open (the form reports the failed start) until SIGTERM.
     const pid_t withForm = StartProgram(config, false, true);
     ASSERT_GT(withForm, 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ExeOf(withForm) == desktop; }, 10000)) << ExeOf(withForm);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ExeOf(withForm) == desktop && CatchesSigterm(withForm); }, 20000))
+        << ExeOf(withForm);
     EXPECT_EQ(WaitExit(withForm, 300), -1);
     kill(withForm, SIGTERM);
     EXPECT_EQ(WaitExit(withForm, 10000), 0);
