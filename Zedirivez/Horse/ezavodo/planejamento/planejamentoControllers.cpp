@@ -1,0 +1,127 @@
+#include "Zedirivez/Horse/ezavodo/planejamento/planejamentoControllers.h"
+
+#include "Zedirivez/Horse/ezavodo/EzavodoExchange.h"
+#include "Zedirivez/Horse/ezavodo/EzavodoRequests.h"
+#include "Zedirivez/Horse/ezavodo/planejamento/MetasFisicasRealizadasModelClass.h"
+#include "Zedirivez/Horse/ezavodo/planejamento/leiOrcamentariaAnualModelClass.h"
+#include "Zedirivez/Horse/ezavodo/planejamento/planoPluriAnualAlteracaoModelClass.h"
+#include "Zedirivez/Horse/ezavodo/planejamento/planoPluriAnualModelClass.h"
+#include "Zedirivez/lib/LibFunctionsLog.h"
+#include "Zedirivez/lib/ReturnDefault.h"
+#include "Zedirivez/lib/ServerConfig.h"
+#include "platform/web/Horse.h"
+
+#include <memory>
+#include <stdexcept>
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+const char* const kBase = "api/v2/nimbrel/ezavodo";
+const char* const kPlanFailure = "Não foi possível enviar o plano pluri anual para o sistema Ezavodo";
+const char* const kLawFailure = "Não foi possível enviar a lei orçamentária para o sistema Ezavodo";
+
+void Log(const std::string& ATitle, const std::string& AMessage) {
+    TLibFunctions::PrintLogs(Tlogs{ATitle, AMessage}, TServerSettings::ShowLogs);
+}
+
+// The path of the incoming request; a detached copy has none, so no version rule applies to it.
+std::string PathOf(TRequestRef ARequest) { return ARequest.IsLive() ? ARequest.live->PathInfo() : std::string(); }
+
+TDocumentReader Documents() {
+    return [](const std::string& AName) {
+        if (!TEzavodoExchange::ReadDocument) throw std::runtime_error("O Arquivo informado não é válido");
+        return TEzavodoExchange::ReadDocument(AName);
+    };
+}
+
+json Post(TRequestRef ARequest, TRecSendRequest ARecord) {
+    if (!TEzavodoExchange::SendRecord) throw std::runtime_error("Cliente do e-Zavodo não disponível");
+    return TEzavodoExchange::SendRecord(ARequest, std::move(ARecord), true);
+}
+
+// Send's frame: the missing-model check, the request built by `build`, the exchange, and its log line.
+template <class TModel, class TBuild>
+json SendFrame(const char* ATitle, const char* AMissing, TRequestRef ARequest, TModel* AModel, TBuild build) {
+    try {
+        if (!AModel) throw std::runtime_error(AMissing);
+        return Post(ARequest, build(*AModel));
+    } catch (const std::exception& e) {
+        Log(ATitle, e.what());
+        throw std::runtime_error(e.what());
+    }
+}
+
+// doSend's frame: the body read into a new payload, Send, and the envelope of its answer.
+template <class TModel, class TSend>
+void HandleFrame(const char* ATitle, const char* AFailure, horse::THorseRequest& req, horse::THorseResponse& res,
+                 TSend send) {
+    try {
+        auto model = std::make_unique<TModel>();
+        TEzavodoRequests::ReadPlanningBody(*model, req.Body());
+        json data = send(TRequestRef(req), model.get());
+        res.Send(TReturnDefault::getReturn(req, true, &data, "")).Status(200);
+    } catch (const std::exception& e) {
+        Log(ATitle, e.what());
+        res.Send(TReturnDefault::getReturn(false, e.what(), AFailure)).Status(400);
+    }
+}
+
+}  // namespace
+
+void TplanoPluriAnualController::Registry() {
+    horse::THorseGroup(kBase).Post("/planoPluriAnual/:codigoUG", doSend);
+}
+
+void TplanoPluriAnualController::doSend(horse::THorseRequest& req, horse::THorseResponse& res) {
+    HandleFrame<TPlanoPluriAnualModelClass>("[TplanoPluriAnualController.doSend]", kPlanFailure, req, res, Send);
+}
+
+json TplanoPluriAnualController::Send(TRequestRef ARequest, TPlanoPluriAnualModelClass* AModel) {
+    return SendFrame("[TplanoPluriAnualController.Send]", "Dados invalidos.", ARequest, AModel, [&](auto& m) {
+        return TEzavodoRequests::PlanoPluriAnual(m, PathOf(ARequest), Documents());
+    });
+}
+
+void TPlanoPluriAnualAlteracaoController::Registry() {
+    horse::THorseGroup(kBase).Post("/planoPluriAnualAlteracao/:codigoUG", doSend);
+}
+
+void TPlanoPluriAnualAlteracaoController::doSend(horse::THorseRequest& req, horse::THorseResponse& res) {
+    HandleFrame<TPlanoPluriAnualAlteracaoModelClass>("[TPlanoPluriAnualAlteracaoController.doSend]", kPlanFailure, req,
+                                                     res, Send);
+}
+
+json TPlanoPluriAnualAlteracaoController::Send(TRequestRef ARequest, TPlanoPluriAnualAlteracaoModelClass* AModel) {
+    return SendFrame("[TPlanoPluriAnualAlteracaoController.Send]", "Dados invalidos.", ARequest, AModel, [&](auto& m) {
+        return TEzavodoRequests::PlanoPluriAnualAlteracao(m, PathOf(ARequest), Documents());
+    });
+}
+
+void TMetasFisicasRealizadaslController::Registry() {
+    horse::THorseGroup(kBase).Post("/planoPluriAnual/metasFisicasRealizadas/:codigoUG", doSend);
+}
+
+void TMetasFisicasRealizadaslController::doSend(horse::THorseRequest& req, horse::THorseResponse& res) {
+    HandleFrame<TMetasFisicasRealizadasModel>("[TMetasFisicasRealizadaslController.doSend]", kPlanFailure, req, res, Send);
+}
+
+json TMetasFisicasRealizadaslController::Send(TRequestRef ARequest, TMetasFisicasRealizadasModel* AModel) {
+    return SendFrame("[TMetasFisicasRealizadaslController.Send]", "Dados invalidos.", ARequest, AModel,
+                     [](auto& m) { return TEzavodoRequests::MetasFisicasRealizadas(m); });
+}
+
+void TLeiOrcamentariaAnualController::Registry() {
+    horse::THorseGroup(kBase).Post("/leiorcamentariaanual/:codigoUG", doSend);
+}
+
+void TLeiOrcamentariaAnualController::doSend(horse::THorseRequest& req, horse::THorseResponse& res) {
+    HandleFrame<TLeiOrcamentariaAnualModelClass>("[TLeiOrcamentariaAnualController.doSend]", kLawFailure, req, res, Send);
+}
+
+json TLeiOrcamentariaAnualController::Send(TRequestRef ARequest, TLeiOrcamentariaAnualModelClass* AModel) {
+    return SendFrame("[TLeiOrcamentariaAnualController.Send]", "Dados inválidos.", ARequest, AModel, [&](auto& m) {
+        return TEzavodoRequests::LeiOrcamentariaAnual(m, PathOf(ARequest), Documents());
+    });
+}

@@ -1,0 +1,43 @@
+// The planning submissions to eZavodo, each a POST of the route group "api/v2/nimbrel/ezavodo" whose
+// route parameter codigoUG names the management unit: the multi-year plan, its amendment, the physical
+// targets achieved and the annual budget law. The handler reads the body into the payload, Send completes
+// it (documents, record counts, version rules) and posts it through the exchange; the answer is the
+// exchange's result list, or 400 with the failure's message.
+#pragma once
+
+#include "Zedirivez/types/report.h"
+
+#include <nlohmann/json.hpp>
+
+class TPlanoPluriAnualModelClass;
+class TPlanoPluriAnualAlteracaoModelClass;
+class TMetasFisicasRealizadasModel;
+class TLeiOrcamentariaAnualModelClass;
+
+class TplanoPluriAnualController {
+public:
+    static void Registry();
+    static void doSend(horse::THorseRequest& req, horse::THorseResponse& res);
+    static nlohmann::ordered_json Send(TRequestRef ARequest, TPlanoPluriAnualModelClass* AModel);
+};
+
+class TPlanoPluriAnualAlteracaoController {
+public:
+    static void Registry();
+    static void doSend(horse::THorseRequest& req, horse::THorseResponse& res);
+    static nlohmann::ordered_json Send(TRequestRef ARequest, TPlanoPluriAnualAlteracaoModelClass* AModel);
+};
+
+class TMetasFisicasRealizadaslController {
+public:
+    static void Registry();
+    static void doSend(horse::THorseRequest& req, horse::THorseResponse& res);
+    static nlohmann::ordered_json Send(TRequestRef ARequest, TMetasFisicasRealizadasModel* AModel);
+};
+
+class TLeiOrcamentariaAnualController {
+public:
+    static void Registry();
+    static void doSend(horse::THorseRequest& req, horse::THorseResponse& res);
+    static nlohmann::ordered_json Send(TRequestRef ARequest, TLeiOrcamentariaAnualModelClass* AModel);
+};
