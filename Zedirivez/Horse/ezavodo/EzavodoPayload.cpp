@@ -323,7 +323,9 @@ std::string TEzavodoPayload::PercentEncode(const std::string& AValue) {
     std::string out;
     out.reserve(AValue.size());
     for (unsigned char c : AValue) {
-        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+        const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                                c == '_' || c == '.' || c == '~';
+        if (unreserved) {
             out += static_cast<char>(c);
         } else {
             out += '%';
