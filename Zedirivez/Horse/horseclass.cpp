@@ -245,6 +245,9 @@ void Tserver::initializeVars() {
         SettingOrEnv(ini, section, "FrameworkSubAdminSeed", "NIMBREL_FRAMEWORK_SUBADMIN_SEED");
     TFrameworkSettings::DeveloperMarker =
         ini.ReadString(section, "DeveloperMarker", TServerPlaces::ProductDir + "Windows/XV.INI");
+    TFrameworkSettings::GatewaySocketUrl = ini.ReadString(section, "GatewaySocketUrl", "");
+    TFrameworkSettings::GatewaySocketAccessValue =
+        SettingOrEnv(ini, section, "GatewaySocketAccessValue", "NIMBREL_GATEWAY_SOCKET_ACCESS_VALUE");
 #ifndef NIMBREL_SWAGGER_UI_DIR
 #define NIMBREL_SWAGGER_UI_DIR ""
 #endif
