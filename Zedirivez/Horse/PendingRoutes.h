@@ -9,10 +9,3 @@ class TEzavodoConfigControllerClass {
 public:
     static void Registry() {}
 };
-
-class THorseGuardian {
-public:
-    static inline std::string ServiceName;
-    static void Registry() {}
-    static void doStartGuardian() {}
-};

@@ -4,6 +4,7 @@
 #include "Zedirivez/Horse/PendingRoutes.h"
 #include "Zedirivez/Horse/controllers/WebSocketMessage.h"
 #include "Zedirivez/Horse/controllers/HorseAuth.h"
+#include "Zedirivez/Horse/controllers/HorseGuardian.h"
 #include "Zedirivez/Horse/controllers/executeDatabase.h"
 #include "Zedirivez/Horse/middlewares/Authorization.h"
 #include "Zedirivez/Horse/service/JwksValidator.h"
@@ -210,6 +211,11 @@ void Tserver::initializeVars() {
     TServerSettings::FilesRepositoryDir = ini.ReadString(section, "FilesRepositoryDir", "");
     TServerSettings::FilesTempDir = ini.ReadString(section, "FilesTempDir", "");
     TServerSettings::GatewayUrl = ini.ReadString(section, "GatewayUrl", "");
+    // The watchdog's intervals and the protocol test's period and rounds (ms; tests make them short).
+    THorseGuardian::QuickIntervalMs = std::max(1, r.Integer("GuardianQuickInterval", 5000));
+    THorseGuardian::IntervalMs = std::max(1, r.Integer("GuardianInterval", 500000));
+    THorseAuth::ProtocolTestPeriodMs = std::max(1, r.Integer("ProtocolTestPeriod", 5000));
+    THorseAuth::ProtocolTestMaxRounds = std::max(1, r.Integer("ProtocolTestMaxRounds", 720));
     // The data layer: client library per Firebird generation, administrator passwords, engine choice.
     TDatabaseSettings::ClientLibraryFB2 = ini.ReadString(section, "FirebirdClientFB2", "libfbclient.so.2");
     TDatabaseSettings::ClientLibraryFB3 = ini.ReadString(section, "FirebirdClientFB3", "libfbclient.so.2");
@@ -494,13 +500,16 @@ void Tserver::Reconfig(bool ACustomPath) {
 void Tserver::Stop() {
     TLibFunctions::printMemo("- Stopping Server", "", false);
     THorse::StopListen();
+    THorseGuardian::finalize();
+    THorseAuth::StopProtocolTests();
     TServerProduct::Get().OnDestroy();
     // A hub that is down would hold the senders in their retry pauses: they end now.
     TVars::closeXvScokect();
     // Audit records and background SQL runs under way may end, for a bounded time; then their pools stop.
     for (const char* pool : {"audit", TExecuteDatabase::kPool})
         horse::TWorkerPools::Pool(pool).WaitIdleFor(std::chrono::seconds(10));
-    for (const char* pool : {"default", "customPath", "socketSendMessage", "audit", TExecuteDatabase::kPool})
+    for (const char* pool : {"default", "customPath", "socketSendMessage", "audit", TExecuteDatabase::kPool,
+                             THorseAuth::kProtocolTestPool, THorseAuth::kCheckVersionPool})
         horse::TWorkerPools::Pool(pool).Stop();
     TPoolManager::finalize();
     TXvServer::clear();

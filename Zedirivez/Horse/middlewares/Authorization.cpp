@@ -67,7 +67,6 @@ const std::vector<std::string>& TServerHorseAuthorization::PublicPaths() {
         "api/v1/nimbrel/auth",
         "api/v1/nimbrel/logoff",
         "checkStatus",
-        "notifyUpdate",
         "api/v1/nimbrel/getFile",
         "api/v1/nimbrel/info",
         "api/v1/nimbrel/refresh-token-with-token",
