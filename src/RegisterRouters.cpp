@@ -1,6 +1,8 @@
 #include "src/RegisterRouters.h"
 
 #include "Zedirivez/lib/ServerConfig.h"
+#include "src/Controller/RelController.h"
+#include "src/Share/Controller/Contratos.h"
 #include "src/ProductControllers.h"
 #include "src/controller/EntityController.h"
 #include "src/v2/Controller/solicitacoes_alteracao_webClass.h"
