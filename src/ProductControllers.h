@@ -8,7 +8,6 @@
         static void method() {}                \
     };
 
-NIMBREL_PENDING_REGISTRY(TTolmController, Registry)
 NIMBREL_PENDING_REGISTRY(TIpcLoteController, Registry)
 NIMBREL_PENDING_REGISTRY(TAposentadoriaDTO_Controller, RegisterHorse)
 NIMBREL_PENDING_REGISTRY(TAtualizacaoCargoEnviarDTO_Controller, RegisterHorse)
