@@ -28,6 +28,5 @@ NIMBREL_PENDING_REGISTRY(TQuadroVagasEnviarDTO_Controller, RegisterHorse)
 NIMBREL_PENDING_REGISTRY(TResultadoConcursoComplementoDTO_Controller, RegisterHorse)
 NIMBREL_PENDING_REGISTRY(TServidorEnviarDTO_Controller, RegisterHorse)
 NIMBREL_PENDING_REGISTRY(TTblApontamentosControllerV2Class, Registry)
-NIMBREL_PENDING_REGISTRY(TInfoGestaoBIController, Registry)
 
 #undef NIMBREL_PENDING_REGISTRY

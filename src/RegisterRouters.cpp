@@ -1,6 +1,7 @@
 #include "src/RegisterRouters.h"
 
 #include "Zedirivez/lib/ServerConfig.h"
+#include "src/Controller/InfoGestaoBIController.h"
 #include "src/Controller/RelController.h"
 #include "src/PYX/Tolm/Provider.h"
 #include "src/Share/Controller/Contratos.h"

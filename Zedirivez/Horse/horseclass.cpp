@@ -1,4 +1,5 @@
 #include "Zedirivez/Horse/horseclass.h"
+#include "Zedirivez/lib/singletonStorageclass.h"
 #include "platform/text/TextUtil.h"
 
 #include "Zedirivez/Horse/PendingRoutes.h"
@@ -485,7 +486,10 @@ void Tserver::Stop() {
     TServerProduct::Get().OnDestroy();
     // A hub that is down would hold the senders in their retry pauses: they end now.
     TVars::closeXvScokect();
-    for (const char* pool : {"default", "customPath", "socketSendMessage"}) horse::TWorkerPools::Pool(pool).Stop();
+    for (const char* pool : {"default", "customPath", "socketSendMessage", "infoGestao"})
+        horse::TWorkerPools::Pool(pool).Stop();
+    // The background results kept for later requests go with the server.
+    TSingletonStorage::ReleaseInstance();
     TPoolManager::finalize();
     TXvServer::clear();
     TVars::clear();
