@@ -1,6 +1,10 @@
 #include "src/RegisterRouters.h"
 
 #include "Zedirivez/lib/ServerConfig.h"
+#include "src/Controller/InfoGestaoBIController.h"
+#include "src/Controller/RelController.h"
+#include "src/PYX/Tolm/Provider.h"
+#include "src/Share/Controller/Contratos.h"
 #include "src/ProductControllers.h"
 #include "src/Controller/IpcLoteController.h"
 #include "src/controller/EntityController.h"
@@ -36,7 +40,7 @@ struct TRegistration {
 
 // Every product route, in the order of registration.
 const TRegistration kRegistrations[] = {
-    TTolmController::Registry,
+    TPYXTolm::Registry,
     TRelController::Registry,
     TShareContratosController::registry,
     TIpcLoteController::Registry,

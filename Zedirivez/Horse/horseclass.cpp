@@ -1,4 +1,5 @@
 #include "Zedirivez/Horse/horseclass.h"
+#include "Zedirivez/lib/singletonStorageclass.h"
 #include "platform/text/TextUtil.h"
 
 #include "Zedirivez/Horse/PendingRoutes.h"
@@ -509,8 +510,10 @@ void Tserver::Stop() {
     for (const char* pool : {"audit", TExecuteDatabase::kPool})
         horse::TWorkerPools::Pool(pool).WaitIdleFor(std::chrono::seconds(10));
     for (const char* pool : {"default", "customPath", "socketSendMessage", "audit", TExecuteDatabase::kPool,
-                             THorseAuth::kProtocolTestPool, THorseAuth::kCheckVersionPool})
+                             THorseAuth::kProtocolTestPool, THorseAuth::kCheckVersionPool, "infoGestao"})
         horse::TWorkerPools::Pool(pool).Stop();
+    // The background results kept for later requests go with the server.
+    TSingletonStorage::ReleaseInstance();
     TPoolManager::finalize();
     TXvServer::clear();
     TVars::clear();
