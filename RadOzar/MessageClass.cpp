@@ -25,8 +25,9 @@ std::string JoinLines(const std::vector<std::string>& lines) {
     return text;
 }
 
-// The server's sink: one log line, and at once the answer of the default button.
-TModalResult LogSink(const TRecMessageParams& p) {
+}  // namespace
+
+TModalResult TRadOzarMessage::LogSink(const TRecMessageParams& p) {
     const TMessageBox box = TRadOzarMessage::BuildBox(p);
     std::string text = JoinLines(box.Message);
     if (!IsBlank(p.PMessageAdd)) text += " " + JoinLines(box.MoreInfo);
@@ -37,13 +38,15 @@ TModalResult LogSink(const TRecMessageParams& p) {
     return answer;
 }
 
+namespace {
+
 TModalResult Show(const TRecMessageParams& p) {
     TRadOzarMessage::TSink sink;
     {
         std::lock_guard lock(gSinkMutex);
         sink = gSink;
     }
-    if (!sink) sink = LogSink;
+    if (!sink) sink = TRadOzarMessage::LogSink;
     try {
         return sink(p);
     } catch (const std::exception& e) {

@@ -54,6 +54,9 @@ public:
 
     // Replaces the sink (an empty one restores the server's); returns the one it replaced.
     static TSink SetSink(TSink ASink);
+    // The server's sink: one log line, and the default button's answer at once. The desktop sink hands it
+    // the boxes of threads other than the desktop's main thread.
+    static TModalResult LogSink(const TRecMessageParams& AParams);
 
     // ---- the boxes ----
     static TModalResult MsgBox(const std::string& AUser, const std::string& ATitle, const std::string& AMessage,

@@ -2,7 +2,7 @@
 # Installs what the server needs, builds it and runs it in the foreground until stopped (Ctrl+C), on the
 # embedded Firebird engine with the demo database. Its files live in the run folder (RUN_DIR, default
 # ./run): "Vidazori.ini", the "log" folder, the demo database and the product folder with the client
-# settings; each is created when missing.
+# settings; each is created when missing. It serves on the console (--console), never in the main form.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 install_packages
@@ -18,4 +18,4 @@ CLIENT="$PRODUCT/Orvane/ServidorApl/XVSCliente.ini"
 [ -f "$RUN_DIR/Vidazori.ini" ] || printf '[NIMBREL_PYX]\r\nport=20030\r\nShowLogs=1\r\nuseSwagger=1\r\nDatabaseEmbedded=1\r\n' > "$RUN_DIR/Vidazori.ini"
 PORT=$(sed -n 's/^port=\([0-9]*\).*/\1/p' "$RUN_DIR/Vidazori.ini" | head -n1)
 echo "Server: http://localhost:${PORT:-20030}/  (run folder $RUN_DIR)"
-exec "$BUILD_DIR/app/nimbrel_pyx" --config-dir "$RUN_DIR" --product-dir "$PRODUCT"
+exec "$BUILD_DIR/app/nimbrel_pyx" --console --config-dir "$RUN_DIR" --product-dir "$PRODUCT"

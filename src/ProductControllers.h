@@ -11,7 +11,6 @@
 NIMBREL_PENDING_REGISTRY(TTolmController, Registry)
 NIMBREL_PENDING_REGISTRY(TRelController, Registry)
 NIMBREL_PENDING_REGISTRY(TShareContratosController, registry)
-NIMBREL_PENDING_REGISTRY(TIpcLoteController, Registry)
 NIMBREL_PENDING_REGISTRY(TAposentadoriaDTO_Controller, RegisterHorse)
 NIMBREL_PENDING_REGISTRY(TAtualizacaoCargoEnviarDTO_Controller, RegisterHorse)
 NIMBREL_PENDING_REGISTRY(TAtualizacaoCargoEnviarComplementoDTO_Controller, RegisterHorse)

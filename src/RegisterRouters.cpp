@@ -2,6 +2,7 @@
 
 #include "Zedirivez/lib/ServerConfig.h"
 #include "src/ProductControllers.h"
+#include "src/Controller/IpcLoteController.h"
 #include "src/controller/EntityController.h"
 #include "src/v2/Lancamentos/Apontamento/Controller/tbl_apontamentosClass.h"
 #include "src/v2/Controller/solicitacoes_alteracao_webClass.h"

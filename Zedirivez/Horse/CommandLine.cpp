@@ -39,6 +39,10 @@ TCommandLine TCommandLine::Parse(int argc, char** argv) {
             if (place) break;
         }
         if (place) continue;
+        if (a == "--console") {
+            out.Console = true;
+            continue;
+        }
         if (platform::TServiceWrapper::IsSwitch(a)) {
             out.Switches.push_back(a);
             continue;
@@ -52,7 +56,7 @@ std::string TCommandLine::Usage(const std::string& program, const std::string& s
     std::string name = std::filesystem::path(program).filename().string();
     if (name.empty()) name = "nimbrel_pyx";
     return "Uso: " + name +
-           " [--config-dir DIR] [--product-dir DIR] [-INSTALL | -UNINSTALL | -RUNSERVICE | -RESTART] [-P]\n"
+           " [--config-dir DIR] [--product-dir DIR] [--console] [-INSTALL | -UNINSTALL | -RUNSERVICE | -RESTART] [-P]\n"
            "\n"
            "Sem chave de serviço o servidor atende em primeiro plano: lê Vidazori.ini da pasta de configuração,\n"
            "escreve os registros no console e atende até Ctrl+C ou SIGTERM.\n"
@@ -70,6 +74,8 @@ std::string TCommandLine::Usage(const std::string& program, const std::string& s
            "  --product-dir DIR   pasta do produto, com Orvane/ServidorApl/XVSCliente.ini (código da entidade e\n"
            "                      banco de dados) e Orvane/Utilitarios/path.ini (servidor de aplicação legado)\n"
            "                      (padrão: a variável NIMBREL_PRODUCT_DIR, senão /opt)\n"
+           "  --console           atende em primeiro plano no console, mesmo com uma tela (o programa de desktop\n"
+           "                      abre o formulário principal quando há tela e esta opção falta)\n"
            "  --help              mostra esta ajuda\n"
            "\n"
            "As opções de pasta também aceitam a forma --config-dir=DIR.\n";

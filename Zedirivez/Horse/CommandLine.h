@@ -2,7 +2,8 @@
 //
 // Known arguments: "--config-dir DIR" and "--product-dir DIR" (also "--config-dir=DIR"), the switches of
 // the service wrapper ("INSTALL", "UNINSTALL", "RUNSERVICE", "RESTART", "P", led by "-" or "/", any case)
-// and "--help" ("-h", "-?", "/?"). Any other argument, or a place option without its folder, makes the
+// "--console" (serve in the foreground on the console even where the desktop program would open its main
+// form) and "--help" ("-h", "-?", "/?"). Any other argument, or a place option without its folder, makes the
 // command line an error. Parsing reads nothing and writes nothing.
 #pragma once
 
@@ -19,6 +20,8 @@ struct TCommandLine {
     std::string ConfigDir, ProductDir;
     // The service wrapper's switches, as given and in their order.
     std::vector<std::string> Switches;
+    // "--console" was given.
+    bool Console = false;
 
     static TCommandLine Parse(int argc, char** argv);
     // The help text; `program` is the name the program was started with.

@@ -24,6 +24,7 @@
 #include "Zedirivez/lib/ServerConfig.h"
 #include "Zedirivez/lib/Vars.h"
 #include "Zedirivez/lib/XvServer.h"
+#include "platform/desktop/Display.h"
 #include "platform/ini/IniFile.h"
 #include "platform/service/MainThread.h"
 #include "platform/service/ServiceWrapper.h"
@@ -561,6 +562,10 @@ int Tserver::runApplication(int argc, char** argv) {
             .ServiceArguments({"--config-dir", TServerPlaces::ConfigDir, "--product-dir", TServerPlaces::ProductDir});
         if (service.RunAsService(static_cast<int>(args.size()), serviceArgv.data())) {
             if (!FStartError.empty()) exitCode = 1;
+        } else if (DesktopMode && !FCommandLine.Console && platform::desktop::HasDisplay()) {
+            RunMode = 2;
+            exitCode = DesktopMode(argc, argv);
+            FlushLog();
         } else {
             // Foreground: the console stands in for the main form's log box.
             RunMode = 2;

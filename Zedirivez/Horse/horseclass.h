@@ -4,7 +4,9 @@
 //
 // Run modes: a service switch on the command line makes the program a systemd service program (install,
 // remove, restart or run); otherwise it serves in the foreground, logging to the console, until SIGTERM
-// or SIGINT.
+// or SIGINT. The desktop program hands in DesktopMode: without a service switch, without "--console" and
+// with a display, runApplication runs it (the main form, which initialises and starts the server) instead
+// of the console.
 //
 // Everything requests read is in place before the server listens: the settings, the entity code and the
 // connection string. A start that must not serve (EStartupError: the HTTP port outside 1..65535, no entity
@@ -15,6 +17,7 @@
 #include "platform/web/HorseTypes.h"
 
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -43,6 +46,8 @@ public:
     static void Stop();
     static bool ServeIsRun();
     static bool PreloadFromParams();
+    // The desktop mode (the main form) of the desktop program; empty in the server program.
+    static inline std::function<int(int argc, char** argv)> DesktopMode;
     // The named worker pools of the server and their sizes: "log" (every log line) 15 jobs at a time,
     // "socketSendMessage" (outgoing hub messages) 10, "customPath" (the start-up job) one. Set first thing
     // at every start.

@@ -20,11 +20,22 @@ struct TLoopState {
     int signal = 0;
     std::thread::id mainId = std::this_thread::get_id();
     bool signalThreadStarted = false;
+    std::function<void()> wake;
 };
+
 
 TLoopState& S() {
     static TLoopState* s = new TLoopState();  // lives until the process ends
     return *s;
+}
+
+void Wake() {
+    std::function<void()> wake;
+    {
+        std::lock_guard lock(S().mutex);
+        wake = S().wake;
+    }
+    if (wake) wake();
 }
 
 }  // namespace
@@ -50,6 +61,7 @@ void TMainThread::BlockStopSignals() {
                 S().signal = sig;
             }
             S().cv.notify_all();
+            Wake();
         }
     }).detach();
 }
@@ -62,6 +74,22 @@ void TMainThread::Queue(std::function<void()> fn) {
         S().queue.push_back(std::move(fn));
     }
     S().cv.notify_all();
+    Wake();
+}
+
+void TMainThread::SetWakeup(std::function<void()> AWake) {
+    std::lock_guard lock(S().mutex);
+    S().wake = std::move(AWake);
+}
+
+int TMainThread::TakeStopSignal() {
+    std::lock_guard lock(S().mutex);
+    const int sig = S().signal;
+    if (sig) {
+        S().signal = 0;
+        S().quit = false;
+    }
+    return sig;
 }
 
 void TMainThread::ProcessQueued() {

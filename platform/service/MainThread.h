@@ -22,6 +22,11 @@ public:
     static void Quit();
     // Runs whatever is queued now (tests, and the loop itself).
     static void ProcessQueued();
+    // Another event loop that runs the queue (the desktop's): AWake is called, from any thread, after each
+    // Queue() and each stop signal; empty removes it.
+    static void SetWakeup(std::function<void()> AWake);
+    // The stop signal that arrived since the last call (and ends a pending stop), or 0.
+    static int TakeStopSignal();
 };
 
 }  // namespace platform

@@ -71,10 +71,20 @@ TEST(CommandLine, HelpWinsAndMistakesAreNamed) {
     }
 }
 
+TEST(CommandLine, ConsoleIsAnOptionBesideTheOthers) {
+    EXPECT_FALSE(Parse({}).Console);
+    const TCommandLine cmd = Parse({"--console", "--config-dir", "/srv/cfg", "-P"});
+    EXPECT_EQ(cmd.Action, TCommandLine::TAction::Run) << cmd.Error;
+    EXPECT_TRUE(cmd.Console);
+    EXPECT_EQ(cmd.ConfigDir, "/srv/cfg");
+    EXPECT_EQ(cmd.Switches, std::vector<std::string>{"-P"});
+    EXPECT_EQ(Parse({"--console=1"}).Action, TCommandLine::TAction::Error);
+}
+
 TEST(CommandLine, UsageNamesEverySwitchAndOption) {
     const std::string usage = TCommandLine::Usage("/usr/local/bin/nimbrel_pyx", "NIMBREL_PYX");
     EXPECT_EQ(usage.rfind("Uso: nimbrel_pyx ", 0), 0u) << usage;
     for (const char* part : {"-INSTALL", "-UNINSTALL", "-RUNSERVICE", "-RESTART", "-P", "--config-dir DIR",
-                             "--product-dir DIR", "--help", "NIMBREL_PYX.service", "primeiro plano"})
+                             "--product-dir DIR", "--console", "--help", "NIMBREL_PYX.service", "primeiro plano"})
         EXPECT_NE(usage.find(part), std::string::npos) << part;
 }

@@ -1,0 +1,126 @@
+// TXvGatewaySocket: the framework's client of the product family's messaging gateway, a WebSocket server
+// (Qt WebSockets). One instance keeps one connection: it registers with the gateway each time it
+// connects, sends JSON messages (public, private, group, user-registration and get-all requests) with
+// retries, answers the gateway's "ping" with "pong", hands every other text to the extended handlers and
+// reconnects by itself (a timer) when the connection drops or has been silent for two whole minutes.
+//
+// The gateway's address and the access value sent as "auth" are settings of the caller; the access value
+// has no built-in default, and without it the client neither connects nor sends (it says so in its log).
+// TLS certificates are verified. Lives on the thread of a Qt event loop (the desktop's main thread); the
+// waits (connecting, the pause between send tries) run that loop with an end.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <QObject>
+#include <QTimer>
+#include <QWebSocket>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+enum class TGatewayTypeMessage { tmUnknow, tmPublic, tmPrivate, tmGroup, tmUser, tmGetAll, tmUserID, tmRegister, tmNotify };
+enum class TGatewayTypeProcesso { tpNone, tpLogin, tpFile, tpInfo, tpCallReport, tpCallBack, tpEnvio };
+enum class TGatewayTypeInfoVariantMessage { tivNone, tivInfo, tivSucess, tivWarning, tivDanger };
+
+class TTypeMessageFn {
+public:
+    static TGatewayTypeMessage Get(int AID);
+    static TGatewayTypeMessage Get(const std::string& AName);
+    static std::string Get(TGatewayTypeMessage AType);
+    static int GetID(TGatewayTypeMessage AType);
+};
+
+struct TGatewaySendParams {
+    int32_t codSystem = -1;
+    int32_t InternalEntity = 0;
+    TGatewayTypeMessage typeMessage = TGatewayTypeMessage::tmPrivate;
+    std::string sendTo, body;
+    TGatewayTypeProcesso TypeProcesso = TGatewayTypeProcesso::tpInfo;
+    TGatewayTypeInfoVariantMessage VariantType = TGatewayTypeInfoVariantMessage::tivInfo;
+    bool Owns = false;
+    std::string protocol, path;
+    bool armazena = false;
+    std::string alias, prefixUser;
+
+    // The defaults; protocol, path and alias keep what they hold.
+    void New();
+};
+
+struct TGatewaySettings {
+    std::string Url;             // "wss://..." (or "ws://" for a gateway on this machine)
+    std::string DevelopmentUrl;  // used when IsDevelopmentMachine says so
+    std::string AccessValue;     // "auth" of every message; no default
+    std::function<bool()> IsDevelopmentMachine;
+    int ReconnectIntervalMs = 5000;
+    int RetryPauseMs = 3000;
+    int ConnectTimeoutMs = 10000;
+    int SilenceMinutes = 2;  // whole minutes of silence that remake the connection
+};
+
+class TXvGatewaySocket : public QObject {
+public:
+    using TOnReceiveMessageEx = std::function<void(QObject* ASender, void* AController, const std::string& AKey,
+                                                   TGatewayTypeMessage AType, const std::string& AMessage)>;
+    using TGatewayOnReceiveMessage =
+        std::function<void(QObject* ASender, const std::string& AKey, TGatewayTypeMessage AType, const std::string& AMessage)>;
+    using TOnLogInfo = std::function<void(const std::string&)>;
+    using TOnErrorConnect = std::function<void(const std::string&, const std::string&, const std::string&)>;
+
+    TXvGatewaySocket(int ACodigoSac, int ACodSistema, int AEntidade, const std::string& AUser, int AInternalEntity,
+                     TGatewaySettings ASettings);
+    ~TXvGatewaySocket() override;
+
+    // Opens the connection and registers; true when it is open.
+    bool Connect();
+    // Builds and sends one message (connecting first when needed), with retries; never raises.
+    void SendMessage(const TGatewaySendParams& AParams);
+    // The JSON text a message is sent as.
+    std::string BuildMessage(const TGatewaySendParams& AParams);
+
+    void addReceiveMessage(const std::string& AKey, TGatewayOnReceiveMessage AHandler);
+    void addReceiveMessageEx(void* AController, const std::string& AKey, TOnReceiveMessageEx AHandler);
+    void removeReceiveMessage(const std::string& AKey);
+
+    TOnLogInfo onLoginfo;
+    TOnErrorConnect onConnectError;
+    bool connected() const { return FConnected; }
+    bool TimerActive() const { return FTimer.isActive(); }
+    int FailedSends() const { return FCountSend; }
+    QWebSocket* WebSocket() const { return FWebSocket.get(); }
+    // The clock of the silence test (steady); tests move it.
+    std::function<std::chrono::steady_clock::time_point()> Now = [] { return std::chrono::steady_clock::now(); };
+    // The timer's tick, callable directly.
+    void Reconnect();
+
+private:
+    void makeSocket();
+    void onDataInEx(const QString& AText);
+    void onDisconnected();
+    void Log(const std::string& ALine) const;
+    nlohmann::ordered_json CastMessage(const std::string& ABody, bool& AOk) const;
+
+    int FCodigoSac, FCodSistema, Fentidade, FinternalEntity;
+    std::string Fuser;
+    TGatewaySettings FSettings;
+    std::unique_ptr<QWebSocket> FWebSocket;
+    std::map<std::string, TGatewayOnReceiveMessage> FReceiveMessage;
+    struct TRecReceiveMessageEx {
+        void* Controller;
+        TOnReceiveMessageEx OnReceiveMessageEx;
+    };
+    std::map<std::string, TRecReceiveMessageEx> FReceiveMessageEx;
+    std::atomic<int> FCountSend{0};
+    std::atomic<bool> FConnected{false};
+    QTimer FTimer;
+    std::chrono::steady_clock::time_point FLastMessage;
+    bool FNoAccessNoted = false;
+    // A connect or a send is waiting: the timer's tick leaves the connection alone meanwhile.
+    int FBusy = 0;
+    // The connection broke instead of being closed with a close frame.
+    bool FBroken = false;
+};

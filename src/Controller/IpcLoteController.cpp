@@ -1,0 +1,228 @@
+#include "src/Controller/IpcLoteController.h"
+
+#include "Zedirivez/connections/FunctionsDatabase.h"
+#include "Zedirivez/connections/Transaction.h"
+#include "Zedirivez/lib/LibFunctionsLog.h"
+#include "Zedirivez/lib/LibFunctionsSql.h"
+#include "Zedirivez/lib/LibRtti.h"
+#include "Zedirivez/lib/ReturnDefault.h"
+#include "Zedirivez/lib/ReturnError.h"
+#include "Zedirivez/lib/ServerConfig.h"
+#include "platform/text/TextUtil.h"
+#include "platform/web/Horse.h"
+#include "src/DAO/ipc_loteDAO.h"
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+using namespace platform::text;
+using json = nlohmann::ordered_json;
+
+namespace {
+
+void LogFailure(const char* AHandler, const std::exception& e) {
+    TLibFunctions::PrintLogs(Tlogs{std::string("[TIpcLoteController.") + AHandler + "]", e.what()},
+                             TServerSettings::ShowLogs);
+}
+
+void AnswerFailure(horse::THorseResponse& Res, const char* AHandler, const std::string& AData, const std::exception& e) {
+    LogFailure(AHandler, e);
+    Res.Send(TReturnDefault::getReturn(false, AData, e.what())).Status(400);
+}
+
+// The same model through JSON, as the answers write it and the bodies are read.
+template <class T, class TFrom>
+std::unique_ptr<T> CopyByJson(const TFrom& AFrom) {
+    return TLibRtti::JsonToObject<T>(TLibRtti::ObjectToJson(AFrom));
+}
+
+int32_t RouteId(horse::THorseRequest& Req) {
+    const std::string text = Trim(Req.Params().Get("id"));
+    try {
+        size_t used = 0;
+        const long long value = std::stoll(text, &used);
+        if (used == text.size() && value >= INT32_MIN && value <= INT32_MAX) return static_cast<int32_t>(value);
+    } catch (const std::exception&) {
+    }
+    throw std::invalid_argument("'" + text + "' is not a valid integer value");
+}
+
+TReturnError validateIpcLote(const TIpcLote& AIpcLote) {
+    TReturnError result;
+    result.New();
+    try {
+        if (AIpcLote.Fcdlote <= 0) result.add(nullptr, "cdlote", "O campo Lote está em branco. Favor preenchê-lo.");
+        if (AIpcLote.Fidsistema <= 0)
+            result.add(nullptr, "idsistema", "O campo idsistema está em branco. Favor preenchê-lo.");
+        result.status = result.errorCount() == 0;
+    } catch (const std::exception& e) {
+        result.status = false;
+        result.add(nullptr, "undefined", e.what());
+    }
+    return result;
+}
+
+// The batch and its items of a request body; nullptr when the body is no object.
+std::unique_ptr<TIpcLoteDetalhe> BodyModel(horse::THorseRequest& Req) {
+    std::optional<json> parsed;
+    const json* body = Req.JsonBody();
+    if (!body) {
+        parsed = json::parse(Req.Body(), nullptr, false);
+        body = &*parsed;
+    }
+    if (!body->is_object()) return nullptr;
+    auto model = TLibRtti::JsonToObject<TIpcLoteDetalhe>(*body);
+    if (!model) return nullptr;
+    auto items = body->find("ipcItemDotacaoArray");
+    if (items != body->end() && items->is_array())
+        for (const json& item : *items)
+            if (item.is_object() && !item.empty())
+                model->ipcItemDotacaoArray().push_back(TLibRtti::JsonToObject<TIpcItemDotacao>(item));
+    auto deductions = body->find("ipcItemDotacaoDescontoArray");
+    if (deductions != body->end() && deductions->is_array())
+        for (const json& item : *deductions)
+            if (item.is_object() && !item.empty())
+                model->ipcItemDotacaoDescontoArray().push_back(TLibRtti::JsonToObject<TIpcItemDotacaoDesconto>(item));
+    return model;
+}
+
+// Deletes the batch's old items and writes the new ones under the batch's key.
+void saveIpcItemDotacao(IConnectionPtr AConnection, TIpcLoteDetalhe& ALote, TTipoAcaoGravar AMode,
+                        horse::THorseRequest& Req) {
+    TIpcItemDotacaoDAO dao(std::move(AConnection));
+    dao.DeleteRecordByIdMaster(ALote.Fcdlote, ALote.Fidsistema, ALote.Fano, ALote.Ftplote);
+    for (auto& item : ALote.ipcItemDotacaoArray()) {
+        item->Fidsistema = ALote.Fidsistema;
+        item->Fcdlote = ALote.Fcdlote;
+        item->Fano = ALote.Fano;
+        item->Ftplote = ALote.Ftplote;
+        dao.AppendEditRecord(*item, AMode, Req);
+    }
+}
+
+}  // namespace
+
+void TIpcLoteController::Registry() {
+    horse::THorseGroup("api/v1/nimbrel/pyx/ipc/lote/")
+        .Get("/", doList)
+        .Get("/valor/", doListValorDotacao)
+        .Get("/detalhe/", doListFull)
+        .Post("/", doInsertUpdate)
+        .Put("/", doInsertUpdate)
+        .Delete("/:id", doDeleteRecord);
+}
+
+void TIpcLoteController::doList(horse::THorseRequest& Req, horse::THorseResponse& Res) {
+    try {
+        IConnectionPtr connection = TLibFunctionsDatabase::newConnection(Req);
+        TIpcLoteDAO dao(connection);
+        auto list = dao.getIpcLote(Req);
+        Res.Send(TReturnDefault::getReturn(Req, true, list.get(), "")).Status(200);
+    } catch (const std::exception& e) {
+        AnswerFailure(Res, "doList", "Falha ao requisitar o Lote.", e);
+    }
+}
+
+void TIpcLoteController::doListValorDotacao(horse::THorseRequest& Req, horse::THorseResponse& Res) {
+    try {
+        IConnectionPtr connection = TLibFunctionsDatabase::newConnection(Req);
+        TIpcItemDotacaoDAO dao(connection);
+        TMemDataSet rows = dao.getValorDotacaoEmpenhar(Req);
+        json values = json::array();
+        if (rows.IsEmpty()) {
+            values.push_back({{"codReduzido", 0}, {"lotes", ""}, {"valorPyx", 0.0}});
+        } else {
+            for (rows.First(); !rows.Eof(); rows.Next()) {
+                const TField code = rows.FieldByName("COD_REDUZIDO");
+                json element;
+                // Items saved without a reduced code are grouped under null.
+                element["codReduzido"] = code.IsNull() ? json(nullptr) : json(code.AsInteger());
+                element["lotes"] = rows.FieldByName("LOTES").AsString();
+                element["valorPyx"] = std::stod(TLibFunctions::CurToFBCur(rows.FieldByName("VALOR_PYX").AsFloat()));
+                values.push_back(std::move(element));
+            }
+        }
+        json answer = {{"valorEmpenhar", std::move(values)}};
+        Res.Send(TReturnDefault::getReturn(Req, true, &answer, "")).Status(200);
+    } catch (const std::exception& e) {
+        AnswerFailure(Res, "doListValorDotacao", "Falha ao requisitar os dados da validação do financeiro", e);
+    }
+}
+
+void TIpcLoteController::doListFull(horse::THorseRequest& Req, horse::THorseResponse& Res) {
+    try {
+        IConnectionPtr connection = TLibFunctionsDatabase::newConnection(Req);
+        TIpcLoteDAO dao(connection);
+        TIpcLoteDetalheClass holder;
+        if (auto list = dao.getIpcLote(Req))
+            for (const auto& batch : list->Array()) holder.ipcLoteDetalheArray().push_back(CopyByJson<TIpcLoteDetalhe>(*batch));
+
+        for (auto& detail : holder.ipcLoteDetalheArray()) {
+            Req.Query().Clear();
+            Req.Query().AddOrSetValue("cdlote", std::to_string(detail->Fcdlote));
+            Req.Query().AddOrSetValue("ano", std::to_string(detail->Fano));
+            Req.Query().AddOrSetValue("entCodigo", std::to_string(detail->Fent_codigo));
+            // The rest of the batch's key: another system's batch of the same number is another batch.
+            Req.Query().AddOrSetValue("idsistema", std::to_string(detail->Fidsistema));
+            Req.Query().AddOrSetValue("tplote", std::to_string(detail->Ftplote));
+            TIpcItemDotacaoDAO items(connection);
+            if (auto found = items.getIpcItemDotacao(Req))
+                for (const auto& item : found->Array())
+                    detail->ipcItemDotacaoArray().push_back(CopyByJson<TIpcItemDotacao>(*item));
+            TIpcItemDotacaoDescontoDAO deductions(connection);
+            if (auto found = deductions.getIpcItemDotacaoDesconto(Req))
+                for (const auto& item : found->Array())
+                    detail->ipcItemDotacaoDescontoArray().push_back(CopyByJson<TIpcItemDotacaoDesconto>(*item));
+        }
+        Res.Send(TReturnDefault::getReturn(Req, true, &holder, "")).Status(200);
+    } catch (const std::exception& e) {
+        AnswerFailure(Res, "doListFull", "Falha ao requisitar o Lote.", e);
+    }
+}
+
+void TIpcLoteController::doInsertUpdate(horse::THorseRequest& Req, horse::THorseResponse& Res) {
+    try {
+        IConnectionPtr connection = TLibFunctionsDatabase::newConnection(Req);
+        std::unique_ptr<TIpcLoteDetalhe> model = BodyModel(Req);
+        if (!model) {
+            Res.Send(TReturnDefault::getReturn(false, "Não foi possível salvar o Lote", "")).Status(400);
+            return;
+        }
+        TIpcLoteDAO dao(connection);
+        const TTipoAcaoGravar mode = model->Fcdlote <= 0 ? TTipoAcaoGravar::tpPost : TTipoAcaoGravar::tpPut;
+        TReturnError validation = validateIpcLote(*model);
+        if (!validation.status) {
+            Res.Send(TReturnDefault::getReturn(false, validation.error(), "")).Status(400);
+            return;
+        }
+        TTransaction transaction(*connection);
+        dao.AppendEditRecord(*model, mode, Req);
+        saveIpcItemDotacao(connection, *model, mode, Req);
+        struct TDetail : TJsonSerializable {
+            const TIpcLoteDetalhe& detail;
+            explicit TDetail(const TIpcLoteDetalhe& d) : detail(d) {}
+            TJSONValue ToJSONObject() const override { return detail.ToJSON(); }
+        } serialised(*model);
+        json answer = TReturnDefault::getReturn(Req, true, &serialised, "");
+        transaction.Commit();
+        Res.Send(answer).Status(200);
+    } catch (const std::exception& e) {
+        AnswerFailure(Res, "doInsertUpdate", "Não foi possível salvar o Lote", e);
+    }
+}
+
+void TIpcLoteController::doDeleteRecord(horse::THorseRequest& Req, horse::THorseResponse& Res) {
+    try {
+        IConnectionPtr connection = TLibFunctionsDatabase::newConnection(Req);
+        TIpcLoteDAO dao(connection);
+        TTransaction transaction(*connection);
+        const bool deleted = dao.DeleteRecordById(RouteId(Req), Req);
+        json answer = deleted ? TReturnDefault::getReturn(true, "Lote excluído.", "")
+                              : TReturnDefault::getReturn(false, "", "Lote não encontrado.");
+        transaction.Commit();
+        Res.Send(answer).Status(200);
+    } catch (const std::exception& e) {
+        AnswerFailure(Res, "doDeleteRecord", "Falha ao excluir o Lote.", e);
+    }
+}

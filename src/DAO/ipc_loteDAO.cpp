@@ -1,0 +1,392 @@
+#include "src/DAO/ipc_loteDAO.h"
+
+#include "Zedirivez/Horse/DAO/DAOFunctions.h"
+#include "Zedirivez/Horse/middlewares/xvDadosCompetencia.h"
+#include "Zedirivez/connections/FunctionsDatabase.h"
+#include "Zedirivez/lib/LibFunctionsHttp.h"
+#include "Zedirivez/lib/LibFunctionsLog.h"
+#include "Zedirivez/lib/ServerConfig.h"
+#include "platform/text/BrFormat.h"
+#include "platform/text/TextUtil.h"
+
+#include <nlohmann/json.hpp>
+
+#include <stdexcept>
+
+using namespace platform::text;
+
+namespace {
+
+constexpr int32_t kNoValue = -987654321;
+constexpr int32_t kSistemaContabilidade = 1;
+constexpr int32_t kAccountingTimeOutMs = 60000;
+
+// ---- values of the statements ----
+TValue IntNullAtOrBelow0(int32_t AValue) { return AValue <= 0 ? TValue::Null() : TValue::Int(AValue); }
+TValue IntAsIs(int32_t AValue) { return AValue == kNoValue ? TValue::Null() : TValue::Int(AValue); }
+TValue Decimal(double AValue) { return TValue::Float(AValue); }
+TValue TextValue(const std::string& AValue) {
+    const std::string t = Trim(AValue);
+    return t.empty() || t == "-987654321" ? TValue::Null() : TValue::Text(t);
+}
+// A whole number is epoch time, else "dd/mm/yyyy" or ISO 8601; anything else is NULL.
+TValue DateValue(const std::string& AValue) {
+    const std::string t = Trim(AValue);
+    if (t.empty()) return TValue::Null();
+    int64_t unix = 0;
+    TDateTime value = 0;
+    bool zone = false;
+    if (TBrFormat::TryStrToInt64(t, unix)) return TValue::Date(TBrFormat::UnixToDateTime(unix));
+    if (TBrFormat::TryStrToDateTime(t, value) || TBrFormat::TryISO8601ToDate(t, value, zone)) return TValue::Date(value);
+    return TValue::Null();
+}
+
+// Runs a statement whose values are the parameters ":p0", ":p1", ... in order.
+struct TStatement {
+    std::string sql;
+    std::vector<TValue> values;
+    std::string Param(TValue AValue) {
+        values.push_back(std::move(AValue));
+        return ":p" + std::to_string(values.size() - 1);
+    }
+    IDataSetPtr Open(IConnection& AConnection) const {
+        IDataSetPtr ds = AConnection.GetDataSet(sql, false);
+        for (size_t i = 0; i < values.size(); ++i) ds->addParameter("p" + std::to_string(i), values[i]);
+        ds->open();
+        return ds;
+    }
+};
+
+const std::map<std::string, std::string>* QueryOf(THorseRequest& Req) { return &Req.Query().Dictionary(); }
+bool IsDetail(THorseRequest& Req) { return Req.PathInfo().find("/detalhe") != std::string::npos; }
+
+template <class T>
+std::unique_ptr<TIpcArrayList<T>> ListOf(TMemDataSet& ADataSet, const char* AArrayName) {
+    auto list = std::make_unique<TIpcArrayList<T>>(AArrayName);
+    list->Array() = TDAOFunctions::FillArray<T>(ADataSet);
+    return list;
+}
+
+std::runtime_error Plain(const std::exception& e) { return std::runtime_error(e.what()); }
+
+// Where the accounting server is: the first ENTIDADE_NIMBREL row of system 1 (the headers "sistema" and
+// "server" name it for a gateway in between), at its IP (the first of several) and port.
+TRecSendRequest AccountingRequest(IConnection& AConnection, THorseRequest& Req, const std::string& AEndPoint) {
+    auto ds = AConnection.GetDataSet("SELECT FIRST 1 EN.SRV_CODIGO, EN.IP, EN.PORTA FROM ENTIDADE_NIMBREL EN "
+                                     "WHERE EN.ID_SISTEMA = :sistema ORDER BY EN.ID",
+                                     false);
+    ds->addParameter("sistema", TValue::Int(kSistemaContabilidade));
+    ds->open();
+    TMemDataSet& rows = ds->DataSet();
+    if (rows.IsEmpty())
+        throw std::runtime_error("Servidor da contabilidade não cadastrado (ENTIDADE_NIMBREL, sistema 1).");
+    rows.First();
+    const std::string server = rows.FieldByName("SRV_CODIGO").IsNull() ? "" : rows.FieldByName("SRV_CODIGO").AsString();
+    std::string ip = Trim(rows.FieldByName("IP").AsString());
+    ip = Trim(ip.substr(0, ip.find(';')));
+    if (ip.empty()) throw std::runtime_error("Servidor da contabilidade sem endereço (ENTIDADE_NIMBREL, sistema 1).");
+    std::string port = rows.FieldByName("PORTA").IsNull() ? "" : rows.FieldByName("PORTA").AsString();
+    if (port.empty()) port = "200" + std::to_string(kSistemaContabilidade) + "0";
+
+    TRecSendRequest request;
+    request.TipoRequisicao = TTipoRequisicao::trGet;
+    request.BaseURL = "http://" + ip + ":" + port;
+    request.EndPoint = AEndPoint;
+    request.Token = Req.Headers().Get("Authorization");
+    request.GetHeader().Add("sistema", std::to_string(kSistemaContabilidade));
+    if (!server.empty()) request.GetHeader().Add("server", server);
+    TLibFunctions::PrintLogs(Tlogs{"[TLibCallHorse.makeParams]", request.BaseURL, request.EndPoint,
+                                   kSistemaContabilidade, server},
+                             TServerSettings::ShowLogs);
+    return request;
+}
+
+// The rows of an answer's "data": an array, the first member's array of an object, or the object itself.
+nlohmann::json DataRows(const std::string& AContent) {
+    nlohmann::json answer = nlohmann::json::parse(AContent);
+    if (!answer.is_object() || !answer.contains("data")) return nlohmann::json::array();
+    nlohmann::json data = answer["data"];
+    if (data.is_array()) return data;
+    if (data.is_object()) {
+        if (!data.empty() && data.begin()->is_array()) return *data.begin();
+        return nlohmann::json::array({data});
+    }
+    return nlohmann::json::array();
+}
+
+int32_t BatchNumber(const nlohmann::json& ARow) {
+    const auto it = ARow.is_object() ? ARow.find("cdlote") : ARow.end();
+    if (ARow.is_object() && it != ARow.end()) {
+        if (it->is_number_integer()) return it->get<int32_t>();
+        int64_t value = 0;
+        if (it->is_string() && TBrFormat::TryStrToInt64(Trim(it->get<std::string>()), value))
+            return static_cast<int32_t>(value);
+    }
+    throw std::runtime_error("Resposta do servidor da contabilidade sem o número do lote: " + ARow.dump());
+}
+
+}  // namespace
+
+// ---- batches ----
+
+std::vector<int32_t> TIpcLoteDAO::AccountingBatches(THorseRequest& Req) {
+    try {
+        const TXvDadosCompetencia ctx = GetDadosCompetencia(Req);
+        TRecSendRequest request = AccountingRequest(*Fconnection, Req, "/api/v1/nimbrel/tarvesk/ipc/lote/folha/?[r0]=cdlote");
+        request.TerminarComBarra = false;
+        request.TimeOut = kAccountingTimeOutMs;
+        request.GetHeader().Add("exercicio", std::to_string(ctx.Fexercicio));
+        request.GetHeader().Add("competencia", std::to_string(ctx.Fcompetencia));
+        request.GetHeader().Add("entidade", std::to_string(ctx.Fentidade));
+        const TRecResponse answer = TLibFunctions::sendRequest(request, TServerSettings::ShowLogs);
+        if (answer.StatusCode != 200 && answer.StatusCode != 201)
+            throw std::runtime_error(answer.Content.empty() ? "HTTP " + std::to_string(answer.StatusCode) : answer.Content);
+        std::vector<int32_t> numbers;
+        if (Trim(answer.Content).empty()) return numbers;
+        for (const auto& row : DataRows(answer.Content)) numbers.push_back(BatchNumber(row));
+        return numbers;
+    } catch (const std::exception& e) {
+        throw Plain(e);
+    }
+}
+
+std::unique_ptr<TIpcLoteArrayList> TIpcLoteDAO::getIpcLote(THorseRequest& Req) {
+    const TXvDadosCompetencia ctx = GetDadosCompetencia(Req);
+    std::string exclusion;
+    for (int32_t number : AccountingBatches(Req)) exclusion += "*" + std::to_string(number) + ";";
+    std::string exclusionCondition;
+    if (!Trim(exclusion).empty())
+        exclusionCondition = " and " + TLibFunctionsDatabase::MakeFilter("IL.CDLOTE", exclusion, false, false, false);
+
+    TStatement st;
+    std::string select =
+        "( SELECT IL.CDLOTE, IL.IDSISTEMA, IL.ANO, IL.TPLOTE, IL.DTINICIO, IL.DTFIM, IL.VLTOTAL, IL.QTDTOTAL, "
+        "IL.SITUACAO, IL.USUARIO, IL.DATAMOD, IL.ID_CONFIG, IL.ANO_CONTABIL, IL.MES_CONTABIL, IL.VERSAO_CALCULO, "
+        "ID.ENT_CODIGO"
+        " , (ID.CDLOTE || ID.IDSISTEMA || ID.ANO || ID.TPLOTE || ID.ENT_CODIGO) CHAVE"
+        " ,  CASE IL.TPLOTE WHEN 1 THEN 'L' WHEN 2 THEN 'C' WHEN 3 THEN 'B' ELSE 'X' END TIPOLOTE"
+        " FROM IPC_LOTE IL"
+        " JOIN IPC_ITEM_DOTACAO ID ON (ID.ANO = IL.ANO AND ID.TPLOTE = IL.TPLOTE AND ID.IDSISTEMA = IL.IDSISTEMA AND "
+        "ID.CDLOTE = IL.CDLOTE AND ID.MES_CONTABIL = IL.MES_CONTABIL AND ID.ENT_CODIGO =";
+    select += " " + st.Param(TValue::Int(ctx.Fentidade)) + ")";
+    select += " WHERE COALESCE(IL.SITUACAO,0)=0 AND IL.ANO= " + st.Param(TValue::Int(ctx.Fexercicio));
+    select += " AND ID.COMPETENCIA= " + st.Param(TValue::Int(ctx.Fcompetencia));
+    select += exclusionCondition;
+    select += " ORDER BY IL.CDLOTE, IL.ANO, IL.TPLOTE)";
+
+    st.sql = "SELECT " + TLibFunctionsDatabase::getpaginateHeader(Req, false, false) + " TMP.* FROM " + select + " AS TMP";
+    const std::string filter = TLibFunctionsDatabase::getFilter(TIpcLote::Meta(), QueryOf(Req), true);
+    if (!filter.empty()) st.sql += " WHERE " + filter;
+    IDataSetPtr ds = st.Open(*Fconnection);
+    if (ds->DataSet().IsEmpty()) return nullptr;
+    return ListOf<TIpcLote>(ds->DataSet(), "ipcLoteArray");
+}
+
+TIpcLote& TIpcLoteDAO::AppendEditRecord(TIpcLote& AIpcLote, TTipoAcaoGravar, THorseRequest& Req) {
+    const TXvDadosCompetencia ctx = GetDadosCompetencia(Req);
+    TStatement st;
+    st.sql = "UPDATE OR INSERT INTO IPC_LOTE (CDLOTE, IDSISTEMA, ANO, TPLOTE, DTINICIO, DTFIM, VLTOTAL, QTDTOTAL, "
+             "SITUACAO, USUARIO, DATAMOD, ENT_CODIGO) VALUES (";
+    st.sql += st.Param(IntNullAtOrBelow0(AIpcLote.Fcdlote)) + ", ";
+    st.sql += st.Param(IntNullAtOrBelow0(AIpcLote.Fidsistema)) + ", ";
+    st.sql += st.Param(IntAsIs(ctx.Fexercicio)) + ", ";
+    st.sql += st.Param(IntNullAtOrBelow0(AIpcLote.Ftplote)) + ", ";
+    st.sql += st.Param(DateValue(AIpcLote.Fdtinicio)) + ", ";
+    st.sql += st.Param(DateValue(AIpcLote.Fdtfim)) + ", ";
+    st.sql += st.Param(Decimal(AIpcLote.Fvltotal)) + ", ";
+    st.sql += st.Param(IntNullAtOrBelow0(AIpcLote.Fqtdtotal)) + ", ";
+    st.sql += st.Param(IntAsIs(AIpcLote.Fsituacao)) + ", ";
+    st.sql += st.Param(IntAsIs(ctx.Fidusuario)) + ", ";
+    st.sql += "CURRENT_DATE, ";
+    st.sql += st.Param(IntAsIs(ctx.Fentidade)) + ")";
+    st.sql += " MATCHING (CDLOTE, IDSISTEMA, ANO, TPLOTE) RETURNING CDLOTE";
+    IDataSetPtr ds = st.Open(*Fconnection);
+    TMemDataSet& row = ds->DataSet();
+    if (!row.IsEmpty()) {
+        row.First();
+        AIpcLote.Fcdlote = row.FieldByName("CDLOTE").AsInteger();
+    }
+    return AIpcLote;
+}
+
+bool TIpcLoteDAO::DeleteRecordById(int32_t Aid, THorseRequest& Req) {
+    try {
+        const TXvDadosCompetencia ctx = GetDadosCompetencia(Req);
+        return Fconnection->ExecuteSql("DELETE FROM IPC_LOTE WHERE CDLOTE=:id AND ANO=:ano AND ENT_CODIGO=:entidade",
+                                       {TValue::Int(Aid), TValue::Int(ctx.Fexercicio), TValue::Int(ctx.Fentidade)}) > 0;
+    } catch (const std::exception& e) {
+        throw Plain(e);
+    }
+}
+
+// ---- items ----
+
+std::unique_ptr<TIpcItemDotacaoArrayList> TIpcItemDotacaoDAO::getIpcItemDotacao(THorseRequest& Req) {
+    const TXvDadosCompetencia ctx = GetDadosCompetencia(Req);
+    TStatement st;
+    std::string inner =
+        "(SELECT ID.CDLOTE, ID.IDSISTEMA, ID.ANO, ID.TPLOTE, ID.CDITEM, ID.COMPETENCIA, ID.TIPO_FOLHA, ID.NUM_FOLHA, "
+        "ID.NUM_SEQ, ID.ENT_CODIGO, ID.COD_CONTA_CORRENTE, ID.COD_REDUZIDO, ID.DOTACAO, ID.SUB_ELEMENTO, "
+        "ID.FONTE_RECURSO, ID.DESDOBRAMENTO_FONTE, ID.CREDOR, ID.HISTORICO, ID.VALOR, ID.FOL_DESCRICAO, "
+        "ID.FOL_QTD_FUNC, ID.FOL_VALOR_BRUTO, ID.FOL_VALOR_DESCONTOS, ID.FOL_VALOR_LIQUIDO, ID.DTLANCAMENTO, "
+        "ID.PROV_CODIGO, ID.COD_GENERO_DESP, ID.CHAVE, ID.ANO_CONTABIL, ID.MES_CONTABIL FROM IPC_ITEM_DOTACAO ID";
+    inner += " WHERE ID.ANO= " + st.Param(TValue::Int(ctx.Fexercicio));
+    inner += " AND ID.COMPETENCIA= " + st.Param(TValue::Int(ctx.Fcompetencia));
+    inner += " AND ID.ENT_CODIGO= " + st.Param(TValue::Int(ctx.Fentidade)) + " )";
+    const bool paged = !IsDetail(Req);
+    const std::string filter = TLibFunctionsDatabase::getFilter(TIpcItemDotacao::Meta(), QueryOf(Req), true);
+    st.sql = "SELECT " + (paged ? TLibFunctionsDatabase::getpaginateHeader(Req, false, false) : std::string()) +
+             " TMP.* FROM " + inner + " AS TMP";
+    if (!filter.empty()) st.sql += " WHERE " + filter;
+    IDataSetPtr ds = st.Open(*Fconnection);
+    if (ds->DataSet().IsEmpty()) return nullptr;
+    auto list = ListOf<TIpcItemDotacao>(ds->DataSet(), "ipcItemDotacaoArray");
+    if (paged) {
+        // The count runs over the same rows, its values bound the same way.
+        TStatement count = st;
+        count.sql = "SELECT COUNT(TMP.CDLOTE) QTD FROM " + inner + " AS TMP";
+        // The same condition without its order, which a count cannot take.
+        const std::string where = TLibFunctionsDatabase::getFilter(TIpcItemDotacao::Meta(), QueryOf(Req), false);
+        if (!where.empty()) count.sql += " WHERE " + where;
+        IDataSetPtr counted = count.Open(*Fconnection);
+        counted->DataSet().First();
+        TLibFunctionsDatabase::getpaginateCount(Req, counted->DataSet().FieldByName("QTD").AsInteger());
+    }
+    return list;
+}
+
+TMemDataSet TIpcItemDotacaoDAO::getValorDotacaoEmpenhar(THorseRequest& Req) {
+    const TXvDadosCompetencia ctx = GetDadosCompetencia(Req);
+    std::string filter = TLibFunctionsDatabase::getFilter(TIpcItemDotacao::Meta(), QueryOf(Req), false);
+    if (!Trim(filter).empty()) filter = " and " + filter;
+    TStatement st;
+    st.sql = "SELECT * FROM (SELECT ID.COD_REDUZIDO , LIST(DISTINCT ID.CDLOTE) LOTES , COALESCE(SUM(ID.VALOR), 0) AS "
+             "valor_pyx FROM IPC_ITEM_DOTACAO ID WHERE ID.ANO= " + st.Param(TValue::Int(ctx.Fexercicio));
+    st.sql += " AND ID.COMPETENCIA= " + st.Param(TValue::Int(ctx.Fcompetencia));
+    st.sql += " AND ID.ENT_CODIGO= " + st.Param(TValue::Int(ctx.Fentidade));
+    st.sql += filter + " GROUP BY 1 )";
+    IDataSetPtr ds = st.Open(*Fconnection);
+    return ds->DataSet();
+}
+
+TIpcItemDotacao& TIpcItemDotacaoDAO::AppendEditRecord(TIpcItemDotacao& i, TTipoAcaoGravar, THorseRequest&) {
+    std::string sub = Trim(i.Fsub_elemento);
+    if (!sub.empty() && sub.size() < 2) sub = std::string(2 - sub.size(), '0') + sub;
+    TStatement st;
+    st.sql = "UPDATE OR INSERT INTO IPC_ITEM_DOTACAO (CDLOTE, IDSISTEMA, ANO, TPLOTE, CDITEM, COMPETENCIA, TIPO_FOLHA, "
+             "NUM_FOLHA, NUM_SEQ, ENT_CODIGO, COD_CONTA_CORRENTE, COD_REDUZIDO, DOTACAO, SUB_ELEMENTO, FONTE_RECURSO, "
+             "DESDOBRAMENTO_FONTE, CREDOR, HISTORICO, VALOR, FOL_DESCRICAO, FOL_QTD_FUNC, FOL_VALOR_BRUTO, "
+             "FOL_VALOR_DESCONTOS, FOL_VALOR_LIQUIDO, DTLANCAMENTO, PROV_CODIGO, COD_GENERO_DESP, CHAVE, ANO_CONTABIL, "
+             "MES_CONTABIL) VALUES (";
+    const std::vector<TValue> values = {
+        IntNullAtOrBelow0(i.Fcdlote),          IntNullAtOrBelow0(i.Fidsistema),     IntNullAtOrBelow0(i.Fano),
+        IntAsIs(i.Ftplote),                    IntNullAtOrBelow0(i.Fcditem),        IntNullAtOrBelow0(i.Fcompetencia),
+        IntAsIs(i.Ftipo_folha),                IntNullAtOrBelow0(i.Fnum_folha),     IntNullAtOrBelow0(i.Fnum_seq),
+        IntNullAtOrBelow0(i.Fent_codigo),      IntNullAtOrBelow0(i.Fcod_conta_corrente),
+        IntNullAtOrBelow0(i.Fcod_reduzido),    TextValue(i.Fdotacao),               TextValue(sub),
+        TextValue(i.Ffonte_recurso),           IntAsIs(i.Fdesdobramento_fonte),     IntNullAtOrBelow0(i.Fcredor),
+        TextValue(i.Fhistorico),               Decimal(i.Fvalor),                   TextValue(i.Ffol_descricao),
+        IntNullAtOrBelow0(i.Ffol_qtd_func),    Decimal(i.Ffol_valor_bruto),         Decimal(i.Ffol_valor_descontos),
+        Decimal(i.Ffol_valor_liquido),         DateValue(i.Fdtlancamento),          IntNullAtOrBelow0(i.Fprov_codigo),
+        IntNullAtOrBelow0(i.Fcod_genero_desp), TextValue(i.Fchave),                 IntNullAtOrBelow0(i.Fano_contabil),
+        IntNullAtOrBelow0(i.Fmes_contabil)};
+    for (size_t n = 0; n < values.size(); ++n) st.sql += (n ? ", " : "") + st.Param(values[n]);
+    st.sql += ") MATCHING (CDLOTE, IDSISTEMA, ANO, TPLOTE, CDITEM)";
+    Fconnection->ExecuteSql(st.sql, st.values);
+    return i;
+}
+
+bool TIpcItemDotacaoDAO::DeleteRecordById(int32_t Aid) {
+    try {
+        return Fconnection->ExecuteSql("DELETE FROM IPC_ITEM_DOTACAO WHERE CDITEM=:id", {TValue::Int(Aid)}) > 0;
+    } catch (const std::exception& e) {
+        throw Plain(e);
+    }
+}
+
+bool TIpcItemDotacaoDAO::DeleteRecordByIdMaster(int32_t Acdlote, int32_t Aidsistema, int32_t Aano, int32_t Atplote) {
+    try {
+        return Fconnection->ExecuteSql("DELETE FROM IPC_ITEM_DOTACAO WHERE CDLOTE=:cdlote AND IDSISTEMA=:idsistema "
+                                       "AND ANO=:ano AND TPLOTE IS NOT DISTINCT FROM :tplote",
+                                       {IntNullAtOrBelow0(Acdlote), IntNullAtOrBelow0(Aidsistema),
+                                        IntNullAtOrBelow0(Aano), IntAsIs(Atplote)}) > 0;
+    } catch (const std::exception& e) {
+        throw Plain(e);
+    }
+}
+
+// ---- deductions ----
+
+std::unique_ptr<TIpcItemDotacaoDescontoArrayList> TIpcItemDotacaoDescontoDAO::getIpcItemDotacaoDesconto(
+    THorseRequest& Req) {
+    const TXvDadosCompetencia ctx = GetDadosCompetencia(Req);
+    TStatement st;
+    std::string inner =
+        "(SELECT MIN(IDD.CODIGO) CODIGO , IDD.ANO , IDD.MES , IDD.ENT_CODIGO , IDD.CDLOTE , IDD.TCE_CODIGO , "
+        "IDD.CODREDUZIDO , COALESCE(SUM(IDD.VALOR), 0) VALOR , IDD.USUARIO , IDD.DATAMOD , IDD.COD_CONTA_CORRENTE , "
+        "IDD.ANO_CONTABIL , IDD.MES_CONTABIL FROM IPC_ITEM_DOTACAO_DESCONTO IDD";
+    inner += " WHERE IDD.ANO= " + st.Param(TValue::Int(ctx.Fexercicio));
+    inner += " AND IDD.MES= " + st.Param(TValue::Int(ctx.Fcompetencia));
+    inner += " AND IDD.ENT_CODIGO= " + st.Param(TValue::Int(ctx.Fentidade));
+    inner += " GROUP BY IDD.ANO, IDD.MES, IDD.ENT_CODIGO, IDD.CDLOTE, IDD.TCE_CODIGO, IDD.CODREDUZIDO, IDD.USUARIO, "
+             "IDD.DATAMOD, IDD.COD_CONTA_CORRENTE, IDD.ANO_CONTABIL, IDD.MES_CONTABIL )";
+    const bool paged = !IsDetail(Req);
+    const std::string filter = TLibFunctionsDatabase::getFilter(TIpcItemDotacaoDesconto::Meta(), QueryOf(Req), true);
+    st.sql = "SELECT " + (paged ? TLibFunctionsDatabase::getpaginateHeader(Req, false, false) : std::string()) +
+             " TMP.* FROM " + inner + " AS TMP";
+    if (!filter.empty()) st.sql += " WHERE " + filter;
+    IDataSetPtr ds = st.Open(*Fconnection);
+    if (ds->DataSet().IsEmpty()) return nullptr;
+    auto list = ListOf<TIpcItemDotacaoDesconto>(ds->DataSet(), "ipcItemDotacaoDescontoArray");
+    if (paged) {
+        TStatement count = st;
+        count.sql = "SELECT COUNT(TMP.CODIGO) QTD FROM " + inner + " AS TMP";
+        // The same condition without its order, which a count cannot take.
+        const std::string where = TLibFunctionsDatabase::getFilter(TIpcItemDotacaoDesconto::Meta(), QueryOf(Req), false);
+        if (!where.empty()) count.sql += " WHERE " + where;
+        IDataSetPtr counted = count.Open(*Fconnection);
+        counted->DataSet().First();
+        TLibFunctionsDatabase::getpaginateCount(Req, counted->DataSet().FieldByName("QTD").AsInteger());
+    }
+    return list;
+}
+
+TIpcItemDotacaoDesconto& TIpcItemDotacaoDescontoDAO::AppendEditRecord(TIpcItemDotacaoDesconto& d, TTipoAcaoGravar,
+                                                                      THorseRequest&) {
+    TStatement st;
+    st.sql = "UPDATE OR INSERT INTO IPC_ITEM_DOTACAO_DESCONTO (CODIGO, ANO, MES, ENT_CODIGO, CDLOTE, TCE_CODIGO, "
+             "CODREDUZIDO, VALOR, USUARIO, DATAMOD, COD_CONTA_CORRENTE, ANO_CONTABIL, MES_CONTABIL) VALUES (";
+    const std::vector<TValue> values = {
+        IntNullAtOrBelow0(d.Fcodigo),     IntNullAtOrBelow0(d.Fano),        IntNullAtOrBelow0(d.Fmes),
+        IntNullAtOrBelow0(d.Fent_codigo), IntNullAtOrBelow0(d.Fcdlote),     IntNullAtOrBelow0(d.Ftce_codigo),
+        IntNullAtOrBelow0(d.Fcodreduzido), Decimal(d.Fvalor),               IntNullAtOrBelow0(d.Fusuario),
+        DateValue(d.Fdatamod),            IntNullAtOrBelow0(d.Fcod_conta_corrente),
+        IntNullAtOrBelow0(d.Fano_contabil), IntNullAtOrBelow0(d.Fmes_contabil)};
+    for (size_t n = 0; n < values.size(); ++n) st.sql += (n ? ", " : "") + st.Param(values[n]);
+    st.sql += ") MATCHING (CODIGO, ANO) RETURNING CODIGO";
+    IDataSetPtr ds = st.Open(*Fconnection);
+    TMemDataSet& row = ds->DataSet();
+    if (!row.IsEmpty()) {
+        row.First();
+        d.Fcodigo = row.FieldByName("CODIGO").AsInteger();
+    }
+    return d;
+}
+
+bool TIpcItemDotacaoDescontoDAO::DeleteRecordById(int32_t Aid) {
+    try {
+        return Fconnection->ExecuteSql("DELETE FROM IPC_ITEM_DOTACAO_DESCONTO WHERE CODIGO=:id", {TValue::Int(Aid)}) > 0;
+    } catch (const std::exception& e) {
+        throw Plain(e);
+    }
+}
+
+bool TIpcItemDotacaoDescontoDAO::DeleteRecordByIdMaster(int32_t Acdlote, int32_t Aano, int32_t Aentidade) {
+    try {
+        return Fconnection->ExecuteSql(
+                   "DELETE FROM IPC_ITEM_DOTACAO_DESCONTO WHERE CDLOTE=:cdlote AND ANO=:ano AND ENT_CODIGO=:entidade",
+                   {TValue::Int(Acdlote), TValue::Int(Aano), TValue::Int(Aentidade)}) > 0;
+    } catch (const std::exception& e) {
+        throw Plain(e);
+    }
+}

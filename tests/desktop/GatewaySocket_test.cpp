@@ -1,0 +1,238 @@
+// The gateway client against a WebSocket server of the test on 127.0.0.1: registration, ping and pong,
+// the handlers, send retries, the reconnect timer, the reconnection after a restart and after silence;
+// and the messages it builds.
+#include "RadOzar/Desktop/GatewaySocket.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <QTest>
+#include <QWebSocketServer>
+
+#include <memory>
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+const char* const kAccess = "0123456789abcdef0123456789abcdef";
+
+// A gateway of the test: keeps every text it receives and its clients.
+class TFakeGateway {
+public:
+    TFakeGateway() : server_("gateway", QWebSocketServer::NonSecureMode) {
+        QObject::connect(&server_, &QWebSocketServer::newConnection, [this] {
+            while (QWebSocket* s = server_.nextPendingConnection()) {
+                clients_.push_back(s);
+                QObject::connect(s, &QWebSocket::textMessageReceived,
+                                 [this](const QString& t) { received.push_back(t.toStdString()); });
+            }
+        });
+    }
+    bool Listen(quint16 port = 0) { return server_.listen(QHostAddress::LocalHost, port); }
+    quint16 Port() const { return server_.serverPort(); }
+    // Stops, telling its clients "going away" (1001).
+    void Close() {
+        for (QWebSocket* c : clients_) c->close(QWebSocketProtocol::CloseCodeGoingAway);
+        server_.close();
+        clients_.clear();
+    }
+    QWebSocket* Last() { return clients_.empty() ? nullptr : clients_.back(); }
+    int Connections() const { return connections_ ? connections_ : static_cast<int>(clients_.size()); }
+    // The registrations received so far.
+    int Registrations() const {
+        int n = 0;
+        for (auto& t : received)
+            if (t.find("\"type\":\"username\"") != std::string::npos) ++n;
+        return n;
+    }
+    std::vector<std::string> received;
+
+private:
+    QWebSocketServer server_;
+    std::vector<QWebSocket*> clients_;
+    int connections_ = 0;
+};
+
+TGatewaySettings Settings(quint16 port) {
+    TGatewaySettings s;
+    s.Url = "ws://127.0.0.1:" + std::to_string(port);
+    s.AccessValue = kAccess;
+    s.ReconnectIntervalMs = 100;
+    s.RetryPauseMs = 1;
+    s.ConnectTimeoutMs = 3000;
+    return s;
+}
+
+}  // namespace
+
+TEST(GatewaySocket, RegistersOnConnectAndAnswersPingWithPong) {
+    TFakeGateway gateway;
+    ASSERT_TRUE(gateway.Listen());
+    TXvGatewaySocket client(55, 3, 0, "maria", 0, Settings(gateway.Port()));
+    std::vector<std::pair<TGatewayTypeMessage, std::string>> got;
+    int controller = 0;
+    client.addReceiveMessageEx(&controller, "k1", [&](QObject*, void* c, const std::string& key, TGatewayTypeMessage t,
+                                                      const std::string& m) {
+        EXPECT_EQ(c, &controller);
+        EXPECT_EQ(key, "k1");
+        got.emplace_back(t, m);
+    });
+    ASSERT_TRUE(client.Connect());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gateway.received.size() == 1; }, 5000));
+    EXPECT_EQ(gateway.received[0],
+              std::string("{\"type\":\"username\",\"text\":\"maria\",\"variant\":\"info\",\"typeProcess\":\"info\",\"alias\":\"\","
+                          "\"clientUsername\":\"maria\",\"auth\":\"") +
+                  kAccess + "\",\"sistema\":55}");
+
+    gateway.Last()->sendTextMessage("ping");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gateway.received.size() == 2; }, 5000));
+    EXPECT_EQ(gateway.received[1], "pong");
+    gateway.Last()->sendTextMessage("PING");
+    gateway.Last()->sendTextMessage("{\"type\":\"NOTIFYUPDATE\",\"x\":1}");
+    gateway.Last()->sendTextMessage("[1,2]");
+    gateway.Last()->sendTextMessage("fim");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return got.size() == 3; }, 5000));
+    EXPECT_EQ(got[0], std::make_pair(TGatewayTypeMessage::tmUnknow, std::string("PING")));
+    EXPECT_EQ(got[1], std::make_pair(TGatewayTypeMessage::tmNotify, std::string("{\"type\":\"NOTIFYUPDATE\",\"x\":1}")));
+    EXPECT_EQ(got[2], std::make_pair(TGatewayTypeMessage::tmUnknow, std::string("fim")));  // the array reached no one
+}
+
+TEST(GatewaySocket, ReconnectsAfterTheGatewayRestartsAndAfterTwoMinutesOfSilence) {
+    TFakeGateway gateway;
+    ASSERT_TRUE(gateway.Listen());
+    const quint16 port = gateway.Port();
+    TXvGatewaySocket client(55, 3, 9, "maria", 4, Settings(port));
+    auto now = std::chrono::steady_clock::now();
+    client.Now = [&now] { return now; };
+    ASSERT_TRUE(client.Connect());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gateway.Registrations() == 1; }, 5000));
+
+    gateway.Close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !client.connected(); }, 5000));
+    EXPECT_TRUE(client.TimerActive());  // 1001: the timer reconnects
+    ASSERT_TRUE(gateway.Listen(port));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gateway.Registrations() == 2; }, 10000));
+    EXPECT_TRUE(client.connected());
+
+    now += std::chrono::seconds(119);
+    client.Reconnect();
+    QTest::qWait(0);
+    EXPECT_EQ(gateway.Registrations(), 2);
+    now += std::chrono::seconds(1);
+    client.Reconnect();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gateway.Registrations() == 3; }, 5000));
+}
+
+TEST(GatewaySocket, ANormalCloseStopsTheTimerAndABrokenConnectionDoesNot) {
+    for (auto [normal, timer] : {std::pair{true, false}, std::pair{false, true}}) {
+        TFakeGateway gateway;
+        ASSERT_TRUE(gateway.Listen());
+        TXvGatewaySocket client(55, 3, 0, "maria", 0, Settings(gateway.Port()));
+        ASSERT_TRUE(client.Connect());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gateway.Last() != nullptr; }, 5000));
+        if (normal) gateway.Last()->close(QWebSocketProtocol::CloseCodeNormal);
+        else gateway.Last()->abort();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !client.connected(); }, 5000));
+        EXPECT_EQ(client.TimerActive(), timer) << (normal ? "1000" : "1006");
+    }
+}
+
+TEST(GatewaySocket, TenFailedSendsInARowAreTriedThenEachLaterMessageOnce) {
+    TFakeGateway closed;
+    ASSERT_TRUE(closed.Listen());
+    const quint16 port = closed.Port();
+    closed.Close();
+    TXvGatewaySocket client(55, 3, 0, "maria", 0, Settings(port));
+    std::vector<std::string> errors;
+    client.onLoginfo = [&errors](const std::string& line) {
+        if (line.rfind("[TXvSocket.SendMessage.error.", 0) == 0) errors.push_back(line.substr(0, line.find(']')));
+    };
+    TGatewaySendParams p;
+    p.New();
+    p.body = "oi";
+    client.SendMessage(p);
+    ASSERT_EQ(errors.size(), 10u);
+    EXPECT_EQ(errors.front(), "[TXvSocket.SendMessage.error.0");
+    EXPECT_EQ(errors.back(), "[TXvSocket.SendMessage.error.9");
+    client.SendMessage(p);
+    ASSERT_EQ(errors.size(), 11u);
+    EXPECT_EQ(errors.back(), "[TXvSocket.SendMessage.error.10");
+}
+
+TEST(GatewaySocket, WithoutTheAccessValueNothingConnects) {
+    TFakeGateway gateway;
+    ASSERT_TRUE(gateway.Listen());
+    TGatewaySettings settings = Settings(gateway.Port());
+    settings.AccessValue.clear();
+    TXvGatewaySocket client(55, 3, 0, "maria", 0, settings);
+    std::vector<std::string> log;
+    client.onLoginfo = [&log](const std::string& l) { log.push_back(l); };
+    EXPECT_FALSE(client.Connect());
+    TGatewaySendParams p;
+    p.New();
+    client.SendMessage(p);
+    QTest::qWait(50);
+    EXPECT_EQ(gateway.Connections(), 0);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].find("valor de acesso"), std::string::npos);
+}
+
+TEST(GatewaySocket, MessagesCarryTheKeysTheirKindAsks) {
+    TXvGatewaySocket client(55, 3, 0, "maria", 0, Settings(1));
+    TXvGatewaySocket withEntity(55, 3, 9, "maria", 0, Settings(1));
+    auto build = [](TXvGatewaySocket& c, std::function<void(TGatewaySendParams&)> set) {
+        TGatewaySendParams p;
+        p.New();
+        set(p);
+        return json::parse(c.BuildMessage(p));
+    };
+    // The system code: -1 sends the SAC code, 0 none, 7 itself.
+    EXPECT_EQ(build(client, [](auto& p) {})["sistema"], 55);
+    EXPECT_FALSE(build(client, [](auto& p) { p.codSystem = 0; }).contains("sistema"));
+    EXPECT_EQ(build(client, [](auto& p) { p.codSystem = 7; })["sistema"], 7);
+    // A private message.
+    json priv = build(withEntity, [](auto& p) {
+        p.prefixUser = " usr_ ";
+        p.sendTo = "joao";
+    });
+    EXPECT_EQ(priv.dump(), std::string("{\"type\":\"private_msg\",\"username\":\"usr_joao\",\"clientId\":\"0c\",\"entCodigo\":9,"
+                                       "\"variant\":\"info\",\"typeProcess\":\"info\",\"alias\":\"\",\"clientUsername\":\"maria\","
+                                       "\"auth\":\"") + kAccess + "\",\"sistema\":55}");
+    // Group messages carry the entity even when it is 0; these kinds send no "type".
+    EXPECT_EQ(build(client, [](auto& p) { p.typeMessage = TGatewayTypeMessage::tmGroup; })["entCodigo"], 0);
+    for (auto t : {TGatewayTypeMessage::tmUserID, TGatewayTypeMessage::tmRegister, TGatewayTypeMessage::tmNotify,
+                   TGatewayTypeMessage::tmUnknow})
+        EXPECT_FALSE(build(client, [t](auto& p) { p.typeMessage = t; }).contains("type"));
+    // A send of files: "processo" and "fileNames", neither "typeProcess" nor "message".
+    json envio = build(client, [](auto& p) {
+        p.TypeProcesso = TGatewayTypeProcesso::tpEnvio;
+        p.body = "[\"a.pdf\",\"b.pdf\"]";
+    });
+    EXPECT_EQ(envio["processo"], "ENVIO");
+    EXPECT_EQ(envio["fileNames"], json::array({"a.pdf", "b.pdf"}));
+    EXPECT_FALSE(envio.contains("typeProcess"));
+    EXPECT_FALSE(envio.contains("message"));
+    // Bodies: blanks send nothing, words a string, an object itself.
+    EXPECT_FALSE(build(client, [](auto& p) { p.body = "   "; }).contains("message"));
+    EXPECT_EQ(build(client, [](auto& p) { p.body = "bom dia"; })["message"], "bom dia");
+    EXPECT_EQ(build(client, [](auto& p) { p.body = "{\"a\":1}"; })["message"], json({{"a", 1}}));
+    const std::string extra = build(client, [](auto& p) {
+                                  p.armazena = true;
+                                  p.protocol = " 12 ";
+                                  p.path = "  ";
+                                  p.InternalEntity = 3;
+                              }).dump();
+    EXPECT_NE(extra.find("\"internalEntity\":3,\"protocol\":\" 12 \",\"clientUsername\""), std::string::npos) << extra;
+    EXPECT_NE(extra.find("\"armazena\":true"), std::string::npos);
+}
+
+TEST(GatewaySocket, MessageKindsByNumberAndName) {
+    EXPECT_EQ(TTypeMessageFn::Get(8), TGatewayTypeMessage::tmNotify);
+    EXPECT_EQ(TTypeMessageFn::Get(0), TGatewayTypeMessage::tmUnknow);
+    EXPECT_EQ(TTypeMessageFn::Get(9), TGatewayTypeMessage::tmUnknow);
+    EXPECT_EQ(TTypeMessageFn::Get(std::string("GETALL")), TGatewayTypeMessage::tmGetAll);
+    EXPECT_EQ(TTypeMessageFn::Get(std::string("nada")), TGatewayTypeMessage::tmUnknow);
+    EXPECT_EQ(TTypeMessageFn::Get(TGatewayTypeMessage::tmUnknow), "");
+    EXPECT_EQ(TTypeMessageFn::GetID(TGatewayTypeMessage::tmPublic), 1);
+}

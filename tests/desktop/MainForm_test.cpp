@@ -1,0 +1,276 @@
+// The server's main form against a host of the test: creation, start and stop, the port check, the
+// development machine's controls, the log box and the buttons. Also saves the picture of the form.
+#include "DesktopTestSupport.h"
+
+#include "Zedirivez/Horse/view/MainForm.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <stdexcept>
+
+using namespace desktop_test;
+
+namespace {
+
+class TFakeHost : public IMainFormHost {
+public:
+    std::string Caption() override { return "NIMBREL_PYX v. 1.0.0.0"; }
+    std::string ComputerName() override { return "estacao"; }
+    bool IsDevelopmentMachine() override { return Dev; }
+    void Initialize() override { Calls.push_back("Initialize"); }
+    TMainFormOptions Options() override { return Opts; }
+    void SetOptions(const TMainFormOptions& o) override {
+        Opts = o;
+        Calls.push_back("SetOptions");
+    }
+    void SaveInitialParams() override { Calls.push_back("Save"); }
+    void StartServer(int APort) override {
+        Calls.push_back("Start " + std::to_string(APort));
+        if (StartFails) throw std::runtime_error("porta em uso");
+        Running = true;
+    }
+    void Stop() override {
+        Calls.push_back("Stop");
+        Running = false;
+    }
+    bool ServeIsRun() override { return Running; }
+    void Reconfig(bool c) override { Calls.push_back(c ? "Reconfig custom" : "Reconfig"); }
+    std::string ConnectionString() override { return Connection; }
+    void SetConnectionString(const std::string& t) override { Connection = t; }
+    void PrintMemo(const std::string& t) override { Memo.push_back(t); }
+    void PrintHelper() override { Calls.push_back("Help"); }
+    void RunServiceSwitch(const std::string& s) override { Calls.push_back(s); }
+    void ReportException(const std::exception& e) override { Errors.push_back(e.what()); }
+
+    bool Dev = false, Running = false, StartFails = false;
+    TMainFormOptions Opts;
+    std::string Connection = "127.0.0.1/3050:/dados/base.fdb";
+    std::vector<std::string> Calls, Memo, Errors;
+
+    int Count(const std::string& call) const { return static_cast<int>(std::count(Calls.begin(), Calls.end(), call)); }
+};
+
+}  // namespace
+
+TEST(MainForm, CreationFillsTheOptionsAndHidesTheDevelopmentControls) {
+    TFakeHost host;
+    host.Opts.Port = 20031;
+    host.Opts.ShowLogs = true;
+    host.Opts.usePool = false;
+    TfrmMain form(host, false);
+    EXPECT_EQ(form.windowTitle(), QString("NIMBREL_PYX v. 1.0.0.0"));
+    EXPECT_EQ(host.Calls, std::vector<std::string>{"Initialize"});
+    EXPECT_EQ(form.edtPort->text(), QString("20031"));
+    EXPECT_TRUE(form.ckbShowlog->isChecked());
+    EXPECT_FALSE(form.ckbUsePool->isChecked());
+    EXPECT_TRUE(form.ckbAutoStartGuardian->isChecked());
+    EXPECT_TRUE(form.pnlCistomPath->isHidden());
+    EXPECT_TRUE(form.rgAmbiente->isHidden());
+    EXPECT_TRUE(form.rbProducao->isChecked());
+    EXPECT_FALSE(form.btnStop->isEnabled());
+
+    TFakeHost dev;
+    dev.Dev = true;
+    dev.Opts.Ambiente = 1;
+    TfrmMain devForm(dev, false);
+    EXPECT_FALSE(devForm.pnlCistomPath->isHidden());
+    EXPECT_FALSE(devForm.rgAmbiente->isHidden());
+    EXPECT_TRUE(devForm.rbHomologacao->isChecked());
+}
+
+TEST(MainForm, ActivationStartsAndStopStartsAgainOnTheNextActivation) {
+    TFakeHost host;
+    TfrmMain form(host, false);
+    form.resize(900, 520);
+    form.show();
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(&form, &activate);
+    EXPECT_EQ(host.Count("Start 20030"), 1);
+    EXPECT_TRUE(host.Running);
+    EXPECT_FALSE(form.pnlOptions->isEnabled());
+    EXPECT_FALSE(form.btnStart->isEnabled());
+    EXPECT_FALSE(form.edtPort->isEnabled());
+    EXPECT_TRUE(form.btnStop->isEnabled());
+    form.AppendLine("[1]-> [NIMBREL_PYX v. 1.0.0.0] - 10:00:00:000: wellcome!");
+    form.AppendLine("[2]-> Servidor: http://localhost:20030/");
+    Shot(&form, "main-form");
+
+    QApplication::sendEvent(&form, &activate);  // listening: nothing more
+    EXPECT_EQ(host.Count("Start 20030"), 1);
+
+    Click(&form, "btnStop");
+    EXPECT_EQ(host.Count("Stop"), 1);
+    EXPECT_TRUE(form.pnlOptions->isEnabled());
+    EXPECT_TRUE(form.btnStart->isEnabled());
+    EXPECT_FALSE(form.btnStop->isEnabled());
+    QApplication::sendEvent(&form, &activate);
+    EXPECT_EQ(host.Count("Start 20030"), 2);
+
+    form.close();  // listening: stopped first
+    EXPECT_EQ(host.Count("Stop"), 2);
+    form.close();  // stopped: no second stop
+    EXPECT_EQ(host.Count("Stop"), 2);
+}
+
+TEST(MainForm, StartSavesTheOptionsAndAPortThatIsNoNumberStopsIt) {
+    TFakeHost host;
+    TfrmMain form(host, false);
+    form.edtPort->setText("abc");
+    Click(&form, "btnStart");
+    EXPECT_EQ(host.Count("Save"), 0);
+    EXPECT_EQ(host.Count("SetOptions"), 0);
+    EXPECT_FALSE(host.Running);
+    ASSERT_EQ(host.Errors.size(), 1u);
+    EXPECT_TRUE(form.btnStart->isEnabled());
+
+    form.edtPort->setText("20040");
+    form.ckbSwagger->setChecked(true);
+    Click(&form, "btnStart");
+    EXPECT_EQ(host.Opts.Port, 20040);
+    EXPECT_TRUE(host.Opts.useSwagger);
+    EXPECT_EQ(host.Count("Save"), 1);
+    EXPECT_EQ(host.Count("Start 20040"), 1);
+
+    // A start that fails leaves the controls as they were.
+    TFakeHost failing;
+    failing.StartFails = true;
+    TfrmMain other(failing, false);
+    Click(&other, "btnStart");
+    EXPECT_EQ(failing.Errors, std::vector<std::string>{"porta em uso"});
+    EXPECT_TRUE(other.btnStart->isEnabled());
+    EXPECT_FALSE(other.btnStop->isEnabled());
+}
+
+TEST(MainForm, ButtonsReachTheHost) {
+    TFakeHost host;
+    host.Dev = true;
+    TfrmMain form(host, false);
+    Click(&form, "btnReconfig");
+    EXPECT_EQ(host.Count("Reconfig"), 1);
+    EXPECT_EQ(host.Memo.back(), "string de conexão modificada para 127.0.0.1/3050:/dados/base.fdb");
+    form.edtCustomPath->setText("outro/3051:/x.fdb|3");
+    Click(&form, "btnAplicarCustomizacao");
+    EXPECT_EQ(host.Connection, "outro/3051:/x.fdb|3");
+    EXPECT_EQ(host.Opts.customPath, "outro/3051:/x.fdb|3");
+    EXPECT_EQ(host.Count("Reconfig custom"), 1);
+    EXPECT_EQ(host.Count("Save"), 1);
+    Click(&form, "btnHelp");
+    Click(&form, "btnInstall");
+    Click(&form, "btnUninstall");
+    EXPECT_EQ(host.Count("Help"), 1);
+    EXPECT_EQ(host.Count("-INSTALL"), 1);
+    EXPECT_EQ(host.Count("-UNINSTALL"), 1);
+}
+
+TEST(MainForm, TheMemoIsTheLogBox) {
+    TFakeHost host;
+    TfrmMain form(host, false);
+    EXPECT_TRUE(form.IsEmpty());
+    EXPECT_EQ(form.LineCount(), 0u);
+    form.AppendLine("um");
+    form.AppendLine("---->dois");
+    form.ReplaceLastLine("---->tres");
+    EXPECT_EQ(form.LastLine(), "---->tres");
+    EXPECT_EQ(form.LineCount(), 2u);
+    for (int i = 0; i < 10; ++i) form.AppendLine("linha " + std::to_string(i));
+    form.TrimTo(3);
+    EXPECT_EQ(form.LineCount(), 3u);
+    EXPECT_EQ(form.mmoLog->toPlainText(), QString("linha 7\nlinha 8\nlinha 9"));
+    Click(&form, "btnClear");
+    EXPECT_TRUE(form.IsEmpty());
+}
+
+// ---- the program's choice of its face ----
+
+namespace {
+
+struct TRun {
+    pid_t pid = -1;
+    std::string exe;  // what the process runs once it settled
+};
+
+// Starts the server program on an empty configuration (so that it cannot serve: no entity code).
+pid_t StartProgram(const std::string& AConfig, bool AConsole, bool ADisplay) {
+    const std::string program = NIMBREL_SERVER_EXE;
+    std::vector<std::string> args{program, "--config-dir", AConfig, "--product-dir", AConfig};
+    if (AConsole) args.push_back("--console");
+    std::vector<std::string> env{"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + AConfig, "PATH=/usr/bin:/bin"};
+    if (ADisplay) env.push_back("DISPLAY=:99");
+    std::vector<char*> argv, envp;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_t pid = -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, (AConfig + "/out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return rc == 0 ? pid : -1;
+}
+
+std::string ExeOf(pid_t pid) {
+    char buf[4096];
+    const ssize_t n = readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), buf, sizeof buf - 1);
+    return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+}
+
+// Whether the process takes SIGTERM as a stop request yet: the program blocks it on its main thread and waits
+// for it on a thread of its own (the blocked-signals mask of /proc/<pid>/status).
+bool CatchesSigterm(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("SigBlk:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1u;
+    return false;
+}
+
+// Waits (at most AMs) for the process to end; its exit status, or -1 while it runs.
+int WaitExit(pid_t pid, int AMs) {
+    int status = 0;
+    for (QElapsedTimer t; t.isValid() || (t.start(), true);) {
+        const pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        if (t.elapsed() > AMs) return -1;
+        QTest::qWait(20);
+    }
+    return -1;
+}
+
+}  // namespace
+
+TEST(ProgramFace, WithADisplayTheServerProgramOpensTheMainFormAndConsoleKeepsTheConsole) {
+    QTemporaryDir dir;
+    const std::string config = dir.path().toStdString();
+    // Its log lines and hub posts go to a port where nothing listens.
+    std::ofstream(config + "/Vidazori.ini") << "[NIMBREL_PYX]\nLogServicePort=1\nHubPort=1\nAutoStartGuardian=0\n";
+    const std::string desktop = std::string(NIMBREL_SERVER_EXE) + "_desktop";
+
+    // With a display: the desktop program, which stays open (the form reports the failed start) until SIGTERM.
+    const pid_t withForm = StartProgram(config, false, true);
+    ASSERT_GT(withForm, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ExeOf(withForm) == desktop && CatchesSigterm(withForm); }, 20000))
+        << ExeOf(withForm);
+    EXPECT_EQ(WaitExit(withForm, 300), -1);
+    kill(withForm, SIGTERM);
+    EXPECT_EQ(WaitExit(withForm, 10000), 0);
+
+    // With --console, or without a display: the console, which ends at once with 1 (nothing to serve with).
+    for (auto [console, display] : {std::pair{true, true}, std::pair{false, false}}) {
+        const pid_t onConsole = StartProgram(config, console, display);
+        ASSERT_GT(onConsole, 0);
+        EXPECT_EQ(WaitExit(onConsole, 20000), 1) << "console " << console << " display " << display;
+    }
+}

@@ -1,0 +1,384 @@
+// The payroll-to-accounting batch routes against the test server and a fake accounting server: the list
+// without the batches accounting holds, the save of a batch with its items in one transaction, the detail,
+// the value to commit and the delete of one year's batch. The batches of these tests are of the years
+// 2040-2042 and entity 5.
+#include "tests/fakes/FakeAccountingBatches.h"
+#include "tests/fakes/ServerFixture.h"
+#include "Zedirivez/connections/FunctionsDatabase.h"
+#include "src/DAO/ipc_loteDAO.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+using json = nlohmann::ordered_json;
+using testing_support::ApiClient;
+using testing_support::Body;
+using testing_support::Sql;
+
+namespace {
+
+const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new testing_support::TServerEnvironment);
+const std::string kBase = "/api/v1/nimbrel/pyx/ipc/lote";
+
+httplib::Headers Period(int year = 2041, int month = 3, int entity = 5) {
+    return {{"exercicio", std::to_string(year)},
+            {"competencia", std::to_string(month)},
+            {"entidade", std::to_string(entity)},
+            {"idusuario", "77"}};
+}
+
+json ItemsOfList(const httplib::Result& res) {
+    json data = Body(res)["data"];
+    return data.contains("ipcLoteArray") ? data["ipcLoteArray"] : json::array();
+}
+
+std::vector<int> Numbers(const json& batches) {
+    std::vector<int> out;
+    for (auto& b : batches) out.push_back(b["cdlote"].get<int>());
+    return out;
+}
+
+int Count(const std::string& query) {
+    int n = -1;
+    auto connection = TLibFunctionsDatabase::newConnection();
+    auto row = connection->GetValueFromSql(query);
+    n = static_cast<int>(row.begin()->second.ToInt64());
+    return n;
+}
+
+void Batch(int cdlote, int ano, const std::string& situacao, int tplote = 1, int idsistema = 3, int mesContabil = 3) {
+    Sql("INSERT INTO IPC_LOTE (CDLOTE, IDSISTEMA, ANO, TPLOTE, SITUACAO, MES_CONTABIL, ENT_CODIGO, VLTOTAL) VALUES (" +
+        std::to_string(cdlote) + ", " + std::to_string(idsistema) + ", " + std::to_string(ano) + ", " +
+        std::to_string(tplote) + ", " + situacao + ", " + std::to_string(mesContabil) + ", 5, 100)");
+}
+
+void Item(int cdlote, int ano, int cditem, int competencia = 3, int codReduzido = 900, double valor = 10,
+          int tplote = 1, int idsistema = 3) {
+    Sql("INSERT INTO IPC_ITEM_DOTACAO (CDLOTE, IDSISTEMA, ANO, TPLOTE, CDITEM, COMPETENCIA, ENT_CODIGO, COD_REDUZIDO, "
+        "VALOR, MES_CONTABIL, HISTORICO) VALUES (" +
+        std::to_string(cdlote) + ", " + std::to_string(idsistema) + ", " + std::to_string(ano) + ", " +
+        std::to_string(tplote) + ", " + std::to_string(cditem) + ", " + std::to_string(competencia) + ", 5, " +
+        std::to_string(codReduzido) + ", " + std::to_string(valor) + ", 3, 'antigo')");
+}
+
+class IpcLoteRoutes : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { accounting_ = std::make_unique<testing_support::TFakeAccountingBatches>(); }
+    static void TearDownTestSuite() { accounting_.reset(); }
+
+    void SetUp() override {
+        for (const char* table : {"IPC_LOTE", "IPC_ITEM_DOTACAO", "IPC_ITEM_DOTACAO_DESCONTO"})
+            Sql(std::string("DELETE FROM ") + table + " WHERE ANO BETWEEN 2040 AND 2042");
+        Sql("DELETE FROM ENTIDADE_NIMBREL WHERE ID_SISTEMA = 1");
+        Sql("INSERT INTO ENTIDADE_NIMBREL (ID, ID_SISTEMA, SRV_CODIGO, IP, PORTA) VALUES (9141, 1, 4, '127.0.0.1;10.0.0.9', " +
+            std::to_string(accounting_->Port()) + ")");
+        accounting_->Hold({});
+        accounting_->Clear();
+    }
+
+    static httplib::Result Post(const json& body, const std::string& method = "POST") {
+        auto client = ApiClient();
+        return method == "PUT" ? client->Put(kBase, Period(), body.dump(), "application/json")
+                               : client->Post(kBase, Period(), body.dump(), "application/json");
+    }
+
+    static inline std::unique_ptr<testing_support::TFakeAccountingBatches> accounting_;
+};
+
+json SaveBody(int cdlote, std::vector<json> items) {
+    return {{"cdlote", cdlote}, {"idsistema", 3},   {"ano", 2041},       {"tplote", 1},
+            {"dtinicio", "01/03/2041"}, {"dtfim", "2041-03-31"}, {"vltotal", 250.5}, {"qtdtotal", 2},
+            {"situacao", 0},   {"ipcItemDotacaoArray", items}};
+}
+
+json NewItem(int cditem, const std::string& subElemento = "5", const std::string& historico = "folha") {
+    return {{"cditem", cditem},       {"competencia", 3},     {"entCodigo", 5},     {"codReduzido", 910},
+            {"subElemento", subElemento}, {"historico", historico}, {"valor", 125.25},   {"idsistema", 9},
+            {"cdlote", 1},           {"ano", 1999},          {"tplote", 4},        {"mesContabil", 3},
+            {"dotacao", "-987654321"}};
+}
+
+}  // namespace
+
+TEST_F(IpcLoteRoutes, ListLeavesOutWhatAccountingHoldsAndClosedBatches) {
+    for (int n : {12, 15, 20, 21, 22}) Batch(n, 2041, n == 21 ? "1" : n == 22 ? "NULL" : "0");
+    for (int n : {12, 15, 21, 22}) Item(n, 2041, 1);
+    for (int i = 1; i <= 3; ++i) Item(20, 2041, i);
+    Item(20, 2041, 4, 4);  // another competence
+
+    accounting_->Hold({12, 15});
+    auto res = ApiClient()->Get(kBase, Period());
+    ASSERT_EQ(res->status, 200) << res->body;
+    json batches = ItemsOfList(res);
+    EXPECT_EQ(Numbers(batches), (std::vector<int>{20, 20, 20, 22}));
+    EXPECT_EQ(batches[0]["chave"], batches[2]["chave"]);
+    EXPECT_EQ(batches[0]["tipolote"], "L");
+    EXPECT_EQ(batches[0]["entCodigo"], 5);
+
+    // What the accounting server was asked.
+    auto asked = accounting_->Requests();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].path, testing_support::TFakeAccountingBatches::kPath);
+    auto header = [&](const char* name) { return asked[0].headers.find(name)->second; };
+    EXPECT_EQ(header("exercicio"), "2041");
+    EXPECT_EQ(header("competencia"), "3");
+    EXPECT_EQ(header("entidade"), "5");
+    EXPECT_EQ(header("sistema"), "1");
+    EXPECT_EQ(header("server"), "4");
+    EXPECT_EQ(header("Authorization").rfind("Bearer ", 0), 0u);
+    auto query = accounting_->LastQuery();
+    ASSERT_EQ(query.count("[r0]"), 1u);
+    EXPECT_EQ(query.find("[r0]")->second, "cdlote");
+
+    // Holding none, every open batch of the period; the query keys still filter.
+    accounting_->Hold({});
+    EXPECT_EQ(Numbers(ItemsOfList(ApiClient()->Get(kBase, Period()))), (std::vector<int>{12, 15, 20, 20, 20, 22}));
+    EXPECT_EQ(Numbers(ItemsOfList(ApiClient()->Get(kBase + "?cdlote=15", Period()))), (std::vector<int>{15}));
+
+    // Nothing matches: "data" {}.
+    res = ApiClient()->Get(kBase, Period(2041, 7));
+    ASSERT_EQ(res->status, 200);
+    EXPECT_EQ(Body(res)["data"], json::object());
+}
+
+TEST_F(IpcLoteRoutes, AccountingFailureFailsTheList) {
+    Batch(20, 2041, "0");
+    Item(20, 2041, 1);
+    accounting_->Answer(500, R"({"status":false,"message":"contabilidade fora"})");
+    auto res = ApiClient()->Get(kBase, Period());
+    ASSERT_EQ(res->status, 400);
+    EXPECT_EQ(Body(res)["data"], "Falha ao requisitar o Lote.");
+    EXPECT_NE(res->body.find("contabilidade fora"), std::string::npos) << res->body;
+    res = ApiClient()->Get(kBase + "/detalhe", Period());
+    EXPECT_EQ(res->status, 400);
+
+    // An accounting server that is not configured.
+    Sql("DELETE FROM ENTIDADE_NIMBREL WHERE ID_SISTEMA = 1");
+    res = ApiClient()->Get(kBase, Period());
+    EXPECT_EQ(res->status, 400);
+    EXPECT_NE(res->body.find("ENTIDADE_NIMBREL"), std::string::npos);
+}
+
+TEST_F(IpcLoteRoutes, SaveValidatesBeforeWriting) {
+    json body = SaveBody(0, {NewItem(1)});
+    body["idsistema"] = 0;
+    auto res = Post(body);
+    ASSERT_EQ(res->status, 400);
+    json errors = Body(res)["data"];
+    ASSERT_EQ(errors.size(), 2u) << res->body;
+    EXPECT_EQ(errors[0]["path"], "cdlote");
+    EXPECT_EQ(errors[1]["path"], "idsistema");
+    body["cdlote"] = 7;
+    res = Post(body);
+    ASSERT_EQ(res->status, 400);
+    ASSERT_EQ(Body(res)["data"].size(), 1u);
+    EXPECT_EQ(Body(res)["data"][0]["message"], "O campo idsistema está em branco. Favor preenchê-lo.");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM IPC_LOTE WHERE ANO BETWEEN 2040 AND 2042"), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM IPC_ITEM_DOTACAO WHERE ANO BETWEEN 1999 AND 2042"), 0);
+
+    res = ApiClient()->Post(kBase, Period(), "[1]", "application/json");
+    ASSERT_EQ(res->status, 400);
+    EXPECT_EQ(Body(res)["data"], "Não foi possível salvar o Lote");
+}
+
+TEST_F(IpcLoteRoutes, SaveWritesTheBatchAndReplacesItsItemsInOneTransaction) {
+    // Same number, another year and another system: never touched by this batch's save.
+    Batch(30, 2040, "0");
+    Item(30, 2040, 1);
+    Item(30, 2041, 1, 3, 900, 10, 1, 4);
+
+    auto res = Post(SaveBody(30, {NewItem(1), NewItem(0, "123"), NewItem(2, "")}));
+    ASSERT_EQ(res->status, 200) << res->body;
+    json data = Body(res)["data"];
+    EXPECT_EQ(data["cdlote"], 30);
+    ASSERT_EQ(data["ipcItemDotacaoArray"].size(), 3u);
+    for (auto& item : data["ipcItemDotacaoArray"]) {
+        EXPECT_EQ(item["idsistema"], 3);
+        EXPECT_EQ(item["cdlote"], 30);
+        EXPECT_EQ(item["ano"], 2041) << "the batch body's year";
+        EXPECT_EQ(item["tplote"], 1);
+    }
+    // The batch under the request's year, user and entity; the items as written.
+    auto connection = TLibFunctionsDatabase::newConnection();
+    auto batch = connection->GetValueFromSql(
+        "SELECT ANO, USUARIO, ENT_CODIGO, DTINICIO, DTFIM, VLTOTAL, DATAMOD FROM IPC_LOTE WHERE CDLOTE = 30 AND ANO = 2041");
+    EXPECT_EQ(batch.at("USUARIO").ToInt64(), 77);
+    EXPECT_EQ(batch.at("ENT_CODIGO").ToInt64(), 5);
+    EXPECT_EQ(batch.at("DTINICIO").AsText(), "01/03/2041");
+    EXPECT_EQ(batch.at("DTFIM").AsText(), "31/03/2041");
+    EXPECT_DOUBLE_EQ(batch.at("VLTOTAL").ToDouble(), 250.5);
+    EXPECT_FALSE(batch.at("DATAMOD").IsNull());
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM IPC_ITEM_DOTACAO WHERE CDLOTE = 30 AND ANO = 2041 AND IDSISTEMA = 3"), 3);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM IPC_ITEM_DOTACAO WHERE CDLOTE = 30 AND ANO = 2041 AND IDSISTEMA = 3 AND "
+                    "CDITEM IS NULL AND SUB_ELEMENTO = '123'"),
+              1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM IPC_ITEM_DOTACAO WHERE CDLOTE = 30 AND CDITEM = 1 AND SUB_ELEMENTO = '05' "
+                    "AND DOTACAO IS NULL AND ANO = 2041"),
+              1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM IPC_ITEM_DOTACAO WHERE CDLOTE = 30 AND CDITEM = 2 AND SUB_ELEMENTO IS NULL"), 1);
+
+    // Read back in detail once accounting has given the batch its month (the save leaves MES_CONTABIL to it,
+    // and the list joins the items on it).
+    EXPECT_EQ(ItemsOfList(ApiClient()->Get(kBase + "?cdlote=30", Period())), json::array());
+    Sql("UPDATE IPC_LOTE SET MES_CONTABIL = 3 WHERE CDLOTE = 30 AND ANO = 2041");
+    res = ApiClient()->Get(kBase + "/detalhe?cdlote=30", Period());
+    ASSERT_EQ(res->status, 200) << res->body;
+    json details = Body(res)["data"]["ipcLoteDetalheArray"];
+    ASSERT_EQ(details.size(), 3u) << "once per item row";
+    EXPECT_EQ(details[0]["ipcItemDotacaoArray"].size(), 3u) << "not the item of system 4's batch 30";
+    EXPECT_EQ(details[0]["usuario"], 77);
+    EXPECT_EQ(details[0]["dtinicio"], "01/03/2041");
+
+    // Saved again (PUT) with one item: the batch's old items go, the other batches' stay.
+    res = Post(SaveBody(30, {NewItem(5)}), "PUT");
+    ASSERT_EQ(res->status, 200) << res->body;
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM IPC_ITEM_DOTACAO WHERE CDLOTE = 30 AND ANO = 2041 AND IDSISTEMA = 3"), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM IPC_ITEM_DOTACAO WHERE CDLOTE = 30 AND ANO = 2040"), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM IPC_ITEM_DOTACAO WHERE CDLOTE = 30 AND IDSISTEMA = 4"), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM IPC_LOTE WHERE CDLOTE = 30 AND ANO = 2041"), 1) << "updated, not added";
+
+    // A failing third item leaves the batch and its items as they were.
+    json failing = SaveBody(30, {NewItem(6), NewItem(7), NewItem(8, "1", std::string(600, 'h'))});
+    failing["vltotal"] = 999;
+    res = Post(failing);
+    ASSERT_EQ(res->status, 400) << res->body;
+    EXPECT_EQ(Body(res)["data"], "Não foi possível salvar o Lote");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM IPC_ITEM_DOTACAO WHERE CDLOTE = 30 AND ANO = 2041 AND IDSISTEMA = 3 AND CDITEM = 5"), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM IPC_ITEM_DOTACAO WHERE CDLOTE = 30 AND ANO = 2041 AND IDSISTEMA = 3"), 1);
+    EXPECT_EQ(Count("SELECT CAST(VLTOTAL * 10 AS INTEGER) FROM IPC_LOTE WHERE CDLOTE = 30 AND ANO = 2041"), 2505);
+
+    // No items: the batch's items go and none is written.
+    res = Post(SaveBody(30, {}));
+    ASSERT_EQ(res->status, 200);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM IPC_ITEM_DOTACAO WHERE CDLOTE = 30 AND ANO = 2041 AND IDSISTEMA = 3"), 0);
+}
+
+TEST_F(IpcLoteRoutes, TplotZeroIsStoredAsNullInTheBatchAndZeroInItsItems) {
+    json body = SaveBody(31, {NewItem(1)});
+    body["tplote"] = 0;
+    ASSERT_EQ(Post(body)->status, 200);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM IPC_LOTE WHERE CDLOTE = 31 AND ANO = 2041 AND TPLOTE IS NULL"), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM IPC_ITEM_DOTACAO WHERE CDLOTE = 31 AND ANO = 2041 AND TPLOTE = 0"), 1);
+}
+
+TEST_F(IpcLoteRoutes, DetailListsEachBatchRowWithItsItemsAndDeductions) {
+    auto res = ApiClient()->Get(kBase + "/detalhe", Period());
+    ASSERT_EQ(res->status, 200) << res->body;
+    EXPECT_EQ(Body(res)["data"]["ipcLoteDetalheArray"], json::array());
+    EXPECT_EQ(Body(res)["data"]["cocCodigoPadrao"], 0);
+    EXPECT_EQ(Body(res)["data"]["empDataPadrao"], "");
+
+    Batch(40, 2041, "0");
+    Item(40, 2041, 1);
+    Item(40, 2041, 2);
+    Item(40, 2040, 3);  // another year
+    Sql("INSERT INTO IPC_ITEM_DOTACAO_DESCONTO (ANO, MES, ENT_CODIGO, CDLOTE, CODREDUZIDO, VALOR) VALUES (2041, 3, 5, 40, 900, 1.5)");
+    Sql("INSERT INTO IPC_ITEM_DOTACAO_DESCONTO (ANO, MES, ENT_CODIGO, CDLOTE, CODREDUZIDO, VALOR) VALUES (2041, 3, 5, 40, 900, 2)");
+    res = ApiClient()->Get(kBase + "/detalhe", Period());
+    ASSERT_EQ(res->status, 200) << res->body;
+    json details = Body(res)["data"]["ipcLoteDetalheArray"];
+    ASSERT_EQ(details.size(), 2u);
+    for (auto& d : details) {
+        EXPECT_EQ(d["cdlote"], 40);
+        EXPECT_TRUE(d["paginacao"].is_null());
+        EXPECT_EQ(d["ipcItemDotacaoArray"].size(), 2u);
+        ASSERT_EQ(d["ipcItemDotacaoDescontoArray"].size(), 1u) << "grouped";
+        EXPECT_DOUBLE_EQ(d["ipcItemDotacaoDescontoArray"][0]["valor"].get<double>(), 3.5);
+    }
+}
+
+TEST_F(IpcLoteRoutes, ValueToCommitPerReducedCode) {
+    auto res = ApiClient()->Get(kBase + "/valor", Period());
+    ASSERT_EQ(res->status, 200) << res->body;
+    json values = Body(res)["data"]["valorEmpenhar"];
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_EQ(values[0]["codReduzido"], 0);
+    EXPECT_EQ(values[0]["lotes"], "");
+    EXPECT_DOUBLE_EQ(values[0]["valorPyx"].get<double>(), 0);
+
+    Batch(50, 2041, "0");
+    Batch(51, 2041, "0");
+    Item(50, 2041, 1, 3, 900, 1000.25);
+    Item(51, 2041, 1, 3, 900, 234.25);
+    Item(51, 2041, 2, 3, 901, 7);
+    Item(51, 2041, 3, 4, 901, 7);  // another competence
+    values = Body(ApiClient()->Get(kBase + "/valor", Period()))["data"]["valorEmpenhar"];
+    ASSERT_EQ(values.size(), 2u);
+    std::sort(values.begin(), values.end(), [](const json& a, const json& b) { return a["codReduzido"] < b["codReduzido"]; });
+    EXPECT_EQ(values[0]["codReduzido"], 900);
+    std::string lotes = values[0]["lotes"];
+    EXPECT_TRUE(lotes == "50,51" || lotes == "51,50") << lotes;
+    EXPECT_DOUBLE_EQ(values[0]["valorPyx"].get<double>(), 1234.5);
+    EXPECT_DOUBLE_EQ(values[1]["valorPyx"].get<double>(), 7);
+}
+
+TEST_F(IpcLoteRoutes, DeleteTakesOnlyTheBatchOfTheRequestsYear) {
+    Batch(60, 2041, "0");
+    Batch(60, 2040, "0");
+    Item(60, 2041, 1);
+    auto res = ApiClient()->Delete(kBase + "/60", Period());
+    ASSERT_EQ(res->status, 200) << res->body;
+    EXPECT_EQ(Body(res)["status"], true);
+    EXPECT_EQ(Body(res)["data"], "Lote excluído.");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM IPC_LOTE WHERE CDLOTE = 60 AND ANO = 2041"), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM IPC_LOTE WHERE CDLOTE = 60 AND ANO = 2040"), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM IPC_ITEM_DOTACAO WHERE CDLOTE = 60"), 1) << "only the batch row goes";
+
+    res = ApiClient()->Delete(kBase + "/99", Period());
+    ASSERT_EQ(res->status, 200);
+    EXPECT_EQ(Body(res)["status"], false);
+    EXPECT_NE(res->body.find("Lote não encontrado."), std::string::npos) << res->body;
+
+    res = ApiClient()->Delete(kBase + "/abc", Period());
+    ASSERT_EQ(res->status, 400);
+    EXPECT_EQ(Body(res)["data"], "Falha ao excluir o Lote.");
+    EXPECT_NE(res->body.find("abc"), std::string::npos);
+}
+
+TEST_F(IpcLoteRoutes, DeductionsSaveReturnTheirCodeAndDeleteByBatchOfTheYear) {
+    auto connection = TLibFunctionsDatabase::newConnection();
+    TIpcItemDotacaoDescontoDAO dao(connection);
+    horse::THorseRequest req;
+    TIpcItemDotacaoDesconto d;
+    d.Fano = 2041;
+    d.Fmes = 3;
+    d.Fent_codigo = 5;
+    d.Fcdlote = 70;
+    d.Fcodreduzido = 900;
+    d.Fvalor = 4.25;
+    d.Fdatamod = "15/03/2041";
+    d.Fcodigo = 0;
+    dao.AppendEditRecord(d, TTipoAcaoGravar::tpPost, req);
+    ASSERT_GT(d.Fcodigo, 0) << "numbered by the database";
+    const int first = d.Fcodigo;
+    d.Fvalor = 5;
+    dao.AppendEditRecord(d, TTipoAcaoGravar::tpPut, req);
+    EXPECT_EQ(d.Fcodigo, first);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM IPC_ITEM_DOTACAO_DESCONTO WHERE CDLOTE = 70 AND VALOR = 5 AND DATAMOD = "
+                    "'2041-03-15'"),
+              1);
+    d.Fcodigo = 0;
+    d.Fano = 2040;
+    dao.AppendEditRecord(d, TTipoAcaoGravar::tpPost, req);
+    EXPECT_TRUE(dao.DeleteRecordByIdMaster(70, 2041, 5));
+    EXPECT_FALSE(dao.DeleteRecordByIdMaster(70, 2041, 5));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM IPC_ITEM_DOTACAO_DESCONTO WHERE CDLOTE = 70"), 1) << "the other year's stays";
+    EXPECT_TRUE(dao.DeleteRecordById(d.Fcodigo));
+    EXPECT_FALSE(dao.DeleteRecordById(d.Fcodigo));
+}
+
+TEST_F(IpcLoteRoutes, ListAndItemsArePaged) {
+    for (int n : {80, 81, 82, 83}) {
+        Batch(n, 2041, "0");
+        Item(n, 2041, 1);
+    }
+    auto headers = Period();
+    headers.emplace("XV-Paginate", "true");
+    headers.emplace("offset", "2");
+    headers.emplace("page", "2");
+    auto res = ApiClient()->Get(kBase, headers);
+    ASSERT_EQ(res->status, 200) << res->body;
+    EXPECT_EQ(Numbers(ItemsOfList(res)), (std::vector<int>{82, 83}));
+}
