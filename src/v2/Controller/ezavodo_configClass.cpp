@@ -9,3 +9,5 @@ const TEntity kEzavodoConfig{"api/v2/nimbrel/ezavodo/config", &TEzavodoConfigMod
 }  // namespace
 
 void ezavodo_config::Routes() { TEntityController::Registry(kEzavodoConfig); }
+
+const TEntity& ezavodo_config::Entity() { return kEzavodoConfig; }
