@@ -4,8 +4,3 @@
 
 #include <string>
 
-// The eZavodo configuration routes, registered by the server itself after the Authorization middleware.
-class TEzavodoConfigControllerClass {
-public:
-    static void Registry() {}
-};

@@ -3,6 +3,8 @@
 #include "platform/text/TextUtil.h"
 
 #include "Zedirivez/Horse/PendingRoutes.h"
+#include "Zedirivez/Horse/ezavodo/EzavodoSettings.h"
+#include "Zedirivez/Horse/ezavodo/ezavodo_configControllerClass.h"
 #include "Zedirivez/Horse/controllers/WebSocketMessage.h"
 #include "Zedirivez/Horse/controllers/HorseAuth.h"
 #include "Zedirivez/Horse/controllers/HorseGuardian.h"
@@ -233,6 +235,14 @@ void Tserver::initializeVars() {
     TAuditSettings::GatewayUrl = ini.ReadString(section, "AuditGatewayUrl", "");
     TAuditSettings::GatewayUrlHomologacao = ini.ReadString(section, "AuditGatewayUrlHomologacao", "");
     TAuditSettings::QueueLimit = std::max(1, r.Integer("AuditQueueLimit", 1000));
+    // eZavodo: the server's access code and password (secrets), the base address of each environment and
+    // the time-outs of its calls.
+    TEzavodoSettings::CodigoAcesso = SettingOrEnv(ini, section, "EzavodoCodigoAcesso", "NIMBREL_EZAVODO_CODIGO_ACESSO");
+    TEzavodoSettings::Senha = SettingOrEnv(ini, section, "EzavodoSenha", "NIMBREL_EZAVODO_SENHA");
+    TEzavodoSettings::UrlProducao = ini.ReadString(section, "EzavodoUrlProducao", "");
+    TEzavodoSettings::UrlHomologacao = ini.ReadString(section, "EzavodoUrlHomologacao", "");
+    TEzavodoSettings::LoginTimeoutMs = std::max(1000, r.Integer("EzavodoLoginTimeout", 60000));
+    TEzavodoSettings::TimeoutMs = std::max(1000, r.Integer("EzavodoTimeout", 600000));
     // Token signing keys (made at random and kept beside the settings when not configured) and the hosts
     // whose key sets external tokens may name.
     TAuthSettings::AccessKey = SettingOrEnv(ini, section, "TokenAccessKey", "NIMBREL_TOKEN_ACCESS_KEY");

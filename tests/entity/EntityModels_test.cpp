@@ -521,6 +521,18 @@ const std::vector<TExpectedModel>& Expected() {
          {"DATACAD", "dataCad", fstDateTime, "R"},
          {"DATAMOD", "dataMod", fstDateTime, ""},
      }},
+    {"TEzavodoConfigModelClass", "EZAVODO_CONFIG", {
+         {"cod_ug", "codUg", fstInteger, "PK R"},
+         {"nome", "nome", fstString, ""},
+         {"cnpj", "cnpj", fstString, ""},
+         {"nome_ua", "nomeUa", fstString, ""},
+         {"nome_ug", "nomeUg", fstString, ""},
+         {"situacao", "situacao", fstString, ""},
+         {"data_inicio", "dataInicio", fstDate, ""},
+         {"data_termino", "dataTermino", fstDate, ""},
+         {"token_homologacao", "tokenHomologacao", fstString, "R W"},
+         {"token_producao", "tokenProducao", fstString, "R W"},
+         {"ambiente", "ambiente", fstInteger, ""}}},
     };
     return models;
 }
