@@ -533,6 +533,13 @@ const std::vector<TExpectedModel>& Expected() {
          {"token_homologacao", "tokenHomologacao", fstString, "R W"},
          {"token_producao", "tokenProducao", fstString, "R W"},
          {"ambiente", "ambiente", fstInteger, ""}}},
+    {"TEzavodoRemessaModelClass", "EZAVODO_REMESSA", {
+         {"id", "id", fstInteger, "PK R"},
+         {"id_remessa_online", "idRemessaOnline", fstInteger, ""},
+         {"ws_protocolo", "wsProtocolo", fstString, ""},
+         {"ws_usuario", "wsUsuario", fstInteger, ""},
+         {"ws_data_recepcao", "wsDataRecepcao", fstDateTime, ""},
+         {"ambiente", "ambiente", fstInteger, ""}}},
     };
     return models;
 }
@@ -611,6 +618,8 @@ TEST(EntityModels, HaveTheDocumentedTablesColumnsJsonNamesAndFlags) {
 
 TEST(EntityModels, EveryEntityOfTheRegistrationServesARegisteredModel) {
     for (auto& e : Expected()) {
+        // The submission record is written only by the eZavodo exchange: no route serves it.
+        if (std::string(e.className) == "TEzavodoRemessaModelClass") continue;
         const TModelMeta* meta = TModelMeta::Find(e.className);
         ASSERT_NE(meta, nullptr) << e.className;
         EXPECT_NE(TRegisterRouters::Entity(*meta), nullptr) << e.className;
