@@ -71,7 +71,9 @@ TEST(SingletonStorage, AReaderNeverHoldsAValueAWriterReplaces) {
     });
     for (int i = 0; i < 20000; ++i) {
         auto v = TSingletonStorage::New().getArrayStorage("corrida");
-        if (v) ASSERT_EQ(v->size(), 3u);
+        if (v) {
+            ASSERT_EQ(v->size(), 3u);
+        }
         if (i % 5000 == 0) TSingletonStorage::ReleaseInstance();
     }
     stop = true;

@@ -415,14 +415,14 @@ TEST_F(Reports, APortalTokenReadsItsOwnEmployeesReportsOnly) {
     const std::string token = PortalToken(kAnaCpf, "senha-ana");
     ASSERT_FALSE(token.empty());
     auto portal = Client(token);
-    for (const std::string& own : {"CedulaC/2025/960001", "CountTime/960001", "holerith/5/2032/1/960001/FR",
+    for (std::string own : {"CedulaC/2025/960001", "CountTime/960001", "holerith/5/2032/1/960001/FR",
                                    "holerith/header/5/2032/1/960001/FR", "holerith/detail/2032/5/1/960001/1/0/0/0/0",
                                    "holerith/verificationCode/2032/5/960001"}) {
         auto res = portal->Get(kRel + own);
         ASSERT_TRUE(res) << own;
         EXPECT_EQ(res->status, 200) << own << ": " << res->body;
     }
-    for (const std::string& other : {"CedulaC/2025/960002", "CountTime/960002", "holerith/5/2032/1/960002/FR",
+    for (std::string other : {"CedulaC/2025/960002", "CountTime/960002", "holerith/5/2032/1/960002/FR",
                                      "holerith/header/5/2032/1/960002/FR", "holerith/detail/2032/5/1/960002/1/0/0/0/0",
                                      "holerith/verificationCode/2032/5/960002", "holerith/5/2032/1/960999/FR"}) {
         auto res = portal->Get(kRel + other);

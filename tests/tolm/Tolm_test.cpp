@@ -206,7 +206,7 @@ TEST_F(TolmRoutes, StatusReportsTheConfigurationAndTheProvider) {
 }
 
 TEST_F(TolmRoutes, SearchPassesTheTermAndTheTokenToTheRegistry) {
-    for (const std::string& q : {"", "?q=%20%20"}) {
+    for (std::string q : {"", "?q=%20%20"}) {
         auto res = ApiClient()->Get(kTolm + "fornecedor" + q);
         ASSERT_TRUE(res);
         EXPECT_EQ(res->status, 400) << q;
