@@ -1,12 +1,14 @@
 #include "RadOzar/VariablesClass.h"
 
 #include "RadOzar/MessageClass.h"
+#include "RadOzar/RadOzarLibrary.h"
 #include "platform/text/BrFormat.h"
 #include "platform/text/TextUtil.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -180,4 +182,31 @@ void TVariables::ShowDOF() {
     for (const auto& line : DOF) details += line + "\r\n";
     TRadOzarMessage::ShowMensagem_Detalhe("Clique no botão Detalhes (abaixo) e veja o DOF.", details, "MENSAGEM",
                                           TMsgDlgType::mtInformation);
+}
+
+IXvGatewaySocket* TVariables::XVSocket() {
+    try {
+        std::string name = SystemInformation.User.Name;
+        name.erase(std::remove(name.begin(), name.end(), '#'), name.end());
+        const std::string client = "S3" + platform::text::Upper(name) + "!!!" + std::to_string(std::time(nullptr));
+        if (!FXvSocket) {
+            if (!XvGatewaySocketMaker) throw std::runtime_error("no gateway socket here");
+            TXvGatewaySocketParams p;
+            p.CodigoSac = p.CodSistema = SystemInformation.Station.SystemOperation.Application.SACSystemID;
+            p.Entidade = SystemInformation.Entity.SACCodigo;
+            p.User = client;
+            p.InternalEntity = std::stoi(SystemInformation.Entity.Codigo);
+            p.OnLog = [](const std::string& m) { TRadOzarLibrary::WriteToLog(m, false); };
+            p.OnErrorConnect = [](const std::string& m) {
+                TRadOzarLibrary::WriteToLog("[TVariables.onErrorConnect]: " + m, false);
+            };
+            FXvSocket = XvGatewaySocketMaker(p);
+            if (!FXvSocket) throw std::runtime_error("no gateway socket made");
+        }
+        if (!FXvSocket->Connected()) FXvSocket->Connect();
+        return FXvSocket.get();
+    } catch (...) {
+        FXvSocket.reset();
+        return nullptr;
+    }
 }

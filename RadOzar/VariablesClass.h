@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -227,6 +228,23 @@ struct TFormConfig {
     bool FormVisible = true;
 };
 
+// The desktop's gateway socket as the framework variables hold it. The desktop library registers the maker
+// (TVariables::XvGatewaySocketMaker); the server registers none, so its variables never make one.
+class IXvGatewaySocket {
+public:
+    virtual ~IXvGatewaySocket() = default;
+    virtual bool Connected() const = 0;
+    virtual bool Connect() = 0;
+};
+struct TXvGatewaySocketParams {
+    int32_t CodigoSac = 0, CodSistema = 0, Entidade = 0;
+    std::string User;
+    int32_t InternalEntity = 0;
+    std::function<void(const std::string&)> OnLog;           // a message for the framework log
+    std::function<void(const std::string&)> OnErrorConnect;  // a connection failure's message
+};
+using TXvGatewaySocketMaker = std::function<std::unique_ptr<IXvGatewaySocket>(const TXvGatewaySocketParams&)>;
+
 class TVariables {
 public:
     TVariables();
@@ -246,6 +264,11 @@ public:
     // AShowDOF the log is then shown (a message box, which the server's sink logs).
     void StopwatchAction(const std::string& AID, TTypeStopwatchAction AAction, bool AShowDOF);
     void ShowDOF();
+
+    // The gateway socket, made on first use for the framework user ("S3" + user name + "!!!" + the time) and
+    // connected when it is not; nullptr (and none kept) when it cannot be made or a step raises.
+    IXvGatewaySocket* XVSocket();
+    static inline TXvGatewaySocketMaker XvGatewaySocketMaker;
 
     TSystemConfig& SystemConfig() { return FSystemConfig; }
     TUserConfig& UserConfig() { return FUserConfig; }
@@ -308,6 +331,7 @@ private:
 
     TSystemConfig FSystemConfig;
     TUserConfig FUserConfig;
+    std::unique_ptr<IXvGatewaySocket> FXvSocket;
     std::map<std::string, std::string> FDictImageResource;
     std::chrono::steady_clock::duration FStopwatchElapsed{};
     std::chrono::steady_clock::time_point FStopwatchStart{};

@@ -1,6 +1,8 @@
 #include "app/ProgramMode.h"
 
+#include "RadOzar/Desktop/GatewaySocket.h"
 #include "RadOzar/Desktop/MessageView.h"
+#include "Zedirivez/lib/ServerConfig.h"
 #include "Zedirivez/Horse/horseclass.h"
 #include "Zedirivez/Horse/view/MainFormHost.h"
 
@@ -8,6 +10,12 @@ void SetUpProgramMode(const TCommandLine&, int, char**) {
     Tserver::DesktopMode = [](int argc, char** argv) {
         // The framework's message boxes become the desktop's dialogs while the main form runs.
         TRadOzarDesktopMessages::Install();
+        TXvGatewaySocket::InstallAsFrameworkSocket([] {
+            TGatewaySettings gateway;
+            gateway.Url = TFrameworkSettings::GatewaySocketUrl;
+            gateway.AccessValue = TFrameworkSettings::GatewaySocketAccessValue;
+            return gateway;
+        });
         const int rc = RunMainForm(argc, argv);
         TRadOzarDesktopMessages::Uninstall();
         return rc;

@@ -1,13 +1,16 @@
 #include "app/Product.h"
 
+#include "Zedirivez/Horse/ezavodo/ezavodo_configControllerClass.h"
 #include "src/Auth/AuthController.h"
 #include "src/RegisterRouters.h"
 #include "src/checkParams.h"
 #include "src/middleware/localStorage.h"
+#include "src/v2/Controller/ezavodo_configClass.h"
 
 void TNimbrelProduct::Install() {
     static TNimbrelProduct product;
     TServerProduct::Use(product);
+    TEzavodoConfigControllerClass::ConfigRoutes = &ezavodo_config::Routes;
 }
 
 void TNimbrelProduct::setConfigSystem() { TRegisterRouters::setConfigSystem(); }

@@ -8,9 +8,6 @@
         static void method() {}                \
     };
 
-NIMBREL_PENDING_REGISTRY(TTolmController, Registry)
-NIMBREL_PENDING_REGISTRY(TRelController, Registry)
-NIMBREL_PENDING_REGISTRY(TShareContratosController, registry)
 NIMBREL_PENDING_REGISTRY(TAposentadoriaDTO_Controller, RegisterHorse)
 NIMBREL_PENDING_REGISTRY(TAtualizacaoCargoEnviarDTO_Controller, RegisterHorse)
 NIMBREL_PENDING_REGISTRY(TAtualizacaoCargoEnviarComplementoDTO_Controller, RegisterHorse)
@@ -29,6 +26,5 @@ NIMBREL_PENDING_REGISTRY(TPensaoDTO_Controller, RegisterHorse)
 NIMBREL_PENDING_REGISTRY(TQuadroVagasEnviarDTO_Controller, RegisterHorse)
 NIMBREL_PENDING_REGISTRY(TResultadoConcursoComplementoDTO_Controller, RegisterHorse)
 NIMBREL_PENDING_REGISTRY(TServidorEnviarDTO_Controller, RegisterHorse)
-NIMBREL_PENDING_REGISTRY(TInfoGestaoBIController, Registry)
 
 #undef NIMBREL_PENDING_REGISTRY

@@ -1,10 +1,15 @@
 #include "src/RegisterRouters.h"
 
 #include "Zedirivez/lib/ServerConfig.h"
+#include "src/Controller/InfoGestaoBIController.h"
+#include "src/Controller/RelController.h"
+#include "src/PYX/Tolm/Provider.h"
+#include "src/Share/Controller/Contratos.h"
 #include "src/ProductControllers.h"
 #include "src/Controller/IpcLoteController.h"
 #include "src/controller/EntityController.h"
 #include "src/v2/Lancamentos/Apontamento/Controller/tbl_apontamentosClass.h"
+#include "src/v2/Controller/ezavodo_configClass.h"
 #include "src/v2/Controller/solicitacoes_alteracao_webClass.h"
 #include "src/v2/Controller/tbl_funcionarioClass.h"
 #include "src/v2/Model/funcaopessoaldiariaClass.h"
@@ -36,7 +41,7 @@ struct TRegistration {
 
 // Every product route, in the order of registration.
 const TRegistration kRegistrations[] = {
-    TTolmController::Registry,
+    TPYXTolm::Registry,
     TRelController::Registry,
     TShareContratosController::registry,
     TIpcLoteController::Registry,
@@ -99,5 +104,7 @@ void TRegisterRouters::Registry() {
 const TEntity* TRegisterRouters::Entity(const TModelMeta& AModel) {
     for (auto& r : kRegistrations)
         if (!r.Registry && &r.Table.Model() == &AModel) return &r.Table;
+    // The eZavodo configuration, registered by the eZavodo route group.
+    if (&ezavodo_config::Entity().Model() == &AModel) return &ezavodo_config::Entity();
     return nullptr;
 }

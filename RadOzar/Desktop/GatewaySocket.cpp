@@ -1,4 +1,5 @@
 #include "RadOzar/Desktop/GatewaySocket.h"
+#include "RadOzar/VariablesClass.h"
 
 #include "platform/text/TextUtil.h"
 
@@ -308,4 +309,33 @@ void TXvGatewaySocket::Reconnect() {
         Log(std::string("[TXvSocket.Reconnect.Exception]: ") + e.what());
         FTimer.start();
     }
+}
+
+namespace {
+
+// The framework variables' handle of a client.
+class TFrameworkGatewaySocket : public IXvGatewaySocket {
+public:
+    TFrameworkGatewaySocket(const TXvGatewaySocketParams& AParams, TGatewaySettings ASettings)
+        : FSocket(AParams.CodigoSac, AParams.CodSistema, AParams.Entidade, AParams.User, AParams.InternalEntity,
+                  std::move(ASettings)) {
+        FSocket.onLoginfo = AParams.OnLog;
+        FSocket.onConnectError = [error = AParams.OnErrorConnect](const std::string& AMessage, const std::string&,
+                                                                   const std::string&) {
+            if (error) error(AMessage);
+        };
+    }
+    bool Connected() const override { return FSocket.connected(); }
+    bool Connect() override { return FSocket.Connect(); }
+
+private:
+    TXvGatewaySocket FSocket;
+};
+
+}  // namespace
+
+void TXvGatewaySocket::InstallAsFrameworkSocket(std::function<TGatewaySettings()> ASettings) {
+    TVariables::XvGatewaySocketMaker = [settings = std::move(ASettings)](const TXvGatewaySocketParams& AParams) {
+        return std::unique_ptr<IXvGatewaySocket>(std::make_unique<TFrameworkGatewaySocket>(AParams, settings()));
+    };
 }

@@ -97,6 +97,10 @@ public:
     // The timer's tick, callable directly.
     void Reconnect();
 
+    // Makes the framework variables' gateway socket (TVariables::XVSocket) one of these, with the settings
+    // that ASettings gives when it is made.
+    static void InstallAsFrameworkSocket(std::function<TGatewaySettings()> ASettings);
+
 private:
     void makeSocket();
     void onDataInEx(const QString& AText);

@@ -4,15 +4,3 @@
 
 #include <string>
 
-// The eZavodo configuration routes, registered by the server itself after the Authorization middleware.
-class TEzavodoConfigControllerClass {
-public:
-    static void Registry() {}
-};
-
-class THorseGuardian {
-public:
-    static inline std::string ServiceName;
-    static void Registry() {}
-    static void doStartGuardian() {}
-};

@@ -1,9 +1,13 @@
 #include "Zedirivez/Horse/horseclass.h"
+#include "Zedirivez/lib/singletonStorageclass.h"
 #include "platform/text/TextUtil.h"
 
 #include "Zedirivez/Horse/PendingRoutes.h"
+#include "Zedirivez/Horse/ezavodo/EzavodoSettings.h"
+#include "Zedirivez/Horse/ezavodo/ezavodo_configControllerClass.h"
 #include "Zedirivez/Horse/controllers/WebSocketMessage.h"
 #include "Zedirivez/Horse/controllers/HorseAuth.h"
+#include "Zedirivez/Horse/controllers/HorseGuardian.h"
 #include "Zedirivez/Horse/controllers/executeDatabase.h"
 #include "Zedirivez/Horse/middlewares/Authorization.h"
 #include "Zedirivez/Horse/service/JwksValidator.h"
@@ -210,6 +214,11 @@ void Tserver::initializeVars() {
     TServerSettings::FilesRepositoryDir = ini.ReadString(section, "FilesRepositoryDir", "");
     TServerSettings::FilesTempDir = ini.ReadString(section, "FilesTempDir", "");
     TServerSettings::GatewayUrl = ini.ReadString(section, "GatewayUrl", "");
+    // The watchdog's intervals and the protocol test's period and rounds (ms; tests make them short).
+    THorseGuardian::QuickIntervalMs = std::max(1, r.Integer("GuardianQuickInterval", 5000));
+    THorseGuardian::IntervalMs = std::max(1, r.Integer("GuardianInterval", 500000));
+    THorseAuth::ProtocolTestPeriodMs = std::max(1, r.Integer("ProtocolTestPeriod", 5000));
+    THorseAuth::ProtocolTestMaxRounds = std::max(1, r.Integer("ProtocolTestMaxRounds", 720));
     // The data layer: client library per Firebird generation, administrator passwords, engine choice.
     TDatabaseSettings::ClientLibraryFB2 = ini.ReadString(section, "FirebirdClientFB2", "libfbclient.so.2");
     TDatabaseSettings::ClientLibraryFB3 = ini.ReadString(section, "FirebirdClientFB3", "libfbclient.so.2");
@@ -226,6 +235,14 @@ void Tserver::initializeVars() {
     TAuditSettings::GatewayUrl = ini.ReadString(section, "AuditGatewayUrl", "");
     TAuditSettings::GatewayUrlHomologacao = ini.ReadString(section, "AuditGatewayUrlHomologacao", "");
     TAuditSettings::QueueLimit = std::max(1, r.Integer("AuditQueueLimit", 1000));
+    // eZavodo: the server's access code and password (secrets), the base address of each environment and
+    // the time-outs of its calls.
+    TEzavodoSettings::CodigoAcesso = SettingOrEnv(ini, section, "EzavodoCodigoAcesso", "NIMBREL_EZAVODO_CODIGO_ACESSO");
+    TEzavodoSettings::Senha = SettingOrEnv(ini, section, "EzavodoSenha", "NIMBREL_EZAVODO_SENHA");
+    TEzavodoSettings::UrlProducao = ini.ReadString(section, "EzavodoUrlProducao", "");
+    TEzavodoSettings::UrlHomologacao = ini.ReadString(section, "EzavodoUrlHomologacao", "");
+    TEzavodoSettings::LoginTimeoutMs = std::max(1000, r.Integer("EzavodoLoginTimeout", 60000));
+    TEzavodoSettings::TimeoutMs = std::max(1000, r.Integer("EzavodoTimeout", 600000));
     // Token signing keys (made at random and kept beside the settings when not configured) and the hosts
     // whose key sets external tokens may name.
     TAuthSettings::AccessKey = SettingOrEnv(ini, section, "TokenAccessKey", "NIMBREL_TOKEN_ACCESS_KEY");
@@ -245,6 +262,9 @@ void Tserver::initializeVars() {
         SettingOrEnv(ini, section, "FrameworkSubAdminSeed", "NIMBREL_FRAMEWORK_SUBADMIN_SEED");
     TFrameworkSettings::DeveloperMarker =
         ini.ReadString(section, "DeveloperMarker", TServerPlaces::ProductDir + "Windows/XV.INI");
+    TFrameworkSettings::GatewaySocketUrl = ini.ReadString(section, "GatewaySocketUrl", "");
+    TFrameworkSettings::GatewaySocketAccessValue =
+        SettingOrEnv(ini, section, "GatewaySocketAccessValue", "NIMBREL_GATEWAY_SOCKET_ACCESS_VALUE");
 #ifndef NIMBREL_SWAGGER_UI_DIR
 #define NIMBREL_SWAGGER_UI_DIR ""
 #endif
@@ -491,14 +511,19 @@ void Tserver::Reconfig(bool ACustomPath) {
 void Tserver::Stop() {
     TLibFunctions::printMemo("- Stopping Server", "", false);
     THorse::StopListen();
+    THorseGuardian::finalize();
+    THorseAuth::StopProtocolTests();
     TServerProduct::Get().OnDestroy();
     // A hub that is down would hold the senders in their retry pauses: they end now.
     TVars::closeXvScokect();
     // Audit records and background SQL runs under way may end, for a bounded time; then their pools stop.
     for (const char* pool : {"audit", TExecuteDatabase::kPool})
         horse::TWorkerPools::Pool(pool).WaitIdleFor(std::chrono::seconds(10));
-    for (const char* pool : {"default", "customPath", "socketSendMessage", "audit", TExecuteDatabase::kPool})
+    for (const char* pool : {"default", "customPath", "socketSendMessage", "audit", TExecuteDatabase::kPool,
+                             THorseAuth::kProtocolTestPool, THorseAuth::kCheckVersionPool, "infoGestao"})
         horse::TWorkerPools::Pool(pool).Stop();
+    // The background results kept for later requests go with the server.
+    TSingletonStorage::ReleaseInstance();
     TPoolManager::finalize();
     TXvServer::clear();
     TVars::clear();

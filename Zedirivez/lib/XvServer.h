@@ -9,6 +9,8 @@
 #include <atomic>
 #include <string>
 
+enum class TTypeFile { tfExe, tfFr3, tfNone };
+
 class TXvServer {
 public:
     static void IniServidor();
@@ -39,6 +41,18 @@ public:
     static std::string DecodeParam(const std::string& AText);
     // Calls a method of the legacy server and returns the answer body.
     static std::string CallServerMethod(const std::string& AMethod);
+
+    // Keeps a local file equal to a file of the product's repository (server path relative to its root,
+    // "\" separators). Without a local file, or with AVerifyDateFile and a local file whose MD5 differs from
+    // the repository's while the repository's date is later, the file is fetched in numbered parts (several
+    // at once), written to the local path + ".new", and put in place, stamped with the repository's date,
+    // only when its MD5 equals the repository's. True when such a verified copy was obtained (also when it
+    // could not be moved into place: it then stays as ".new"); false otherwise, a ".new" whose MD5 did not
+    // match left beside the file. Log lines only with Aprintlog.
+    static bool UpdateFile(const std::string& AArquivoServidor, const std::string& AArquivoCliente, bool AVerifyDateFile,
+                           TTypeFile ATypeFile, bool Aprintlog);
+    // Parts fetched at once by UpdateFile.
+    static inline int UpdateFileWorkers = 4;
 
     // Timeout of the calls to the legacy server, so that start-up never waits long for it.
     static inline int TimeoutMs = 10000;

@@ -90,6 +90,11 @@ TDateTime TBrFormat::EncodeDateTime(int year, int month, int day, int hour, int 
 
 void TBrFormat::DecodeDateTime(TDateTime value, int& year, int& month, int& day, int& hour, int& minute,
                                int& second, int& msec) {
+    // Values outside 01/01/0001 .. 31/12/9999 (and NaN) are read as the nearest end of that range: a number
+    // that a client sent as a date may be any size, and milliseconds beyond it do not fit in 64 bits.
+    constexpr double kFirstDay = -693593.0, kLastMoment = 2958465.0 + 86399999.0 / kMsPerDay;
+    if (!(value >= kFirstDay)) value = kFirstDay;
+    if (value > kLastMoment) value = kLastMoment;
     // Work in whole milliseconds so that 23:59:59.9995 does not round into a wrong day.
     int64_t totalMs = static_cast<int64_t>(std::llround((value - kUnixEpoch) * kMsPerDay));
     int64_t days = totalMs >= 0 ? totalMs / 86400000 : -((-totalMs + 86399999) / 86400000);

@@ -55,7 +55,7 @@ public:
                                Env("NIMBREL_TEST_FB_DATABASE") + "|3";
         gDir->Write("product/Orvane/ServidorApl/XVSCliente.ini",
                     "ENT_CODIGO=1\r\nCODIGO_ENT_ESTRUTURANTES=1,7\r\n3=" + cs + "\r\n");
-        gDir->Write("Vidazori.ini", "[NIMBREL_PYX]\r\nusePool=0\r\nLogServicePort=" + std::to_string(gPeer->Port()) +
+        gDir->Write("Vidazori.ini", "[NIMBREL_PYX]\r\nAutoStartGuardian=0\r\nusePool=0\r\nLogServicePort=" + std::to_string(gPeer->Port()) +
                                         "\r\nHubPort=" + std::to_string(gPeer->Port()) +
                                         "\r\nTokenAccessKey=chave-de-acesso-teste1\r\nTokenRefreshKey=chave-de-renovacao-teste-29c"
                                         "\r\nJwksTrustedHosts=127.0.0.1\r\n");

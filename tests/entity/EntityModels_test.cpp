@@ -521,6 +521,25 @@ const std::vector<TExpectedModel>& Expected() {
          {"DATACAD", "dataCad", fstDateTime, "R"},
          {"DATAMOD", "dataMod", fstDateTime, ""},
      }},
+    {"TEzavodoConfigModelClass", "EZAVODO_CONFIG", {
+         {"cod_ug", "codUg", fstInteger, "PK R"},
+         {"nome", "nome", fstString, ""},
+         {"cnpj", "cnpj", fstString, ""},
+         {"nome_ua", "nomeUa", fstString, ""},
+         {"nome_ug", "nomeUg", fstString, ""},
+         {"situacao", "situacao", fstString, ""},
+         {"data_inicio", "dataInicio", fstDate, ""},
+         {"data_termino", "dataTermino", fstDate, ""},
+         {"token_homologacao", "tokenHomologacao", fstString, "R W"},
+         {"token_producao", "tokenProducao", fstString, "R W"},
+         {"ambiente", "ambiente", fstInteger, ""}}},
+    {"TEzavodoRemessaModelClass", "EZAVODO_REMESSA", {
+         {"id", "id", fstInteger, "PK R"},
+         {"id_remessa_online", "idRemessaOnline", fstInteger, ""},
+         {"ws_protocolo", "wsProtocolo", fstString, ""},
+         {"ws_usuario", "wsUsuario", fstInteger, ""},
+         {"ws_data_recepcao", "wsDataRecepcao", fstDateTime, ""},
+         {"ambiente", "ambiente", fstInteger, ""}}},
     };
     return models;
 }
@@ -599,6 +618,8 @@ TEST(EntityModels, HaveTheDocumentedTablesColumnsJsonNamesAndFlags) {
 
 TEST(EntityModels, EveryEntityOfTheRegistrationServesARegisteredModel) {
     for (auto& e : Expected()) {
+        // The submission record is written only by the eZavodo exchange: no route serves it.
+        if (std::string(e.className) == "TEzavodoRemessaModelClass") continue;
         const TModelMeta* meta = TModelMeta::Find(e.className);
         ASSERT_NE(meta, nullptr) << e.className;
         EXPECT_NE(TRegisterRouters::Entity(*meta), nullptr) << e.className;

@@ -32,7 +32,7 @@ void TServerEnvironment::SetUp() {
                            EnvVar("NIMBREL_TEST_FB_DATABASE") + "|3";
     gDir->Write("product/Orvane/ServidorApl/XVSCliente.ini", "ENT_CODIGO=1\r\nCODIGO_ENT_ESTRUTURANTES=1\r\n3=" + cs + "\r\n");
     gDir->Write("log/NIMBREL.BKP", "");
-    gDir->Write("Vidazori.ini", "[NIMBREL_PYX]\r\nusePool=1\r\nuseSwagger=1\r\nLogServicePort=" + std::to_string(gLog->Port()) +
+    gDir->Write("Vidazori.ini", "[NIMBREL_PYX]\r\nAutoStartGuardian=0\r\nusePool=1\r\nuseSwagger=1\r\nLogServicePort=" + std::to_string(gLog->Port()) +
                                     "\r\nHubPort=" + std::to_string(gLog->Port()) +
                                     "\r\nTokenAccessKey=chave-de-acesso-dos-testes\r\nTokenRefreshKey=chave-de-renovacao-dos-testes\r\n" +
                                     extraSettings_);

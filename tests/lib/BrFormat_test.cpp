@@ -65,6 +65,28 @@ TEST(BrFormat, EncodeDecodeRoundTrip) {
     }
 }
 
+// A number that a client sent as a date may be of any size (the filter language reads one for a date field):
+// beyond the calendar's range, and NaN, it reads as the nearest end of the range, not as an overflow.
+TEST(BrFormat, DecodeDateTimeOutsideTheCalendarGivesItsEnds) {
+    const std::vector<int> first{1, 1, 1, 0, 0, 0, 0}, last{9999, 12, 31, 23, 59, 59, 999};
+    struct Case {
+        double value;
+        std::vector<int> expected;
+    };
+    const std::vector<Case> cases = {
+        {TBrFormat::EncodeDateTime(1, 1, 1, 0, 0, 0, 0), first},
+        {TBrFormat::EncodeDateTime(9999, 12, 31, 23, 59, 59, 999), last},
+        {4666666666666666666.0, last}, {1e300, last}, {-4666666666666666666.0, first}, {-1e300, first},
+        {std::nan(""), first},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        int y, m, d, h, n, s, z;
+        TBrFormat::DecodeDateTime(c.value, y, m, d, h, n, s, z);
+        EXPECT_EQ((std::vector<int>{y, m, d, h, n, s, z}), c.expected);
+    }
+}
+
 TEST(BrFormat, DayNumbersFollowTheProductsEpoch) {
     EXPECT_EQ(TBrFormat::EncodeDateTime(1899, 12, 30), 0.0);
     EXPECT_EQ(TBrFormat::EncodeDateTime(1970, 1, 1), 25569.0);

@@ -75,3 +75,48 @@ TEST(FrameworkVariables, TheStopwatchLogsOnlyInDebugButTheLogIsShownWhenAsked) {
     EXPECT_NE(shown[1].PMessageAdd.find("carga - Reset"), std::string::npos);
     TRadOzarMessage::SetSink(previous);
 }
+
+// The gateway socket: none on the server (no maker); with a maker, made once for the framework user and
+// connected when it is not; a failing step keeps none.
+TEST(Variables, GatewaySocketIsMadeOnFirstUseAndDroppedOnFailure) {
+    struct TFake : IXvGatewaySocket {
+        bool connected = false;
+        int* connects;
+        explicit TFake(int* c) : connects(c) {}
+        bool Connected() const override { return connected; }
+        bool Connect() override {
+            ++*connects;
+            return connected = true;
+        }
+    };
+    const TXvGatewaySocketMaker saved = TVariables::XvGatewaySocketMaker;
+    TVariables v;
+    TVariables::XvGatewaySocketMaker = nullptr;
+    EXPECT_EQ(v.XVSocket(), nullptr);
+
+    int made = 0, connects = 0;
+    TXvGatewaySocketParams seen;
+    TVariables::XvGatewaySocketMaker = [&](const TXvGatewaySocketParams& p) {
+        ++made;
+        seen = p;
+        return std::unique_ptr<IXvGatewaySocket>(std::make_unique<TFake>(&connects));
+    };
+    v.SystemInformation.Entity.Codigo = "abc";  // not an integer: the step raises
+    EXPECT_EQ(v.XVSocket(), nullptr);
+    v.SystemInformation.Entity.Codigo = "12";
+    v.SystemInformation.Entity.SACCodigo = 5;
+    v.SystemInformation.Station.SystemOperation.Application.SACSystemID = 7;
+    v.SystemInformation.User.Name = "jo#ao";
+    IXvGatewaySocket* socket = v.XVSocket();
+    ASSERT_NE(socket, nullptr);
+    EXPECT_EQ(v.XVSocket(), socket);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(connects, 1);
+    EXPECT_EQ(seen.CodigoSac, 7);
+    EXPECT_EQ(seen.CodSistema, 7);
+    EXPECT_EQ(seen.Entidade, 5);
+    EXPECT_EQ(seen.InternalEntity, 12);
+    EXPECT_EQ(seen.User.rfind("S3JOAO!!!", 0), 0u) << seen.User;
+    EXPECT_GT(std::stoll(seen.User.substr(9)), 1700000000);
+    TVariables::XvGatewaySocketMaker = saved;
+}

@@ -33,7 +33,7 @@ public:
         gDir = new TTempDir();
         gLogService = new TFakeHttpPeer();
         testing_support::UsePlaces(*gDir);
-        gDir->Write("Vidazori.ini", "[NIMBREL_PYX]\r\nShowLogs=1\r\nLogServicePort=" +
+        gDir->Write("Vidazori.ini", "[NIMBREL_PYX]\r\nAutoStartGuardian=0\r\nShowLogs=1\r\nLogServicePort=" +
                                         std::to_string(gLogService->Port()) + "\r\n");
         gDir->Write("product/Orvane/ServidorApl/XVSCliente.ini", "ENT_CODIGO=1\r\nCODIGO_ENT_ESTRUTURANTES=1\r\n");
         Tserver::RunMode = 2;

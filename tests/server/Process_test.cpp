@@ -57,7 +57,7 @@ TEST(ServerProcess, ServesInTheForegroundAndStopsOnSigterm) {
     const int port = FreePort();
     dir.Write("log/NIMBREL.BKP", "");
     dir.Write("product/Orvane/ServidorApl/XVSCliente.ini", "ENT_CODIGO=1\r\nCODIGO_ENT_ESTRUTURANTES=1\r\n");
-    dir.Write("Vidazori.ini", "[NIMBREL_PYX]\nport=" + std::to_string(port) +
+    dir.Write("Vidazori.ini", "[NIMBREL_PYX]\nAutoStartGuardian=0\nport=" + std::to_string(port) +
                                   "\nLogServicePort=" + std::to_string(logService.Port()) + "\n");
 
     int out[2];

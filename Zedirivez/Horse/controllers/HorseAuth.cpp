@@ -294,6 +294,7 @@ void THorseAuth::Registry() {
         .Get("logoff", LogOff)
         .Get("authTemp", authTemp);
     horse::THorseGroup("api/v1/nimbrel").AddCallback(TServerHorseAuthorization::BasicAuthorization).Get("auth", Auth);
+    RegistryStatus();
     RegisterSwagger();
 }
 

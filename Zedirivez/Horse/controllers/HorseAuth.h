@@ -55,6 +55,26 @@ public:
     static void authTemp(horse::THorseRequest& Req, horse::THorseResponse& Res);
     static void refreshTokenWithToken(horse::THorseRequest& Req, horse::THorseResponse& Res);
 
+    // The service routes: GET /checkStatus (public): the server's version, platform, environment and
+    // entity; POST /notifyUpdate {"updateTime": "hh:nn:ss"}: later envelopes carry "updateVersion"; POST
+    // /api/v1/nimbrel/checkVersion {"name", "version", "idSistema"}: whether the installer kept under
+    // "Files/S<id>/Install<name>.exe" is newer (a refresh from the repository starts in the background);
+    // GET /testProtocol: a protocol record that a background loop updates every ProtocolTestPeriodMs, at
+    // most ProtocolTestMaxRounds times, until GET /endTestProtocol stops every loop running. All but
+    // /checkStatus need a regular access token.
+    static void RegistryStatus();
+    static void checkStatus(horse::THorseRequest& Req, horse::THorseResponse& Res);
+    static void notifyUpdate(horse::THorseRequest& Req, horse::THorseResponse& Res);
+    static void checkVersion(horse::THorseRequest& Req, horse::THorseResponse& Res);
+    static void testProtocol(horse::THorseRequest& Req, horse::THorseResponse& Res);
+    static void endTestProtocol(horse::THorseRequest& Req, horse::THorseResponse& Res);
+    // Ends every protocol test loop (the server stops).
+    static void StopProtocolTests();
+    static inline int ProtocolTestPeriodMs = 5000;
+    static inline int ProtocolTestMaxRounds = 720;
+    static constexpr const char* kProtocolTestPool = "testProtocol";
+    static constexpr const char* kCheckVersionPool = "checkVersion";
+
     // Lifetime of access and refresh tokens.
     static constexpr long long kTokenLifetimeMs = 12000000;
 };

@@ -67,7 +67,6 @@ const std::vector<std::string>& TServerHorseAuthorization::PublicPaths() {
         "api/v1/nimbrel/auth",
         "api/v1/nimbrel/logoff",
         "checkStatus",
-        "notifyUpdate",
         "api/v1/nimbrel/getFile",
         "api/v1/nimbrel/info",
         "api/v1/nimbrel/refresh-token-with-token",
@@ -84,10 +83,12 @@ const std::vector<std::string>& TServerHorseAuthorization::PublicPaths() {
 namespace {
 
 // The routes of the employee portal: the password change, the lists that keep a portal token to its
-// own employee's rows (payslip lines, contracts), and its own employee's change requests.
+// own employee's rows (payslip lines, contracts), its own employee's change requests, and the payroll
+// reports (every route below the reports' path; each refuses another employee's report itself).
 struct TPortalRoute {
     const char* path;
     horse::TMethodType method;
+    bool below = false;  // the routes below the path, not the path itself
 };
 const TPortalRoute kPortalRoutes[] = {
     {"/api/v2/nimbrel/pyx/tbl_funcionario/updatesenha", horse::TMethodType::mtPost},
@@ -96,12 +97,28 @@ const TPortalRoute kPortalRoutes[] = {
     {"/api/v2/nimbrel/pyx/solicitacoes_alteracao_web", horse::TMethodType::mtGet},
     {"/api/v2/nimbrel/pyx/solicitacoes_alteracao_web", horse::TMethodType::mtPost},
     {"/api/v2/nimbrel/pyx/solicitacoes_alteracao_web", horse::TMethodType::mtDelete},
+    {"/api/v1/nimbrel/PYX/rel", horse::TMethodType::mtGet, true},
+    {"/api/v1/nimbrel/PYX/rel/holerith/EmployeData", horse::TMethodType::mtPost},
 };
+
+// Whether a normalised path lies below a normalised entry, by plain segments only (letters, digits, "_" and
+// "-"), so that no dot segment or escape can lead it elsewhere.
+bool Below(const std::string& path, const std::string& entry) {
+    if (path.size() <= entry.size() || path.compare(0, entry.size(), entry) != 0) return false;
+    for (size_t i = entry.size(); i < path.size(); ++i) {
+        const char c = path[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '/')) return false;
+    }
+    return true;
+}
 
 bool IsPortalRoute(const THorseRequest& Req) {
     const std::string path = NormalizePath(Req.PathInfo());
-    for (auto& route : kPortalRoutes)
-        if (route.method == Req.MethodType() && path == NormalizeEntry(route.path)) return true;
+    for (auto& route : kPortalRoutes) {
+        if (route.method != Req.MethodType()) continue;
+        const std::string entry = NormalizeEntry(route.path);
+        if (route.below ? Below(path, entry) : path == entry) return true;
+    }
     return false;
 }
 
@@ -110,7 +127,8 @@ bool IsPortalRoute(const THorseRequest& Req) {
 const std::vector<std::string>& TServerHorseAuthorization::PortalPaths() {
     static const std::vector<std::string> paths = [] {
         std::vector<std::string> out;
-        for (auto& route : kPortalRoutes) out.push_back(route.path);
+        for (auto& route : kPortalRoutes)
+            if (!route.below) out.push_back(route.path);
         return out;
     }();
     return paths;

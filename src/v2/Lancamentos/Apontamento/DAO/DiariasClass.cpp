@@ -2,6 +2,7 @@
 
 #include "Zedirivez/Horse/middlewares/xvDadosCompetencia.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
+#include "Zedirivez/lib/LibCallHorse.h"
 #include "Zedirivez/lib/LibFunctionsCrypt.h"
 #include "Zedirivez/lib/LibFunctionsHttp.h"
 #include "Zedirivez/lib/LibFunctionsLog.h"
@@ -46,31 +47,6 @@ std::string Header(TRequestRef req, const std::string& name) {
         if (it != req.snapshot->header.end()) return it->second;
     }
     return "";
-}
-
-// The host of an address ("host", "host:port", "scheme://host:port/path").
-std::string HostOf(std::string url) {
-    size_t scheme = url.find("://");
-    if (scheme != std::string::npos) url = url.substr(scheme + 3);
-    url = url.substr(0, url.find('/'));
-    if (!url.empty() && url[0] == '[') return url.substr(1, url.find(']') - 1);
-    return url.substr(0, url.find(':'));
-}
-
-bool IsLoopback(const std::string& host) {
-    const std::string h = platform::text::Lower(host);
-    return h == "localhost" || h == "::1" || h.rfind("127.", 0) == 0;
-}
-
-// An address with its scheme: as given when it has one, else https, or http for this machine. A token
-// never travels over plain http to another machine.
-std::string WithScheme(const std::string& address) {
-    std::string url = Trim(address);
-    if (url.find("://") == std::string::npos) url = (IsLoopback(HostOf(url)) ? "http://" : "https://") + url;
-    if (url.rfind("https://", 0) != 0 && !(url.rfind("http://", 0) == 0 && IsLoopback(HostOf(url))))
-        throw std::runtime_error("Endereço do servidor da contabilidade recusado (somente https fora desta máquina): " + url);
-    while (!url.empty() && url.back() == '/') url.pop_back();
-    return url;
 }
 
 // The text of a row value (numbers without a decimal part as integers).
@@ -136,53 +112,25 @@ std::string TApontamentoDiariasDAOClass::doGetSelectList() {
 TRecSendRequest TApontamentoDiariasDAOClass::AccountingRequest(TRequestRef ARequest, IConnection& AConnection,
                                                                const std::string& ASql) {
     const std::string server = Trim(Header(ARequest, "server"));
-    auto ds = AConnection.GetDataSet(
-        "SELECT EN.SRV_CODIGO, EN.IP, EN.PORTA FROM ENTIDADE_NIMBREL EN WHERE EN.ID_SISTEMA = " +
-            std::to_string(kSistemaContabilidade) + " ORDER BY EN.ID",
-        true);
-    auto& rows = ds->DataSet();
-    bool found = false;
-    std::string code, ip, port;
-    for (rows.First(); !rows.Eof(); rows.Next()) {
-        const std::string rowCode = rows.FieldByName("SRV_CODIGO").IsNull() ? "" : rows.FieldByName("SRV_CODIGO").AsString();
-        if (!server.empty() && rowCode != server) continue;
-        found = true;
-        code = rowCode;
-        ip = Trim(rows.FieldByName("IP").AsString());
-        port = rows.FieldByName("PORTA").IsNull() ? "" : rows.FieldByName("PORTA").AsString();
-        break;
-    }
-    if (!server.empty() && !found)
-        throw std::runtime_error("O servidor " + server + " não é um servidor da contabilidade cadastrado.");
-
+    const std::string body = json{{"command", TLibFunctions::EncodeBase64(ASql)}}.dump();
     TRecSendRequest request;
-    request.TipoRequisicao = TTipoRequisicao::trPost;
-    request.EndPoint = "/api/v1/nimbrel/execute";
+    try {
+        request = TLibCallHorse::makeParams(TTipoRequisicao::trPost, "/api/v1/nimbrel/execute", body, AConnection, 0,
+                                            kSistemaContabilidade, ARequest, server);
+    } catch (const ETargetServer& e) {
+        if (!server.empty())
+            throw std::runtime_error("O servidor " + server + " não é um servidor da contabilidade cadastrado.");
+        throw std::runtime_error(std::string("Servidor da contabilidade não cadastrado: ") + e.what());
+    }
     request.TerminarComBarra = false;
     request.TimeOut = kTimeOutMs;
-    request.Token = Header(ARequest, "Authorization");
-    // Intranet callers reach the server directly, others through the gateway when the row has a code.
-    const bool intranet = GetDadosCompetencia(ARequest).FAccessConnection == TAccessConnection::acIntranet;
-    if (found && !code.empty() && !intranet && !Trim(TServerSettings::GatewayUrl).empty()) {
-        request.BaseURL = WithScheme(TServerSettings::GatewayUrl);
-        request.GetHeader().Add("sistema", std::to_string(kSistemaContabilidade));
-    } else if (found && !ip.empty()) {
-        ip = Trim(ip.substr(0, ip.find(';')));
-        if (port.empty()) port = "200" + std::to_string(kSistemaContabilidade) + "0";
-        request.BaseURL = WithScheme(ip + ":" + port);
-    } else if (!found && !Trim(TServerSettings::GatewayUrl).empty()) {
-        request.BaseURL = WithScheme(TServerSettings::GatewayUrl);
-        request.GetHeader().Add("sistema", std::to_string(kSistemaContabilidade));
-    } else {
-        throw std::runtime_error("Servidor da contabilidade não cadastrado (ENTIDADE_NIMBREL, sistema 1).");
-    }
-    // The caller's own "server" header, and only it, goes on.
+    // The gateway routes by "sistema"; the caller's own "server" header, and only it, goes on.
+    const std::string gatewayUrl = Trim(TServerSettings::GatewayUrl);
+    const bool gateway = !gatewayUrl.empty() && request.BaseURL == TLibCallHorse::WithScheme(gatewayUrl);
+    request.GetHeader().Clear();
+    if (gateway) request.GetHeader().Add("sistema", std::to_string(kSistemaContabilidade));
     if (!server.empty()) request.GetHeader().Add("server", server);
     request.GetHeader().Add("type", "edtopen");
-    request.Body = json{{"command", TLibFunctions::EncodeBase64(ASql)}}.dump();
-    TLibFunctions::PrintLogs(Tlogs{"[TLibCallHorse.makeParams]", request.BaseURL, request.EndPoint,
-                                   kSistemaContabilidade, server},
-                             TServerSettings::ShowLogs);
     return request;
 }
 

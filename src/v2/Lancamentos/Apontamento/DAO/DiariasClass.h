@@ -7,12 +7,10 @@
 // Firebird 3 rules, and enter the statement only as the filter language's literals; "AllowCustomField" is
 // refused. Paging is done by the accounting server (first/skip and the window count in the statement).
 //
-// Where the accounting server is: the rows of ENTIDADE_NIMBREL for system 1. A "server" header of the
-// request must name the server code of one of them (the row used, and the header passed on); without it the
-// first row is used and no "server" header goes out. A row with a server code goes through the gateway
-// (setting GatewayUrl) when one is configured and the caller is not an intranet one; otherwise straight to
-// the row's address (the first of those separated by ";") and port (default 20010). The caller's token goes only there, and over https unless the host is
-// this machine.
+// Where the accounting server is: TLibCallHorse::makeParams for system 1 (any entity). A "server" header of
+// the request must name the server code of one of its rows (the row used, and the header passed on);
+// without it the first row is used and no "server" header goes out; "sistema" goes out only to the gateway.
+// No row, or a server code of none, is refused before anything is sent.
 //
 // doListComplementar: the payroll side, from this server's database: every earnings line of the payroll
 // year (route parameter "ano") in the payroll types marked as daily-allowance payrolls.

@@ -1,0 +1,199 @@
+// The service routes of THorseAuth: status, update notice, version check and the protocol test.
+#include "Zedirivez/Horse/controllers/HorseAuth.h"
+
+#include "Zedirivez/Horse/controllers/ProtocolRequest.h"
+#include "Zedirivez/connections/FunctionsDatabase.h"
+#include "Zedirivez/lib/LibFunctionsFiles.h"
+#include "Zedirivez/lib/LibFunctionsHost.h"
+#include "Zedirivez/lib/LibFunctionsLog.h"
+#include "Zedirivez/lib/ReturnDefault.h"
+#include "Zedirivez/lib/ServerConfig.h"
+#include "Zedirivez/lib/Vars.h"
+#include "Zedirivez/lib/XvServer.h"
+#include "platform/text/BrFormat.h"
+#include "platform/text/TextUtil.h"
+#include "platform/web/Horse.h"
+#include "platform/web/WorkerPool.h"
+
+#include <sys/utsname.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+
+using json = nlohmann::ordered_json;
+using platform::text::Trim;
+
+namespace {
+
+// The operating system as "<distribution> (<kernel> <release>)".
+std::string OsVersion() {
+    std::string pretty;
+    std::ifstream in("/etc/os-release");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("PRETTY_NAME=", 0) == 0) {
+            pretty = line.substr(12);
+            std::erase(pretty, '"');
+        }
+    struct utsname u {};
+    std::string kernel = uname(&u) == 0 ? std::string(u.sysname) + " " + u.release : std::string();
+    if (pretty.empty()) return kernel;
+    return kernel.empty() ? pretty : pretty + " (" + kernel + ")";
+}
+
+// The integer of a version's digits with the dots removed; 0 when that is no integer.
+int64_t VersionNumber(std::string version) {
+    std::erase(version, '.');
+    int64_t n = 0;
+    return TBrFormat::TryStrToInt64(Trim(version), n) ? n : 0;
+}
+
+// A member of the body as text; raises when the body is not a JSON object or lacks it.
+std::string Member(const json& body, const char* name, bool required) {
+    auto it = body.find(name);
+    if (it == body.end()) {
+        if (required) throw std::runtime_error(std::string("O membro \"") + name + "\" é requerido.");
+        return "";
+    }
+    if (it->is_string()) return it->get<std::string>();
+    if (it->is_null()) return "";
+    return it->dump();
+}
+
+json BodyObject(horse::THorseRequest& Req) {
+    json parsed;
+    if (const json* body = Req.JsonBody()) parsed = *body;
+    else parsed = json::parse(Req.Body(), nullptr, false);
+    if (!parsed.is_object()) throw std::runtime_error("O corpo da requisição não é um objeto JSON.");
+    return parsed;
+}
+
+// A plain file-name part: no separator, drive colon or parent step.
+bool IsPlainName(const std::string& s) {
+    return !s.empty() && s.find_first_of("\\/:") == std::string::npos && s.find("..") == std::string::npos;
+}
+
+// The protocol tests: a stop ends every loop started before it; a later test is not affected by it.
+std::mutex gTestMutex;
+std::condition_variable gTestCv;
+uint64_t gTestGeneration = 0;
+
+void RunProtocolTest(std::shared_ptr<TRequestContent> snapshot, std::string id, uint64_t generation) {
+    auto stopped = [generation] { return gTestGeneration != generation; };
+    try {
+        auto db = TLibFunctionsDatabase::newConnection(*snapshot);
+        std::unique_ptr<TTblProtocoloRequisicoes> record = TProtocolRequestController::GetProtocol(id, db);
+        if (!record) return;
+        for (int counter = 1; counter <= THorseAuth::ProtocolTestMaxRounds; ++counter) {
+            {
+                std::lock_guard lock(gTestMutex);
+                if (stopped()) return;
+            }
+            record->Fresponse_content = "total teste" + std::to_string(counter);
+            TProtocolRequestController::UpdateProtocol(*snapshot, *record, db, TtypeProcesso::tpInfo,
+                                                       TtypeMessage::tmPrivate, false);
+            std::unique_lock lock(gTestMutex);
+            if (gTestCv.wait_for(lock, std::chrono::milliseconds(std::max(1, THorseAuth::ProtocolTestPeriodMs)), stopped))
+                return;
+        }
+    } catch (const std::exception& e) {
+        TLibFunctions::PrintLogs(Tlogs{"[THorseAuth.testProtocol]", e.what()}, TServerSettings::ShowLogs);
+    }
+}
+
+}  // namespace
+
+void THorseAuth::RegistryStatus() {
+    horse::TWorkerPools::Configure(kProtocolTestPool, 4, 16);
+    horse::TWorkerPools::Configure(kCheckVersionPool, 2, 16);
+    horse::THorse::Get("/checkStatus", checkStatus);
+    horse::THorse::Post("/notifyUpdate", notifyUpdate);
+    horse::THorse::Post("/api/v1/nimbrel/checkVersion", checkVersion);
+    horse::THorse::Get("/testProtocol", testProtocol);
+    horse::THorse::Get("/endTestProtocol", endTestProtocol);
+}
+
+void THorseAuth::checkStatus(horse::THorseRequest& Req, horse::THorseResponse& Res) {
+    const std::string version = GetServerVersion();
+    std::string name = TSystemIdentity::SystemName;
+    const std::string lower = platform::text::Lower(name);
+    if (size_t p = lower.find("x64"); p != std::string::npos) name.erase(p, 3);
+    const int ambiente = TServerSettings::Ambiente;
+    json info = {
+        {"msg", "Server is alive!"},
+        {"osVersion", OsVersion()},
+        {"serverVersion", TSystemIdentity::SystemName + ": " + version},
+        {"versionDetail", {{"number", version}, {"plataforma", "x64"}, {"name", name}}},
+        {"ambiente",
+         {{"id", ambiente}, {"descricao", ambiente == 0 ? "Producao" : ambiente == 1 ? "Homologacao" : ""}}},
+        {"baseVersion", "0-0"},
+        {"logAtivo", TLibFunctions::GetStatusWinService("kaldrec-socket", "") == 4},
+        {"idSac", TSystemIdentity::CodigoEntidade.load()},
+    };
+    Res.Send(TReturnDefault::getReturn(TRequestRef(Req), true, &info, "")).Status(200);
+}
+
+void THorseAuth::notifyUpdate(horse::THorseRequest& Req, horse::THorseResponse& Res) {
+    const std::string text = Member(BodyObject(Req), "updateTime", false);
+    TDateTime time = 0;
+    if (TBrFormat::TryStrToTime(text, time)) TReturnDefault::SetLastUpdateTime(time);
+    Res.Send(TReturnDefault::getReturn(true, text, "")).Status(200);
+}
+
+void THorseAuth::checkVersion(horse::THorseRequest& Req, horse::THorseResponse& Res) {
+    const json body = BodyObject(Req);
+    const std::string name = Member(body, "name", true);
+    const std::string version = Member(body, "version", true);
+    const std::string system = Member(body, "idSistema", true);
+    const json none = {{"status", false}, {"data", {{"hasUpdate", false}}}};
+    if (!IsPlainName(name) || !IsPlainName(system)) {
+        Res.Send(none).Status(200);
+        return;
+    }
+    const std::string local = TLibFunctions::GetExePath() + "Files/S" + system + "/Install" + name + ".exe";
+    const std::string remote = "S" + system + "\\Install" + name + ".exe";
+    horse::TWorkerPools::Pool(kCheckVersionPool)
+        .Enqueue(TVars::AddThreadMonitor([remote, local] { TXvServer::UpdateFile(remote, local, true, TTypeFile::tfNone, true); }),
+                 "checkVersion");
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(local, ec)) {
+        Res.Send(none).Status(200);
+        return;
+    }
+    const bool newer = VersionNumber(version) < VersionNumber(TLibFunctions::GetExeVersion(local));
+    Res.Send(json{{"status", newer}, {"data", {{"hasUpdate", newer}}}}).Status(200);
+}
+
+void THorseAuth::testProtocol(horse::THorseRequest& Req, horse::THorseResponse& Res) {
+    uint64_t generation;
+    {
+        std::lock_guard lock(gTestMutex);
+        generation = gTestGeneration;
+    }
+    std::unique_ptr<TTblProtocoloRequisicoes> record = TProtocolRequestController::initializeProtocol(Req);
+    json data = record->ToJson();
+    auto snapshot = std::make_shared<TRequestContent>(&Req, true);
+    snapshot->DetachRequest();
+    const std::string id = record->Fid;
+    if (!horse::TWorkerPools::Pool(kProtocolTestPool)
+             .Enqueue(TVars::AddThreadMonitor([snapshot, id, generation] { RunProtocolTest(snapshot, id, generation); }),
+                      "testProtocol"))
+        throw std::runtime_error("Testes de protocolo demais em andamento; tente novamente mais tarde.");
+    Res.Send(TReturnDefault::getReturn(TRequestRef(Req), true, &data, "")).Status(200);
+}
+
+void THorseAuth::StopProtocolTests() {
+    {
+        std::lock_guard lock(gTestMutex);
+        ++gTestGeneration;
+    }
+    gTestCv.notify_all();
+}
+
+void THorseAuth::endTestProtocol(horse::THorseRequest&, horse::THorseResponse& Res) {
+    StopProtocolTests();
+    Res.Send(TReturnDefault::getReturn(true, "Teste Interrompido", "")).Status(200);
+}

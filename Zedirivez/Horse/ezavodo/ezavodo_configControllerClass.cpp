@@ -1,0 +1,530 @@
+#include "Zedirivez/Horse/ezavodo/ezavodo_configControllerClass.h"
+
+#include "Zedirivez/Horse/DAO/EntityDAO.h"
+#include "Zedirivez/Horse/ezavodo/EzavodoSettings.h"
+#include "Zedirivez/Horse/ezavodo/PendingEzavodoControllers.h"
+#include "Zedirivez/Horse/ezavodo/ezavodo_remessaModelClass.h"
+#include "Zedirivez/Horse/middlewares/xvDadosCompetencia.h"
+#include "Zedirivez/connections/FunctionsDatabase.h"
+#include "Zedirivez/connections/Transaction.h"
+#include "Zedirivez/lib/AccessToken.h"
+#include "Zedirivez/lib/LibFunctionsAudit.h"
+#include "Zedirivez/lib/LibFunctionsCrypt.h"
+#include "Zedirivez/lib/LibFunctionsHttp.h"
+#include "Zedirivez/lib/LibFunctionsLog.h"
+#include "Zedirivez/lib/ReturnDefault.h"
+#include "Zedirivez/lib/SecretRedaction.h"
+#include "Zedirivez/lib/ServerConfig.h"
+#include "Zedirivez/lib/XvServer.h"
+#include "platform/text/BrFormat.h"
+#include "platform/web/Horse.h"
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+using json = nlohmann::ordered_json;
+
+namespace {
+
+const char* const kNoConfig = "Configurações do e-Zavodo para a Unidade Gestora não encontrada";
+const char* const kInvalidFile = "O Arquivo informado não é válido";
+const char* const kLoginEndPoint = "/autenticacao/login";
+
+using TClock = std::chrono::system_clock;
+
+// One unit's login: its key, when the last attempt started and the environment of the token it used.
+struct TLogin {
+    std::string Key;
+    TClock::time_point LastAttempt{};
+    int Ambiente = 0;
+};
+
+std::mutex gCacheMutex;
+std::map<std::string, TLogin> gCache;
+std::string gLastUnit;  // the unit of the last login attempt
+
+void Log(const std::string& ATitle, const std::string& AText) {
+    TLibFunctions::PrintLogs(Tlogs{ATitle, AText}, TServerSettings::ShowLogs);
+}
+
+std::string Cut(std::string AText) {
+    if (AText.size() > TEzavodoSettings::LogLimit)
+        AText = AText.substr(0, TEzavodoSettings::LogLimit) + "... (" + std::to_string(AText.size()) + " bytes)";
+    return AText;
+}
+
+bool SameText(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+// Members that carry eZavodo credentials or document contents.
+bool IsHiddenMember(const std::string& AName) {
+    for (const char* name : {"arquivo", "objetoErro.arquivo", "codigoAcesso", "senha", "chave", "AUTH_TOKEN",
+                             "tokenAmbiente", "authorization"})
+        if (SameText(AName, name)) return true;
+    return TSecretRedaction::IsSecretName(AName);
+}
+
+void HideMembers(json& AValue) {
+    if (AValue.is_object()) {
+        for (auto it = AValue.begin(); it != AValue.end(); ++it) {
+            if (IsHiddenMember(it.key()) && !it.value().is_null()) it.value() = TSecretRedaction::kMask;
+            else HideMembers(it.value());
+        }
+    } else if (AValue.is_array()) {
+        for (auto& item : AValue) HideMembers(item);
+    }
+}
+
+std::string PercentEncode(const std::string& AValue) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : AValue) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') out += static_cast<char>(c);
+        else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+// The unit a request names: route parameter "codigo_ug", "codigoUG" or "codigoug"; empty when none.
+std::string UnitOf(TRequestRef ARequest) {
+    std::string v;
+    if (ARequest.IsLive()) {
+        for (const char* name : {"codigo_ug", "codigoUG", "codigoug"})
+            if (ARequest.live->Params().TryGetValue(name, v)) return v;
+    } else if (ARequest.IsSnapshot()) {
+        for (const char* name : {"codigo_ug", "codigoUG", "codigoug"})
+            if (ARequest.snapshot->params.TryGetValue(name, v)) return v;
+    }
+    return std::string();
+}
+
+bool IsUnitCode(const std::string& AUnit) {
+    if (AUnit.empty() || AUnit.size() > 9) return false;
+    for (char c : AUnit)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+// The user of the request: the verified token's "index" when a token is present, else the context's.
+int32_t UserOf(TRequestRef ARequest) {
+    auto indexOf = [](const json& claims) -> std::optional<int32_t> {
+        const json subject = TAccessToken::Subject(claims);
+        if (!subject.is_object() || !subject.contains("index")) return std::nullopt;
+        const json& idx = subject["index"];
+        if (idx.is_number_integer()) return idx.get<int32_t>();
+        if (idx.is_string()) {
+            int v = 0;
+            if (TBrFormat::TryStrToInt(idx.get<std::string>(), v)) return v;
+        }
+        return 0;
+    };
+    if (ARequest.IsLive()) {
+        if (const TVerifiedToken* verified = TVerifiedToken::Of(*ARequest.live))
+            if (auto id = indexOf(verified->claims)) return *id;
+    } else if (ARequest.IsSnapshot()) {
+        std::string authorization;
+        if (ARequest.snapshot->header.TryGetValue("authorization", authorization)) {
+            std::string token = authorization;
+            if (token.size() > 7 && SameText(token.substr(0, 7), "Bearer ")) token = token.substr(7);
+            TTokenCheck check = TAccessToken::Verify(token, "");
+            if (check.ok)
+                if (auto id = indexOf(check.claims)) return *id;
+        }
+    }
+    if (ARequest.Empty()) return 0;
+    return GetDadosCompetencia(ARequest).Fidusuario;
+}
+
+// Replaces every line of a header by one with the value (none when it is empty).
+void SetHeader(TRecSendRequest& AParams, const std::string& AName, const std::string& AValue) {
+    TNameValueList kept;
+    for (auto& [name, value] : AParams.GetHeader().Items())
+        if (!SameText(name, AName)) kept.Add(name, value);
+    if (!AValue.empty()) kept.Add(AName, AValue);
+    AParams.GetHeader() = kept;
+}
+
+std::string HeadersForLog(TRecSendRequest& AParams) {
+    std::string out;
+    for (auto& [name, value] : AParams.GetHeader().Items())
+        out += name + ": " + (IsHiddenMember(name) ? std::string(TSecretRedaction::kMask) : TSecretRedaction::Value(name, value)) + "; ";
+    return out;
+}
+
+// The request description as audit records may carry it.
+TRecSendRequest ForAudit(TRecSendRequest AParams) {
+    TRecSendRequest copy = AParams;
+    TNameValueList headers;
+    for (auto& [name, value] : AParams.GetHeader().Items())
+        headers.Add(name, IsHiddenMember(name) ? std::string(TSecretRedaction::kMask) : value);
+    copy.GetHeader() = headers;
+    TNameValueList query;
+    for (auto& [name, value] : AParams.GetQuery().Items())
+        query.Add(name, IsHiddenMember(name) ? std::string(TSecretRedaction::kMask) : value);
+    copy.GetQuery() = query;
+    copy.Body = TEzavodoConfigControllerClass::RedactText(AParams.Body);
+    copy.Token.clear();
+    return copy;
+}
+
+void Audit(TRequestRef ARequest, TRecSendRequest& AParams, const std::string& AAnswer, int AStatus) {
+    const TRecSendRequest record = ForAudit(AParams);
+    const std::string answer = TEzavodoConfigControllerClass::RedactText(AAnswer);
+    if (ARequest.IsLive()) TLibFunctions::SendLogGw(*ARequest.live, record, answer, AStatus, "EZAVODO");
+    else if (ARequest.IsSnapshot()) TLibFunctions::SendLogGw(*ARequest.snapshot, record, answer, AStatus, "EZAVODO");
+    else TLibFunctions::SendLogGw(TRequestContent(), record, answer, AStatus, "EZAVODO");
+}
+
+// The configuration row of a unit, read as the server's own database account.
+std::unique_ptr<TEzavodoConfigModelClass> ReadConfig(const std::string& AUnit) {
+    if (!IsUnitCode(AUnit)) throw std::runtime_error(kNoConfig);
+    TRequestContent copy;
+    copy.query.AddOrSetValue("codUG", AUnit);
+    IConnectionPtr connection = TLibFunctionsDatabase::newConnection();
+    TEntityDAO dao(TEzavodoConfigModelClass::Meta());
+    TEzavodoConfigModelClass filter;
+    dao.setObjectcs(&filter, connection, TRequestRef(copy));
+    TEzavodoConfigArrayListClass rows;
+    if (!dao.doSimpleList(rows, false) || rows.Count() == 0) throw std::runtime_error(kNoConfig);
+    auto row = std::make_unique<TEzavodoConfigModelClass>();
+    const auto& first = rows.model(0);
+    row->Fcod_ug = first.Fcod_ug;
+    row->Ftoken_homologacao = first.Ftoken_homologacao;
+    row->Ftoken_producao = first.Ftoken_producao;
+    row->Fambiente = first.Fambiente;
+    return row;
+}
+
+// Logs in as the unit; its attempt time is set first, the key only once eZavodo has answered 200.
+json Login(const std::string& AUnit) {
+    {
+        std::lock_guard lock(gCacheMutex);
+        gCache[AUnit].LastAttempt = TClock::now();
+        gLastUnit = AUnit;
+    }
+    try {
+        auto row = ReadConfig(AUnit);
+        TRecSendRequest request;
+        request.TipoRequisicao = TTipoRequisicao::trPost;
+        request.EndPoint = kLoginEndPoint;
+        request.TerminarComBarra = false;
+        request.GetHeader().Add("codigoAcesso", TEzavodoSettings::CodigoAcesso);
+        request.GetHeader().Add("senha", TEzavodoSettings::Senha);
+        int ambiente = 1;
+        std::string token = row->Ftoken_homologacao;
+        if (TServerSettings::Ambiente == 0 && row->Fambiente != 1) {
+            token = row->Ftoken_producao;
+            ambiente = 2;
+        }
+        // The query goes into the end point: the transport would put a "/" before a query of its own.
+        request.EndPoint = std::string(kLoginEndPoint) + "?codigoUg=" + PercentEncode(AUnit) +
+                           "&tokenAmbiente=" + PercentEncode(token);
+        {
+            std::lock_guard lock(gCacheMutex);
+            gCache[AUnit].Ambiente = ambiente;
+        }
+        request.BaseURL = TEzavodoConfigControllerClass::GetBaseURL();
+        if (request.BaseURL.empty()) throw std::runtime_error("Endereço do e-Zavodo não configurado");
+        request.EncodeHeader = false;
+        request.TimeOut = TEzavodoSettings::LoginTimeoutMs;
+        TRecResponse response = TLibFunctions::sendRequest(request, false);
+        if (response.StatusCode != 200)
+            throw std::runtime_error(std::to_string(response.StatusCode) + " - " + response.Content);
+        json answer = json::parse(response.Content, nullptr, false);
+        if (!answer.is_object()) throw std::runtime_error("Resposta inválida do e-Zavodo na autenticação");
+        std::string key;
+        if (auto it = answer.find("chave"); it != answer.end() && !it->is_null())
+            key = it->is_string() ? it->get<std::string>() : it->dump();
+        std::lock_guard lock(gCacheMutex);
+        gCache[AUnit].Key = key;
+        return answer;
+    } catch (const std::exception& e) {
+        Log("[TEzavodoConfigControllerClass.doAuth]", e.what());
+        throw std::runtime_error(e.what());
+    }
+}
+
+std::string Trimmed(const std::string& AText) {
+    size_t b = 0, e = AText.size();
+    while (b < e && static_cast<unsigned char>(AText[b]) <= ' ') ++b;
+    while (e > b && static_cast<unsigned char>(AText[e - 1]) <= ' ') --e;
+    return AText.substr(b, e - b);
+}
+
+// The unit's key, logging in (twice at most) when it has none or its last attempt is two hours old.
+std::string KeyFor(const std::string& AUnit) {
+    {
+        std::lock_guard lock(gCacheMutex);
+        auto it = gCache.find(AUnit);
+        if (it != gCache.end()) {
+            const auto hours = std::chrono::duration_cast<std::chrono::hours>(TClock::now() - it->second.LastAttempt);
+            if (hours.count() >= 2) it->second.Key.clear();
+            if (!Trimmed(it->second.Key).empty()) return it->second.Key;
+        }
+    }
+    try {
+        Login(AUnit);
+    } catch (const std::exception&) {
+        Login(AUnit);
+    }
+    std::lock_guard lock(gCacheMutex);
+    return gCache[AUnit].Key;
+}
+
+int AmbienteOf(const std::string& AUnit) {
+    std::lock_guard lock(gCacheMutex);
+    auto it = gCache.find(AUnit);
+    return it == gCache.end() ? 0 : it->second.Ambiente;
+}
+
+std::string UnitForCall(TRequestRef ARequest) {
+    std::string unit = UnitOf(ARequest);
+    if (unit.empty()) {
+        std::lock_guard lock(gCacheMutex);
+        unit = gLastUnit;
+    }
+    return unit;
+}
+
+json ParseAccepted(const std::string& AText) {
+    json answer = json::parse(AText, nullptr, false);
+    if (!answer.is_object()) throw std::runtime_error("Resposta inválida do e-Zavodo: " + Cut(AText));
+    return answer;
+}
+
+}  // namespace
+
+std::string TEzavodoConfigControllerClass::GetBaseURL() {
+    std::string url;
+    if (TServerSettings::Ambiente == 0) url = TEzavodoSettings::UrlProducao;
+    else if (TServerSettings::Ambiente == 1) url = TEzavodoSettings::UrlHomologacao;
+    return url;
+}
+
+json TEzavodoConfigControllerClass::doAuth(TRequestRef ARequest) { return Login(UnitForCall(ARequest)); }
+
+std::string TEzavodoConfigControllerClass::RedactText(const std::string& AText) {
+    if (AText.empty()) return AText;
+    json value = json::parse(AText, nullptr, false);
+    if (value.is_discarded()) return TSecretRedaction::Text(AText);
+    HideMembers(value);
+    TSecretRedaction::Json(value);
+    return value.dump();
+}
+
+std::string TEzavodoConfigControllerClass::NormalizeError(const std::string& AAnswer) {
+    json error = json::parse(AAnswer, nullptr, false);
+    if (!error.is_object()) return AAnswer;
+    if (error.contains("mensagem")) {
+        std::string mensagem = error["mensagem"].is_string() ? error["mensagem"].get<std::string>() : error["mensagem"].dump();
+        if (auto it = error.find("objetoErro"); it != error.end() && it->is_string()) {
+            mensagem += "\r\n" + it->get<std::string>();
+            error.erase("objetoErro");
+        }
+        error.erase("mensagem");
+        error["mensagem"] = "[TCE] " + mensagem;
+        error.erase("objetoErro.arquivo");
+        if (auto erros = error.find("erros"); erros != error.end() && erros->is_array()) {
+            for (auto& item : *erros) {
+                if (!item.is_object()) continue;
+                item.erase("objetoErro.arquivo");
+                auto objeto = item.find("objetoErro");
+                if (objeto == item.end() || !objeto->is_object()) continue;
+                auto documentos = objeto->find("documentos");
+                if (documentos == objeto->end() || !documentos->is_array()) continue;
+                for (auto& documento : *documentos)
+                    if (documento.is_object()) documento.erase("arquivo");
+            }
+        }
+    }
+    return error.dump();
+}
+
+json TEzavodoConfigControllerClass::sendJson(TRequestRef ARequest, TRecSendRequest AParams, bool AShowBody) {
+    try {
+        AParams.TimeOut = TEzavodoSettings::TimeoutMs;
+        AParams.BaseURL = GetBaseURL();
+        AParams.EncodeHeader = false;
+        if (AParams.BaseURL.empty()) throw std::runtime_error("Endereço do e-Zavodo não configurado");
+        const std::string unit = UnitForCall(ARequest);
+        if (AParams.EndPoint != kLoginEndPoint) SetHeader(AParams, "AUTH_TOKEN", KeyFor(unit));
+        TRecSendRequest resend = AParams;  // the transport releases the lists of what it sent
+        if (AShowBody)
+            Log("[TEzavodoConfigControllerClass.send " + AParams.BuildURL() + "]",
+                HeadersForLog(AParams) + Cut(RedactText(AParams.Body)));
+        TRecSendRequest sent = AParams;
+        TRecResponse response = TLibFunctions::sendRequest(sent, false);
+        if (response.StatusCode == 200 || response.StatusCode == 201) {
+            if (AShowBody) Log("[TEzavodoConfigControllerClass.response]", Cut(RedactText(response.Content)));
+            json answer = ParseAccepted(response.Content);
+            Audit(ARequest, AParams, response.Content, response.StatusCode);
+            return answer;
+        }
+        if (response.StatusCode == 401) {
+            Login(unit);
+            std::string key;
+            {
+                std::lock_guard lock(gCacheMutex);
+                key = gCache[unit].Key;
+            }
+            SetHeader(resend, "AUTH_TOKEN", key);
+            TRecSendRequest again = resend;
+            Log("[TEzavodoConfigControllerClass.send " + resend.BuildURL() + "]",
+                HeadersForLog(resend) + Cut(RedactText(resend.Body)));
+            TRecResponse second = TLibFunctions::sendRequest(again, false);
+            if (second.StatusCode == 200 || second.StatusCode == 201) {
+                Log("[TEzavodoConfigControllerClass.response]", Cut(RedactText(second.Content)));
+                json answer = ParseAccepted(second.Content);
+                Audit(ARequest, resend, second.Content, second.StatusCode);
+                return answer;
+            }
+            throw std::runtime_error(second.Content);
+        }
+        Audit(ARequest, AParams, response.Content, response.StatusCode);
+        throw std::runtime_error(NormalizeError(response.Content));
+    } catch (const std::exception& e) {
+        Log("[TEzavodoConfigControllerClass.send]", Cut(RedactText(e.what())));
+        throw std::runtime_error(e.what());
+    }
+}
+
+TEzavodoRetornoList TEzavodoConfigControllerClass::send(TRequestRef ARequest, TRecSendRequest Aparams, bool AShowBody) {
+    TEzavodoRetornoList list;
+    list.Items.push_back(TEzavodoRetorno::FromJson(sendJson(ARequest, std::move(Aparams), AShowBody)));
+    list.Items[0].FIdControleInterno = 0;
+    SaveRemessa(ARequest, list.Items[0], AmbienteOf(UnitForCall(ARequest)));
+    return list;
+}
+
+void TEzavodoConfigControllerClass::SaveRemessa(TRequestRef ARequest, TEzavodoRetorno& AResult, int AAmbiente) {
+    if (AResult.FIdRemessaOnline <= 0) return;
+    try {
+        TEzavodoRemessaModelClass model;
+        model.Fid_remessa_online = AResult.FIdRemessaOnline;
+        model.Fws_protocolo = AResult.FCodigoRegistroInformacao;
+        model.Fws_data_recepcao = TBrFormat::FormatDateTime("dd/mm/yyyy hh:nn:ss", TBrFormat::Now());
+        model.Fws_usuario = UserOf(ARequest);
+        model.Fambiente = AAmbiente;
+        IConnectionPtr connection = TLibFunctionsDatabase::newConnection();
+        TTransaction transaction(*connection);
+        if (Trimmed(model.Fws_protocolo).empty()) {
+            // No registration code to match on: a row of its own.
+            auto ds = connection->GetDataSet(model.getDDLSave("ID", ""), true);
+            auto& rows = ds->DataSet();
+            if (!rows.IsEmpty()) {
+                rows.First();
+                model.Fid = rows.FieldByName("ID").AsInteger();
+            }
+        } else {
+            TEntityDAO dao(TEzavodoRemessaModelClass::Meta());
+            dao.setObjectcs(&model, connection, TRequestRef());
+            dao.doSave();
+        }
+        transaction.Commit();
+        AResult.FIdControleInterno = model.Fid;
+    } catch (const std::exception& e) {
+        AResult.FIdControleInterno = 0;
+        TLibFunctions::PrintLogs(Tlogs{"[TEzavodoConfigControllerClass.SaveRemessa]", "idRemessaOnline",
+                                       std::to_string(AResult.FIdRemessaOnline), e.what()},
+                                 true);
+    }
+}
+
+std::string TEzavodoConfigControllerClass::FileToBase64(const std::string& Afile) {
+    return FileToBase64(TServerPlaces::ToLocalPath(TXvServer::pathRepositorio()), Afile);
+}
+
+std::string TEzavodoConfigControllerClass::FileToBase64(const std::string& ARoot, const std::string& Afile) {
+    std::string name = Trimmed(Afile);
+    for (char& c : name)
+        if (c == '\\') c = '/';
+    if (name.empty() || ARoot.empty() || name[0] == '/') throw std::runtime_error(kInvalidFile);
+    if (name.size() >= 2 && std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':')
+        throw std::runtime_error(kInvalidFile);
+    for (const auto& part : fs::path(name))
+        if (part == "..") throw std::runtime_error(kInvalidFile);
+    std::error_code ec;
+    const fs::path root = fs::canonical(ARoot, ec);
+    if (ec) throw std::runtime_error(kInvalidFile);
+    const fs::path file = fs::canonical(root / name, ec);
+    if (ec || !fs::is_regular_file(file, ec)) throw std::runtime_error(kInvalidFile);
+    const std::string rootText = root.string() + "/";
+    if (file.string().compare(0, rootText.size(), rootText) != 0) throw std::runtime_error(kInvalidFile);
+    return TLibFunctions::EncodeBase64Arquivo(file.string());
+}
+
+bool TEzavodoConfigControllerClass::HasKey(const std::string& AUnit) {
+    std::lock_guard lock(gCacheMutex);
+    auto it = gCache.find(AUnit);
+    return it != gCache.end() && !it->second.Key.empty();
+}
+
+void TEzavodoConfigControllerClass::ClearCache() {
+    std::lock_guard lock(gCacheMutex);
+    gCache.clear();
+    gLastUnit.clear();
+}
+
+void TEzavodoConfigControllerClass::AgeLogin(const std::string& AUnit, int AHours) {
+    std::lock_guard lock(gCacheMutex);
+    gCache[AUnit].LastAttempt -= std::chrono::hours(AHours);
+}
+
+void TEzavodoConfigControllerClass::setIdRemessa(IConnection& AConnection, int AIdRemessa, int, int,
+                                                 const TRecIdRemessaDados& ADados) {
+    try {
+        for (const auto& item : ADados) {
+            bool identifier = !item.table.empty();
+            for (char c : item.table)
+                if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') identifier = false;
+            if (!identifier) return;
+            std::string sql = "UPDATE " + item.table + " SET ID_REMESSA = " + std::to_string(AIdRemessa) +
+                              " WHERE ID_REMESSA IS NULL ";
+            std::string head = Trimmed(item.clausula);
+            for (char& c : head) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            sql += head.rfind("AND", 0) == 0 ? item.clausula : " AND " + item.clausula;
+            AConnection.ExecuteSql(sql);
+        }
+    } catch (const std::exception&) {
+        // The first failing statement ends the stamping; those run before stay.
+    }
+}
+
+void TEzavodoConfigControllerClass::Auth(horse::THorseRequest& Req, horse::THorseResponse& Res) {
+    try {
+        json answer = doAuth(Req);
+        // The session key stays with the server: the answer shows it masked.
+        HideMembers(answer);
+        TSecretRedaction::Json(answer);
+        Res.Send(TReturnDefault::getReturn(Req, true, &answer, "")).Status(200);
+    } catch (const std::exception& e) {
+        Log("[TEzavodoConfigControllerClass.Auth]", e.what());
+        Res.Send(TReturnDefault::getReturn(false, e.what(), "Não foi possível autenticar no sistema Ezavodo")).Status(400);
+    }
+}
+
+void TEzavodoConfigControllerClass::Registry() {
+    if (ConfigRoutes) ConfigRoutes();
+    horse::THorseGroup(GetBasePath()).Get("/auth/:codigoUG", Auth);
+    TplanoPluriAnualController::Registry();
+    TPlanoPluriAnualAlteracaoController::Registry();
+    TMetasFisicasRealizadaslController::Registry();
+    TLeiOrcamentariaAnualController::Registry();
+    TAssuntoController::registry();
+    TCancelarEnvioParcialController::registry();
+    TcancelarPorCodigoRegistroInformacaoController::registry();
+    TconsultarPorCodigoRegistroInformacaoController::registry();
+}

@@ -1,0 +1,80 @@
+// The eZavodo client: the login and its key cache, the exchange every other call goes through, the local
+// record of each accepted submission, the reader of repository files that payloads carry, and the route
+// group "api/v2/nimbrel/ezavodo".
+//
+// Login cache: one entry per management unit (its key, the time of its last login attempt and the
+// environment of the token used), under a lock; a send takes the key of its own unit only. A key is
+// renewed when it is empty, two whole hours after the unit's last attempt, and once when eZavodo answers
+// 401. A call whose request names no unit works as the unit of the last login attempt.
+//
+// Failures of eZavodo reach callers as exceptions whose message is eZavodo's error object as compact JSON,
+// "[TCE] " before its "mensagem", the documents' Base64 contents removed. Bodies and answers are logged
+// only while ShowLogs is on, with credentials and file contents written "***" and cut to a limit.
+#pragma once
+
+#include "Zedirivez/Constants/constantsClass.h"
+#include "Zedirivez/Horse/ezavodo/ezavodo_configModelClass.h"
+#include "Zedirivez/types/report.h"
+#include "Zedirivez/interfaces/connection.h"
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+class TEzavodoConfigControllerClass {
+public:
+    static std::string GetBasePath() { return "api/v2/nimbrel/ezavodo"; }
+    // The base address of the server's environment (0 production, 1 homologation).
+    static std::string GetBaseURL();
+
+    // Logs in as the unit the request names (route parameter "codigo_ug", "codigoUG" or "codigoug") and
+    // returns eZavodo's login answer; raises with the failure's message.
+    static nlohmann::ordered_json doAuth(TRequestRef ARequest);
+
+    // The exchange for a call whose answer is an accepted record: a list of one result, whose
+    // IdControleInterno is the local EZAVODO_REMESSA row written for it (0 when none was).
+    static TEzavodoRetornoList send(TRequestRef ARequest, TRecSendRequest Aparams, bool AShowBody);
+    // The exchange with the answer as JSON (the answer object of a 200 or 201); raises the error text.
+    static nlohmann::ordered_json sendJson(TRequestRef ARequest, TRecSendRequest AParams, bool AShowBody);
+    // The typed face for other answer models (each with a static FromJson).
+    template <class TModel>
+    static TEzavodoList<TModel> sendAs(TRequestRef ARequest, TRecSendRequest AParams, bool AShowBody) {
+        TEzavodoList<TModel> list;
+        list.Items.push_back(TModel::FromJson(sendJson(ARequest, std::move(AParams), AShowBody)));
+        return list;
+    }
+
+    // Writes the local record of an accepted result with IdRemessaOnline above 0 and sets its
+    // IdControleInterno; a failure is logged and leaves it 0 (eZavodo has the data already).
+    static void SaveRemessa(TRequestRef ARequest, TEzavodoRetorno& AResult, int AAmbiente);
+
+    // The Base64 text of a file of the product's repository, named relative to it ("\" or "/"); raises
+    // "O Arquivo informado não é válido" for an empty name, a missing file, or a name that leaves the
+    // repository (absolute, a drive letter, "..", a link outside).
+    static std::string FileToBase64(const std::string& Afile);
+    static std::string FileToBase64(const std::string& ARoot, const std::string& Afile);
+
+    // eZavodo's error answer as the text callers receive.
+    static std::string NormalizeError(const std::string& AAnswer);
+    // A body or answer text as logs and audit records may show it: credentials and file contents "***".
+    static std::string RedactText(const std::string& AText);
+
+    // The unit's entry of the login cache (for tests and diagnostics): its key's presence, not the key.
+    static bool HasKey(const std::string& AUnit);
+    // Forgets every cached login.
+    static void ClearCache();
+    // Moves a unit's last login attempt back by AHours (tests of the renewal rule).
+    static void AgeLogin(const std::string& AUnit, int AHours);
+
+    // Stamps AIdRemessa on the rows of each table that match its clause and have none yet.
+    static void setIdRemessa(IConnection& AConnection, int AIdRemessa, int AexeAno, int AEntCodigo,
+                             const TRecIdRemessaDados& ADados);
+
+    // Route handler of GET "/auth/:codigoUG".
+    static void Auth(horse::THorseRequest& Req, horse::THorseResponse& Res);
+
+    // The routes of the group, in order: the configuration's list, save and delete (the entity family's,
+    // handed in by the product as ConfigRoutes), the login, then the submission and general-service routes.
+    static void Registry();
+    static inline void (*ConfigRoutes)() = nullptr;
+};

@@ -1,0 +1,33 @@
+// TTolmConfig: the settings of the supplier-registry integration, from this server's section of the
+// settings file, read once (at start, or on first use under a lock) and only read afterwards:
+//   tolmUrl, controladorUrl      base addresses of the registry and the sanctions service (trailing "/" removed)
+//   controladorApiKey            the sanctions service's key (a secret: never logged nor answered)
+//   integracaoTimeOut            milliseconds one call may take (30000 when not above 0)
+//   ibgeEntidade, tipoEntidade   the entity's 7-digit municipality code and kind of entity ("all" when empty)
+//   tolmSyncLimiteMaximo         the most people one synchronisation run may send (500 when not above 0)
+#pragma once
+
+#include <string>
+
+class TTolmConfig {
+public:
+    // Reads the server's settings file now.
+    static void Carregar();
+    // Reads the given file's section now (the server's own file and section by Carregar).
+    static void CarregarDe(const std::string& AFileName, const std::string& ASection);
+    // Forgets every value; the next getter reads the settings again.
+    static void Reset();
+
+    static std::string NormalizarUrl(const std::string& AUrl);
+    static bool IbgeValido();
+    static bool TolmHabilitado() { return !TolmUrl().empty(); }
+    static bool ControladorHabilitado() { return !ControladorUrl().empty(); }
+
+    static std::string TolmUrl();
+    static std::string ControladorUrl();
+    static std::string ControladorApiKey();
+    static int TimeOut();
+    static std::string IbgeEntidade();
+    static std::string TipoEntidade();
+    static int SyncLimiteMaximo();
+};

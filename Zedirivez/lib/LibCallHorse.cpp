@@ -1,0 +1,110 @@
+#include "Zedirivez/lib/LibCallHorse.h"
+
+#include "Zedirivez/lib/LibFunctionsLog.h"
+#include "Zedirivez/lib/ServerConfig.h"
+#include "Zedirivez/lib/XvServer.h"
+#include "platform/text/TextUtil.h"
+
+using platform::text::Trim;
+
+namespace {
+
+// The host of an address ("host", "host:port", "scheme://host:port/path").
+std::string HostOf(std::string url) {
+    size_t scheme = url.find("://");
+    if (scheme != std::string::npos) url = url.substr(scheme + 3);
+    url = url.substr(0, url.find('/'));
+    if (!url.empty() && url[0] == '[') return url.substr(1, url.find(']') - 1);
+    return url.substr(0, url.find(':'));
+}
+
+bool IsLoopback(const std::string& host) {
+    const std::string h = platform::text::Lower(host);
+    return h == "localhost" || h == "::1" || h.rfind("127.", 0) == 0;
+}
+
+std::string Text(IDataSet& ds, const char* field) {
+    auto f = ds.DataSet().FieldByName(field);
+    return f.IsNull() ? std::string() : f.AsString();
+}
+
+}  // namespace
+
+IDataSetPtr TEntidadeNimbrelDAO::getInfoServidor(int AEntidade, int AidSistema) {
+    const bool developer = TXvServer::IsMaquinaOrvaneFlag();
+    if (developer) AEntidade = -1;
+    std::string sql = std::string(" SELECT ") + " TMP.* FROM " + " (SELECT " + "       CEH.ID " + "     , CEH.ENT_CODIGO " +
+                      "     , CEH.SRV_CODIGO " + "     , CEH.ID_SISTEMA " + "     , CEH.IP " + "     , CEH.PORTA " +
+                      "   FROM ENTIDADE_NIMBREL CEH) " + " AS TMP " + " WHERE ID_SISTEMA= " + std::to_string(AidSistema);
+    if (developer) sql += "   AND ENT_CODIGO = -1";
+    else if (AEntidade > 0) sql += "   AND ENT_CODIGO = " + std::to_string(AEntidade);
+    // Rows of one system come in the order they were recorded, so the first one is always the same.
+    sql += "   ORDER BY ID_SISTEMA, ID   ";
+    return Fconnection.GetDataSet(sql, true);
+}
+
+std::string TLibCallHorse::WithScheme(const std::string& AAddress) {
+    std::string url = Trim(AAddress);
+    if (url.find("://") == std::string::npos) url = (IsLoopback(HostOf(url)) ? "http://" : "https://") + url;
+    if (url.rfind("https://", 0) != 0 && !(url.rfind("http://", 0) == 0 && IsLoopback(HostOf(url))))
+        throw std::runtime_error("Endereço de servidor recusado (somente https fora desta máquina): " + url);
+    while (!url.empty() && url.back() == '/') url.pop_back();
+    return url;
+}
+
+TRecSendRequest TLibCallHorse::makeParams(TTipoRequisicao ATipoRequisicao, const std::string& AEndPoint,
+                                          const std::string& ABody, IConnection& objConnection, int AEntidade,
+                                          int AidSistema, TRequestRef Req, const std::string& AServerCode) {
+    const TXvDadosCompetencia context = GetDadosCompetencia(Req);
+    return makeParams(ATipoRequisicao, AEndPoint, ABody, objConnection, AEntidade, AidSistema, context.Ftoken,
+                      context.FAccessConnection, AServerCode);
+}
+
+TRecSendRequest TLibCallHorse::makeParams(TTipoRequisicao ATipoRequisicao, const std::string& AEndPoint,
+                                          const std::string& ABody, IConnection& objConnection, int AEntidade,
+                                          int AidSistema, const std::string& AToken, TAccessConnection AccessConnection,
+                                          const std::string& AServerCode) {
+    TRecSendRequest request;
+    request.New();
+    request.TipoRequisicao = ATipoRequisicao;
+    request.EndPoint = AEndPoint;
+    request.Body = ABody;
+    request.Token = AToken;
+
+    const std::string wanted = Trim(AServerCode);
+    auto ds = TEntidadeNimbrelDAO(objConnection).getInfoServidor(AEntidade, AidSistema);
+    auto& rows = ds->DataSet();
+    bool found = false;
+    std::string code, ip, port;
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+        const std::string rowCode = Trim(Text(*ds, "SRV_CODIGO"));
+        if (!wanted.empty() && rowCode != wanted) continue;
+        found = true;
+        code = rowCode;
+        ip = Trim(Text(*ds, "IP"));
+        port = Trim(Text(*ds, "PORTA"));
+        break;
+    }
+    const std::string system = std::to_string(AidSistema);
+    if (!found) {
+        if (!wanted.empty())
+            throw ETargetServer("O servidor " + wanted + " não é um servidor cadastrado do sistema " + system +
+                                " (ENTIDADE_NIMBREL).");
+        throw ETargetServer("Servidor do sistema " + system + " não cadastrado (ENTIDADE_NIMBREL).");
+    }
+    request.setHeaderServer(system, code);
+
+    const std::string gateway = Trim(TServerSettings::GatewayUrl);
+    if (!code.empty() && AccessConnection != TAccessConnection::acIntranet && !gateway.empty()) {
+        request.BaseURL = WithScheme(gateway);
+    } else {
+        ip = Trim(ip.substr(0, ip.find(';')));
+        if (ip.empty())
+            throw ETargetServer("Servidor do sistema " + system + " sem endereço (ENTIDADE_NIMBREL, IP).");
+        if (port.empty()) port = "200" + system + "0";
+        request.BaseURL = WithScheme(ip + ":" + port);
+    }
+    TLibFunctions::PrintLogs(Tlogs{"[TLibCallHorse.makeParams]", request.BaseURL, request.EndPoint, AidSistema, code},
+                             TServerSettings::ShowLogs);
+    return request;
+}

@@ -1,0 +1,247 @@
+#include "src/Controller/RelController.h"
+
+#include "RadOzar/SysCustomFiltersClass.h"
+#include "RadOzar/VarsPYXClass.h"
+#include "Zedirivez/connections/FunctionsDatabase.h"
+#include "Zedirivez/connections/Transaction.h"
+#include "Zedirivez/lib/AccessToken.h"
+#include "Zedirivez/lib/LibFunctionsLog.h"
+#include "Zedirivez/lib/LibRtti.h"
+#include "Zedirivez/lib/PortalSubject.h"
+#include "Zedirivez/lib/ReturnDefault.h"
+#include "Zedirivez/lib/ServerConfig.h"
+#include "platform/text/BrFormat.h"
+#include "platform/text/TextUtil.h"
+#include "platform/web/Horse.h"
+#include "src/DAO/PyxCedulaCDAO.h"
+#include "src/DAO/PyxCountTimeDAO.h"
+#include "src/DAO/PyxHolerithDAO.h"
+
+#include <chrono>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+constexpr int32_t kCedulaCTag = 274;
+
+// Serialises the income statements from writing the tag-274 filter to the end of the statement's read.
+std::timed_mutex& CedulaCLock() {
+    static std::timed_mutex lock;
+    return lock;
+}
+
+class EPortalRefused : public std::runtime_error {
+public:
+    EPortalRefused() : std::runtime_error("Token do portal do servidor não tem acesso a este funcionário.") {}
+};
+
+// A path parameter as a 32-bit integer; anything else raises.
+int32_t IntParam(const horse::THorseRequest& req, const char* name) {
+    const std::string text = req.Params().Get(name);
+    int value = 0;
+    if (!TBrFormat::TryStrToInt(text, value)) throw std::runtime_error("'" + text + "' is not a valid integer value");
+    return value;
+}
+
+// The verified portal token's employee; nothing for any other token (the no-value marker when the
+// portal subject names none, which matches no employee).
+std::optional<int32_t> PortalEmployee(const horse::THorseRequest& req) {
+    const TVerifiedToken* verified = TVerifiedToken::Of(req);
+    if (!verified) return std::nullopt;
+    const json subject = TAccessToken::Subject(verified->claims);
+    if (!TPortalSubject::IsPortal(subject)) return std::nullopt;
+    return TPortalSubject::EmployeeCode(subject).value_or(-987654321);
+}
+
+void RequireOwnEmployee(const horse::THorseRequest& req, int32_t AEmployee) {
+    const auto own = PortalEmployee(req);
+    if (own && *own != AEmployee) throw EPortalRefused();
+}
+
+void RequireOwnContract(const horse::THorseRequest& req, TPyxHolerithDAO& dao, int32_t AContract) {
+    const auto own = PortalEmployee(req);
+    if (!own) return;
+    const auto employee = dao.ContractEmployee(AContract);
+    if (!employee || *employee != *own) throw EPortalRefused();
+}
+
+void Refuse(horse::THorseResponse& res, const EPortalRefused& e) {
+    res.Send(TReturnDefault::getReturn(false, e.what(), "")).Status(401);
+}
+
+void Fail(horse::THorseResponse& res, const char* tag, const char* text, const std::exception& e, int status) {
+    TLibFunctions::PrintLogs(Tlogs{tag, e.what()}, TServerSettings::ShowLogs);
+    res.Send(TReturnDefault::getReturn(false, text, e.what())).Status(status);
+}
+
+void SendObject(horse::THorseRequest& req, horse::THorseResponse& res, const TJsonSerializable* data) {
+    res.Send(TReturnDefault::getReturn(TRequestRef(req), true, data, "")).Status(200);
+}
+
+// Runs a handler's body with its failure path: the portal's refusal answers 401, anything else the
+// route's failure text with `status`.
+template <class F>
+void Guard(horse::THorseResponse& res, const char* tag, const char* text, int status, F&& body) {
+    try {
+        body();
+    } catch (const EPortalRefused& e) {
+        Refuse(res, e);
+    } catch (const std::exception& e) {
+        Fail(res, tag, text, e, status);
+    }
+}
+
+}  // namespace
+
+void TRelController::Registry() {
+    horse::THorseGroup("api/v1/nimbrel/PYX/rel")
+        .Get("CedulaC/:year/:CodeEmployee", getCedulaC)
+        .Get("CountTime/:CodeEmployee", getTimeCount)
+        .Get("holerith/:Month/:Year/:Type/:Contract/:PaymentType", getHolerith)
+        .Get("holerith/header/:Month/:Year/:Type/:Contract/:PaymentType", getHolerithHeader)
+        .Get("holerith/detail/:Year/:Month/:Type/:Contract/:Mensal/:Ferias/:Afastado/:Rescisao/:DecTerc",
+             getHolerithDetail)
+        .Get("holerith/verificationCode/:Year/:Month/:Contract", getVerificationCode)
+        .Post("holerith/EmployeData", getEmployeData);
+}
+
+void TRelController::getCedulaC(horse::THorseRequest& req, horse::THorseResponse& res) {
+    Guard(res, "[TRelController.getCedulaC]", "Falha ao requisitar a Cedula C", 400, [&] {
+        auto connection = TLibFunctionsDatabase::newConnection();
+        TVarsPYX vars(connection);
+        const int32_t employee = IntParam(req, "CodeEmployee");
+        const int32_t year = IntParam(req, "year");
+        RequireOwnEmployee(req, employee);
+
+        // Every caller's statement reads the same filter row: one at a time, each until its read ends.
+        std::unique_lock<std::timed_mutex> lock(CedulaCLock(), std::defer_lock);
+        const auto wait = std::chrono::seconds(3 * TDatabaseSettings::StatementTimeoutSeconds + 10);
+        if (!lock.try_lock_for(wait)) throw std::runtime_error("Tempo esgotado à espera de outra Cédula C.");
+        {
+            TTransaction tx(*connection);
+            TSYS_CUSTOM_FILTERS_Controller::AddFilter(kCedulaCTag, fcfFuncionario, std::to_string(employee));
+            tx.Commit();
+        }
+        TPyxCedulaCDAO dao(connection);
+        auto model = dao.getCedulaC(year, employee);
+        lock.unlock();
+        TPyxCedulaCJson answer(*model);
+        SendObject(req, res, &answer);
+    });
+}
+
+void TRelController::getTimeCount(horse::THorseRequest& req, horse::THorseResponse& res) {
+    Guard(res, "[TRelController.getTimeCount]", "Falha ao requisitar a contagem de tempo.", 400, [&] {
+        auto connection = TLibFunctionsDatabase::newConnection();
+        TPyxCountTimeDAO dao(connection);
+        const int32_t employee = IntParam(req, "CodeEmployee");
+        RequireOwnEmployee(req, employee);
+        auto list = dao.getCountTime(employee);
+        SendObject(req, res, list.get());
+    });
+}
+
+void TRelController::getHolerith(horse::THorseRequest& req, horse::THorseResponse& res) {
+    Guard(res, "[TRelController.getHolerith]", "Falha ao requisitar o holerith.", 400, [&] {
+        auto connection = TLibFunctionsDatabase::newConnection();
+        TPyxHolerithDAO dao(connection);
+        const int32_t month = IntParam(req, "Month");
+        const int32_t year = IntParam(req, "Year");
+        const int32_t type = IntParam(req, "Type");
+        const int32_t contract = IntParam(req, "Contract");
+        const std::string paymentType = platform::text::Upper(req.Params().Get("PaymentType"));
+        RequireOwnContract(req, dao, contract);
+
+        auto header = dao.getHeader(month, year, type, contract, paymentType);
+        if (!header) return SendObject(req, res, nullptr);
+        auto part = [&](const char* name) { return static_cast<int32_t>(header->GetFieldValue(name).ToInt64()); };
+        auto detail = dao.getDetail(year, month, type, contract, part("mensal"), part("ferias"), part("afastado"),
+                                    part("rescisao"), part("dec_terc"));
+        THolerith holerith;
+        holerith.SetHeader(std::move(header));
+        if (detail) holerith.Setdetail(std::move(detail->FHolerithDetails));
+        SendObject(req, res, &holerith);
+    });
+}
+
+void TRelController::getHolerithHeader(horse::THorseRequest& req, horse::THorseResponse& res) {
+    Guard(res, "[TRelController.getHolerithHeader]", "Falha ao requisitar o cabeçalho do holerith.", 400, [&] {
+        auto connection = TLibFunctionsDatabase::newConnection();
+        TPyxHolerithDAO dao(connection);
+        const int32_t month = IntParam(req, "Month");
+        const int32_t year = IntParam(req, "Year");
+        const int32_t type = IntParam(req, "Type");
+        const int32_t contract = IntParam(req, "Contract");
+        const std::string paymentType = platform::text::Upper(req.Params().Get("PaymentType"));
+        RequireOwnContract(req, dao, contract);
+        auto header = dao.getHeader(month, year, type, contract, paymentType);
+        if (!header) return SendObject(req, res, nullptr);
+        TModelSerializable answer(*header);
+        SendObject(req, res, &answer);
+    });
+}
+
+void TRelController::getHolerithDetail(horse::THorseRequest& req, horse::THorseResponse& res) {
+    Guard(res, "[TRelController.getHolerithDetail]", "Falha ao requisitar os detalhes do holerith.", 400, [&] {
+        auto connection = TLibFunctionsDatabase::newConnection();
+        TPyxHolerithDAO dao(connection);
+        const int32_t year = IntParam(req, "Year");
+        const int32_t month = IntParam(req, "Month");
+        const int32_t type = IntParam(req, "Type");
+        const int32_t contract = IntParam(req, "Contract");
+        const int32_t mensal = IntParam(req, "Mensal");
+        const int32_t ferias = IntParam(req, "Ferias");
+        const int32_t afastado = IntParam(req, "Afastado");
+        const int32_t rescisao = IntParam(req, "Rescisao");
+        const int32_t decTerc = IntParam(req, "DecTerc");
+        RequireOwnContract(req, dao, contract);
+        auto list = dao.getDetail(year, month, type, contract, mensal, ferias, afastado, rescisao, decTerc);
+        SendObject(req, res, list.get());
+    });
+}
+
+void TRelController::getVerificationCode(horse::THorseRequest& req, horse::THorseResponse& res) {
+    Guard(res, "[TRelController.getVerificationCode]", "Falha ao requisitar o Código de verificação.", 400, [&] {
+        auto connection = TLibFunctionsDatabase::newConnection();
+        TPyxHolerithDAO dao(connection);
+        const int32_t year = IntParam(req, "Year");
+        const int32_t month = IntParam(req, "Month");
+        const int32_t contract = IntParam(req, "Contract");
+        RequireOwnContract(req, dao, contract);
+        // The code is text: as a JSON string, so that no digit of a long code is lost to a number.
+        const std::string code = dao.getVerificationCode(year, month, contract);
+        if (code.empty()) return void(res.Send(TReturnDefault::getReturn(true, "", "")));
+        json data = code;
+        res.Send(TReturnDefault::getReturn(TRequestRef(), true, &data, ""));
+    });
+}
+
+void TRelController::getEmployeData(horse::THorseRequest& req, horse::THorseResponse& res) {
+    // A failure answers 204, as the portal expects; the log line says why.
+    Guard(res, "[TRelController.getEmployeData]", "Falha ao requisitar os dados do funcionário.", 204, [&] {
+        const json* body = req.JsonBody();
+        if (!body || !body->is_object() || !body->contains("CPF") || !body->contains("matricula"))
+            throw std::runtime_error("Informe o CPF e a matrícula.");
+        const json& cpfValue = (*body)["CPF"];
+        const json& matricula = (*body)["matricula"];
+        if (!cpfValue.is_string()) throw std::runtime_error("O CPF não é um texto.");
+        int contract = 0;
+        if (matricula.is_number_integer() && matricula.get<int64_t>() == static_cast<int32_t>(matricula.get<int64_t>()))
+            contract = static_cast<int32_t>(matricula.get<int64_t>());
+        else if (!matricula.is_string() || !TBrFormat::TryStrToInt(matricula.get<std::string>(), contract))
+            throw std::runtime_error("'" + (matricula.is_string() ? matricula.get<std::string>() : matricula.dump()) +
+                                     "' is not a valid integer value");
+
+        auto connection = TLibFunctionsDatabase::newConnection();
+        TPyxHolerithDAO dao(connection);
+        RequireOwnContract(req, dao, contract);
+        auto data = dao.getEmployData(cpfValue.get<std::string>(), contract);
+        if (!data) return SendObject(req, res, nullptr);
+        TModelSerializable answer(*data);
+        SendObject(req, res, &answer);
+    });
+}

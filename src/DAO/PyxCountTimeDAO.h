@@ -1,0 +1,17 @@
+// TPyxCountTimeDAO: the service-time count of an employee (SP_RH_REL_CONTAGEMTEMPO on the database's
+// current date). Database errors propagate.
+#pragma once
+
+#include "src/Model/PyxCountTimeModel.h"
+#include "Zedirivez/interfaces/connection.h"
+
+class TPyxCountTimeDAO {
+public:
+    explicit TPyxCountTimeDAO(IConnectionPtr AConnection) : FConnection(std::move(AConnection)) {}
+
+    // The periods in the procedure's order, or nothing when it gives none.
+    IPyxCountTimelList getCountTime(int32_t AEmployee);
+
+private:
+    IConnectionPtr FConnection;
+};

@@ -1,0 +1,426 @@
+// The eZavodo client against a fake eZavodo: the configuration routes, the login and its per-unit cache,
+// the exchange (renewal on 401, error texts, audit, redacted logs), the submission records and the reader
+// of repository files.
+#include "Zedirivez/Horse/controllers/HorseAuth.h"
+#include "Zedirivez/Horse/ezavodo/EzavodoSettings.h"
+#include "Zedirivez/Horse/ezavodo/ezavodo_configControllerClass.h"
+#include "Zedirivez/connections/FunctionsDatabase.h"
+#include "Zedirivez/lib/LibFunctionsCrypt.h"
+#include "Zedirivez/lib/ServerConfig.h"
+#include "platform/text/BrFormat.h"
+#include "platform/web/Horse.h"
+#include "tests/fakes/FakeEzavodo.h"
+#include "tests/fakes/ServerFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace testing_support;
+using json = nlohmann::ordered_json;
+using TEzv = TEzavodoConfigControllerClass;
+
+namespace {
+
+const char* const kCodigoAcesso = "12345678901234";
+const char* const kSenha = "s3nh@#12";
+
+TFakeEzavodo& Producao() {
+    static auto* fake = new TFakeEzavodo();
+    return *fake;
+}
+TFakeEzavodo& Homologacao() {
+    static auto* fake = new TFakeEzavodo();
+    return *fake;
+}
+TFakeHttpPeer& Gateway() {
+    static auto* peer = new TFakeHttpPeer();
+    return *peer;
+}
+
+const auto* env = ::testing::AddGlobalTestEnvironment(new TServerEnvironment(
+    nullptr, std::string("EzavodoCodigoAcesso=") + kCodigoAcesso + "\r\nEzavodoSenha=" + kSenha +
+                 "\r\nEzavodoUrlProducao=" + Producao().BaseUrl() + "\r\nEzavodoUrlHomologacao=" +
+                 Homologacao().BaseUrl() + "\r\nAuditGatewayUrl=" + Gateway().BaseUrl() +
+                 "/api/v2/logs/audit\r\nShowLogs=1\r\n"));
+
+const char* const kBase = "/api/v2/nimbrel/ezavodo";
+
+std::string PortalToken() {
+    return THorseAuth::MakeToken(TBrFormat::Now() + 1.0, false, "", R"({"index":"5","entCodigo":1})");
+}
+
+int Count(const std::string& sql) {
+    auto row = TLibFunctionsDatabase::newConnection()->GetValueFromSql(sql);
+    return std::stoi(row.begin()->second.AsText());
+}
+
+void Config(int unit, const std::string& homologacao, const std::string& producao, int ambiente) {
+    Sql("DELETE FROM EZAVODO_CONFIG WHERE COD_UG = " + std::to_string(unit));
+    Sql("INSERT INTO EZAVODO_CONFIG (COD_UG, NOME, TOKEN_HOMOLOGACAO, TOKEN_PRODUCAO, AMBIENTE) VALUES (" +
+        std::to_string(unit) + ", 'Unidade " + std::to_string(unit) + "', '" + homologacao + "', '" + producao +
+        "', " + std::to_string(ambiente) + ")");
+}
+
+// A background request of a unit, carrying the administrator's token (user 1) and another "idusuario".
+TRequestContent Request(const std::string& unit) {
+    TRequestContent r;
+    if (!unit.empty()) r.params.AddOrSetValue("codigo_ug", unit);
+    r.header.AddOrSetValue("authorization", "Bearer " + AdminToken());
+    r.header.AddOrSetValue("idusuario", "77");
+    return r;
+}
+
+TRecSendRequest Post(const std::string& endPoint, const std::string& body) {
+    TRecSendRequest p;
+    p.TipoRequisicao = TTipoRequisicao::trPost;
+    p.EndPoint = endPoint;
+    p.Body = body;
+    return p;
+}
+
+class Ezavodo : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TServerSettings::Ambiente = 0;
+        TEzv::ClearCache();
+        Producao().Clear();
+        Homologacao().Clear();
+        for (auto* fake : {&Producao(), &Homologacao()}) {
+            fake->Credentials(kCodigoAcesso, kSenha);
+            fake->Unit("42", "tok-prod-42");
+            fake->Unit("43", "tok-prod-43");
+        }
+        Homologacao().Unit("42", "tok-homo-42");
+        Config(42, "tok-homo-42", "tok-prod-42", 0);
+        Config(43, "tok-homo-43", "tok-prod-43", 0);
+        Sql("DELETE FROM EZAVODO_REMESSA");
+    }
+    void TearDown() override { TServerSettings::Ambiente = 0; }
+};
+
+// ---- configuration routes -------------------------------------------------------------------------
+
+TEST_F(Ezavodo, ConfigurationIsSavedUpdatedListedAndDeletedWithoutItsTokens) {
+    auto c = ApiClient();
+    json row = {{"codUg", 501}, {"nome", "Prefeitura"}, {"tokenHomologacao", "th-501"},
+                {"tokenProducao", "tp-501"}, {"ambiente", 1}, {"dataInicio", "01/02/2024"}};
+    auto saved = c->Post(std::string(kBase) + "/config", row.dump(), "application/json");
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->status, 200) << saved->body;
+    EXPECT_EQ(saved->body.find("th-501"), std::string::npos);
+    EXPECT_EQ(saved->body.find("tp-501"), std::string::npos);
+
+    row["nome"] = "Prefeitura Municipal";
+    row["tokenProducao"] = "tp-501-b";
+    ASSERT_EQ(c->Post(std::string(kBase) + "/config", row.dump(), "application/json")->status, 200);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_CONFIG WHERE COD_UG = 501"), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_CONFIG WHERE COD_UG = 501 AND TOKEN_PRODUCAO = 'tp-501-b' "
+                    "AND NOME = 'Prefeitura Municipal'"),
+              1);
+
+    auto list = c->Get(std::string(kBase) + "/config");
+    ASSERT_EQ(list->status, 200) << list->body;
+    json rows = Body(list)["data"]["modelArray"];
+    ASSERT_GE(rows.size(), 3u);
+    for (auto& r : rows) {
+        EXPECT_FALSE(r.contains("tokenHomologacao")) << r.dump();
+        EXPECT_FALSE(r.contains("tokenProducao")) << r.dump();
+    }
+    for (const char* token : {"th-501", "tp-501", "tok-prod-42", "tok-homo-42"})
+        EXPECT_EQ(list->body.find(token), std::string::npos) << token;
+
+    // The tokens are not a filter either: no answer tells a token's text by the rows it selects.
+    auto probe = c->Get(std::string(kBase) + "/config?tokenProducao=tp-501-b");
+    EXPECT_NE(probe->status, 200);
+
+    ASSERT_EQ(c->Delete(std::string(kBase) + "/config?codUg=501")->status, 200);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_CONFIG WHERE COD_UG = 501"), 0);
+}
+
+TEST_F(Ezavodo, ConfigurationWithoutBothTokensIsRefusedAndNothingWritten) {
+    auto c = ApiClient();
+    for (json row : {json{{"codUg", 502}, {"tokenProducao", "tp"}}, json{{"codUg", 502}, {"tokenHomologacao", "th"}}}) {
+        auto res = c->Post(std::string(kBase) + "/config", row.dump(), "application/json");
+        EXPECT_EQ(res->status, 400) << res->body;
+    }
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_CONFIG WHERE COD_UG = 502"), 0);
+}
+
+TEST_F(Ezavodo, PortalTokensAndVersionThreeReachNoRouteOfTheGroup) {
+    httplib::Client portal("127.0.0.1", horse::THorse::Port());
+    portal.set_default_headers({{"Authorization", "Bearer " + PortalToken()}});
+    json row = {{"codUg", 503}, {"tokenHomologacao", "th"}, {"tokenProducao", "tp"}};
+    EXPECT_EQ(portal.Post(std::string(kBase) + "/config", row.dump(), "application/json")->status, 401);
+    EXPECT_EQ(portal.Delete(std::string(kBase) + "/config?codUg=42")->status, 401);
+    EXPECT_EQ(portal.Get(std::string(kBase) + "/auth/42")->status, 401);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_CONFIG WHERE COD_UG = 503"), 0);
+    EXPECT_EQ(Producao().Logins(), 0u);
+    EXPECT_EQ(ApiClient()->Get("/api/v3/nimbrel/ezavodo/auth/42")->status, 404);
+}
+
+// ---- login ------------------------------------------------------------------------------------------
+
+TEST_F(Ezavodo, LoginRouteLogsInAsTheRoutesUnitAndAnswersWithoutTheKey) {
+    auto res = ApiClient()->Get(std::string(kBase) + "/auth/42");
+    ASSERT_EQ(res->status, 200) << res->body;
+    auto logins = Producao().Calls("/autenticacao/login");
+    ASSERT_EQ(logins.size(), 1u);
+    EXPECT_EQ(logins[0].method, "POST");
+    EXPECT_EQ(logins[0].Query("codigoUg"), "42");
+    EXPECT_EQ(logins[0].Query("tokenAmbiente"), "tok-prod-42");
+    EXPECT_EQ(logins[0].Header("codigoAcesso"), kCodigoAcesso);
+    EXPECT_EQ(logins[0].Header("senha"), kSenha);
+    EXPECT_TRUE(logins[0].body.empty());
+    json data = Body(res)["data"];
+    EXPECT_EQ(data["chave"], "***");
+    EXPECT_EQ(data["authToken"], "***");
+    EXPECT_EQ(data["nomeUsuario"], "Usuario 42");
+    EXPECT_EQ(res->body.find("chave-42"), std::string::npos);
+    EXPECT_TRUE(TEzv::HasKey("42"));
+    // Neither the access code, the password nor the key reaches a log line.
+    EXPECT_TRUE(LogLinesWith(kSenha).empty());
+    EXPECT_TRUE(LogLinesWith("chave-42").empty());
+    EXPECT_TRUE(LogLinesWith("tok-prod-42").empty());
+}
+
+TEST_F(Ezavodo, LoginOfAUnitWithoutConfigurationOrWithAnUnreadableCodeFails) {
+    for (const char* unit : {"77", "42-43", "42%3B43", "0x2A"}) {
+        auto res = ApiClient()->Get(std::string(kBase) + "/auth/" + unit);
+        ASSERT_EQ(res->status, 400) << unit;
+        json body = Body(res);
+        EXPECT_EQ(body["data"], "Configurações do e-Zavodo para a Unidade Gestora não encontrada") << unit;
+        EXPECT_EQ(body["error"].get<std::string>().find("Não foi possível autenticar"), 0u) << body.dump();
+    }
+    EXPECT_EQ(Producao().Logins(), 0u);
+}
+
+TEST_F(Ezavodo, TheTokenFollowsTheServersEnvironmentAndTheUnitsChoice) {
+    struct TCase {
+        int serverAmbiente, rowAmbiente;
+        TFakeEzavodo* service;
+        const char* token;
+        int recordAmbiente;
+    } cases[] = {{0, 1, &Producao(), "tok-homo-42", 1},
+                 {0, 0, &Producao(), "tok-prod-42", 2},
+                 {0, 2, &Producao(), "tok-prod-42", 2},
+                 {1, 0, &Homologacao(), "tok-homo-42", 1},
+                 {1, 2, &Homologacao(), "tok-homo-42", 1}};
+    for (auto& c : cases) {
+        SetUp();
+        Producao().Unit("42", c.token);
+        Homologacao().Unit("42", c.token);
+        TServerSettings::Ambiente = c.serverAmbiente;
+        Config(42, "tok-homo-42", "tok-prod-42", c.rowAmbiente);
+        auto req = Request("42");
+        auto result = TEzv::send(TRequestRef(req), Post("/planejamento/envio", R"({"a":1})"), false);
+        ASSERT_EQ(c.service->Logins(), 1u) << c.serverAmbiente << "/" << c.rowAmbiente;
+        EXPECT_EQ(c.service->Calls("/autenticacao/login")[0].Query("tokenAmbiente"), c.token);
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA WHERE AMBIENTE = " + std::to_string(c.recordAmbiente) +
+                        " AND ID = " + std::to_string(result.model(0).FIdControleInterno)),
+                  1)
+            << c.serverAmbiente << "/" << c.rowAmbiente;
+    }
+}
+
+TEST_F(Ezavodo, AFailedLoginReportsStatusAndTextAndKeepsThePreviousKey) {
+    auto req = Request("42");
+    TEzv::send(TRequestRef(req), Post("/x", "{}"), false);
+    ASSERT_TRUE(TEzv::HasKey("42"));
+    Producao().FailLogins(1, 500, "fora do ar");
+    try {
+        TEzv::doAuth(TRequestRef(req));
+        FAIL() << "the login succeeded";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(std::string(e.what()), "500 - fora do ar");
+    }
+    EXPECT_TRUE(TEzv::HasKey("42"));
+}
+
+// ---- the exchange -----------------------------------------------------------------------------------
+
+TEST_F(Ezavodo, KeysAreCachedPerUnitAndRenewedAfterTwoHours) {
+    auto a = Request("42"), b = Request("43");
+    TEzv::send(TRequestRef(a), Post("/p", "{}"), false);
+    TEzv::send(TRequestRef(a), Post("/p", "{}"), false);
+    EXPECT_EQ(Producao().Logins(), 1u);
+    TEzv::send(TRequestRef(b), Post("/p", "{}"), false);
+    TEzv::send(TRequestRef(a), Post("/p", "{}"), false);
+    EXPECT_EQ(Producao().Logins(), 2u);
+    auto calls = Producao().Calls("/p");
+    ASSERT_EQ(calls.size(), 4u);
+    const char* units[] = {"42", "42", "43", "42"};
+    for (size_t i = 0; i < calls.size(); ++i) EXPECT_EQ(calls[i].keyUnit, units[i]) << i;
+    EXPECT_EQ(calls[0].Header("AUTH_TOKEN"), calls[3].Header("AUTH_TOKEN"));
+
+    TEzv::AgeLogin("42", 2);
+    TEzv::send(TRequestRef(a), Post("/p", "{}"), false);
+    EXPECT_EQ(Producao().Logins(), 3u);
+    TEzv::AgeLogin("43", 1);
+    TEzv::send(TRequestRef(b), Post("/p", "{}"), false);
+    EXPECT_EQ(Producao().Logins(), 3u);
+}
+
+TEST_F(Ezavodo, ManyUnitsSendingAtOnceEachUseTheirOwnKey) {
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([i] {
+            auto req = Request(i % 2 ? "42" : "43");
+            for (int n = 0; n < 5; ++n) TEzv::send(TRequestRef(req), Post("/p", "{}"), false);
+        });
+    for (auto& t : threads) t.join();
+    auto calls = Producao().Calls("/p");
+    ASSERT_EQ(calls.size(), 40u);
+    for (auto& c : calls) EXPECT_FALSE(c.keyUnit.empty());
+}
+
+TEST_F(Ezavodo, AnExpiredKeyIsRenewedOnceAndTheSameBodyIsSentAgain) {
+    auto req = Request("42");
+    TEzv::send(TRequestRef(req), Post("/p", "{}"), false);
+    Producao().ExpireKeys();
+    const std::string body = R"({"exercicio":2024,"descricao":"Educação \"básica\"","valor":1.50})";
+    auto result = TEzv::send(TRequestRef(req), Post("/p", body), false);
+    EXPECT_EQ(Producao().Logins(), 2u);
+    auto calls = Producao().Calls("/p");
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_TRUE(calls[1].keyUnit.empty());
+    EXPECT_EQ(calls[2].keyUnit, "42");
+    EXPECT_EQ(calls[1].body, body);
+    EXPECT_EQ(calls[2].body, body);
+    EXPECT_GT(result.model(0).FIdControleInterno, 0);
+
+    // A resend that eZavodo refuses fails with its answer as it came.
+    Producao().ExpireKeys();
+    Producao().Answer("/p", 400, R"({"mensagem":"A"})");
+    try {
+        TEzv::send(TRequestRef(req), Post("/p", body), false);
+        FAIL() << "the send succeeded";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(std::string(e.what()), R"({"mensagem":"A"})");
+    }
+}
+
+TEST_F(Ezavodo, TheLoginEndPointNeverLogsInByItself) {
+    auto req = Request("42");
+    try {
+        TEzv::sendJson(TRequestRef(req), Post("/autenticacao/login", ""), false);
+    } catch (const std::exception&) {
+        // Whatever eZavodo answers: what matters is what went first.
+    }
+    auto calls = Producao().Calls();
+    ASSERT_FALSE(calls.empty());
+    // The call itself went first, without a login of the exchange's own before it.
+    EXPECT_EQ(calls[0].Header("codigoAcesso"), "");
+    EXPECT_EQ(calls[0].Header("AUTH_TOKEN"), "");
+}
+
+TEST_F(Ezavodo, ErrorAnswersBecomeOneNormalisedText) {
+    struct TCase {
+        const char* answer;
+        const char* expected;
+    } cases[] = {
+        {R"({"mensagem":"A","objetoErro":"B","codigo":3})", "{\"codigo\":3,\"mensagem\":\"[TCE] A\\r\\nB\"}"},
+        {R"({"mensagem":"A","objetoErro":{"campo":"x"}})", R"({"objetoErro":{"campo":"x"},"mensagem":"[TCE] A"})"},
+        {R"({"objetoErro.arquivo":"QUJD","mensagem":"A","erros":[{"objetoErro.arquivo":"QUJD","objetoErro":{"documentos":[{"arquivo":"QUJD","nome":"a.pdf"}]}}]})",
+         R"({"erros":[{"objetoErro":{"documentos":[{"nome":"a.pdf"}]}}],"mensagem":"[TCE] A"})"},
+        {R"({"codigo": 5, "texto": "sem mensagem"})", R"({"codigo":5,"texto":"sem mensagem"})"},
+        {"<html>fora do ar</html>", "<html>fora do ar</html>"},
+    };
+    for (auto& c : cases) EXPECT_EQ(TEzv::NormalizeError(c.answer), c.expected) << c.answer;
+
+    // Through the exchange: the gateway gets the record first, then the caller the text.
+    auto req = Request("42");
+    Producao().Answer("/p", 422, cases[0].answer);
+    try {
+        TEzv::send(TRequestRef(req), Post("/p", "{}"), false);
+        FAIL() << "the send succeeded";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(std::string(e.what()), cases[0].expected);
+    }
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA"), 0);
+}
+
+TEST_F(Ezavodo, AnAcceptedRecordIsStoredOncePerRegistrationCodeWithTheTokensUser) {
+    auto req = Request("42");
+    Producao().Answer("/p", 200, R"({"codigoRegistroInformacao":"ABC-1","idRemessaOnline":900,"restricoesCONs":[{"codigoRestricao":"R1","descricaoRestricao":"aviso"}]})");
+    auto first = TEzv::send(TRequestRef(req), Post("/p", "{}"), false);
+    Producao().Answer("/p", 201, R"({"codigoRegistroInformacao":"ABC-1","idRemessaOnline":901})");
+    auto second = TEzv::send(TRequestRef(req), Post("/p", "{}"), false);
+    const int id = first.model(0).FIdControleInterno;
+    EXPECT_GT(id, 0);
+    EXPECT_EQ(second.model(0).FIdControleInterno, id);
+    ASSERT_EQ(first.model(0).FRestricoesCONs.size(), 1u);
+    EXPECT_EQ(first.ToJson()["modelArray"][0]["restricoesCONs"][0]["descricaoRestricao"], "aviso");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA"), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA WHERE ID = " + std::to_string(id) +
+                    " AND ID_REMESSA_ONLINE = 901 AND WS_USUARIO = 1 AND AMBIENTE = 2 AND WS_DATA_RECEPCAO IS NOT NULL"),
+              1);
+
+    // Without a registration code each acceptance is a row of its own; without a number, none.
+    Producao().Answer("/p", 200, R"({"idRemessaOnline":902})");
+    auto a = TEzv::send(TRequestRef(req), Post("/p", "{}"), false);
+    auto b = TEzv::send(TRequestRef(req), Post("/p", "{}"), false);
+    EXPECT_NE(a.model(0).FIdControleInterno, b.model(0).FIdControleInterno);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA WHERE ID_REMESSA_ONLINE = 902"), 2);
+    Producao().Answer("/p", 200, R"({"codigoRegistroInformacao":"ABC-2","idRemessaOnline":0})");
+    EXPECT_EQ(TEzv::send(TRequestRef(req), Post("/p", "{}"), false).model(0).FIdControleInterno, 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA"), 3);
+}
+
+TEST_F(Ezavodo, AnAcceptanceWhoseLocalRecordFailsIsStillAnsweredAsAccepted) {
+    auto req = Request("42");
+    const std::string code(300, 'X');  // longer than the column
+    Producao().Answer("/p", 200, json{{"codigoRegistroInformacao", code}, {"idRemessaOnline", 903}}.dump());
+    auto result = TEzv::send(TRequestRef(req), Post("/p", "{}"), false);
+    EXPECT_EQ(result.model(0).FIdRemessaOnline, 903);
+    EXPECT_EQ(result.model(0).FIdControleInterno, 0);
+    EXPECT_FALSE(LogLinesWith("[TEzavodoConfigControllerClass.SaveRemessa]").empty());
+}
+
+TEST_F(Ezavodo, AcceptedAnswersThatAreNoObjectFail) {
+    auto req = Request("42");
+    Producao().Answer("/p", 200, "[1,2]");
+    EXPECT_ANY_THROW(TEzv::send(TRequestRef(req), Post("/p", "{}"), false));
+}
+
+TEST_F(Ezavodo, LogsAndAuditRecordsCarryNoCredentialNorFileContents) {
+    auto req = Request("42");
+    const std::string contents = TLibFunctions::EncodeBase64("conteudo do documento pdf");
+    const std::string body = json{{"documento", {{"nomeArquivo", "a.pdf"}, {"arquivo", contents}}}}.dump();
+    Gateway().ClearRequests();
+    TEzv::send(TRequestRef(req), Post("/p", body), true);
+    ASSERT_EQ(Producao().Calls("/p")[0].body, body);
+    auto records = Gateway().WaitFor(1, [](const TRecordedRequest& r) { return r.body.find("\"EZAVODO\"") != std::string::npos; });
+    ASSERT_EQ(records.size(), 1u);
+    const std::string key = Producao().Calls("/p")[0].Header("AUTH_TOKEN");
+    for (const std::string& secret : {contents, key, std::string(kSenha), std::string("tok-prod-42")}) {
+        EXPECT_EQ(records[0].body.find(secret), std::string::npos) << secret;
+        EXPECT_TRUE(LogLinesWith(secret).empty()) << secret;
+    }
+    EXPECT_FALSE(LogLinesWith("[TEzavodoConfigControllerClass.send").empty());
+}
+
+// ---- repository files -------------------------------------------------------------------------------
+
+TEST(EzavodoFiles, OnlyFilesInsideTheRepositoryAreEncoded) {
+    TTempDir dir;
+    dir.Write("repo/ARQUIVOS/S3/2021/03/D00000123.PDF", "%PDF-1.4 lei");
+    dir.Write("secret.txt", "fora do repositorio");
+    const std::string root = dir.Path() + "repo";
+    std::filesystem::create_symlink(dir.Path() + "secret.txt", root + "/link.txt");
+    EXPECT_EQ(TEzv::FileToBase64(root, "ARQUIVOS\\S3\\2021\\03\\D00000123.PDF"), TLibFunctions::EncodeBase64("%PDF-1.4 lei"));
+    EXPECT_EQ(TEzv::FileToBase64(root + "/", "ARQUIVOS/S3/2021/03/D00000123.PDF"), TLibFunctions::EncodeBase64("%PDF-1.4 lei"));
+    for (const std::string& name :
+         {std::string(""), std::string("  "), std::string("ARQUIVOS/S3/none.pdf"), std::string("../secret.txt"),
+          std::string("ARQUIVOS\\..\\..\\secret.txt"), dir.Path() + "secret.txt", std::string("C:\\secret.txt"),
+          std::string("c:secret.txt"), std::string("link.txt"), std::string("ARQUIVOS")}) {
+        try {
+            TEzv::FileToBase64(root, name);
+            ADD_FAILURE() << "encoded " << name;
+        } catch (const std::exception& e) {
+            EXPECT_EQ(std::string(e.what()), "O Arquivo informado não é válido") << name;
+        }
+    }
+}
+
+}  // namespace
