@@ -7,10 +7,12 @@
 #include "Zedirivez/connections/FunctionsDatabase.h"
 #include "Zedirivez/lib/LibFunctionsCrypt.h"
 #include "Zedirivez/lib/ServerConfig.h"
+#include "Zedirivez/lib/XvServer.h"
 #include "platform/text/BrFormat.h"
 #include "platform/web/Horse.h"
 #include "tests/fakes/FakeEzavodo.h"
 #include "tests/fakes/ServerFixture.h"
+#include "tests/fakes/TestPlaces.h"
 
 #include <gtest/gtest.h>
 
@@ -398,6 +400,68 @@ TEST_F(Ezavodo, LogsAndAuditRecordsCarryNoCredentialNorFileContents) {
         EXPECT_TRUE(LogLinesWith(secret).empty()) << secret;
     }
     EXPECT_FALSE(LogLinesWith("[TEzavodoConfigControllerClass.send").empty());
+}
+
+// ---- planning and general-service routes -----------------------------------------------------------
+
+TEST_F(Ezavodo, PlanningAndGeneralServiceRoutesGoThroughTheExchange) {
+    TTempDir dir;
+    dir.Write("repo/leis/ppa.pdf", "%PDF-1.4 plano");
+    dir.Write("fora.pdf", "fora do repositorio");
+    const std::string previous = TXvServer::GetValue("REPOSITORIO");
+    TXvServer::SetValue("REPOSITORIO", dir.Path() + "repo");
+    struct Restore {
+        std::string value;
+        ~Restore() { TXvServer::SetValue("REPOSITORIO", value); }
+    } restore{previous};
+    auto c = ApiClient();
+
+    // A plan: its document read from the repository, posted with the unit's key, recorded locally.
+    Producao().Answer("/planejamento/planoplurianual/enviar", 200,
+                      R"({"codigoRegistroInformacao":"PPA-1","idRemessaOnline":700,"restricoesCONs":[]})");
+    auto plan = c->Post(std::string(kBase) + "/planoPluriAnual/42",
+                        R"({"numeroTextoJuridico":"1","documentos":[{"nomeArquivo":"leis\\ppa.pdf"}]})",
+                        "application/json");
+    ASSERT_TRUE(plan);
+    ASSERT_EQ(plan->status, 200) << plan->body;
+    const json item = Body(plan)["data"]["modelArray"][0];
+    EXPECT_EQ(item["codigoRegistroInformacao"], "PPA-1");
+    EXPECT_GT(item["idControleInterno"].get<int>(), 0);
+    auto sent = Producao().Calls("/planejamento/planoplurianual/enviar");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].method, "POST");
+    EXPECT_EQ(sent[0].keyUnit, "42");
+    const json body = json::parse(sent[0].body);
+    EXPECT_EQ(body["documentos"][0]["arquivo"], TLibFunctions::EncodeBase64("%PDF-1.4 plano"));
+    EXPECT_EQ(body["documentos"][0]["nomeArquivo"], "ppa.pdf");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA WHERE ID_REMESSA_ONLINE = 700 AND WS_PROTOCOLO = 'PPA-1'"), 1);
+
+    // A document outside the repository is refused before anything is sent.
+    Producao().Clear();
+    auto outside = c->Post(std::string(kBase) + "/leiorcamentariaanual/42",
+                           R"({"documentos":[{"nomeArquivo":"../fora.pdf"}]})", "application/json");
+    ASSERT_TRUE(outside);
+    EXPECT_EQ(outside->status, 400);
+    EXPECT_EQ(Body(outside)["data"], "O Arquivo informado não é válido");
+    EXPECT_TRUE(Producao().Calls().empty());
+
+    // A query passes its route value percent-encoded and answers eZavodo's result; a refusal its text.
+    Producao().Answer("/servicosGerais/consultarPorCodigoRegistroInformacao", 200,
+                      R"({"codigoRegistroInformacao":"R 1&2","restricoesCONs":[]})");
+    auto query = c->Get(std::string(kBase) + "/servicos-gerais/consultarPorCodigoRegistroInformacao/R%201%262");
+    ASSERT_TRUE(query);
+    ASSERT_EQ(query->status, 200) << query->body;
+    EXPECT_EQ(Body(query)["data"]["modelArray"][0]["codigoRegistroInformacao"], "R 1&2");
+    auto asked = Producao().Calls("/servicosGerais/consultarPorCodigoRegistroInformacao");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].method, "GET");
+    EXPECT_EQ(asked[0].Query("codigoRegistroInformacao"), "R 1&2");
+
+    Producao().Answer("/servicosGerais/assunto/A1/campos", 404, R"({"mensagem":"assunto inexistente"})");
+    auto refused = c->Get(std::string(kBase) + "/servicos-gerais/assunto/A1/campos");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 400);
+    EXPECT_NE(refused->body.find("assunto inexistente"), std::string::npos) << refused->body;
 }
 
 // ---- repository files -------------------------------------------------------------------------------

@@ -345,6 +345,9 @@ void Fill(TModelBase& m, size_t i) {
     size_t k = i;
     for (auto& f : m.GetMeta().Fields) {
         ++k;
+        const TMemberRef& r = f.Member;
+        // A line with no value of its own (a payload's array of items) is not filled.
+        if (!r.Int32 && !r.Int64 && !r.Float && !r.Text && !r.Bool && !f.Ops()) continue;
         switch (f.Kind) {
             case TFieldKind::Integer: {
                 int64_t n = kInts[k % kInts.size()];

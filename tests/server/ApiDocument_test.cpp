@@ -112,4 +112,54 @@ TEST(ApiDocument, TheSaveOperationHasOneBodyWithBothForms) {
     EXPECT_EQ(sortText, "indica como será a ordenação da listagem. ex: orderBy=(field1,field2)");
 }
 
+TEST(ApiDocument, DocumentsTheEzavodoLoginAndThePlanningSends) {
+    const json doc = Document();
+    const json& login = doc["paths"]["/api/v2/nimbrel/ezavodo/auth/{codigoUG}"]["get"];
+    EXPECT_EQ(login["tags"], json::array({"ezavodo"}));
+    EXPECT_EQ(login["summary"], "Autenticação no sistema do TCE Ezavodo");
+    ASSERT_EQ(login["parameters"].size(), 1u) << login;
+    EXPECT_EQ(login["parameters"][0]["name"], "codigoUG");
+    EXPECT_EQ(login["parameters"][0]["type"], "integer");
+    const json& signedIn = login["responses"]["200"];
+    EXPECT_EQ(signedIn["description"], "sucessful operation");
+    const json& answer = signedIn["examples"]["application/json"]["data"]["modelArray"][0];
+    EXPECT_EQ(answer["chave"], "");
+    EXPECT_EQ(answer["logInfo"]["usrSGIInt"], 0);
+    EXPECT_EQ(login["responses"]["400"]["examples"]["application/json"]["error"],
+              "Falha ao Autenticar no sistema do TCE Ezavodo");
+
+    struct Send {
+        const char* path;
+        const char* tag;
+        const char* body;
+        const char* schema;
+    };
+    for (const Send& s : {
+             Send{"/api/v2/nimbrel/ezavodo/planejamento/planoplurianual/enviar/{codigoUG}", "planoplurianual",
+                  "TPlanoPluriAnual", "TPlanoPluriAnualModelClass"},
+             Send{"/api/v2/nimbrel/ezavodo/planejamento/alteracaoplanoplurianual/enviar/{codigoUG}",
+                  "alteracaoplanoplurianual", "TPlanoPluriAnualAlteracao", "TPlanoPluriAnualAlteracaoModelClass"},
+             Send{"/api/v2/nimbrel/ezavodo/planoplurianual/metasfisicasrealizadas/enviar/{codigoUG}",
+                  "metasfisicasrealizadas", "TMetasFisicasRealizadasModel", "TMetasFisicasRealizadasModel"},
+             Send{"/api/v2/nimbrel/ezavodo/planejamento/leiorcamentariaanual/enviar/{codigoUG}", "leiorcamentariaanual",
+                  "TLeiOrcamentariaAnual", "TLeiOrcamentariaAnualModelClass"},
+         }) {
+        const json& post = doc["paths"][s.path]["post"];
+        ASSERT_TRUE(post.is_object()) << s.path;
+        EXPECT_EQ(post["tags"], json::array({s.tag}));
+        EXPECT_EQ(post["summary"], "Envio");
+        ASSERT_EQ(post["parameters"].size(), 2u) << post;
+        EXPECT_EQ(post["parameters"][1]["name"], s.body);
+        EXPECT_EQ(post["parameters"][1]["schema"]["$ref"], std::string("#/definitions/") + s.schema);
+        EXPECT_TRUE(doc["definitions"].contains(s.schema)) << s.schema;
+        const json& accepted = post["responses"]["200"]["examples"]["application/json"];
+        EXPECT_EQ(accepted["status"], true);
+        EXPECT_EQ(accepted["data"]["modelArray"][0]["restricoesCONs"].size(), 1u) << accepted;
+        const json& refused = post["responses"]["400"]["examples"]["application/json"];
+        EXPECT_EQ(refused["error"], "Falha ao Atualizar o registro");
+    }
+    EXPECT_TRUE(doc["definitions"].contains("TModelList<TEzavodoRetorno>"));
+    EXPECT_TRUE(doc["definitions"]["TDocumentosModelClass"]["properties"].contains("nomeArquivo"));
+}
+
 }  // namespace

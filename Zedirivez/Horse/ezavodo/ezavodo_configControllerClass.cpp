@@ -2,7 +2,11 @@
 
 #include "Zedirivez/Horse/DAO/EntityDAO.h"
 #include "Zedirivez/Horse/ezavodo/EzavodoSettings.h"
-#include "Zedirivez/Horse/ezavodo/PendingEzavodoControllers.h"
+#include "Zedirivez/Horse/ezavodo/AuthModelClass.h"
+#include "Zedirivez/Horse/ezavodo/EzavodoExchange.h"
+#include "Zedirivez/Horse/service/SwaggerDoc.h"
+#include "Zedirivez/Horse/ezavodo/planejamento/planejamentoControllers.h"
+#include "Zedirivez/Horse/ezavodo/servicosGerais/servicosGeraisControllers.h"
 #include "Zedirivez/Horse/ezavodo/ezavodo_remessaModelClass.h"
 #include "Zedirivez/Horse/middlewares/xvDadosCompetencia.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
@@ -516,8 +520,38 @@ void TEzavodoConfigControllerClass::Auth(horse::THorseRequest& Req, horse::THors
     }
 }
 
+void TEzavodoConfigControllerClass::SwaggerPathMehotd() {
+    try {
+        json data = {{"modelArray", json::array({TEsfingAuthModellClass().ToJson()})}};
+        const json success = TReturnDefault::getReturn(TRequestRef(), true, &data, "");
+        const json failure = TReturnDefault::getReturn(false, "", "Falha ao Autenticar no sistema do TCE Ezavodo");
+        const std::string base = GetBasePath();
+        json unit = {{"name", "codigoUG"}, {"in", "path"}, {"required", true}, {"type", "integer"},
+                     {"description", "Codigo da unidade Gestora"}};
+        TSwaggerDoc::AddOperation(base + "/auth/{codigoUG}", "get",
+                                  {{"tags", {base.substr(base.rfind('/') + 1)}},
+                                   {"summary", "Autenticação no sistema do TCE Ezavodo"},
+                                   {"parameters", json::array({std::move(unit)})},
+                                   {"responses",
+                                    {{"200", TSwaggerDoc::ExampleResponse("sucessful operation", success)},
+                                     {"400", TSwaggerDoc::ExampleResponse("fail operation", failure)}}}});
+    } catch (const std::exception& e) {
+        // The document is an aid: a failure to build this entry leaves the route served.
+        Log("[TEzavodoConfigControllerClass.SwaggerPathMehotd]", e.what());
+    }
+}
+
 void TEzavodoConfigControllerClass::Registry() {
+    // The planning and general-service handlers reach eZavodo through this client.
+    TEzavodoExchange::SendRecord = [](TRequestRef ARequest, TRecSendRequest AParams, bool AShowBody) {
+        return send(ARequest, std::move(AParams), AShowBody).ToJson();
+    };
+    TEzavodoExchange::SendJson = [](TRequestRef ARequest, TRecSendRequest AParams, bool AShowBody) {
+        return sendJson(ARequest, std::move(AParams), AShowBody);
+    };
+    TEzavodoExchange::ReadDocument = [](const std::string& AFile) { return FileToBase64(AFile); };
     if (ConfigRoutes) ConfigRoutes();
+    SwaggerPathMehotd();
     horse::THorseGroup(GetBasePath()).Get("/auth/:codigoUG", Auth);
     TplanoPluriAnualController::Registry();
     TPlanoPluriAnualAlteracaoController::Registry();

@@ -77,4 +77,6 @@ public:
     // handed in by the product as ConfigRoutes), the login, then the submission and general-service routes.
     static void Registry();
     static inline void (*ConfigRoutes)() = nullptr;
+    // The login route's entry in the API document (called by Registry after the configuration routes).
+    static void SwaggerPathMehotd();
 };

@@ -192,8 +192,15 @@ void TSwaggerDoc::AddDefinition(const std::string& AName, json schema) {
 
 json TSwaggerDoc::ModelSchema(const TModelMeta& AModel) {
     auto model = AModel.Create();
+    return JsonSchema(TLibRtti::ObjectToJson(*model));
+}
+
+json TSwaggerDoc::ExampleResponse(const std::string& ADescription, const json& AExample) {
+    return Response(ADescription, AExample);
+}
+
+json TSwaggerDoc::JsonSchema(const json& members) {
     json properties = json::object();
-    const json members = TLibRtti::ObjectToJson(*model);
     for (auto& [name, value] : members.items()) {
         // A member without a value (null) or with a structure is left untyped.
         json p = json::object();

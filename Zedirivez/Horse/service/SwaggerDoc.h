@@ -25,6 +25,10 @@ public:
     static void AddDefinition(const std::string& AName, nlohmann::ordered_json schema);
     // The schema of a model's JSON object: its members, each typed by the value an empty model writes.
     static nlohmann::ordered_json ModelSchema(const TModelMeta& AModel);
+    // The schema of a JSON object as an example shows it: its members, each typed by its value.
+    static nlohmann::ordered_json JsonSchema(const nlohmann::ordered_json& AExample);
+    // A response object with a description and an example of its JSON answer.
+    static nlohmann::ordered_json ExampleResponse(const std::string& ADescription, const nlohmann::ordered_json& AExample);
     // The answer objects that describe the envelope in the document: a failure {"status", "error"}
     // (TAPIError) and a success {"status", "data"} around the schema given (TAPISucess<T>).
     static nlohmann::ordered_json APIErrorSchema();

@@ -2,12 +2,15 @@
 
 #include "Zedirivez/Horse/ezavodo/EzavodoExchange.h"
 #include "Zedirivez/Horse/ezavodo/EzavodoRequests.h"
+#include "Zedirivez/Horse/ezavodo/ezavodo_configModelClass.h"
 #include "Zedirivez/Horse/ezavodo/planejamento/MetasFisicasRealizadasModelClass.h"
 #include "Zedirivez/Horse/ezavodo/planejamento/leiOrcamentariaAnualModelClass.h"
 #include "Zedirivez/Horse/ezavodo/planejamento/planoPluriAnualAlteracaoModelClass.h"
 #include "Zedirivez/Horse/ezavodo/planejamento/planoPluriAnualModelClass.h"
+#include "Zedirivez/Horse/service/SwaggerDoc.h"
 #include "Zedirivez/lib/LibFunctionsLog.h"
 #include "Zedirivez/lib/ReturnDefault.h"
+#include "Zedirivez/lib/ReturnError.h"
 #include "Zedirivez/lib/ServerConfig.h"
 #include "platform/web/Horse.h"
 
@@ -68,9 +71,103 @@ void HandleFrame(const char* ATitle, const char* AFailure, horse::THorseRequest&
     }
 }
 
+// The schema of a payload class, under its class name.
+template <class TModel>
+std::pair<std::string, json> Schema() {
+    const TModelMeta& meta = TModel::Meta();
+    return {meta.ClassName, TSwaggerDoc::ModelSchema(meta)};
+}
+
+// The sample result list of the document: one result with one restriction, every value empty.
+json SampleResults() {
+    TEzavodoRetornoList sample;
+    sample.Items.emplace_back();
+    sample.Items[0].FRestricoesCONs.emplace_back();
+    return sample.ToJson();
+}
+
+// The schemas of the result list.
+std::vector<std::pair<std::string, json>> ResultSchemas() {
+    const json list = SampleResults();
+    const json& item = list["modelArray"][0];
+    return {{"TRestricoesCONs", TSwaggerDoc::JsonSchema(item["restricoesCONs"][0])},
+            {"TEzavodoRetorno", TSwaggerDoc::JsonSchema(item)},
+            {"TModelList<TEzavodoRetorno>", TSwaggerDoc::JsonSchema(list)}};
+}
+
+// The API document of a planning send: the schemas, then the POST operation at its documentation path, with
+// the unit's path parameter, the payload as the body, and the success and failure examples.
+void RegisterSendDocument(const std::string& APath, const std::string& ABodyName,
+                          const std::vector<std::pair<std::string, json>>& ASchemas) {
+    for (const auto& [name, schema] : ASchemas) TSwaggerDoc::AddDefinition(name, schema);
+
+    json data = SampleResults();
+    const json success = TReturnDefault::getReturn(TRequestRef(), true, &data, "");
+    TReturnError error;
+    error.add(nullptr, "", "Especificação do erro");
+    const json failure = TReturnDefault::getReturn(false, error.error(), "Falha ao Atualizar o registro");
+
+    // The tag is the path's last segment before "/enviar/{codigoUG}".
+    std::string tag = APath.substr(0, APath.rfind("/enviar/"));
+    tag = tag.substr(tag.rfind('/') + 1);
+    json unit = {{"name", "codigoUG"}, {"in", "path"}, {"required", true}, {"type", "string"},
+                 {"description", "Código da unidade Gesttora"}};
+    json body = {{"name", ABodyName}, {"in", "body"}, {"required", true}, {"description", ""},
+                 {"schema", {{"$ref", "#/definitions/" + ASchemas.front().first}}}};
+    TSwaggerDoc::AddOperation(APath, "post",
+                              {{"tags", {tag}},
+                               {"summary", "Envio"},
+                               {"description", ""},
+                               {"consumes", {"application/json"}},
+                               {"parameters", json::array({std::move(unit), std::move(body)})},
+                               {"responses",
+                                {{"200", TSwaggerDoc::ExampleResponse("successful operation", success)},
+                                 {"400", TSwaggerDoc::ExampleResponse("fail operation", failure)}}}});
+}
+
+template <class... TModels>
+std::vector<std::pair<std::string, json>> Schemas(bool AWithResults) {
+    std::vector<std::pair<std::string, json>> out{Schema<TModels>()...};
+    if (AWithResults)
+        for (auto& s : ResultSchemas()) out.push_back(std::move(s));
+    return out;
+}
+
 }  // namespace
 
+void TplanoPluriAnualController::registerSwagger() {
+    RegisterSendDocument("/api/v2/nimbrel/ezavodo/planejamento/planoplurianual/enviar/{codigoUG}", "TPlanoPluriAnual",
+                         Schemas<TPlanoPluriAnualModelClass, TAudienciasModelClass, TDocumentosModelClass,
+                                 TPeriodoMetaFisicaAcaoModelClass, TMetasFisicasAcoesModelClass,
+                                 TTemasTransversaisModelClass, TAcoesModelClass, TProgramasModelClass,
+                                 TPublicidadesModelClass>(true));
+}
+
+void TPlanoPluriAnualAlteracaoController::registerSwagger() {
+    RegisterSendDocument("/api/v2/nimbrel/ezavodo/planejamento/alteracaoplanoplurianual/enviar/{codigoUG}",
+                         "TPlanoPluriAnualAlteracao",
+                         Schemas<TPlanoPluriAnualAlteracaoModelClass, TAlteracoesDocumentosModelClass,
+                                 TAlteracoesProgramasModelClass, TAlteracoesPublicidadesModelClass,
+                                 TAlteracoesAcaoModelClass, TAlteracoesMetaFisicaAcaoModelClass,
+                                 TAlteracoesMetaTransversalModelClass, TAlteracoesPeriodoMetaFisicaAcaoModelClass>(false));
+}
+
+void TMetasFisicasRealizadaslController::registerSwagger() {
+    RegisterSendDocument("/api/v2/nimbrel/ezavodo/planoplurianual/metasfisicasrealizadas/enviar/{codigoUG}",
+                         "TMetasFisicasRealizadasModel", Schemas<TMetasFisicasRealizadasModel>(false));
+}
+
+void TLeiOrcamentariaAnualController::registerSwagger() {
+    RegisterSendDocument("/api/v2/nimbrel/ezavodo/planejamento/leiorcamentariaanual/enviar/{codigoUG}",
+                         "TLeiOrcamentariaAnual",
+                         Schemas<TLeiOrcamentariaAnualModelClass, TFontesRecursosModelClass, TPrevisaoReceitasModelClass,
+                                 TProjetosAtividadesModelClass, TLoaAudienciasModelClass, TLoaDocumentosModelClass,
+                                 TLoaPublicidadesModelClass, TUnidadesOrcamentariasModelClass,
+                                 TLoaTemasTransversaisModelClass>(true));
+}
+
 void TplanoPluriAnualController::Registry() {
+    registerSwagger();
     horse::THorseGroup(kBase).Post("/planoPluriAnual/:codigoUG", doSend);
 }
 
@@ -85,6 +182,7 @@ json TplanoPluriAnualController::Send(TRequestRef ARequest, TPlanoPluriAnualMode
 }
 
 void TPlanoPluriAnualAlteracaoController::Registry() {
+    registerSwagger();
     horse::THorseGroup(kBase).Post("/planoPluriAnualAlteracao/:codigoUG", doSend);
 }
 
@@ -100,6 +198,7 @@ json TPlanoPluriAnualAlteracaoController::Send(TRequestRef ARequest, TPlanoPluri
 }
 
 void TMetasFisicasRealizadaslController::Registry() {
+    registerSwagger();
     horse::THorseGroup(kBase).Post("/planoPluriAnual/metasFisicasRealizadas/:codigoUG", doSend);
 }
 
@@ -113,6 +212,7 @@ json TMetasFisicasRealizadaslController::Send(TRequestRef ARequest, TMetasFisica
 }
 
 void TLeiOrcamentariaAnualController::Registry() {
+    registerSwagger();
     horse::THorseGroup(kBase).Post("/leiorcamentariaanual/:codigoUG", doSend);
 }
 

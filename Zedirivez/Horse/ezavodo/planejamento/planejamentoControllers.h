@@ -17,6 +17,8 @@ class TLeiOrcamentariaAnualModelClass;
 class TplanoPluriAnualController {
 public:
     static void Registry();
+    // The route's entry in the API document (called by Registry).
+    static void registerSwagger();
     static void doSend(horse::THorseRequest& req, horse::THorseResponse& res);
     static nlohmann::ordered_json Send(TRequestRef ARequest, TPlanoPluriAnualModelClass* AModel);
 };
@@ -24,6 +26,8 @@ public:
 class TPlanoPluriAnualAlteracaoController {
 public:
     static void Registry();
+    // The route's entry in the API document (called by Registry).
+    static void registerSwagger();
     static void doSend(horse::THorseRequest& req, horse::THorseResponse& res);
     static nlohmann::ordered_json Send(TRequestRef ARequest, TPlanoPluriAnualAlteracaoModelClass* AModel);
 };
@@ -31,6 +35,8 @@ public:
 class TMetasFisicasRealizadaslController {
 public:
     static void Registry();
+    // The route's entry in the API document (called by Registry).
+    static void registerSwagger();
     static void doSend(horse::THorseRequest& req, horse::THorseResponse& res);
     static nlohmann::ordered_json Send(TRequestRef ARequest, TMetasFisicasRealizadasModel* AModel);
 };
@@ -38,6 +44,8 @@ public:
 class TLeiOrcamentariaAnualController {
 public:
     static void Registry();
+    // The route's entry in the API document (called by Registry).
+    static void registerSwagger();
     static void doSend(horse::THorseRequest& req, horse::THorseResponse& res);
     static nlohmann::ordered_json Send(TRequestRef ARequest, TLeiOrcamentariaAnualModelClass* AModel);
 };
