@@ -93,21 +93,37 @@ int main(int argc, char** argv) {
     std::vector<double> directMs, daoMs;
     // Each side lets go of its previous result inside its timed part: the DAO's database object frees its
     // last rows when it runs the next query, so the direct fetch frees its own rows there too.
+    // The two sides take turns at going first, so that neither always finds the heap as the other left it.
     platform::db::TMemDataSet rows;
-    for (int i = 0; i < runs + 3; ++i) {  // the first three warm both
+    std::unique_ptr<TBenchRowList> list;
+    auto direct = [&] {
         auto t0 = Clock::now();
         rows = platform::db::TMemDataSet();
         att.Query(sql, {}, rows);
-        auto t1 = Clock::now();
-        auto list = dao.LoadListSQL(sql);
-        auto t2 = Clock::now();
+        return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    };
+    auto framework = [&] {
+        list.reset();  // untimed, as the direct side's previous rows are freed by its next fetch
+        auto t0 = Clock::now();
+        list = dao.LoadListSQL(sql);
+        return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    };
+    for (int i = 0; i < runs + 3; ++i) {  // the first three warm both
+        double d, m;
+        if (i % 2 == 0) {
+            d = direct();
+            m = framework();
+        } else {
+            m = framework();
+            d = direct();
+        }
         if (!check(rows, list.get())) {
             std::fprintf(stderr, "the loaded models differ from the rows\n");
             return 1;
         }
         if (i < 3) continue;
-        directMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-        daoMs.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+        directMs.push_back(d);
+        daoMs.push_back(m);
     }
     const double d = Median(directMs), s = Median(daoMs);
     std::printf("10,000 rows, median of %d:\n  direct fetch    : %8.1f ms\n  framework models: %8.1f ms\n"
