@@ -65,6 +65,15 @@ public:
     }
     const TModelMeta& GetMeta() const override { return Meta(); }
 
+    T* GetItem(int32_t AIndex) const { return &this->Items(AIndex); }
+    // Replaces (and frees) the item at AIndex; a bad index raises the list's range error.
+    void SetItem(int32_t AIndex, std::unique_ptr<T> AValue) {
+        (void)this->Item(AIndex);
+        this->Add(std::move(AValue));
+        this->Exchange(AIndex, this->Count() - 1);
+        this->Delete(this->Count() - 1);
+    }
+
     // A new model of the list's kind, appended; the list owns it.
     T* New() {
         auto model = std::make_unique<T>();

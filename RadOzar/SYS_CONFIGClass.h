@@ -89,13 +89,6 @@ public:
 template <class T>
 class TSysConfigListOf : public TRadOzarModel_List<T> {
 public:
-    T* GetItem(int32_t AIndex) const { return &this->Items(AIndex); }
-    void SetItem(int32_t AIndex, std::unique_ptr<T> AValue) {
-        (void)this->Item(AIndex);  // the list's range error for a bad index
-        this->Add(std::move(AValue));
-        this->Exchange(AIndex, this->Count() - 1);
-        this->Delete(this->Count() - 1);
-    }
     int32_t GetIndexByID(int32_t AID) const {
         for (int32_t i = 0; i < this->Count(); ++i)
             if (this->Items(i).ID() == AID) return i;
@@ -103,7 +96,7 @@ public:
     }
     T* GetItemByID(int32_t AID) const {
         const int32_t i = GetIndexByID(AID);
-        return i < 0 ? nullptr : GetItem(i);
+        return i < 0 ? nullptr : this->GetItem(i);
     }
     bool DeleteByID(int32_t AID) {
         const int32_t i = GetIndexByID(AID);

@@ -52,15 +52,6 @@ public:
 class TSYS_CUSTOM_FILTERS_List : public TRadOzarModel_List<TSYS_CUSTOM_FILTERS> {
     NB_CLASS_EXTENDS(TSYS_CUSTOM_FILTERS_List, TRadOzarModel_List<TSYS_CUSTOM_FILTERS>,
                      NoTable().Unit("RadOzar.Model.SysCustomFiltersClass"))
-public:
-    TSYS_CUSTOM_FILTERS* GetItem(int32_t AIndex) const { return &Items(AIndex); }
-    // Replaces (and frees) the item at AIndex; a bad index raises the list's range error.
-    void SetItem(int32_t AIndex, std::unique_ptr<TSYS_CUSTOM_FILTERS> AValue) {
-        (void)Item(AIndex);
-        Add(std::move(AValue));
-        Exchange(AIndex, Count() - 1);
-        Delete(Count() - 1);
-    }
 };
 
 // The DAO of the saved filters: the generic operations of the framework DAO on the model, and the

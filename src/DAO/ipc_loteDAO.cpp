@@ -3,6 +3,7 @@
 #include "Zedirivez/Horse/DAO/DAOFunctions.h"
 #include "Zedirivez/Horse/middlewares/xvDadosCompetencia.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
+#include "Zedirivez/lib/LibCallHorse.h"
 #include "Zedirivez/lib/LibFunctionsHttp.h"
 #include "Zedirivez/lib/LibFunctionsLog.h"
 #include "Zedirivez/lib/ServerConfig.h"
@@ -69,38 +70,6 @@ std::unique_ptr<TIpcArrayList<T>> ListOf(TMemDataSet& ADataSet, const char* AArr
 
 std::runtime_error Plain(const std::exception& e) { return std::runtime_error(e.what()); }
 
-// Where the accounting server is: the first ENTIDADE_NIMBREL row of system 1 (the headers "sistema" and
-// "server" name it for a gateway in between), at its IP (the first of several) and port.
-TRecSendRequest AccountingRequest(IConnection& AConnection, THorseRequest& Req, const std::string& AEndPoint) {
-    auto ds = AConnection.GetDataSet("SELECT FIRST 1 EN.SRV_CODIGO, EN.IP, EN.PORTA FROM ENTIDADE_NIMBREL EN "
-                                     "WHERE EN.ID_SISTEMA = :sistema ORDER BY EN.ID",
-                                     false);
-    ds->addParameter("sistema", TValue::Int(kSistemaContabilidade));
-    ds->open();
-    TMemDataSet& rows = ds->DataSet();
-    if (rows.IsEmpty())
-        throw std::runtime_error("Servidor da contabilidade não cadastrado (ENTIDADE_NIMBREL, sistema 1).");
-    rows.First();
-    const std::string server = rows.FieldByName("SRV_CODIGO").IsNull() ? "" : rows.FieldByName("SRV_CODIGO").AsString();
-    std::string ip = Trim(rows.FieldByName("IP").AsString());
-    ip = Trim(ip.substr(0, ip.find(';')));
-    if (ip.empty()) throw std::runtime_error("Servidor da contabilidade sem endereço (ENTIDADE_NIMBREL, sistema 1).");
-    std::string port = rows.FieldByName("PORTA").IsNull() ? "" : rows.FieldByName("PORTA").AsString();
-    if (port.empty()) port = "200" + std::to_string(kSistemaContabilidade) + "0";
-
-    TRecSendRequest request;
-    request.TipoRequisicao = TTipoRequisicao::trGet;
-    request.BaseURL = "http://" + ip + ":" + port;
-    request.EndPoint = AEndPoint;
-    request.Token = Req.Headers().Get("Authorization");
-    request.GetHeader().Add("sistema", std::to_string(kSistemaContabilidade));
-    if (!server.empty()) request.GetHeader().Add("server", server);
-    TLibFunctions::PrintLogs(Tlogs{"[TLibCallHorse.makeParams]", request.BaseURL, request.EndPoint,
-                                   kSistemaContabilidade, server},
-                             TServerSettings::ShowLogs);
-    return request;
-}
-
 // The rows of an answer's "data": an array, the first member's array of an object, or the object itself.
 nlohmann::json DataRows(const std::string& AContent) {
     nlohmann::json answer = nlohmann::json::parse(AContent);
@@ -132,7 +101,9 @@ int32_t BatchNumber(const nlohmann::json& ARow) {
 std::vector<int32_t> TIpcLoteDAO::AccountingBatches(THorseRequest& Req) {
     try {
         const TXvDadosCompetencia ctx = GetDadosCompetencia(Req);
-        TRecSendRequest request = AccountingRequest(*Fconnection, Req, "/api/v1/nimbrel/tarvesk/ipc/lote/folha/?[r0]=cdlote");
+        TRecSendRequest request = TLibCallHorse::makeParams(TTipoRequisicao::trGet,
+                                                            "/api/v1/nimbrel/tarvesk/ipc/lote/folha/?[r0]=cdlote", "",
+                                                            *Fconnection, 0, kSistemaContabilidade, Req);
         request.TerminarComBarra = false;
         request.TimeOut = kAccountingTimeOutMs;
         request.GetHeader().Add("exercicio", std::to_string(ctx.Fexercicio));
