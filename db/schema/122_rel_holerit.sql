@@ -1,24 +1,37 @@
-/* The payslip report's call of the two payslip procedures, beside the portal's (046), and the zero-padding
-   helper of the payslip's verification code.
+/* The two selectable payslip procedures, in minimal form, and the zero-padding helper of the payslip's
+   verification code. Each procedure answers two calls: the portal's and the payslip report's.
 
-   SP_RH_REL_HOLERIT_PRINCIPAL answers the portal's call as before and, for the report's call (28, month,
-   year, type, contract range, the four ranges 0..99999999 of secretariat, department, posting and project,
-   0..99999999, 'S', 'FR' or 'F13', 11), one header per payroll of TBL_FLPAGTO of that type, year, month and
-   contract range: the employee and contract, the secretariat and position of the payroll, the parts it
-   holds (MENSAL .. DEC_TERC), fixed bank data, and these amounts:
+   SP_RH_REL_HOLERIT_PRINCIPAL (payslip header), for the portal's call (28, 0, 9999, 'S', 'FR' or 'F13',
+   100, -1000): one row with values derived from the arguments, so that callers can see what they were
+   handed:
+     SALBASE = year * 100 + month      BASE_INSS = payroll type        BIRRF = contract from + to
+     TOTALPROVENTOS = secretariat from + to                 TOTALDESCONTOS = department from + to
+     LIQUIDO = posting from + to       FGTS_BASE = project activity from + to
+     FGTS_VALOR_SEGUR = 13 for 'F13', else 1                MENS_HOLERIT = 'HOLERITE ' || kind
+   For the report's call (28, month, year, type, contract range, the four ranges 0..99999999 of secretariat,
+   department, posting and project, 0..99999999, 'S', 'FR' or 'F13', 11): one header per payroll of
+   TBL_FLPAGTO of that type, year, month and contract range: the employee and contract, the secretariat and
+   position of the payroll, the parts it holds (MENSAL .. DEC_TERC), fixed bank data, and these amounts:
      SALBASE 3000.00 + month; TOTALPROVENTOS 3500.00; TOTALDESCONTOS 500.00; LIQUIDO 3000.00;
      BASE_INSS 3500.00; FGTS_BASE 3500.00; FGTS_VALOR_SEGUR 280.00; BIRRF 3000.00; FIRRF 27.50;
      MENS_HOLERIT 'HOLERITE ' || the payment type.
+   Other calls: no row.
 
-   SP_RH_REL_HOLERIT_DADOS answers the portal's call as before and, for the report's call (year, month,
-   type, contract, mensal, ferias, afastado, rescisao, decimo terceiro, 0, 50), when the contract has that
-   payroll: one earning line per part asked for (101 monthly, 102 vacation, 103 leave, 104 termination,
-   113 thirteenth; VALOR_PROVENTO = code * 10 + month) and, after any earning, the deduction line 900
-   (VALOR_DESCONTO 150.00); nothing otherwise.
+   SP_RH_REL_HOLERIT_DADOS (payslip lines), for the portal's call (the last two arguments 1 and 1000):
+     one earning line per part the payroll holds (monthly 101, vacation 102, leave 103, termination 104);
+     with the mode argument 1 also the thirteenth-salary earning line 113; then, when it returned an
+     earning line, the same deduction line 900 twice; and always one line of the next contract (code + 1)
+     that callers must not take as this contract's.
+     Earnings: VALOR_PROVENTO = event code * 10 + month, VALOR_DESCONTO = 99999.
+     Deduction: VALOR_PROVENTO = 99999, VALOR_DESCONTO = payroll type.  REF = month/year.
+   For the report's call (year, month, type, contract, mensal, ferias, afastado, rescisao, decimo terceiro,
+   0, 50), when the contract has that payroll: one earning line per part asked for (101 monthly, 102
+   vacation, 103 leave, 104 termination, 113 thirteenth; VALOR_PROVENTO = code * 10 + month) and, after any
+   earning, the deduction line 900 (VALOR_DESCONTO 150.00); nothing otherwise.
 
    SP_FI_PREENCHE_ZERO (value, width): RETORNA, the value padded with zeros on the left to the width. */
 SET TERM ^ ;
-CREATE OR ALTER PROCEDURE SP_RH_REL_HOLERIT_PRINCIPAL (
+CREATE PROCEDURE SP_RH_REL_HOLERIT_PRINCIPAL (
   P_OPCAO INTEGER, P_MES INTEGER, P_ANO INTEGER, P_TIPO INTEGER,
   P_CONTR_INI INTEGER, P_CONTR_FIM INTEGER, P_SEC_INI INTEGER, P_SEC_FIM INTEGER,
   P_DEP_INI INTEGER, P_DEP_FIM INTEGER, P_LOT_INI INTEGER, P_LOT_FIM INTEGER,
@@ -105,7 +118,7 @@ BEGIN
   END
 END^
 
-CREATE OR ALTER PROCEDURE SP_RH_REL_HOLERIT_DADOS (
+CREATE PROCEDURE SP_RH_REL_HOLERIT_DADOS (
   P_ANO INTEGER, P_MES INTEGER, P_TIPO INTEGER, P_CONTR INTEGER,
   P_MENSAL INTEGER, P_FERIAS INTEGER, P_AFASTADO INTEGER, P_RESCISAO INTEGER,
   P_MODO INTEGER, P_PARAM10 INTEGER, P_PARAM11 INTEGER)
