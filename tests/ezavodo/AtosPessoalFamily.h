@@ -4,7 +4,7 @@
 //   - "testepacote": a background partial send; the rows go in envelopes of RegistrosPorEnvio under a
 //     package key, the finish closes the package and marks every row, progress goes to the hub.
 // Rows of TESTE_ATO with ENTIDADE_ID: the entity a control row records; NOME "falha-lista" makes the
-// listing fail.
+// listing fail, "falha-marca" the control row of that row.
 #pragma once
 
 // <arpa/nameser.h>, which the HTTP client's header brings into the tests' precompiled header, defines
@@ -56,7 +56,8 @@ inline std::vector<std::unique_ptr<TTesteAtoDTO_Model>> ReadTesteAto(IConnection
         m->FID = d.FieldByName("ID").AsInteger();
         m->FENTIDADE_ID = d.FieldByName("ENTIDADE_ID").AsInteger();
         m->FTBL_CONTRATO_ID = m->FID;
-        m->FREMESSA_ORIGEM_SIGLA = "TST";
+        // Too long for its column: the mark of this row fails.
+        m->FREMESSA_ORIGEM_SIGLA = d.FieldByName("NOME").AsString() == "falha-marca" ? std::string(40, 'X') : "TST";
         m->Fnome = d.FieldByName("NOME").AsString();
         m->Fvalor = d.FieldByName("VALOR").IsNull() ? kNoValue : d.FieldByName("VALOR").AsInteger();
         m->FcampoVersao2 = "v2-" + std::to_string(m->FID);

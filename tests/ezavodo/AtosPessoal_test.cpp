@@ -449,6 +449,9 @@ TEST_F(AtosPessoal, PackageFailuresCancelOnlyAnOpenUnfinishedKey) {
         {"finish refused",
          [] { Ezv().Answer("/atosdepessoal/testepacote/finalizarEnvio", 400, R"({"mensagem":"Total divergente"})", true); },
          2, 1, "PCT-", 1, 0},
+        {"key answers without a key",
+         [] { Ezv().Answer("/atosdepessoal/testepacote/iniciarEnvio", 200, R"({"outro":1})"); },
+         0, 0, "", 0, 0},
     };
     for (auto& c : cases) {
         SetUp();
@@ -466,6 +469,54 @@ TEST_F(AtosPessoal, PackageFailuresCancelOnlyAnOpenUnfinishedKey) {
         EXPECT_EQ(Ezv().Calls("/atosdepessoal/testepacote/finalizarEnvio").size(), c.finishes) << c.name;
         EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA_CTR"), c.ctr) << c.name;
         EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA_LOG"), c.ctr ? 0 : 1) << c.name;
+    }
+}
+
+TEST_F(AtosPessoal, MarkFailingAfterTheFinishIsLoggedAndTheClosedPackageIsNotCancelled) {
+    Rows(3);
+    Sql("UPDATE TESTE_ATO SET NOME = 'falha-marca' WHERE ID = 2");
+    auto res = ApiClient()->Get(Route("v2", "testepacote"));
+    ASSERT_TRUE(res);
+    ASSERT_TRUE(TAtosPessoalController::WaitIdle(30000));
+    EXPECT_EQ(Ezv().Calls("/atosdepessoal/testepacote/finalizarEnvio").size(), 1u);
+    EXPECT_TRUE(Ezv().Calls("/servicosGerais/cancelarEnvioParcial").empty());
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA_CTR"), 1);  // the row before the failing one
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA_LOG WHERE EVENTO = 'TESTE PACOTE'"), 1);
+    EXPECT_FALSE(LogLinesWith("TTestePacoteDTO_Controller.eZavodoExecute.Mark").empty());
+    auto actions = HubActions(6);
+    ASSERT_FALSE(actions.empty());
+    EXPECT_EQ(actions.back(), "group_end");
+}
+
+TEST(AtosPessoalRoute, AnswersNeverCarryStatusTrueOverAFailedRun) {
+    const json success = {{"status", true}, {"data", {{"modelArray", json::array()}}}};
+    const json failure = {{"status", false}, {"error", kFail}, {"data", "Nenhum registro encontrado."}};
+    struct Case {
+        const char* name;
+        TAtosPessoalOutcome outcome;
+        int status;
+        bool outerStatus;
+        std::string data;  // the failure's data text ("" for a success)
+    } cases[] = {
+        {"success", {success, TTypeProcessError::tpeErrorOK, ""}, 200, true, ""},
+        {"failure envelope", {failure, TTypeProcessError::tpeErrorSpecial, ""}, 400, false, "Nenhum registro encontrado."},
+        {"no key, no answer", {std::nullopt, TTypeProcessError::tpeErrorEmpty, "A chave de envio não foi recebida do TCE."},
+         400, false, "A chave de envio não foi recebida do TCE."},
+        {"failed outside the steps", {std::nullopt, TTypeProcessError::tpeErrorException, "sem conexão"}, 400, false,
+         "sem conexão"},
+        {"an earlier success, then a failure outside the steps", {success, TTypeProcessError::tpeErrorException, "x"},
+         400, false, "x"},
+    };
+    for (auto& c : cases) {
+        auto [status, body] = TAtosPessoalController::RouteAnswer(TRequestRef(), c.outcome);
+        EXPECT_EQ(status, c.status) << c.name;
+        EXPECT_EQ(body["status"], c.outerStatus) << c.name;
+        if (c.status == 200) {
+            EXPECT_EQ(body["data"], success) << c.name;
+        } else {
+            EXPECT_EQ(body["data"], c.data) << c.name;
+            EXPECT_EQ(body["error"], kFail) << c.name;
+        }
     }
 }
 

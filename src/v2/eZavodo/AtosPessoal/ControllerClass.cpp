@@ -506,15 +506,15 @@ void TAtosPessoalController::Route(THorseRequest& Req, THorseResponse& Res, cons
     }
     auto copy = std::make_shared<TRequestContent>(&Req);
     copy->DetachRequest();
-    const std::string key = lock.Detach();
     {
         std::lock_guard guard(gRunsMutex);
         ++gBackground;
     }
-    const std::string className = AFamily.ClassName;
+    // The job owns the run's lock: it is released when the job ends, or when a stopping pool drops it.
+    auto release = std::shared_ptr<void>(nullptr, [key = lock.Detach()](void*) { ReleaseRun(key); });
     TAtosPessoalFamily family = AFamily;
     const bool queued = horse::TWorkerPools::Pool(kPoolName).Enqueue(
-        [copy, key, family, AFactory]() {
+        [copy, release, family, AFactory]() {
             try {
                 TRecParamsAtosPessoal params = MakeParams(family, TRequestRef(*copy));
                 params.Events.OnThreadCallback = [className = family.ClassName](
@@ -526,11 +526,9 @@ void TAtosPessoalController::Route(THorseRequest& Req, THorseResponse& Res, cons
             } catch (const std::exception& e) {
                 TAtosPessoalLib::PrintLogEx(family.ClassName + ".ThreadExecuteSend", e.what(), true);
             }
-            ReleaseRun(key);
         },
-        className);
+        AFamily.ClassName);
     if (!queued) {
-        ReleaseRun(key);
         json body = Failure("O servidor não pode iniciar o envio agora; tente novamente.");
         Res.Send(body).Status(503);
         Audit(Req, 503, body);
