@@ -34,6 +34,11 @@ TFakeEzavodo& Ezv() {
     return *fake;
 }
 
+TFakeHttpPeer& Gateway() {
+    static auto* peer = new TFakeHttpPeer();
+    return *peer;
+}
+
 const auto* env = ::testing::AddGlobalTestEnvironment(new TServerEnvironment(
     [] {
         TApLib::Provide("testeato", TesteAtoGET);
@@ -42,6 +47,7 @@ const auto* env = ::testing::AddGlobalTestEnvironment(new TServerEnvironment(
     },
     std::string("EzavodoCodigoAcesso=") + kCodigoAcesso + "\r\nEzavodoSenha=" + kSenha +
         "\r\nEzavodoUrlProducao=" + Ezv().BaseUrl() +
+        "\r\nAuditGatewayUrl=" + Gateway().BaseUrl() + "/api/v2/logs/audit" +
         "\r\nShowLogs=1\r\nHubClientKey=0123456789abcdef0123456789abcdef\r\nHubRetryPause=0\r\n"));
 
 std::string Route(const std::string& version, const std::string& resource, const std::string& service = "enviar") {
@@ -486,6 +492,22 @@ TEST_F(AtosPessoal, MarkFailingAfterTheFinishIsLoggedAndTheClosedPackageIsNotCan
     auto actions = HubActions(6);
     ASSERT_FALSE(actions.empty());
     EXPECT_EQ(actions.back(), "group_end");
+}
+
+TEST_F(AtosPessoal, EverySendIsAuditedThoughItIsAGet) {
+    Rows(1);
+    Gateway().ClearRequests();
+    auto res = ApiClient()->Get(Route("v3", "testeato"));
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 200) << res->body;
+    auto records = Gateway().WaitFor(1, [](const TRecordedRequest& r) {
+        return json::parse(r.body, nullptr, false).value("modulo", "") == "EZAVODO_ATOSPESSOAL";
+    });
+    ASSERT_EQ(records.size(), 1u);
+    json record = json::parse(records[0].body);
+    EXPECT_EQ(record["status"], 200);
+    EXPECT_NE(record["urlHorse"].get<std::string>().find("testeato"), std::string::npos) << records[0].body;
+    EXPECT_EQ(records[0].body.find(AdminToken()), std::string::npos);
 }
 
 TEST(AtosPessoalRoute, AnswersNeverCarryStatusTrueOverAFailedRun) {
