@@ -17,7 +17,8 @@
 
 #include <gtest/gtest.h>
 
-#include <future>
+#include <algorithm>
+#include <map>
 
 using namespace testing_support;
 using json = nlohmann::ordered_json;
@@ -71,7 +72,22 @@ void Rows(int count, int entity = 1) {
         ", 'Ato ' || :I, :I * 10); I = I + 1; END END");
 }
 
-// The progress actions the hub received for the user, in order.
+// The progress actions of a family's log lines, in the order the run reported them (the lines' numbers).
+std::vector<std::string> ReportedActions(const std::string& AClassName) {
+    std::map<int, std::string> byNumber;
+    for (auto& line : LogLinesWith("[" + AClassName + ".ThreadExecuteSend]")) {
+        const size_t open = line.find('['), close = line.find(']');
+        const size_t brace = line.find('{');
+        if (open == std::string::npos || close == std::string::npos || brace == std::string::npos) continue;
+        json progress = json::parse(line.substr(brace), nullptr, false);
+        if (progress.is_object()) byNumber[std::stoi(line.substr(open + 1, close - open - 1))] = progress["action"];
+    }
+    std::vector<std::string> out;
+    for (auto& [n, action] : byNumber) out.push_back(action);
+    return out;
+}
+
+// The progress actions the hub received for the user (the hub's queue may deliver them in another order).
 std::vector<std::string> HubActions(size_t expected) {
     auto posts = LogService().WaitFor(expected, [](const TRecordedRequest& r) {
         if (r.path != "/") return false;
@@ -420,7 +436,13 @@ TEST_F(AtosPessoal, PackageGoesOutAsKeyEnvelopesAndFinishWithProgressOnTheHub) {
         EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA_CTR C JOIN EZAVODO_REMESSA R ON R.ID = C.EZAVODO_REMESSA_ID "
                         "WHERE R.WS_PROTOCOLO = 'PK'"),
                   120);
-        EXPECT_EQ(HubActions(6), (std::vector<std::string>{"group_start", "group_start", "list", "send", "send", "group_end"}));
+        const std::vector<std::string> expected = {"group_start", "group_start", "list", "send", "send", "group_end"};
+        auto delivered = HubActions(6);
+        std::sort(delivered.begin(), delivered.end());
+        auto sorted = expected;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(delivered, sorted);
+        EXPECT_EQ(ReportedActions("TTestePacoteDTO_Controller"), expected);
     }
 }
 
@@ -489,9 +511,10 @@ TEST_F(AtosPessoal, MarkFailingAfterTheFinishIsLoggedAndTheClosedPackageIsNotCan
     EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA_CTR"), 1);  // the row before the failing one
     EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA_LOG WHERE EVENTO = 'TESTE PACOTE'"), 1);
     EXPECT_FALSE(LogLinesWith("TTestePacoteDTO_Controller.eZavodoExecute.Mark").empty());
-    auto actions = HubActions(6);
-    ASSERT_FALSE(actions.empty());
-    EXPECT_EQ(actions.back(), "group_end");
+    EXPECT_EQ(HubActions(6).size(), 6u);
+    auto reported = ReportedActions("TTestePacoteDTO_Controller");
+    ASSERT_FALSE(reported.empty());
+    EXPECT_EQ(reported.back(), "group_end");
 }
 
 TEST_F(AtosPessoal, EverySendIsAuditedThoughItIsAGet) {
