@@ -13,10 +13,12 @@
 #undef STATUS
 #endif
 
+#include "RadOzar/VariablesClass.h"
 #include "src/v2/eZavodo/AtosPessoal/ControllerClass.h"
 #include "src/v2/eZavodo/AtosPessoal/DAO/EZAVODO_REMESSA_CTRClass.h"
 #include "src/v2/eZavodo/AtosPessoal/Model/FinalizarEnvioDTOClass.h"
 
+#include <atomic>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -45,6 +47,16 @@ class TTestePacote_List : public TAtosPessoalModelList<TTesteEnvelope_Model> {
 public:
     TFinalizarEnvioDTO_Model Finish;
 };
+
+// Whether the last listing found its run's own connection as the thread's framework connection.
+inline std::atomic<int>& ListingSawItsConnection() {
+    static std::atomic<int> seen{-1};
+    return seen;
+}
+inline void NoteFrameworkConnection(const TRecParamsAtosPessoal& AParams) {
+    TVariables* current = TVariables::Current();
+    ListingSawItsConnection() = current && AParams.Connection && current->SystemInformation.Station.SystemOperation.Application.SGBD.Database.Connection == AParams.Connection;
+}
 
 inline std::vector<std::unique_ptr<TTesteAtoDTO_Model>> ReadTesteAto(IConnection& AConnection) {
     std::vector<std::unique_ptr<TTesteAtoDTO_Model>> rows;
@@ -81,6 +93,7 @@ inline void MarkTesteAto(const TRecParamsAtosPessoal& AParams, const TTesteAtoDT
 class TTesteAtoDTO_DAO : public TAtosPessoalDAO<TTesteAtoDTO_Model, TTesteAtoDTO_List> {
 public:
     std::unique_ptr<TModelListBase> GetList() override {
+        NoteFrameworkConnection(FParams);
         auto list = std::make_unique<TTesteAtoDTO_List>();
         for (auto& row : ReadTesteAto(*FParams.Connection)) list->Add(std::move(row));
         return list;
@@ -97,6 +110,7 @@ public:
 class TTestePacoteDTO_DAO : public TAtosPessoalDAO<TTesteEnvelope_Model, TTestePacote_List> {
 public:
     std::unique_ptr<TModelListBase> GetList() override {
+        NoteFrameworkConnection(FParams);
         auto rows = ReadTesteAto(*FParams.Connection);
         auto list = std::make_unique<TTestePacote_List>();
         const size_t per = FParams.DAO.RegistrosPorEnvio > 0 ? FParams.DAO.RegistrosPorEnvio : 50;

@@ -318,6 +318,7 @@ TEST_F(AtosPessoal, OneStepFamilyPostsEveryRecordAndMarksEachUnderV2AndV3) {
         SetUp();
         Rows(3);
         Sql("UPDATE TESTE_ATO SET VALOR = NULL WHERE ID = 2");
+        ListingSawItsConnection() = -1;
         auto res = ApiClient()->Get(Route(version, "testeato"));
         ASSERT_TRUE(res) << version;
         ASSERT_EQ(res->status, 200) << version << res->body;
@@ -337,6 +338,8 @@ TEST_F(AtosPessoal, OneStepFamilyPostsEveryRecordAndMarksEachUnderV2AndV3) {
             EXPECT_EQ(posted.contains("campoVersao2"), version == "v3") << sent[i].body;
         }
         EXPECT_TRUE(json::parse(sent[1].body)["valor"].is_null()) << sent[1].body;
+        // The run's framework state was its own: the DAO found the run's connection published.
+        EXPECT_EQ(ListingSawItsConnection(), 1);
         // The answer is the last record's; every record has its control row under its own submission.
         const std::string lastCode = body["data"]["data"]["modelArray"][0]["codigoRegistroInformacao"];
         EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA_CTR WHERE STATUS = 1 AND ENTIDADE_ID = 1"), 3);
@@ -407,6 +410,7 @@ TEST_F(AtosPessoal, PackageGoesOutAsKeyEnvelopesAndFinishWithProgressOnTheHub) {
     for (const std::string version : {"v2", "v3"}) {
         SetUp();
         Rows(120);
+        ListingSawItsConnection() = -1;
         Ezv().Answer("/atosdepessoal/testepacote/finalizarEnvio", 200,
                      R"({"codigoRegistroInformacao":"PK","idRemessaOnline":777,"restricoesCONs":[]})");
         auto res = ApiClient()->Get(Route(version, "testepacote"));
@@ -429,6 +433,7 @@ TEST_F(AtosPessoal, PackageGoesOutAsKeyEnvelopesAndFinishWithProgressOnTheHub) {
             records += envelope.size();
         }
         EXPECT_EQ(records, 120u);
+        EXPECT_EQ(ListingSawItsConnection(), 1);
         EXPECT_EQ(json::parse(sent[1].body).size(), 50u);
         EXPECT_EQ(sent[4].path, "/atosdepessoal/testepacote/finalizarEnvio/");
         json finish = json::parse(sent[4].body);
