@@ -7,12 +7,6 @@
 // listing fail, "falha-marca" the control row of that row.
 #pragma once
 
-// <arpa/nameser.h>, which the HTTP client's header brings into the tests' precompiled header, defines
-// STATUS as a macro; the models' STATUS columns need the plain name.
-#ifdef STATUS
-#undef STATUS
-#endif
-
 #include "RadOzar/VariablesClass.h"
 #include "src/v2/eZavodo/AtosPessoal/ControllerClass.h"
 #include "src/v2/eZavodo/AtosPessoal/DAO/EZAVODO_REMESSA_CTRClass.h"

@@ -11,6 +11,7 @@
 #include "platform/web/Horse.h"
 #include "src/v2/eZavodo/AtosPessoal/Controller/RemessaLogClass.h"
 #include "src/v2/eZavodo/AtosPessoal/LibraryMapClass.h"
+#include "src/v2/eZavodo/AtosPessoal/Model/DocumentoAtosPessoalDTOClass.h"
 #include "tests/ezavodo/AtosPessoalFamily.h"
 #include "tests/fakes/FakeEzavodo.h"
 #include "tests/fakes/ServerFixture.h"
@@ -218,6 +219,12 @@ TEST(AtosPessoalPayload, InternalKeysAndEmptyTextsStayOutOfTheBody) {
     m.Fnome = "Ato";
     m.Fvalor = 5;
     EXPECT_EQ(m.PayloadJson().dump(), R"({"nome":"Ato","valor":5})");
+    TDocumentoAtosPessoalDTO_Model document;
+    document.Farquivo = "JVBERi0=";
+    document.FnomeArquivo = "lei.pdf";
+    document.FEXT_LEI_CODIGO = 12;
+    document.FEXT_ARQ_REPOSITORIO = "S";
+    EXPECT_EQ(document.PayloadJson().dump(), R"({"arquivo":"JVBERi0=","nomeArquivo":"lei.pdf"})");
     TFinalizarEnvioDTO_Model finish;
     finish.FchavePacote = "PCT-1";
     finish.FquantidadeRegistros = 3;

@@ -12,6 +12,11 @@
 
 #include <nlohmann/json.hpp>
 
+// A system header (<arpa/nameser.h>, brought in with the HTTP library) defines STATUS as a macro; the
+// STATUS column keeps its plain name here.
+#pragma push_macro("STATUS")
+#undef STATUS
+
 class TAtosPessoalModel : public TModelBase {
     NB_MODEL(TAtosPessoalModel, NoTable())
     virtual nlohmann::ordered_json PayloadJson() const { return WithoutEmpty(ToJson()); }
@@ -49,3 +54,5 @@ class TAtosPessoalModelEx : public TAtosPessoalModel {
 
 template <class T>
 class TAtosPessoalModelList : public TModelList<T> {};
+
+#pragma pop_macro("STATUS")

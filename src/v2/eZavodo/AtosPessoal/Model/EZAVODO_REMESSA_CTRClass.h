@@ -6,6 +6,11 @@
 #include "RadOzar/AttributesClass.h"
 #include "RadOzar/ModelClass.h"
 
+// A system header (<arpa/nameser.h>, brought in with the HTTP library) defines STATUS as a macro; the
+// STATUS column keeps its plain name here.
+#pragma push_macro("STATUS")
+#undef STATUS
+
 class TEZAVODO_REMESSA_CTR_Model : public TRadOzarModel {
     NB_MODEL_EXTENDS(TEZAVODO_REMESSA_CTR_Model, TRadOzarModel,
                      NoTable()
@@ -38,3 +43,5 @@ class TEZAVODO_REMESSA_CTR_Model : public TRadOzarModel {
 };
 
 class TEZAVODO_REMESSA_CTR_List : public TRadOzarModel_List<TEZAVODO_REMESSA_CTR_Model> {};
+
+#pragma pop_macro("STATUS")
