@@ -9,7 +9,9 @@
 #include "Zedirivez/lib/ServerConfig.h"
 #include "platform/text/BrFormat.h"
 #include "platform/web/Horse.h"
+#include "RadOzar/VarsPYXClass.h"
 #include "src/v2/eZavodo/AtosPessoal/Controller/RemessaLogClass.h"
+#include "src/v2/eZavodo/AtosPessoal/DAO/EZAVODO_REMESSAClass.h"
 #include "src/v2/eZavodo/AtosPessoal/LibraryMapClass.h"
 #include "src/v2/eZavodo/AtosPessoal/Model/DocumentoAtosPessoalDTOClass.h"
 #include "tests/ezavodo/AtosPessoalFamily.h"
@@ -316,6 +318,37 @@ TEST_F(AtosPessoal, SubmissionLogTurnsErrorTextsIntoItemsAndOneRow) {
     EXPECT_THROW(TRemessaLog_Controller::GetErrRemessaLog(connection, -1, "", "EVT", "[1,2]", TRequestRef(request)),
                  std::exception);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA_LOG"), 0);
+}
+
+// ---- control rows and submission records ------------------------------------------------------------
+
+TEST_F(AtosPessoal, ControlRowsWriteUnsetKeysAsNullAndCancelOnlyTheirSubmission) {
+    auto connection = TLibFunctionsDatabase::newConnection();
+    TVarsPYX vars(connection);
+    TEZAVODO_REMESSA_CTR_Model row;
+    row.FID = -1;
+    row.FEZAVODO_REMESSA_ID = 15;
+    row.FTBL_CONTRATO_ID = 7;
+    row.FSTATUS = 1;
+    row.FREFERENCIA = TBrFormat::EncodeDateTime(2025, 1, 31);
+    TEZAVODO_REMESSA_CTR_DAO::SaveModel(connection, row);
+    EXPECT_GT(row.FID, 0);
+    const std::string id = std::to_string(row.FID);
+    EXPECT_EQ(Text("SELECT ENTIDADE_ID FROM EZAVODO_REMESSA_CTR WHERE ID = " + id), "<null>");
+    EXPECT_EQ(Text("SELECT TBL_CARGOS_ID FROM EZAVODO_REMESSA_CTR WHERE ID = " + id), "<null>");
+    EXPECT_EQ(Count("SELECT TBL_CONTRATO_ID FROM EZAVODO_REMESSA_CTR WHERE ID = " + id), 7);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA_CTR WHERE REFERENCIA = '2025-01-31'"), 1);
+    Sql("INSERT INTO EZAVODO_REMESSA_CTR (EZAVODO_REMESSA_ID, STATUS) VALUES (15, 3)");
+    Sql("INSERT INTO EZAVODO_REMESSA_CTR (EZAVODO_REMESSA_ID, STATUS) VALUES (16, 1)");
+    TEZAVODO_REMESSA_CTR_DAO::SoftDeleteByRemessa(connection, 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA_CTR WHERE STATUS = 3"), 1);
+    TEZAVODO_REMESSA_CTR_DAO::SoftDeleteByRemessa(connection, 15);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA_CTR WHERE EZAVODO_REMESSA_ID = 15 AND STATUS = 3"), 2);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA_CTR WHERE EZAVODO_REMESSA_ID = 16 AND STATUS = 1"), 1);
+    // A cancellation of a submission that has no row writes nothing and raises nothing.
+    TRequestContent request;
+    EXPECT_NO_THROW(TEZAVODO_REMESSA_DAO::UpdateCancel(TRequestRef(request), connection, 999, "x"));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA"), 0);
 }
 
 // ---- one-step send -----------------------------------------------------------------------------------
