@@ -26,6 +26,9 @@ namespace {
 
 const char* const kFail = "Não foi possível enviar o evento para o sistema eZavodo.";
 const char* const kPoolName = "atosPessoal";
+// At most this many background sends run at once, and this many wait; a send beyond them is refused.
+constexpr size_t kPoolWorkers = 4;
+constexpr size_t kPoolQueue = 100;
 
 bool IsBadRequest(const std::string& AMessage) { return AMessage.find("BAD_REQUEST") != std::string::npos; }
 
@@ -513,6 +516,8 @@ void TAtosPessoalController::Route(THorseRequest& Req, THorseResponse& Res, cons
     // The job owns the run's lock: it is released when the job ends, or when a stopping pool drops it.
     auto release = std::shared_ptr<void>(nullptr, [key = lock.Detach()](void*) { ReleaseRun(key); });
     TAtosPessoalFamily family = AFamily;
+    static std::once_flag configured;
+    std::call_once(configured, [] { horse::TWorkerPools::Configure(kPoolName, kPoolWorkers, kPoolQueue); });
     const bool queued = horse::TWorkerPools::Pool(kPoolName).Enqueue(
         [copy, release, family, AFactory]() {
             try {

@@ -13,8 +13,8 @@
 // route handler. One run at a time per management unit and family: a second request while one runs is
 // answered 409. A failed run is answered 400 with the run's failure envelope; a successful one 200 with
 // the envelope around the run's answer. Background families answer at once and run on the bounded pool
-// "atosPessoal" (stopped with the server), reporting progress to the messaging hub. Every send, a GET, is
-// audited explicitly.
+// "atosPessoal" (4 at once, 100 waiting, then 503; stopped with the server, which lets running sends end),
+// reporting progress to the messaging hub. Every send, a GET, is audited explicitly.
 #pragma once
 
 #include "Zedirivez/Horse/ezavodo/ezavodo_configModelClass.h"
