@@ -252,6 +252,37 @@ TEST(AtosPessoalProgress, MessagesCarryActionOrderAndJsonDataLast) {
     for (auto& c : cases) EXPECT_EQ(TAtosPessoalController::GetWebSocket(c.tag, c.message, c.data), c.expected);
 }
 
+TEST(AtosPessoalProgress, TitledAndGroupedFormOfPassSends) {
+    struct Case {
+        const char* name;
+        std::vector<int32_t> numbers;
+        const char* group;
+        TTypeWebSocket tag;
+        const char* data;
+        const char* expected;
+    } cases[] = {
+        {"second pass numbered", {1, 2}, "", TTypeWebSocket::twsSend, "",
+         R"({"action":"send","order":4,"data":"","message":"Folha Complementar.001: Enviando"})"},
+        {"a first pass has no number", {1, 1}, "", TTypeWebSocket::twsSend, "",
+         R"({"action":"send","order":4,"data":"","message":"Folha Complementar: Enviando"})"},
+        {"one entry has no number", {3}, "", TTypeWebSocket::twsSend, "",
+         R"({"action":"send","order":4,"data":"","message":"Folha Complementar: Enviando"})"},
+        {"start keeps its text", {1, 3}, "", TTypeWebSocket::twsStart, "",
+         R"({"action":"start","order":0,"data":"","message":"Enviando"})"},
+        {"grouped, no error", {1}, "fp_normal", TTypeWebSocket::twsGroupEnd, "",
+         R"({"fp_normal":{"action":"group_end","order":7,"data":"","message":"Folha Complementar: Enviando","status":true}})"},
+        {"grouped, an error", {1}, "fp_normal", TTypeWebSocket::twsSendError, "falhou",
+         R"({"fp_normal":{"action":"send_error","order":6,"data":"falhou","message":"Folha Complementar: Enviando","status":false}})"},
+    };
+    for (auto& c : cases) {
+        TRecParamsAtosPessoal params;
+        params.Arrays.ArrInteger = c.numbers;
+        params.Constants.TXT_SUB_TITLE = "Folha Complementar";
+        params.Constants.TXT_SUB_GROUP = c.group;
+        EXPECT_EQ(TAtosPessoalController::GroupedProgress(params, c.tag, "Enviando", c.data), c.expected) << c.name;
+    }
+}
+
 // ---- submission log ----------------------------------------------------------------------------------
 
 TEST_F(AtosPessoal, SubmissionLogTurnsErrorTextsIntoItemsAndOneRow) {

@@ -14,6 +14,7 @@
 #include "src/v2/eZavodo/AtosPessoal/Model/WebSocketClass.h"
 
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -450,6 +451,32 @@ std::string TAtosPessoalController::GetWebSocket(TTypeWebSocket ATag, const std:
 void TAtosPessoalController::SendProgress(TParamsAtosPessoal& ASender, TTypeWebSocket ATag, const std::string& AMessage,
                                           const std::string& AData, const std::string& AClassName) {
     const std::string text = json::parse(GetWebSocket(ATag, AMessage, AData)).dump();
+    if (ASender.FParams.Request.IsSnapshot())
+        TWebSocketMessage::sendMessage(text, *ASender.FParams.Request.snapshot, TtypeMessage::tmPrivate, true);
+    TAtosPessoalLib::PrintLogEx(AClassName + ".ThreadExecuteSend", text, TServerSettings::ShowLogs);
+}
+
+std::string TAtosPessoalController::GroupedProgress(const TRecParamsAtosPessoal& AParams, TTypeWebSocket ATag,
+                                                   const std::string& AMessage, const std::string& AData) {
+    std::string suffix;
+    const auto& numbers = AParams.Arrays.ArrInteger;
+    if (numbers.size() >= 2 && numbers[1] >= 2) {
+        char pass[16];
+        std::snprintf(pass, sizeof pass, ".%03d", numbers[1] - 1);
+        suffix = pass;
+    }
+    const std::string label = AParams.Constants.TXT_SUB_TITLE + suffix + ": ";
+    const bool plain = ATag == TTypeWebSocket::twsStart || ATag == TTypeWebSocket::twsEnd;
+    json progress = json::parse(GetWebSocket(ATag, plain ? AMessage : label + AMessage, AData));
+    if (AParams.Constants.TXT_SUB_GROUP.empty()) return progress.dump();
+    progress["status"] = AData.empty();
+    return json{{AParams.Constants.TXT_SUB_GROUP, progress}}.dump();
+}
+
+void TAtosPessoalController::SendGroupedProgress(TParamsAtosPessoal& ASender, TTypeWebSocket ATag,
+                                                 const std::string& AMessage, const std::string& AData,
+                                                 const std::string& AClassName) {
+    const std::string text = GroupedProgress(ASender.FParams, ATag, AMessage, AData);
     if (ASender.FParams.Request.IsSnapshot())
         TWebSocketMessage::sendMessage(text, *ASender.FParams.Request.snapshot, TtypeMessage::tmPrivate, true);
     TAtosPessoalLib::PrintLogEx(AClassName + ".ThreadExecuteSend", text, TServerSettings::ShowLogs);

@@ -81,6 +81,15 @@ public:
     static void SendProgress(TParamsAtosPessoal& ASender, TTypeWebSocket ATag, const std::string& AMessage,
                              const std::string& AData, const std::string& AClassName);
 
+    // The titled and grouped form (families that send in passes, such as payroll): the text gets the label
+    // TXT_SUB_TITLE + ".nnn" (pass n - 1 when Arrays.ArrInteger holds a second entry n of 2 or more) + ": "
+    // (not for twsStart and twsEnd); with TXT_SUB_GROUP the progress object goes under that key with
+    // "status": true when the data is empty, false when not.
+    static std::string GroupedProgress(const TRecParamsAtosPessoal& AParams, TTypeWebSocket ATag,
+                                       const std::string& AMessage, const std::string& AData);
+    static void SendGroupedProgress(TParamsAtosPessoal& ASender, TTypeWebSocket ATag, const std::string& AMessage,
+                                    const std::string& AData, const std::string& AClassName);
+
     // The run record of a family for a request (route version, constants, 50 records per envelope).
     static TRecParamsAtosPessoal MakeParams(const TAtosPessoalFamily& AFamily, TRequestRef ARequest);
 
