@@ -48,6 +48,8 @@ const auto* env = ::testing::AddGlobalTestEnvironment(new TServerEnvironment(
         TApLib::Provide("testeato", TesteAtoGET);
         TApLib::Provide("testepacote", TestePacoteGET);
         TApLib::RegisterFamilies();
+        // A kind other than GET or POST registers nothing.
+        TApLib::RegisterHorse(TTipoRequisicao::trDelete, TesteAtoGET, "atospessoal", "semrota", "enviar", ":codigo_ug");
     },
     std::string("EzavodoCodigoAcesso=") + kCodigoAcesso + "\r\nEzavodoSenha=" + kSenha +
         "\r\nEzavodoUrlProducao=" + Ezv().BaseUrl() +
@@ -156,6 +158,31 @@ TEST(AtosPessoalLib, VersionsFollowThePathAndV3Wins) {
     }
     EXPECT_EQ(TApLib::GeteZavodoVersionByType(TeZavodoVersion::tevV2), "v2");
     EXPECT_EQ(TApLib::GeteZavodoVersionByType(TeZavodoVersion::tevV1), "");
+}
+
+TEST(AtosPessoalRoutes, EachFamilyOfTheTableHasBothVersionsAndNothingElse) {
+    struct Case {
+        std::string path;
+        bool post;
+        bool served;
+    } cases[] = {
+        {Route("v2", "servicosGerais", "cancelamentoremessa"), true, true},
+        {Route("v3", "servicosGerais", "cancelamentoremessa"), true, true},
+        {Route("v2", "servidor"), false, false},  // a family of the table that has not provided its handler
+        {Route("v4", "testeato"), false, false},
+        {Route("v2", "semrota"), false, false},
+    };
+    for (auto& c : cases) {
+        auto res = c.post ? ApiClient()->Post(c.path, "{}", "application/json") : ApiClient()->Get(c.path);
+        ASSERT_TRUE(res) << c.path;
+        EXPECT_EQ(res->status != 404, c.served) << c.path << " " << res->status;
+    }
+    auto res = ApiClient()->Delete(Route("v2", "semrota"));
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 404);
+    bool listed = false;
+    for (auto& f : TApLib::Families()) listed = listed || f.Resource == "testeato";
+    EXPECT_TRUE(listed);
 }
 
 TEST(AtosPessoalLib, PathsOfTheRouteParts) {
