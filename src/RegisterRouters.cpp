@@ -12,6 +12,8 @@
 #include "src/v2/Controller/ezavodo_configClass.h"
 #include "src/v2/Controller/solicitacoes_alteracao_webClass.h"
 #include "src/v2/Controller/tbl_funcionarioClass.h"
+#include "src/v2/eZavodo/AtosPessoal/Controller/CancelaTransmissaoDTOClass.h"
+#include "src/v2/eZavodo/AtosPessoal/LibraryMapClass.h"
 #include "src/v2/Model/funcaopessoaldiariaClass.h"
 #include "src/v2/Model/funcionariofolhaClass.h"
 #include "src/v2/Model/solicitacoes_alteracao_webClass.h"
@@ -71,6 +73,8 @@ const TRegistration kRegistrations[] = {
     TQuadroVagasEnviarDTO_Controller::RegisterHorse,
     TResultadoConcursoComplementoDTO_Controller::RegisterHorse,
     TServidorEnviarDTO_Controller::RegisterHorse,
+    // The routes of the personnel-acts families that provided their handlers above, from one table.
+    TAtosPessoalLib::RegisterFamilies,
     NB_ENTITY("tbl_faltas", TTblFaltasModelClass, "TTblFaltasControllerV2Class"),
     NB_ENTITY("tbl_contr_hextra", TTblContrHextraModelClass, "TTblContrHextraControllerV2Class"),
     NB_ENTITY("tbl_contrato", TTblContratoModelClass, "TTblContratoControllerV2Class"),

@@ -540,6 +540,16 @@ const std::vector<TExpectedModel>& Expected() {
          {"ws_usuario", "wsUsuario", fstInteger, ""},
          {"ws_data_recepcao", "wsDataRecepcao", fstDateTime, ""},
          {"ambiente", "ambiente", fstInteger, ""}}},
+    {"TRemessaLog_Model", "EZAVODO_REMESSA_LOG", {
+         {"id", "id", fstInteger, "PK"},
+         {"id_remessa_online", "idRemessaOnline", fstInteger, ""},
+         {"evento", "evento", fstString, ""},
+         {"id_registro", "idRegistro", fstInteger, ""},
+         {"identificador", "identificador", fstString, ""},
+         {"mensagem", "mensagem", fstString, ""},
+         {"response_content", "responseContent", fstString, ""},
+         {"datamod", "datamod", fstDateTime, ""},
+         {"usuario", "usuario", fstInteger, ""}}},
     };
     return models;
 }
@@ -620,6 +630,8 @@ TEST(EntityModels, EveryEntityOfTheRegistrationServesARegisteredModel) {
     for (auto& e : Expected()) {
         // The submission record is written only by the eZavodo exchange: no route serves it.
         if (std::string(e.className) == "TEzavodoRemessaModelClass") continue;
+        // The submission log is written only by the personnel-acts sends: no route serves it.
+        if (std::string(e.className) == "TRemessaLog_Model") continue;
         const TModelMeta* meta = TModelMeta::Find(e.className);
         ASSERT_NE(meta, nullptr) << e.className;
         EXPECT_NE(TRegisterRouters::Entity(*meta), nullptr) << e.className;

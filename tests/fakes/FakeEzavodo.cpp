@@ -87,7 +87,32 @@ void TFakeEzavodo::Clear() {
     loginFailures_ = 0;
 }
 
+void TFakeEzavodo::Hold(const std::string& path) {
+    std::lock_guard lock(holdMutex_);
+    held_ = Norm(path);
+    waiting_ = 0;
+}
+
+void TFakeEzavodo::Release() {
+    std::lock_guard lock(holdMutex_);
+    held_.clear();
+    holdCv_.notify_all();
+}
+
+bool TFakeEzavodo::WaitHeld(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(holdMutex_);
+    return holdCv_.wait_for(lock, timeout, [this] { return waiting_ > 0; });
+}
+
 void TFakeEzavodo::Serve(const httplib::Request& req, httplib::Response& res) {
+    {
+        std::unique_lock hold(holdMutex_);
+        if (!held_.empty() && Norm(req.path) == held_) {
+            ++waiting_;
+            holdCv_.notify_all();
+            holdCv_.wait_for(hold, std::chrono::seconds(30), [this] { return held_.empty(); });
+        }
+    }
     std::lock_guard lock(mutex_);
     TEzavodoCall call{req.method, req.path, {}, req.headers, req.body, {}};
     for (auto& [name, value] : req.params) call.query.emplace(name, value);
@@ -126,6 +151,9 @@ void TFakeEzavodo::Serve(const httplib::Request& req, httplib::Response& res) {
             once->second.pop_front();
         } else if (auto set = answers_.find(Norm(req.path)); set != answers_.end()) {
             answer = set->second;
+        } else if (const std::string p = Norm(req.path);
+                   p.size() >= 13 && p.compare(p.size() - 13, 13, "/iniciarEnvio") == 0) {
+            answer = {200, nlohmann::ordered_json{{"chavePacote", "PCT-" + std::to_string(++packages_)}}.dump()};
         } else {
             ++records_;
             answer = {200, nlohmann::ordered_json{{"codigoRegistroInformacao", "REG-" + std::to_string(records_)},

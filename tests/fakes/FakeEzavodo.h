@@ -5,13 +5,19 @@
 //   - every other path: 401 unless the header "AUTH_TOKEN" holds a key that is still valid (ExpireKeys ends
 //     them all); then the answer set for the path (Answer, optionally for one call only), by default an
 //     accepted record {"codigoRegistroInformacao": "REG-<n>", "idRemessaOnline": <n>, "restricoesCONs": []}.
+//   - the partial-send handshake of the personnel acts: a path ending in "/iniciarEnvio" answers a new package
+//     key {"chavePacote": "PCT-<n>"} by default; the parts ("enviarParcial", with ?chavePacote=), the finish
+//     ("finalizarEnvio") and the cancellation ("cancelarEnvioParcial?chavePacote=") answer as any send does.
 // Paths of the send end points match with or without their closing "/"; the login's path is exact.
+// Hold(path) makes calls to that path wait, without answering, until Release; WaitHeld waits for one.
 // Every request is recorded whole (method, path, query, headers, body as received, the key's unit) so tests
 // compare what the server sent byte for byte.
 #pragma once
 
 #include <httplib.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -50,6 +56,10 @@ public:
     // Every key issued so far stops being valid.
     void ExpireKeys();
 
+    void Hold(const std::string& path);
+    void Release();
+    bool WaitHeld(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
     std::vector<TEzavodoCall> Calls();
     std::vector<TEzavodoCall> Calls(const std::string& path);
     size_t Logins() { return Calls("/autenticacao/login").size(); }
@@ -75,6 +85,11 @@ private:
     std::map<std::string, TAnswer> answers_;
     std::map<std::string, std::deque<TAnswer>> onceAnswers_;
     std::vector<TEzavodoCall> calls_;
+    int packages_ = 0;
+    std::mutex holdMutex_;
+    std::condition_variable holdCv_;
+    std::string held_;
+    int waiting_ = 0;
 };
 
 }  // namespace testing_support

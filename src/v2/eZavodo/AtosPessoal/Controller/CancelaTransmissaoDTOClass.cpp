@@ -1,0 +1,108 @@
+#include "src/v2/eZavodo/AtosPessoal/Controller/CancelaTransmissaoDTOClass.h"
+
+#include "RadOzar/VarsPYXClass.h"
+#include "Zedirivez/Horse/ezavodo/ezavodo_configControllerClass.h"
+#include "Zedirivez/connections/FunctionsDatabase.h"
+#include "Zedirivez/lib/ReturnDefault.h"
+#include "Zedirivez/lib/ServerConfig.h"
+#include "src/v2/eZavodo/AtosPessoal/Controller/RemessaLogClass.h"
+#include "src/v2/eZavodo/AtosPessoal/DAO/CancelaTransmissaoDTOClass.h"
+#include "src/v2/eZavodo/AtosPessoal/DAO/EZAVODO_REMESSAClass.h"
+#include "src/v2/eZavodo/AtosPessoal/DAO/EZAVODO_REMESSA_CTRClass.h"
+#include "src/v2/eZavodo/AtosPessoal/LibraryMapClass.h"
+
+#include <stdexcept>
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+const char* const kClass = "TCancelaTransmissaoDTO_Controller";
+
+std::string PercentEncode(const std::string& AValue) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : AValue) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') out += static_cast<char>(c);
+        else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+bool IsNotFound(const std::string& AError) {
+    json error = json::parse(AError, nullptr, false);
+    if (!error.is_object()) return false;
+    auto it = error.find("statusCode");
+    return it != error.end() && it->is_number_integer() && it->get<int>() == 404;
+}
+
+void CancelLocally(THorseRequest& ARequest, const IConnectionPtr& AConnection, const TCancelaTransmissaoDTO_Model& AModel) {
+    TEZAVODO_REMESSA_CTR_DAO::SoftDeleteByRemessa(AConnection, AModel.FID);
+    TEZAVODO_REMESSA_DAO::UpdateCancel(TRequestRef(ARequest), AConnection, AModel.FID, AModel.Fjustificativa);
+}
+
+}  // namespace
+
+void TCancelaTransmissaoDTO_Controller::RegisterHorse() {
+    TAtosPessoalLib::Provide("servicosGerais", ExecuteRequestPOST);
+    TAtosPessoalLib::RegisterSwagger({&TCancelaTransmissaoDTO_Model::Meta()}, "atospessoal", "servicosGerais",
+                                     "cancelamentoremessa", ":codigo_ug", TTipoRequisicao::trPost);
+}
+
+TEzavodoRetornoList TCancelaTransmissaoDTO_Controller::eZavodoSend(THorseRequest& ARequest,
+                                                                   const TCancelaTransmissaoDTO_Model& AModel) {
+    try {
+        std::string unit;
+        TAtosPessoalLib::GetRequestValue(TRequestRef(ARequest), TRequestProperty::trpParams, "codigo_ug", unit);
+        TRecSendRequest request;
+        request.TipoRequisicao = TTipoRequisicao::trPost;
+        request.EndPoint = "/servicosGerais/cancelarPorCodigoRegistroInformacao?identificadorUnidadeGestora=" +
+                           PercentEncode(unit);
+        json body = AModel.ToJson();
+        request.Body = body.dump();
+        request.TerminarComBarra = false;
+        return TEzavodoConfigControllerClass::send(TRequestRef(ARequest), request, true);
+    } catch (const std::exception& e) {
+        TAtosPessoalLib::PrintLogEx(std::string(kClass) + ".eZavodoSend", e.what(), TServerSettings::ShowLogs);
+        throw;
+    }
+}
+
+void TCancelaTransmissaoDTO_Controller::ExecuteRequestPOST(THorseRequest& ARequest, THorseResponse& AResponse) {
+    IConnectionPtr connection = TLibFunctionsDatabase::newConnection(ARequest);
+    TVarsPYX vars(connection);
+    std::unique_ptr<TCancelaTransmissaoDTO_List> list;
+    try {
+        list = TCancelaTransmissaoDTO_DAO::GetList(connection, ARequest);
+    } catch (const std::exception& e) {
+        AResponse.Send(TReturnDefault::getReturn(false, e.what(), "Não foi possível enviar o evento para o sistema eZavodo."))
+            .Status(400);
+        return;
+    }
+    std::string ezavodoError;
+    try {
+        for (auto& item : list->ModelList()) {
+            const auto& model = static_cast<const TCancelaTransmissaoDTO_Model&>(*item);
+            try {
+                eZavodoSend(ARequest, model);
+            } catch (const std::exception& e) {
+                ezavodoError = e.what();
+                if (!IsNotFound(ezavodoError)) throw;
+            }
+            CancelLocally(ARequest, connection, model);
+        }
+        AResponse.Send(TReturnDefault::getReturn(true, "Remessa cancelada com sucesso.", "")).Status(200);
+    } catch (const std::exception& e) {
+        const std::string message = e.what();
+        TReturnError items = TRemessaLog_Controller::GetErrRemessaLog(connection, -1, "", "CANCELAR REMESSA",
+                                                                      ezavodoError, TRequestRef(ARequest));
+        TAtosPessoalLib::PrintLogEx(std::string(kClass) + ".ExecuteRequestPOST", message, TServerSettings::ShowLogs);
+        AResponse.Send(TReturnDefault::getReturn(false, items.error(TCastJson::tcJson),
+                                                 "Não foi possível cancelar a remessa no sistema e-Zavodo"))
+            .Status(400);
+    }
+}

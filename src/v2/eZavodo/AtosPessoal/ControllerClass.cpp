@@ -1,0 +1,577 @@
+#include "src/v2/eZavodo/AtosPessoal/ControllerClass.h"
+
+#include "RadOzar/VarsPYXClass.h"
+#include "Zedirivez/Horse/controllers/WebSocketMessage.h"
+#include "Zedirivez/Horse/ezavodo/ezavodo_configControllerClass.h"
+#include "Zedirivez/connections/FunctionsDatabase.h"
+#include "Zedirivez/lib/LibFunctionsAudit.h"
+#include "Zedirivez/lib/ReturnDefault.h"
+#include "Zedirivez/lib/ServerConfig.h"
+#include "platform/web/WorkerPool.h"
+#include "src/v2/eZavodo/AtosPessoal/Controller/RemessaLogClass.h"
+#include "src/v2/eZavodo/AtosPessoal/LibraryMapClass.h"
+#include "src/v2/eZavodo/AtosPessoal/Model/FinalizarEnvioDTOClass.h"
+#include "src/v2/eZavodo/AtosPessoal/Model/WebSocketClass.h"
+
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+
+using json = nlohmann::ordered_json;
+using TPE = TTypeProcessError;
+using TWS = TTypeWebSocket;
+
+namespace {
+
+const char* const kFail = "Não foi possível enviar o evento para o sistema eZavodo.";
+const char* const kPoolName = "atosPessoal";
+// At most this many background sends run at once, and this many wait; a send beyond them is refused.
+constexpr size_t kPoolWorkers = 4;
+constexpr size_t kPoolQueue = 100;
+
+bool IsBadRequest(const std::string& AMessage) { return AMessage.find("BAD_REQUEST") != std::string::npos; }
+
+void LogStep(const std::string& AClassName, const std::string& AStep, const std::string& AMessage) {
+    if (!IsBadRequest(AMessage)) TAtosPessoalLib::PrintLogEx(AClassName + AStep, AMessage, TServerSettings::ShowLogs);
+}
+
+std::string ReplaceAll(std::string AText, const std::string& AFrom, const std::string& ATo) {
+    for (size_t pos = 0; (pos = AText.find(AFrom, pos)) != std::string::npos; pos += ATo.size())
+        AText.replace(pos, AFrom.size(), ATo);
+    return AText;
+}
+
+json Failure(const std::string& AData) { return TReturnDefault::getReturn(false, AData, kFail); }
+
+json Success(TRequestRef ARequest, const TEzavodoRetornoList& AList) {
+    json data = AList.ToJson();
+    return TReturnDefault::getReturn(ARequest, true, &data, "");
+}
+
+bool Accepted(const TEzavodoRetornoList& AList, int32_t& AId) {
+    AId = AList.Count() > 0 ? AList.Items[0].FIdControleInterno : 0;
+    return AId > 0;
+}
+
+// The error log of a failed step: one submission-log row, the step's log line, the items as JSON text.
+std::string ErrorLog(const TRecParamsAtosPessoal& W, const std::string& AMessage, const std::string& AClassName,
+                     const std::string& AStep) {
+    TReturnError items =
+        TRemessaLog_Controller::GetErrRemessaLog(W.Connection, -1, "", W.Constants.TXT_EVENTO, AMessage, W.Request);
+    LogStep(AClassName, AStep, AMessage);
+    return items.error(TCastJson::tcJson);
+}
+
+IConnectionPtr NewConnection(TRequestRef ARequest) {
+    if (ARequest.IsLive()) return TLibFunctionsDatabase::newConnection(*ARequest.live);
+    if (ARequest.IsSnapshot()) return TLibFunctionsDatabase::newConnection(*ARequest.snapshot);
+    throw std::runtime_error("Requisição não informada.");
+}
+
+// What a run owns; freed when the run ends, the framework state last.
+struct TRunState {
+    std::unique_ptr<TVarsPYX> Vars;
+    std::unique_ptr<TAtosPessoalDAOBase> Master;
+    std::unique_ptr<TModelListBase> List;
+    std::unique_ptr<TRetornoInicioEnvioDTO_Model> Start;
+    bool Finished = false;  // eZavodo closed the package
+    ~TRunState() {
+        Start.reset();
+        List.reset();
+        Master.reset();
+        Vars.reset();
+    }
+};
+
+void StepList(TRecParamsAtosPessoal& W, TRunState& S) {
+    W.Process.Error = TPE::tpeErrorEmpty;
+    W.DAO.ModelList = nullptr;
+    try {
+        W = TAtosPessoalController::DoThreadCallback(W, TWS::twsGroupStart, "Buscando informações.", "");
+        S.Master->setObjectcs(W.DAO.Model, W.Connection, W.Request);
+        S.Master->FParams = W;
+        S.List = S.Master->GetList();
+        W = S.Master->FParams;
+        W.DAO.Master = S.Master.get();
+        W.DAO.ModelList = S.List.get();
+        if (S.List) W.Process.Error = S.List->Count() > 0 ? TPE::tpeErrorOK : TPE::tpeErrorSpecial;
+        if (W.Process.Error != TPE::tpeErrorOK) throw std::runtime_error("Nenhum registro encontrado.");
+        if (W.DAO.TotalRegistros <= 0) W.DAO.TotalRegistros = S.List->Count();
+        W = TAtosPessoalController::DoThreadCallback(
+            W, TWS::twsList, "Total de registros para processar: " + std::to_string(W.DAO.TotalRegistros), "");
+    } catch (const std::exception& e) {
+        if (W.Process.Error != TPE::tpeErrorSpecial) W.Process.Error = TPE::tpeErrorException;
+        W.Result = Failure(e.what());
+        W = TAtosPessoalController::DoThreadCallback(W, TWS::twsListError, kFail, e.what());
+    }
+    W.DAO.Master = S.Master.get();
+    W.DAO.ModelList = S.List.get();
+}
+
+// The open key that a refused key request names: the first element of its "objetoErro" array.
+std::string OpenKeyOf(const std::string& AMessage) {
+    json error = json::parse(AMessage, nullptr, false);
+    if (!error.is_object()) return std::string();
+    auto it = error.find("objetoErro");
+    if (it == error.end() || !it->is_array() || it->empty()) return std::string();
+    const json& first = (*it)[0];
+    if (first.is_string()) return first.get<std::string>();
+    if (first.is_object() && !first.empty() && first.begin().value().is_string())
+        return first.begin().value().get<std::string>();
+    return std::string();
+}
+
+void StepStart(TRecParamsAtosPessoal& W, TRunState& S, const std::string& AClassName) {
+    if (W.Constants.API_NIMBREL_EXTERNAL_START.empty()) return;
+    W.Process.Error = TPE::tpeErrorEmpty;
+    W.DAO.Model = nullptr;
+    W.SetObjects.ModelStart = nullptr;
+    TModelBase* finish = W.SetObjects.ModelEnd;  // what the DAO's list handed over
+    W.SetObjects.ModelEnd = nullptr;
+    W.Process.Number = 1;
+    try {
+        auto preSend = [&W, &S](int AIndex) {
+            if (!W.Events.OnPreSendStart) return;
+            W.DAO.Model = S.List->ModelList().at(AIndex).get();
+            W = TAtosPessoalController::DoPreSend(W);
+            W.DAO.Model = nullptr;
+        };
+        preSend(0);
+        W = TAtosPessoalController::DoThreadCallback(W, TWS::twsSend, "Solicitando ao TCE chave para envio.", "");
+        try {
+            S.Start = TAtosPessoalController::eZavodoSendStart(W.Request, W.Constants.API_NIMBREL_EXTERNAL_START,
+                                                               AClassName);
+        } catch (const std::exception& e) {
+            const std::string key = OpenKeyOf(e.what());
+            if (!key.empty()) {
+                W = TAtosPessoalController::DoThreadCallback(
+                    W, TWS::twsSend, "Solicitando ao TCE cancelamento da chave de envio.", "");
+                TAtosPessoalController::eZavodoSendCancel(W.Request, W.Constants.API_NIMBREL_EXTERNAL_CANCEL, key,
+                                                          AClassName);
+            }
+        }
+        if (!S.Start) {
+            preSend(W.Process.Number - 1);
+            W = TAtosPessoalController::DoThreadCallback(W, TWS::twsSend,
+                                                         "Segunda solicitação ao TCE da chave de envio.", "");
+            S.Start = TAtosPessoalController::eZavodoSendStart(W.Request, W.Constants.API_NIMBREL_EXTERNAL_START,
+                                                               AClassName);
+        }
+        if (S.Start) {
+            W.SetObjects.ModelStart = S.Start.get();
+            auto* end = dynamic_cast<TFinalizarEnvioDTO_Model*>(finish);
+            if (!end) throw std::runtime_error("Modelo de finalização do envio não definido.");
+            end->FchavePacote = S.Start->FchavePacote;
+            W.SetObjects.ModelEnd = end;
+            W.Process.Error = TPE::tpeErrorOK;
+        }
+    } catch (const std::exception& e) {
+        W.Process.Error = TPE::tpeErrorException;
+        const std::string items = ErrorLog(W, e.what(), AClassName, ".eZavodoExecute.Start");
+        W.Result = Failure(items);
+        W = TAtosPessoalController::DoThreadCallback(W, TWS::twsSendError, kFail, items);
+    }
+}
+
+void StepSend(TRecParamsAtosPessoal& W, TRunState& S, const std::string& AClassName) {
+    if (W.Constants.API_NIMBREL_EXTERNAL.empty()) return;
+    W.DAO.ChavePacote.clear();
+    W.Process.Error = TPE::tpeErrorOK;
+    W.DAO.Model = nullptr;
+    if (S.Start) W.DAO.ChavePacote = S.Start->FchavePacote;
+    try {
+        W = TAtosPessoalController::DoThreadCallback(W, TWS::twsSend, "Enviando dados ao TCE.", "");
+        for (auto& record : S.List->ModelList()) {
+            W.DAO.Model = record.get();
+            TEzavodoRetornoList answer = TAtosPessoalController::eZavodoSend(W, AClassName);
+            int32_t id = 0;
+            if (W.Constants.API_NIMBREL_EXTERNAL_END.empty() && Accepted(answer, id)) {
+                W.DAO.RemessaID = id;
+                S.Master->FParams = W;
+                S.Master->UpdateIDRemessa();
+            }
+            W.Result = Success(W.Request, answer);
+        }
+    } catch (const std::exception& e) {
+        W.Process.Error = TPE::tpeErrorException;
+        const std::string items = ErrorLog(W, e.what(), AClassName, ".eZavodoExecute.Send");
+        W.Result = Failure(items);
+        W = TAtosPessoalController::DoThreadCallback(W, TWS::twsSendError, kFail, items);
+    }
+    W.DAO.Model = nullptr;
+}
+
+void StepEnd(TRecParamsAtosPessoal& W, TRunState& S, const std::string& AClassName) {
+    W.Process.Error = TPE::tpeErrorOK;
+    W.DAO.Model = nullptr;
+    if (W.Constants.API_NIMBREL_EXTERNAL_END.empty()) return;
+    try {
+        TEzavodoRetornoList answer = TAtosPessoalController::eZavodoSendEnd(
+            W.Request, W.Constants.API_NIMBREL_EXTERNAL_END, W.SetObjects.ModelEnd, AClassName);
+        S.Finished = true;
+        W.Result = Success(W.Request, answer);
+        int32_t id = 0;
+        if (Accepted(answer, id)) {
+            // The package is closed at eZavodo: a mark that fails now is logged, and the run stands.
+            try {
+                for (auto& record : S.List->ModelList()) {
+                    W.DAO.Model = record.get();
+                    W.DAO.RemessaID = id;
+                    S.Master->FParams = W;
+                    S.Master->UpdateIDRemessa();
+                }
+            } catch (const std::exception& e) {
+                LogStep(AClassName, ".eZavodoExecute.Mark", e.what());
+                try {
+                    TRemessaLog_Controller::GetErrRemessaLog(W.Connection, -1, "", W.Constants.TXT_EVENTO, e.what(),
+                                                             W.Request);
+                } catch (const std::exception&) {
+                    // logged by the submission log itself
+                }
+            }
+            W.DAO.Model = nullptr;
+        }
+        W = TAtosPessoalController::DoThreadCallback(W, TWS::twsGroupEnd, "Término de processo de envio.", "");
+    } catch (const std::exception& e) {
+        W.Process.Error = TPE::tpeErrorException;
+        const std::string items = ErrorLog(W, e.what(), AClassName, ".eZavodoExecute.End");
+        W.Result = Failure(items);
+        W = TAtosPessoalController::DoThreadCallback(W, TWS::twsGroupEnd, kFail, items);
+    }
+}
+
+// One run at a time per management unit and family.
+std::mutex gRunsMutex;
+std::condition_variable gRunsIdle;
+std::set<std::string> gRuns;
+size_t gBackground = 0;
+
+class TRunLock {
+public:
+    explicit TRunLock(std::string AKey) : FKey(std::move(AKey)) {
+        std::lock_guard lock(gRunsMutex);
+        FOwned = gRuns.insert(FKey).second;
+    }
+    ~TRunLock() { Release(); }
+    bool Owned() const { return FOwned; }
+    void Release() {
+        if (!FOwned) return;
+        std::lock_guard lock(gRunsMutex);
+        gRuns.erase(FKey);
+        FOwned = false;
+    }
+    // Hands the lock to another owner (the background job).
+    std::string Detach() {
+        FOwned = false;
+        return FKey;
+    }
+
+private:
+    std::string FKey;
+    bool FOwned = false;
+};
+
+void ReleaseRun(const std::string& AKey) {
+    std::lock_guard lock(gRunsMutex);
+    gRuns.erase(AKey);
+    if (gBackground > 0) --gBackground;
+    gRunsIdle.notify_all();
+}
+
+void Audit(THorseRequest& Req, int AStatus, const json& ABody) {
+    TRecSendRequest none;
+    TLibFunctions::SendLogGw(Req, none, ABody.dump(), AStatus, "EZAVODO_ATOSPESSOAL");
+}
+
+}  // namespace
+
+void TWebSocket_Model::SetTag(TTypeWebSocket ATag) {
+    static const char* const kActions[] = {"start", "group_start", "list", "list_error", "send",
+                                           "send_record", "send_error", "group_end", "end"};
+    FTag = ATag;
+    FAction = kActions[static_cast<int>(ATag)];
+    FOrder = ATag == TTypeWebSocket::twsEnd ? 99 : static_cast<int32_t>(ATag);
+}
+
+TAtosPessoalOutcome TAtosPessoalController::Run(TRecParamsAtosPessoal AParams, const TDAOFactory& AFactory,
+                                                const std::string& AClassName) {
+    TRecParamsAtosPessoal W = std::move(AParams);
+    TAtosPessoalOutcome outcome;
+    {
+        TRunState S;
+        try {
+            const int32_t perEnvelope = W.DAO.RegistrosPorEnvio;
+            W.DAO.Clear();
+            W.DAO.RegistrosPorEnvio = perEnvelope;
+            S.Master = AFactory();
+            W.DAO.Master = S.Master.get();
+            W.SetObjects.Clear();
+            W.Process.Error = TPE::tpeErrorOK;
+            W.Connection = NewConnection(W.Request);
+            W.Result.reset();
+            S.Vars = std::make_unique<TVarsPYX>(W.Connection);
+            W = DoThreadCallback(W, TWS::twsGroupStart, "Inicio de processo de envio.", "");
+            StepList(W, S);
+            if (W.Process.Error == TPE::tpeErrorOK) StepStart(W, S, AClassName);
+            if (W.Process.Error == TPE::tpeErrorOK) StepSend(W, S, AClassName);
+            if (W.Process.Error == TPE::tpeErrorOK) StepEnd(W, S, AClassName);
+            if (W.Process.Error != TPE::tpeErrorOK && !S.Finished && S.Start && !S.Start->FchavePacote.empty())
+                eZavodoSendCancel(W.Request, W.Constants.API_NIMBREL_EXTERNAL_CANCEL, S.Start->FchavePacote,
+                                  AClassName);
+            if (W.Process.Error == TPE::tpeErrorEmpty) outcome.Message = "A chave de envio não foi recebida do TCE.";
+        } catch (const std::exception& e) {
+            W.Process.Error = TPE::tpeErrorException;
+            outcome.Message = e.what();
+            W.DAO.Clear();
+            W.SetObjects.Clear();
+            W = DoThreadCallback(W, TWS::twsSendError, "Erro no fim do processo de envio.", e.what());
+        }
+        outcome.Answer = W.Result;
+        outcome.Error = W.Process.Error;
+        W.DAO.Clear();
+        W.SetObjects.Clear();
+        W.Result.reset();
+    }
+    return outcome;
+}
+
+TEzavodoRetornoList TAtosPessoalController::eZavodoSend(const TRecParamsAtosPessoal& W, const std::string& AClassName) {
+    try {
+        if (!W.DAO.Model) throw std::runtime_error("Dados inválidos.");
+        std::string path = W.Constants.API_NIMBREL_EXTERNAL;
+        if (!W.DAO.ChavePacote.empty()) path += "?chavePacote=" + W.DAO.ChavePacote;
+        path = TAtosPessoalLib::GeteZavodoPathByNimbrelPath(W.Constants.API_NIMBREL_PATH, path);
+        auto* model = dynamic_cast<const TAtosPessoalModel*>(W.DAO.Model);
+        json payload = model ? model->PayloadJson() : TAtosPessoalModel::WithoutEmpty(W.DAO.Model->ToJson());
+        if (!payload.is_object()) throw std::runtime_error("JSON não definido.");
+        payload = W.DAO.Master ? W.DAO.Master->UpdateJSONByVersion(std::move(payload), W.eZavodoVersion) : payload;
+        json body = payload.contains("dados") ? payload["dados"] : payload;
+        TReturnDefault::ReplaceNoValue(body);
+        TRecSendRequest request;
+        request.TipoRequisicao = TTipoRequisicao::trPost;
+        request.EndPoint = path;
+        request.Body = ReplaceAll(body.dump(), "\\/", "/");
+        request.TerminarComBarra = false;
+        return TEzavodoConfigControllerClass::send(W.Request, request, true);
+    } catch (const std::exception& e) {
+        LogStep(AClassName, ".eZavodoSend", e.what());
+        throw std::runtime_error(e.what());
+    }
+}
+
+std::unique_ptr<TRetornoInicioEnvioDTO_Model> TAtosPessoalController::eZavodoSendStart(TRequestRef ARequest,
+                                                                                      const std::string& APath,
+                                                                                      const std::string& AClassName) {
+    try {
+        TRecSendRequest request;
+        request.TipoRequisicao = TTipoRequisicao::trGet;
+        request.EndPoint = APath;
+        request.TerminarComBarra = false;
+        json answer = TEzavodoConfigControllerClass::sendJson(ARequest, request, true);
+        auto model = std::make_unique<TRetornoInicioEnvioDTO_Model>();
+        if (auto it = answer.find("chavePacote"); it != answer.end() && !it->is_null())
+            model->FchavePacote = it->is_string() ? it->get<std::string>() : it->dump();
+        if (model->FchavePacote.empty()) throw std::runtime_error("Chave de envio não informada pelo TCE.");
+        return model;
+    } catch (const std::exception& e) {
+        LogStep(AClassName, ".eZavodoSendStart", e.what());
+        throw std::runtime_error(e.what());
+    }
+}
+
+TEzavodoRetornoList TAtosPessoalController::eZavodoSendEnd(TRequestRef ARequest, const std::string& APath,
+                                                           TModelBase* AModelEnd, const std::string& AClassName) {
+    try {
+        if (!AModelEnd) throw std::runtime_error("Modelo de finalização do envio não definido.");
+        json body = AModelEnd->ToJson();
+        TReturnDefault::ReplaceNoValue(body);
+        TRecSendRequest request;
+        request.TipoRequisicao = TTipoRequisicao::trPost;
+        request.EndPoint = APath;
+        request.Body = ReplaceAll(body.dump(), "\\/", "/");
+        return TEzavodoConfigControllerClass::send(ARequest, request, true);
+    } catch (const std::exception& e) {
+        LogStep(AClassName, ".eZavodoSendEnd", e.what());
+        throw std::runtime_error(e.what());
+    }
+}
+
+void TAtosPessoalController::eZavodoSendCancel(TRequestRef ARequest, const std::string& APath, const std::string& AKey,
+                                               const std::string& AClassName) {
+    if (AKey.empty()) return;
+    try {
+        TRecSendRequest request;
+        request.TipoRequisicao = TTipoRequisicao::trPost;
+        request.EndPoint = APath + "?chavePacote=" + AKey;
+        request.TerminarComBarra = false;
+        TEzavodoConfigControllerClass::sendJson(ARequest, request, true);
+    } catch (const std::exception& e) {
+        LogStep(AClassName, ".eZavodoSendCancel", e.what());
+    }
+}
+
+TRecParamsAtosPessoal TAtosPessoalController::DoThreadCallback(TRecParamsAtosPessoal AParams, TTypeWebSocket ATag,
+                                                               const std::string& AMessage, const std::string& AData) {
+    if (!AParams.Events.OnThreadCallback) return AParams;
+    auto callback = AParams.Events.OnThreadCallback;
+    TParamsAtosPessoal sender(std::move(AParams));
+    callback(sender, ATag, AMessage, AData);
+    return std::move(sender.FParams);
+}
+
+TRecParamsAtosPessoal TAtosPessoalController::DoPreSend(TRecParamsAtosPessoal AParams) {
+    if (!AParams.Events.OnPreSendStart) return AParams;
+    auto callback = AParams.Events.OnPreSendStart;
+    TParamsAtosPessoal sender(std::move(AParams));
+    callback(sender);
+    return std::move(sender.FParams);
+}
+
+std::string TAtosPessoalController::GetWebSocket(TTypeWebSocket ATag, const std::string& AMessage,
+                                                 const std::string& AData) {
+    json parsed = json::parse(AData, nullptr, false);
+    TWebSocket_Model model;
+    model.SetTag(ATag);
+    model.FData = AData;
+    model.FMessage = AMessage;
+    json out = json::object();
+    out["action"] = model.FAction;
+    out["order"] = model.FOrder;
+    out["data"] = model.FData;
+    out["message"] = model.FMessage;
+    if (!parsed.is_discarded()) {
+        out.erase("data");
+        out["data"] = parsed;
+    }
+    return out.dump();
+}
+
+void TAtosPessoalController::SendProgress(TParamsAtosPessoal& ASender, TTypeWebSocket ATag, const std::string& AMessage,
+                                          const std::string& AData, const std::string& AClassName) {
+    const std::string text = json::parse(GetWebSocket(ATag, AMessage, AData)).dump();
+    if (ASender.FParams.Request.IsSnapshot())
+        TWebSocketMessage::sendMessage(text, *ASender.FParams.Request.snapshot, TtypeMessage::tmPrivate, true);
+    TAtosPessoalLib::PrintLogEx(AClassName + ".ThreadExecuteSend", text, TServerSettings::ShowLogs);
+}
+
+std::string TAtosPessoalController::GroupedProgress(const TRecParamsAtosPessoal& AParams, TTypeWebSocket ATag,
+                                                   const std::string& AMessage, const std::string& AData) {
+    std::string suffix;
+    const auto& numbers = AParams.Arrays.ArrInteger;
+    if (numbers.size() >= 2 && numbers[1] >= 2) {
+        char pass[16];
+        std::snprintf(pass, sizeof pass, ".%03d", numbers[1] - 1);
+        suffix = pass;
+    }
+    const std::string label = AParams.Constants.TXT_SUB_TITLE + suffix + ": ";
+    const bool plain = ATag == TTypeWebSocket::twsStart || ATag == TTypeWebSocket::twsEnd;
+    json progress = json::parse(GetWebSocket(ATag, plain ? AMessage : label + AMessage, AData));
+    if (AParams.Constants.TXT_SUB_GROUP.empty()) return progress.dump();
+    progress["status"] = AData.empty();
+    return json{{AParams.Constants.TXT_SUB_GROUP, progress}}.dump();
+}
+
+void TAtosPessoalController::SendGroupedProgress(TParamsAtosPessoal& ASender, TTypeWebSocket ATag,
+                                                 const std::string& AMessage, const std::string& AData,
+                                                 const std::string& AClassName) {
+    const std::string text = GroupedProgress(ASender.FParams, ATag, AMessage, AData);
+    if (ASender.FParams.Request.IsSnapshot())
+        TWebSocketMessage::sendMessage(text, *ASender.FParams.Request.snapshot, TtypeMessage::tmPrivate, true);
+    TAtosPessoalLib::PrintLogEx(AClassName + ".ThreadExecuteSend", text, TServerSettings::ShowLogs);
+}
+
+TRecParamsAtosPessoal TAtosPessoalController::MakeParams(const TAtosPessoalFamily& AFamily, TRequestRef ARequest) {
+    std::string pathInfo;
+    TAtosPessoalLib::GetRequestValue(ARequest, TRequestProperty::trpProperty, "PathInfo", pathInfo);
+    TRecParamsPath path;
+    path.SetDefault();
+    path.Resource = AFamily.Resource;
+    path.Service = "enviar";
+    path.Params = ":codigo_ug";
+    path.NimbrelVersion = TAtosPessoalLib::GetNimbrelVersionByNimbrelPath(pathInfo);
+    TRecParamsAtosPessoal params;
+    params.Clear();
+    params.eZavodoVersion = TAtosPessoalLib::GeteZavodoVersionByNimbrelVersion(path.NimbrelVersion);
+    params.Request = ARequest;
+    params.Constants.API_NIMBREL_EXTERNAL_CANCEL = AFamily.Cancel;
+    params.Constants.API_NIMBREL_EXTERNAL_START = AFamily.Start;
+    params.Constants.API_NIMBREL_EXTERNAL = AFamily.Send;
+    params.Constants.API_NIMBREL_EXTERNAL_END = AFamily.End;
+    params.Constants.API_NIMBREL_PATH = TAtosPessoalLib::GetNimbrelPathByParams(path);
+    params.Constants.API_NIMBREL_SERVICE = "enviar";
+    params.Constants.TXT_EVENTO = AFamily.Evento;
+    params.DAO.RegistrosPorEnvio = 50;
+    return params;
+}
+
+std::pair<int, json> TAtosPessoalController::RouteAnswer(TRequestRef ARequest, const TAtosPessoalOutcome& AOutcome) {
+    if (AOutcome.Error == TPE::tpeErrorOK && AOutcome.Answer) {
+        json data = *AOutcome.Answer;
+        return {200, TReturnDefault::getReturn(ARequest, true, &data, "")};
+    }
+    // A failed run answers its own failure envelope; one that produced none answers what went wrong.
+    if (AOutcome.Answer && AOutcome.Answer->value("status", true) == false) return {400, *AOutcome.Answer};
+    return {400, Failure(AOutcome.Message.empty() ? std::string(kFail) : AOutcome.Message)};
+}
+
+void TAtosPessoalController::Route(THorseRequest& Req, THorseResponse& Res, const TAtosPessoalFamily& AFamily,
+                                   const TDAOFactory& AFactory) {
+    std::string unit;
+    TAtosPessoalLib::GetRequestValue(TRequestRef(Req), TRequestProperty::trpParams, "codigo_ug", unit);
+    TRunLock lock(unit + "|" + AFamily.Resource);
+    if (!lock.Owned()) {
+        json body = Failure("Já existe um envio em andamento para esta unidade gestora.");
+        Res.Send(body).Status(409);
+        Audit(Req, 409, body);
+        return;
+    }
+    if (!AFamily.Background) {
+        TAtosPessoalOutcome outcome = Run(MakeParams(AFamily, TRequestRef(Req)), AFactory, AFamily.ClassName);
+        auto [status, body] = RouteAnswer(TRequestRef(Req), outcome);
+        Res.Send(body).Status(status);
+        Audit(Req, status, body);
+        return;
+    }
+    auto copy = std::make_shared<TRequestContent>(&Req);
+    copy->DetachRequest();
+    {
+        std::lock_guard guard(gRunsMutex);
+        ++gBackground;
+    }
+    // The job owns the run's lock: it is released when the job ends, or when a stopping pool drops it.
+    auto release = std::shared_ptr<void>(nullptr, [key = lock.Detach()](void*) { ReleaseRun(key); });
+    TAtosPessoalFamily family = AFamily;
+    static std::once_flag configured;
+    std::call_once(configured, [] { horse::TWorkerPools::Configure(kPoolName, kPoolWorkers, kPoolQueue); });
+    const bool queued = horse::TWorkerPools::Pool(kPoolName).Enqueue(
+        [copy, release, family, AFactory]() {
+            try {
+                TRecParamsAtosPessoal params = MakeParams(family, TRequestRef(*copy));
+                params.Events.OnThreadCallback = [className = family.ClassName](
+                                                     TParamsAtosPessoal& ASender, TTypeWebSocket ATag,
+                                                     const std::string& AMessage, const std::string& AData) {
+                    SendProgress(ASender, ATag, AMessage, AData, className);
+                };
+                Run(std::move(params), AFactory, family.ClassName);
+            } catch (const std::exception& e) {
+                TAtosPessoalLib::PrintLogEx(family.ClassName + ".ThreadExecuteSend", e.what(), true);
+            }
+        },
+        AFamily.ClassName);
+    if (!queued) {
+        json body = Failure("O servidor não pode iniciar o envio agora; tente novamente.");
+        Res.Send(body).Status(503);
+        Audit(Req, 503, body);
+        return;
+    }
+    json body = TReturnDefault::getReturn(true, "Envio iniciado.", "");
+    Res.Send(body).Status(200);
+    Audit(Req, 200, body);
+}
+
+bool TAtosPessoalController::WaitIdle(int ATimeoutMs) {
+    std::unique_lock lock(gRunsMutex);
+    return gRunsIdle.wait_for(lock, std::chrono::milliseconds(ATimeoutMs), [] { return gBackground == 0; });
+}

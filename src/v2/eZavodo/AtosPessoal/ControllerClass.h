@@ -1,0 +1,108 @@
+// TAtosPessoalController: the four-step send of the personnel-acts families and its eZavodo operations.
+//
+// A run (Execute) lists the family's records through its DAO, asks eZavodo for a package key when the
+// family sends packages, posts each record (or envelope of records), closes the package, marks the
+// accepted records (UpdateIDRemessa) and turns each failure into a failure answer, a submission-log row,
+// a progress point and, for a package that was opened and not finished, its cancellation at eZavodo.
+// Process.Error stops the steps: 14 empty list, 15 a failure, 16 no key obtained.
+//
+// A run works on its own connection (as the request's database user) and its own framework state,
+// published for the run's thread by a scope guard (TVarsPYX); nothing of it is seen by another run.
+//
+// A family is a descriptor (TAtosPessoalFamily), a DAO and its payload classes; SendRoute<TDAO> is its
+// route handler. One run at a time per management unit and family: a second request while one runs is
+// answered 409. A failed run is answered 400 with the run's failure envelope; a successful one 200 with
+// the envelope around the run's answer. Background families answer at once and run on the bounded pool
+// "atosPessoal" (4 at once, 100 waiting, then 503; stopped with the server, which lets running sends end),
+// reporting progress to the messaging hub. Every send, a GET, is audited explicitly.
+#pragma once
+
+#include "Zedirivez/Horse/ezavodo/ezavodo_configModelClass.h"
+#include "src/v2/eZavodo/AtosPessoal/DAOClass.h"
+#include "src/v2/eZavodo/AtosPessoal/Model/RetornoInicioEnvioDTOClass.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+// What a family declares for its route and its runs.
+struct TAtosPessoalFamily {
+    std::string ClassName;  // title of its log lines
+    std::string Resource;   // route resource ("servidor")
+    std::string Start;      // eZavodo paths: key (empty for one step), post, finish, cancel
+    std::string Send;
+    std::string End;
+    std::string Cancel;
+    std::string Evento;     // event of its submission-log rows
+    bool Background = false;  // answers at once; progress goes to the hub
+};
+
+// The outcome of a run: its answer (none when no step produced one), the final process error and, for a
+// run that failed outside the steps or got no key, what went wrong.
+struct TAtosPessoalOutcome {
+    std::optional<nlohmann::ordered_json> Answer;
+    TTypeProcessError Error = TTypeProcessError::tpeErrorOK;
+    std::string Message;
+};
+
+class TAtosPessoalController {
+public:
+    using TDAOFactory = std::function<std::unique_ptr<TAtosPessoalDAOBase>()>;
+    using TJSON = nlohmann::ordered_json;
+
+    template <class TDAO>
+    static std::optional<TJSON> eZavodoExecute(TRecParamsAtosPessoal AParams, const std::string& AClassName) {
+        return Execute(std::move(AParams), [] { return std::make_unique<TDAO>(); }, AClassName);
+    }
+    static std::optional<TJSON> Execute(TRecParamsAtosPessoal AParams, const TDAOFactory& AFactory,
+                                        const std::string& AClassName) {
+        return Run(std::move(AParams), AFactory, AClassName).Answer;
+    }
+    static TAtosPessoalOutcome Run(TRecParamsAtosPessoal AParams, const TDAOFactory& AFactory,
+                                   const std::string& AClassName);
+
+    // The eZavodo operations of a run.
+    static TEzavodoRetornoList eZavodoSend(const TRecParamsAtosPessoal& AParams, const std::string& AClassName);
+    static std::unique_ptr<TRetornoInicioEnvioDTO_Model> eZavodoSendStart(TRequestRef ARequest, const std::string& APath,
+                                                                         const std::string& AClassName);
+    static TEzavodoRetornoList eZavodoSendEnd(TRequestRef ARequest, const std::string& APath, TModelBase* AModelEnd,
+                                              const std::string& AClassName);
+    static void eZavodoSendCancel(TRequestRef ARequest, const std::string& APath, const std::string& AKey,
+                                  const std::string& AClassName);
+
+    static TRecParamsAtosPessoal DoThreadCallback(TRecParamsAtosPessoal AParams, TTypeWebSocket ATag,
+                                                  const std::string& AMessage, const std::string& AData);
+    static TRecParamsAtosPessoal DoPreSend(TRecParamsAtosPessoal AParams);
+
+    // The progress message as compact JSON text; data that is JSON is carried as that value, last.
+    static std::string GetWebSocket(TTypeWebSocket ATag, const std::string& AMessage, const std::string& AData);
+    // The plain delivery of a progress point to the hub (the background families' callback).
+    static void SendProgress(TParamsAtosPessoal& ASender, TTypeWebSocket ATag, const std::string& AMessage,
+                             const std::string& AData, const std::string& AClassName);
+
+    // The titled and grouped form (families that send in passes, such as payroll): the text gets the label
+    // TXT_SUB_TITLE + ".nnn" (pass n - 1 when Arrays.ArrInteger holds a second entry n of 2 or more) + ": "
+    // (not for twsStart and twsEnd); with TXT_SUB_GROUP the progress object goes under that key with
+    // "status": true when the data is empty, false when not.
+    static std::string GroupedProgress(const TRecParamsAtosPessoal& AParams, TTypeWebSocket ATag,
+                                       const std::string& AMessage, const std::string& AData);
+    static void SendGroupedProgress(TParamsAtosPessoal& ASender, TTypeWebSocket ATag, const std::string& AMessage,
+                                    const std::string& AData, const std::string& AClassName);
+
+    // The run record of a family for a request (route version, constants, 50 records per envelope).
+    static TRecParamsAtosPessoal MakeParams(const TAtosPessoalFamily& AFamily, TRequestRef ARequest);
+
+    template <class TDAO>
+    static void SendRoute(THorseRequest& Req, THorseResponse& Res, const TAtosPessoalFamily& AFamily) {
+        Route(Req, Res, AFamily, [] { return std::make_unique<TDAO>(); });
+    }
+    static void Route(THorseRequest& Req, THorseResponse& Res, const TAtosPessoalFamily& AFamily,
+                      const TDAOFactory& AFactory);
+
+    // The answer a route gives for a run's outcome: status and body.
+    static std::pair<int, TJSON> RouteAnswer(TRequestRef ARequest, const TAtosPessoalOutcome& AOutcome);
+
+    // Waits until no background send runs (tests and orderly shutdown); false when the time ran out.
+    static bool WaitIdle(int ATimeoutMs);
+};

@@ -1,0 +1,20 @@
+// The control rows' writes. Each operation works on its own framework DAO over the caller's connection
+// (inside the caller's transaction state) and needs the thread's framework state (TVarsPYX).
+#pragma once
+
+#include "src/v2/eZavodo/AtosPessoal/DAOClass.h"
+#include "src/v2/eZavodo/AtosPessoal/Model/EZAVODO_REMESSA_CTRClass.h"
+
+class TEZAVODO_REMESSA_CTR_DAO : public TSBAtosPessoalDAO<TEZAVODO_REMESSA_CTR_Model, TEZAVODO_REMESSA_CTR_List> {
+public:
+    using TSBAtosPessoalDAO::TSBAtosPessoalDAO;
+
+    // Writes the model as one row (ID -1: a new row, its id written back into the model).
+    static void SaveModel(IConnectionPtr AConnection, TEZAVODO_REMESSA_CTR_Model& AModel);
+    // STATUS 3 on every row of the submission; nothing for an id of 0 or below.
+    static void SoftDeleteByRemessa(IConnectionPtr AConnection, int32_t AIDRemessa);
+    // Deletes every row of the submission; nothing for an id of 0 or below.
+    static void DeleteByRemessa(IConnectionPtr AConnection, int32_t AIDRemessa);
+    // Whether the submission has control rows and every one names the entity (the cancellation's check).
+    static bool BelongsToEntity(IConnectionPtr AConnection, int32_t AIDRemessa, int32_t AEntidade);
+};

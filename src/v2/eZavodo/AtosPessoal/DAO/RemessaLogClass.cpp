@@ -1,0 +1,23 @@
+#include "src/v2/eZavodo/AtosPessoal/DAO/RemessaLogClass.h"
+
+#include <stdexcept>
+
+TRemessaLog_Model& TRemessaLog_DAO::Save() {
+    auto* model = static_cast<TRemessaLog_Model*>(getModel());
+    if (!model) throw std::runtime_error("Registro de log não informado.");
+    std::string sql = model->getDDLSave("", "");
+    try {
+        auto ds = Connection().GetDataSet(sql, true);
+        auto& rows = ds->DataSet();
+        if (!rows.IsEmpty()) {
+            rows.First();
+            model->Fid = rows.FieldByName("ID").AsInteger();
+        }
+        sql = "UPDATE EZAVODO_REMESSA_LOG LOG SET LOG.MENSAGEM = :MENSAGEM, LOG.RESPONSE_CONTENT = :RESPONSE_CONTENT "
+              "WHERE LOG.ID = " + std::to_string(model->Fid);
+        Connection().ExecuteSql(sql, {TValue::Text(model->Fmensagem), TValue::Text(model->Fresponse_content)});
+    } catch (const std::exception& e) {
+        throw std::runtime_error(std::string(e.what()) + ", " + sql);
+    }
+    return *model;
+}

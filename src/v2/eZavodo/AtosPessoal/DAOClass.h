@@ -1,0 +1,42 @@
+// The DAO bases of the personnel-acts families.
+//
+// TAtosPessoalDAOBase: the entity DAO (bound with setObjectcs to the record model, the run's connection
+// and the request) plus the run record FParams and the three operations the send calls:
+//   GetList             the records to send (a new list the caller owns), or none; a failure raises with
+//                       its message. It may set FParams.DAO.TotalRegistros and, for a package, hand its
+//                       finish model (owned by the list) as FParams.SetObjects.ModelEnd.
+//   UpdateJSONByVersion the payload for an eZavodo version (the base leaves it as it is).
+//   UpdateIDRemessa     marks FParams.DAO.Model as accepted under FParams.DAO.RemessaID (the base: nothing).
+// A family is its DAO (these three), its payload classes and its descriptor (TAtosPessoalFamily).
+// TSBAtosPessoalDAO: the framework DAO of the submission tables.
+#pragma once
+
+#include "RadOzar/DAOClass.h"
+#include "Zedirivez/Horse/DAO/EntityDAO.h"
+#include "src/v2/eZavodo/AtosPessoal/ConstantsClass.h"
+#include "src/v2/eZavodo/AtosPessoal/ModelClass.h"
+
+#include <memory>
+
+class TAtosPessoalDAOBase : public TEntityDAO {
+public:
+    explicit TAtosPessoalDAOBase(const TModelMeta& AModelClass) : TEntityDAO(AModelClass) {}
+
+    virtual std::unique_ptr<TModelListBase> GetList() { return nullptr; }
+    virtual nlohmann::ordered_json UpdateJSONByVersion(nlohmann::ordered_json AJSON, TeZavodoVersion) { return AJSON; }
+    virtual void UpdateIDRemessa() {}
+
+    TRecParamsAtosPessoal FParams;
+};
+
+template <class TModel, class TList = TAtosPessoalModelList<TModel>>
+class TAtosPessoalDAO : public TAtosPessoalDAOBase {
+public:
+    TAtosPessoalDAO() : TAtosPessoalDAOBase(TModel::Meta()) {}
+};
+
+template <class TModel, class TList>
+class TSBAtosPessoalDAO : public TRadOzarDAO<TModel, TList> {
+public:
+    using TRadOzarDAO<TModel, TList>::TRadOzarDAO;
+};

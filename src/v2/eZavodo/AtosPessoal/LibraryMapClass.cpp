@@ -1,0 +1,337 @@
+#include "src/v2/eZavodo/AtosPessoal/LibraryMapClass.h"
+
+#include "Zedirivez/Horse/ezavodo/ezavodo_configModelClass.h"
+#include "Zedirivez/Horse/service/SwaggerDoc.h"
+#include "Zedirivez/lib/AccessToken.h"
+#include "Zedirivez/lib/ReturnDefault.h"
+#include "Zedirivez/lib/LibFunctionsLog.h"
+#include "Zedirivez/lib/LibSystemSecurity.h"
+#include "platform/text/BrFormat.h"
+#include "platform/web/Horse.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <mutex>
+#include <set>
+
+namespace {
+
+std::string Lower(std::string AText) {
+    std::transform(AText.begin(), AText.end(), AText.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return AText;
+}
+
+bool Contains(const std::string& APath, const char* ASegment) {
+    return Lower(APath).find(ASegment) != std::string::npos;
+}
+
+std::mutex gProvidedMutex;
+std::map<std::string, THorseCallbackEx>& Provided() {
+    static std::map<std::string, THorseCallbackEx> provided;
+    return provided;
+}
+
+}  // namespace
+
+std::string TAtosPessoalLib::GetNimbrelPathByParams(const TRecParamsPath& APath) {
+    std::string result;
+    for (const std::string& part : {APath.Prefix, GetNimbrelVersionByType(APath.NimbrelVersion), APath.System,
+                                    APath.Module, APath.Resource, APath.Service, APath.Params})
+        if (!part.empty()) result += part + "/";
+    if (result.find(':') != std::string::npos) {
+        std::string braced;
+        for (char c : result) braced += c == ':' ? std::string("{{") : std::string(1, c);
+        result = braced + "}}";
+    }
+    return result;
+}
+
+void TAtosPessoalLib::RegisterHorse(TTipoRequisicao ATipoRequisicao, THorseCallbackEx ACallback,
+                                    const std::string& AModule, const std::string& AResource,
+                                    const std::string& AService, const std::string& AParams) {
+    if (ATipoRequisicao != TTipoRequisicao::trGet && ATipoRequisicao != TTipoRequisicao::trPost) return;
+    for (TNimbrelVersion version : {TNimbrelVersion::thvV2, TNimbrelVersion::thvV3}) {
+        TRecParamsPath path;
+        path.SetDefault();
+        path.Module = AModule;
+        path.Resource = AResource;
+        path.Service.clear();
+        path.Params.clear();
+        path.NimbrelVersion = version;
+        horse::THorseGroup group(GetNimbrelPathByParams(path));
+        auto handler = [ACallback](THorseRequest& Req, THorseResponse& Res) { ACallback(Req, Res); };
+        const std::string route = AService + "/" + AParams;
+        if (ATipoRequisicao == TTipoRequisicao::trGet) group.Get(route, handler);
+        else group.Post(route, handler);
+    }
+}
+
+void TAtosPessoalLib::RegisterSwagger(const std::vector<const TModelMeta*>& AListModelClassType,
+                                      const std::string& AModule, const std::string& AResource,
+                                      const std::string& AService, const std::string& AParams,
+                                      TTipoRequisicao ATipoRequisicao) {
+    TEzavodoRetornoList sample;
+    sample.Items.emplace_back();
+    sample.Items[0].FRestricoesCONs.emplace_back();
+    nlohmann::ordered_json sampleData = sample.ToJson();
+    const std::string sampleText = TReturnDefault::getReturn(TRequestRef(), true, &sampleData, "").dump(2);
+    for (const TModelMeta* model : AListModelClassType)
+        if (model) TSwaggerDoc::AddDefinition(model->ClassName, TSwaggerDoc::ModelSchema(*model));
+    for (TNimbrelVersion version : {TNimbrelVersion::thvV2, TNimbrelVersion::thvV3}) {
+        TRecParamsPath path;
+        path.SetDefault();
+        path.NimbrelVersion = version;
+        path.Module = AModule.empty() ? "atospessoal" : AModule;
+        path.Resource = AResource;
+        path.Service.clear();
+        path.Params.clear();
+        std::string tag = GetNimbrelPathByParams(path);
+        // The document names the route parameter in its own form: ".../enviar/{codigo_ug}".
+        std::string documented = tag + AService;
+        if (!AParams.empty()) documented += "/{" + (AParams[0] == ':' ? AParams.substr(1) : AParams) + "}";
+        nlohmann::ordered_json parameters = nlohmann::ordered_json::array();
+        parameters.push_back({{"name", "codigo_ug"}, {"in", "path"}, {"required", true}, {"type", "string"},
+                              {"description", "Código da unidade gestora"}});
+        for (const TModelMeta* model : AListModelClassType)
+            if (model)
+                parameters.push_back({{"name", model->ClassName}, {"in", "body"}, {"required", true},
+                                      {"schema", {{"$ref", "#/definitions/" + model->ClassName}}}});
+        const nlohmann::ordered_json schema = {{"type", "object"}, {"example", sampleText}};
+        nlohmann::ordered_json operation = {
+            {"tags", {tag}},
+            {"summary", "Envio"},
+            {"parameters", parameters},
+            {"responses",
+             {{"200", {{"description", "successful operation"}, {"schema", schema}}},
+              {"400", {{"description", "fail operation"}, {"schema", schema}}}}}};
+        TSwaggerDoc::AddOperation(documented, ATipoRequisicao == TTipoRequisicao::trPost ? "post" : "get",
+                                  std::move(operation));
+    }
+}
+
+TNimbrelVersion TAtosPessoalLib::GetNimbrelVersionByNimbrelPath(const std::string& APath) {
+    if (Contains(APath, "/v3/")) return TNimbrelVersion::thvV3;
+    if (Contains(APath, "/v2/")) return TNimbrelVersion::thvV2;
+    return TNimbrelVersion::thvUndefined;
+}
+
+TeZavodoVersion TAtosPessoalLib::GeteZavodoVersionByNimbrelPath(const std::string& APath) {
+    return GeteZavodoVersionByNimbrelVersion(GetNimbrelVersionByNimbrelPath(APath));
+}
+
+TeZavodoVersion TAtosPessoalLib::GeteZavodoVersionByNimbrelVersion(TNimbrelVersion AVersion) {
+    switch (AVersion) {
+        case TNimbrelVersion::thvV2: return TeZavodoVersion::tevV1;
+        case TNimbrelVersion::thvV3: return TeZavodoVersion::tevV2;
+        default: return TeZavodoVersion::tevUndefined;
+    }
+}
+
+std::string TAtosPessoalLib::GetNimbrelVersionByType(TNimbrelVersion AVersion) {
+    switch (AVersion) {
+        case TNimbrelVersion::thvV2: return "v2";
+        case TNimbrelVersion::thvV3: return "v3";
+        default: return std::string();
+    }
+}
+
+std::string TAtosPessoalLib::GeteZavodoVersionByType(TeZavodoVersion AVersion) {
+    return AVersion == TeZavodoVersion::tevV2 ? "v2" : std::string();
+}
+
+std::string TAtosPessoalLib::GeteZavodoPathByNimbrelPath(const std::string& ANimbrelPath,
+                                                         const std::string& AeZavodoPath) {
+    return Contains(ANimbrelPath, "/v3/") ? "/v2" + AeZavodoPath : AeZavodoPath;
+}
+
+bool TAtosPessoalLib::GetRequestValue(TRequestRef ARequest, TRequestProperty ARequestProperty,
+                                      const std::string& AKey, std::string& AValue) {
+    AValue.clear();
+    if (ARequest.Empty()) return false;
+    if (ARequestProperty == TRequestProperty::trpProperty) {
+        const std::string key = Lower(AKey);
+        if (ARequest.IsLive()) {
+            if (key == "pathinfo") AValue = ARequest.live->PathInfo();
+            else if (key == "body") AValue = ARequest.live->Body();
+            else if (key == "contenttype") AValue = ARequest.live->ContentType();
+        } else {
+            if (key == "pathinfo") AValue = ARequest.snapshot->PathInfo;
+            else if (key == "body") AValue = ARequest.snapshot->body;
+            else if (key == "method") AValue = ARequest.snapshot->Method;
+        }
+        return !AValue.empty();
+    }
+    if (ARequest.IsLive()) {
+        auto& r = *ARequest.live;
+        if (ARequestProperty == TRequestProperty::trpHeader) r.Headers().TryGetValue(AKey, AValue);
+        else if (ARequestProperty == TRequestProperty::trpParams) r.Params().TryGetValue(AKey, AValue);
+        else r.Query().TryGetValue(AKey, AValue);
+    } else {
+        auto& r = *ARequest.snapshot;
+        if (ARequestProperty == TRequestProperty::trpHeader) r.header.TryGetValue(AKey, AValue);
+        else if (ARequestProperty == TRequestProperty::trpParams) r.params.TryGetValue(AKey, AValue);
+        else r.query.TryGetValue(AKey, AValue);
+    }
+    return !AValue.empty();
+}
+
+void TAtosPessoalLib::SetRequestValue(TRequestRef ARequest, TRequestProperty ARequestProperty,
+                                      const std::string& AKey, const std::string& AValue) {
+    if (ARequest.Empty()) return;
+    if (ARequestProperty == TRequestProperty::trpProperty) {
+        if (ARequest.IsSnapshot() && Lower(AKey) == "pathinfo") {
+            ARequest.snapshot->PathInfo = AValue;
+            return;
+        }
+        throw std::runtime_error("Property is not writeable [" + AKey + "]");
+    }
+    if (ARequest.IsLive()) {
+        auto& r = *ARequest.live;
+        if (ARequestProperty == TRequestProperty::trpHeader) r.Headers().AddOrSetValue(AKey, AValue);
+        else if (ARequestProperty == TRequestProperty::trpParams) r.Params().AddOrSetValue(AKey, AValue);
+        else r.Query().AddOrSetValue(AKey, AValue);
+    } else {
+        auto& r = *ARequest.snapshot;
+        if (ARequestProperty == TRequestProperty::trpHeader) r.header.AddOrSetValue(AKey, AValue);
+        else if (ARequestProperty == TRequestProperty::trpParams) r.params.AddOrSetValue(AKey, AValue);
+        else r.query.AddOrSetValue(AKey, AValue);
+    }
+}
+
+void TAtosPessoalLib::ClearRequestValue(TRequestRef ARequest, TRequestProperty ARequestProperty,
+                                        const std::string& AKey) {
+    if (ARequest.Empty()) return;
+    if (ARequestProperty == TRequestProperty::trpProperty) {
+        if (!AKey.empty()) SetRequestValue(ARequest, ARequestProperty, AKey, std::string());
+        return;
+    }
+    if (ARequest.IsLive()) {
+        auto& r = *ARequest.live;
+        if (ARequestProperty == TRequestProperty::trpHeader) r.Headers().Clear();
+        else if (ARequestProperty == TRequestProperty::trpParams) r.Params().Clear();
+        else r.Query().Clear();
+    } else {
+        auto& r = *ARequest.snapshot;
+        if (ARequestProperty == TRequestProperty::trpHeader) r.header.clear();
+        else if (ARequestProperty == TRequestProperty::trpParams) r.params.clear();
+        else r.query.clear();
+    }
+}
+
+TDateTime TAtosPessoalLib::GetDateFromString(const std::string& ADateAAAAMMDD) {
+    if (ADateAAAAMMDD.size() != 8) return 0;
+    for (char c : ADateAAAAMMDD)
+        if (!std::isdigit(static_cast<unsigned char>(c))) return 0;
+    TDateTime out = 0;
+    const std::string text = ADateAAAAMMDD.substr(6, 2) + "/" + ADateAAAAMMDD.substr(4, 2) + "/" +
+                             ADateAAAAMMDD.substr(0, 4);
+    return TBrFormat::TryStrToDateTime(text, out) ? out : 0;
+}
+
+void TAtosPessoalLib::PrintLogEx(const std::string& ATitle, const std::string& AMessage, bool AShow) {
+    TLibFunctions::PrintLogs("[" + ATitle + "] " + AMessage, AShow);
+}
+
+namespace {
+
+std::vector<TAtosPessoalLib::TFamilyRoute>& Table() {
+    static std::vector<TAtosPessoalLib::TFamilyRoute> table = {
+        {"concessaoaposentadoria", "enviar", TTipoRequisicao::trGet},
+        {"concessaopensao", "enviar", TTipoRequisicao::trGet},
+        {"atualizacaocargo", "enviar", TTipoRequisicao::trGet},
+        {"atualizacaocargocomplemento", "enviar", TTipoRequisicao::trGet},
+        {"componentefolhapagamento", "enviar", TTipoRequisicao::trGet},
+        {"folhapagamento", "enviar", TTipoRequisicao::trGet},
+        {"quadrovagas", "enviar", TTipoRequisicao::trGet},
+        {"concurso", "enviar", TTipoRequisicao::trGet},
+        {"convocacaoconcurso", "enviar", TTipoRequisicao::trGet},
+        {"editalconcurso", "enviar", TTipoRequisicao::trGet},
+        {"resultadoconcurso", "enviar", TTipoRequisicao::trGet},
+        {"dadosfuncionaisagentepublicoativo", "enviar", TTipoRequisicao::trGet},
+        {"dadosvinculoinativo", "enviar", TTipoRequisicao::trGet},
+        {"dadosvinculopensionista", "enviar", TTipoRequisicao::trGet},
+        {"ingressocontrato", "enviar", TTipoRequisicao::trGet},
+        {"ingressoestatutario", "enviar", TTipoRequisicao::trGet},
+        {"servidor", "enviar", TTipoRequisicao::trGet},
+        {"servicosGerais", "cancelamentoremessa", TTipoRequisicao::trPost},
+    };
+    return table;
+}
+
+std::set<std::string>& Registered() {
+    static std::set<std::string> registered;
+    return registered;
+}
+
+}  // namespace
+
+std::vector<TAtosPessoalLib::TFamilyRoute> TAtosPessoalLib::Families() {
+    std::lock_guard lock(gProvidedMutex);
+    return Table();
+}
+
+void TAtosPessoalLib::Provide(const std::string& AResource, THorseCallbackEx ACallback) {
+    std::lock_guard lock(gProvidedMutex);
+    Provided()[AResource] = ACallback;
+    for (const auto& family : Table())
+        if (family.Resource == AResource) return;
+    Table().push_back({AResource, "enviar", TTipoRequisicao::trGet});
+}
+
+void TAtosPessoalLib::RegisterFamilies() {
+    std::vector<std::pair<TFamilyRoute, THorseCallbackEx>> pending;
+    {
+        std::lock_guard lock(gProvidedMutex);
+        for (const auto& family : Table()) {
+            auto it = Provided().find(family.Resource);
+            if (it == Provided().end() || !it->second || !Registered().insert(family.Resource).second) continue;
+            pending.emplace_back(family, it->second);
+        }
+    }
+    for (const auto& [family, callback] : pending)
+        RegisterHorse(family.Verb, callback, "atospessoal", family.Resource, family.Service, ":codigo_ug");
+}
+
+nlohmann::ordered_json TAtosPessoalLib::TokenSubject(TRequestRef ARequest) {
+    if (ARequest.IsLive()) {
+        if (const TVerifiedToken* verified = TVerifiedToken::Of(*ARequest.live))
+            return TAccessToken::Subject(verified->claims);
+        return nullptr;
+    }
+    if (!ARequest.IsSnapshot()) return nullptr;
+    std::string authorization;
+    if (!ARequest.snapshot->header.TryGetValue("authorization", authorization)) return nullptr;
+    if (authorization.size() > 7 && Lower(authorization.substr(0, 7)) == "bearer ") authorization = authorization.substr(7);
+    TTokenCheck check = TAccessToken::Verify(authorization, "");
+    if (!check.ok) return nullptr;
+    return TAccessToken::Subject(check.claims);
+}
+
+namespace {
+int32_t IntMember(const nlohmann::ordered_json& ASubject, const char* AName) {
+    if (!ASubject.is_object() || !ASubject.contains(AName)) return 0;
+    const auto& v = ASubject[AName];
+    if (v.is_number_integer()) return v.get<int32_t>();
+    if (v.is_string()) {
+        try {
+            size_t used = 0;
+            const int value = std::stoi(v.get<std::string>(), &used);
+            return used == v.get<std::string>().size() ? value : 0;
+        } catch (const std::exception&) {
+        }
+    }
+    return 0;
+}
+}  // namespace
+
+int32_t TAtosPessoalLib::TokenUserId(TRequestRef ARequest) { return IntMember(TokenSubject(ARequest), "index"); }
+
+int32_t TAtosPessoalLib::TokenEntity(TRequestRef ARequest) { return IntMember(TokenSubject(ARequest), "entCodigo"); }
+
+std::string TAtosPessoalLib::TokenUserName(TRequestRef ARequest) {
+    const auto subject = TokenSubject(ARequest);
+    if (!subject.is_object() || !subject.contains("user") || !subject["user"].is_string()) return std::string();
+    return TLibSystemSecurity::DecodeBase31(subject["user"].get<std::string>());
+}

@@ -1,0 +1,88 @@
+// TAtosPessoalLib: what the personnel-acts families share about their routes. Every send route exists
+// under "api/v2" and "api/v3" + "/nimbrel/ezavodo/pyx/atospessoal/<resource>/<service>/:codigo_ug"; the
+// version a request came in on decides the eZavodo API version of its payloads (v2 -> eZavodo v1, v3 ->
+// eZavodo v2) and, for the record posts only, the eZavodo path ("/v2" in front under v3).
+//
+// The routes of every family come from one table (Families): a family registers its handler for its
+// resource (Provide) and RegisterFamilies adds the two routes of each table entry that has one; the
+// product's route registration calls it after every family has provided its handler.
+#pragma once
+
+#include "RadOzar/Modules/PYX/LibraryClass.h"
+#include "Zedirivez/Constants/constantsClass.h"
+#include "Zedirivez/Horse/model/ModelBase.h"
+#include "Zedirivez/Horse/middlewares/xvDadosCompetencia.h"
+#include "src/v2/eZavodo/AtosPessoal/ConstantsClass.h"
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+class TAtosPessoalLib : public TPYXLibrary {
+public:
+    // The local path of the parts: each non-empty part followed by "/"; when it holds a route parameter,
+    // each ":" becomes "{{" and "}}" closes the whole path.
+    static std::string GetNimbrelPathByParams(const TRecParamsPath& APath);
+    // The route under both versions: group "api/vN/.../<AResource>/", route AService + "/" + AParams, GET
+    // or POST (any other kind registers nothing).
+    static void RegisterHorse(TTipoRequisicao ATipoRequisicao, THorseCallbackEx ACallback, const std::string& AModule,
+                              const std::string& AResource, const std::string& AService, const std::string& AParams);
+
+    // The API documentation of one route under both versions: the path parameter "codigo_ug", one body
+    // parameter per model class (its schema among the document's definitions), answers 200 and 400 with
+    // the sample envelope of an eZavodo answer list.
+    static void RegisterSwagger(const std::vector<const TModelMeta*>& AListModelClassType, const std::string& AModule,
+                                const std::string& AResource, const std::string& AService, const std::string& AParams,
+                                TTipoRequisicao ATipoRequisicao = TTipoRequisicao::trGet);
+
+    // "/v3/" anywhere in the path (any letter case) is version 3, else "/v2/" version 2, else undefined.
+    static TNimbrelVersion GetNimbrelVersionByNimbrelPath(const std::string& APath);
+    static TeZavodoVersion GeteZavodoVersionByNimbrelPath(const std::string& APath);
+    static TeZavodoVersion GeteZavodoVersionByNimbrelVersion(TNimbrelVersion AVersion);
+    static std::string GetNimbrelVersionByType(TNimbrelVersion AVersion);
+    static std::string GeteZavodoVersionByType(TeZavodoVersion AVersion);
+    // The eZavodo path of a record post: "/v2" + AeZavodoPath for a version 3 local path.
+    static std::string GeteZavodoPathByNimbrelPath(const std::string& ANimbrelPath, const std::string& AeZavodoPath);
+
+    // A value of a live request or a snapshot; true when a non-empty value was found. trpProperty knows
+    // "PathInfo", "Body", "Method" and "ContentType".
+    static bool GetRequestValue(TRequestRef ARequest, TRequestProperty ARequestProperty, const std::string& AKey,
+                                std::string& AValue);
+    static void SetRequestValue(TRequestRef ARequest, TRequestProperty ARequestProperty, const std::string& AKey,
+                                const std::string& AValue);
+    static void ClearRequestValue(TRequestRef ARequest, TRequestProperty ARequestProperty, const std::string& AKey);
+
+    // "AAAAMMDD" as a date; the zero date for any other text.
+    static TDateTime GetDateFromString(const std::string& ADateAAAAMMDD);
+    // "[" + ATitle + "] " + AMessage, written only with AShow.
+    static void PrintLogEx(const std::string& ATitle, const std::string& AMessage, bool AShow);
+
+    // The verified token's subject of a live request (as its guard kept it) or of a snapshot (checked
+    // again here); null when there is none. Who is calling and for which entity come only from it.
+    static nlohmann::ordered_json TokenSubject(TRequestRef ARequest);
+    // Its "index" (the user id), "entCodigo" (the entity) and decoded "user" (the database user); 0 or
+    // empty when absent.
+    static int32_t TokenUserId(TRequestRef ARequest);
+    static int32_t TokenEntity(TRequestRef ARequest);
+    static std::string TokenUserName(TRequestRef ARequest);
+
+    // One entry of the route table.
+    struct TFamilyRoute {
+        std::string Resource;
+        std::string Service;
+        TTipoRequisicao Verb;
+    };
+    // The route table: the families of the product and the cancellation, then any added by Provide.
+    static std::vector<TFamilyRoute> Families();
+    // The handler of a resource (a resource not in the table is added with service "enviar" and GET).
+    static void Provide(const std::string& AResource, THorseCallbackEx ACallback);
+    // Registers the two routes of each table entry that has a handler and has not been registered yet.
+    static void RegisterFamilies();
+};
+
+// The request context of a live request or a snapshot.
+class TCompetencia {
+public:
+    static TXvDadosCompetencia Dados(TRequestRef ARequest) { return GetDadosCompetencia(ARequest); }
+};

@@ -1,0 +1,17 @@
+#include "src/v2/eZavodo/AtosPessoal/ModelClass.h"
+
+nlohmann::ordered_json TAtosPessoalModel::WithoutEmpty(nlohmann::ordered_json AValue) {
+    if (AValue.is_object()) {
+        nlohmann::ordered_json out = nlohmann::ordered_json::object();
+        for (auto it = AValue.begin(); it != AValue.end(); ++it) {
+            const auto& v = it.value();
+            if ((v.is_string() && v.get_ref<const std::string&>().empty()) || (v.is_array() && v.empty())) continue;
+            out[it.key()] = WithoutEmpty(v);
+        }
+        return out;
+    }
+    if (AValue.is_array()) {
+        for (auto& item : AValue) item = WithoutEmpty(item);
+    }
+    return AValue;
+}
