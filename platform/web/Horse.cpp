@@ -579,12 +579,12 @@ void THorse::Listen(int port, const std::string& host, const std::function<void(
     if (onListen) onListen();
 }
 
-void THorse::StopListen() {
+void THorse::StopListen(std::chrono::steady_clock::time_point refuseAfter) {
     auto& st = State();
     std::lock_guard lock(st.serverMutex);
     if (st.server) st.server->stop();
     // The front stops before the accepting thread is joined: that thread may wait in it for a place.
-    if (st.front) st.front->Stop();
+    if (st.front) st.front->Stop(refuseAfter);
     if (st.listenThread.joinable()) st.listenThread.join();
     st.server.reset();
     st.front.reset();

@@ -263,6 +263,32 @@ TEST_F(HttpFront, LightRoutesAreAnsweredWhileEveryGeneralWorkerWaits) {
     }
 }
 
+// A stop with a time limit: the request being served ends with its answer, a connection whose request has
+// not arrived whole is closed without one, and a complete request that no worker began before the limit is
+// answered 503.
+TEST_F(HttpFront, AStopRefusesTheRequestsNotBegunByItsTime) {
+    gGate = new TGate();
+    Start(1);
+    auto served = std::async(std::launch::async, [] { return Get("/slow"); });
+    gGate->WaitForWaiters(1);
+    TRawClient queued, partial;
+    queued.Send("GET /ping HTTP/1.1\r\nHost: x\r\n\r\n");
+    partial.Send("GET /ping HTTP/1.1\r\nHost: x\r\n");
+    // Answered by a reserved worker once the front has read what came before it: both are in by then.
+    auto light = Get("/light");
+    ASSERT_TRUE(light);
+
+    auto stopper = std::async(std::launch::async, [] { THorse::StopListen(std::chrono::steady_clock::now()); });
+    EXPECT_EQ(partial.ReadAll(), "");  // closed once the stop has begun
+    gGate->Open();
+    auto res = served.get();
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->body, "slow");
+    EXPECT_EQ(queued.ReadAll().rfind("HTTP/1.1 503", 0), 0u);
+    stopper.get();
+    EXPECT_FALSE(THorse::IsRunning());
+}
+
 // The front's idle task runs once the requests are over, and again after the next one.
 TEST(HttpFrontIdle, TheIdleTaskRunsOnceTheRequestsAreOver) {
     std::mutex mutex;
