@@ -110,6 +110,12 @@ protected:
             res.Send("slow");
         });
         THorse::Get("/light", [](horse::THorseRequest&, horse::THorseResponse& res) { res.Send("light"); });
+        // Works for longer than the time an answer has to be written (the body's deadline, 2 s here), then
+        // answers more than the socket takes at once.
+        THorse::Get("/long", [](horse::THorseRequest&, horse::THorseResponse& res) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+            res.Send(std::string(16 * 1024 * 1024, 'x'));
+        });
         THorse::LightRoute("/light");
     }
     static void TearDownTestSuite() { THorse::Reset(); }
@@ -261,6 +267,16 @@ TEST_F(HttpFront, LightRoutesAreAnsweredWhileEveryGeneralWorkerWaits) {
         ASSERT_TRUE(res);
         EXPECT_EQ(res->body, "slow");
     }
+}
+
+// The answer's deadline counts from its writing, not from the start of the work: a handler that works
+// longer than that still gets its answer out.
+TEST_F(HttpFront, AnAnswerAfterLongWorkIsStillWritten) {
+    Start(1);
+    auto res = Get("/long");
+    ASSERT_TRUE(res) << httplib::to_string(res.error());
+    EXPECT_EQ(res->status, 200);
+    EXPECT_EQ(res->body.size(), 16u * 1024 * 1024);
 }
 
 // A stop with a time limit: the request being served ends with its answer, a connection whose request has
