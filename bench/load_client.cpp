@@ -165,6 +165,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: bench_load PORT SERVER_PID TOKEN_ACCESS_KEY\n");
         return 2;
     }
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as soon as it is measured
     gPort = std::atoi(argv[1]);
     gPid = std::atoi(argv[2]);
     const std::string token = MakeToken(argv[3]);
@@ -230,7 +231,16 @@ int main(int argc, char** argv) {
     }
 
     std::printf("3. batches (one transaction each)\n");
-    for (int items : {500, 500, 500, 20000, 20000}) {
+    std::vector<int> batches = {500, 500, 500, 20000, 20000};
+    if (const char* list = std::getenv("LOAD_BATCHES")) {  // e.g. "20000,20000,20000"
+        batches.clear();
+        for (const char* p = list; *p;) {
+            batches.push_back(std::atoi(p));
+            while (*p && *p != ',') ++p;
+            if (*p == ',') ++p;
+        }
+    }
+    for (int items : batches) {
         db.Execute("DELETE FROM IPC_ITEM_DOTACAO WHERE ANO = 2044");
         db.Execute("DELETE FROM IPC_LOTE WHERE ANO = 2044");
         const std::string body = BatchBody(items).dump();
@@ -259,10 +269,11 @@ int main(int argc, char** argv) {
             return 1;
         }
         const double bodyKb = static_cast<double>(body.size()) / 1024.0;
+        const long settled = SettledKb();
         std::printf("  %6d items, body %8.0f kB: %6.2f s, %8.0f items/s; resident before %ld kB, peak %ld kB "
-                    "(peak-before)/body %.1f\n",
+                    "(peak-before)/body %.1f, settled after %ld kB\n",
                     items, bodyKb, seconds, items / seconds, before, peak,
-                    static_cast<double>(peak - before) / bodyKb);
+                    static_cast<double>(peak - before) / bodyKb, settled);
     }
     db.Execute("DELETE FROM IPC_ITEM_DOTACAO WHERE ANO = 2044");
     db.Execute("DELETE FROM IPC_LOTE WHERE ANO = 2044");
