@@ -26,6 +26,8 @@
 #include "Zedirivez/lib/ServerConfig.h"
 #include "Zedirivez/lib/Vars.h"
 #include "Zedirivez/lib/XvServer.h"
+#include "platform/db/Firebird.h"
+#include "platform/http/HttpClient.h"
 #include "platform/desktop/Display.h"
 #include "platform/ini/IniFile.h"
 #include "platform/service/MainThread.h"
@@ -211,6 +213,7 @@ void Tserver::initializeVars() {
     TServerSettings::HttpWorkerThreads = r.Integer("HttpWorkerThreads", 64);
     TServerSettings::HttpHeadTimeout = r.Integer("HttpHeadTimeout", 10);
     TServerSettings::HttpBodyTimeout = r.Integer("HttpBodyTimeout", 60);
+    TServerSettings::StopTimeoutSeconds = std::max(0, r.Integer("StopTimeout", 10));
     TServerSettings::FilesRepositoryDir = ini.ReadString(section, "FilesRepositoryDir", "");
     TServerSettings::FilesTempDir = ini.ReadString(section, "FilesTempDir", "");
     TServerSettings::GatewayUrl = ini.ReadString(section, "GatewayUrl", "");
@@ -510,21 +513,30 @@ void Tserver::Reconfig(bool ACustomPath) {
 
 void Tserver::Stop() {
     TLibFunctions::printMemo("- Stopping Server", "", false);
-    THorse::StopListen();
+    // Requests in flight and background runs have StopTimeout seconds; database operations and outgoing
+    // calls still running then are cancelled (transactions roll back), requests not yet begun are answered 503.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(TServerSettings::StopTimeoutSeconds);
+    platform::db::CancelOperationsAt(deadline);
+    platform::THttpClient::CancelAt(deadline);
+    THorse::StopListen(deadline);
     THorseGuardian::finalize();
     THorseAuth::StopProtocolTests();
     TServerProduct::Get().OnDestroy();
     // A hub that is down would hold the senders in their retry pauses: they end now.
     TVars::closeXvScokect();
     // Audit records and background SQL runs under way may end, for a bounded time; then their pools stop.
-    for (const char* pool : {"audit", TExecuteDatabase::kPool})
-        horse::TWorkerPools::Pool(pool).WaitIdleFor(std::chrono::seconds(10));
+    for (const char* pool : {"audit", TExecuteDatabase::kPool}) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        horse::TWorkerPools::Pool(pool).WaitIdleFor(std::max(left, std::chrono::milliseconds(0)));
+    }
     for (const char* pool : {"default", "customPath", "socketSendMessage", "audit", TExecuteDatabase::kPool,
                              THorseAuth::kProtocolTestPool, THorseAuth::kCheckVersionPool, "infoGestao"})
         horse::TWorkerPools::Pool(pool).Stop();
     // The background results kept for later requests go with the server.
     TSingletonStorage::ReleaseInstance();
     TPoolManager::finalize();
+    platform::db::ClearOperationsStop();
+    platform::THttpClient::ClearCancel();
     TXvServer::clear();
     TVars::clear();
     TLibFunctions::Clear();

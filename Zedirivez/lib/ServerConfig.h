@@ -57,6 +57,9 @@ struct TServerSettings {
     // Seconds a client has to send a request's head, and then its body, before it is answered 408.
     static inline int HttpHeadTimeout = 10;
     static inline int HttpBodyTimeout = 60;
+    // Seconds a stop gives the requests in flight and the background runs to end; then the database
+    // operations still running are cancelled, their transactions roll back and the server exits.
+    static inline int StopTimeoutSeconds = 10;
     // The folders under which the framework writes stored documents (the repository) and passing files;
     // empty: "Files" and "TEMP" of the config folder. A relative folder lies under the config folder.
     static inline std::string FilesRepositoryDir;

@@ -179,18 +179,24 @@ class TDeadlineWatch {
 public:
     using TClock = std::chrono::steady_clock;
     static constexpr std::chrono::seconds kAbortGrace{2};
+    static constexpr std::chrono::seconds kStopGrace{1};
+    enum class TCut { None, Deadline, Stop };
 
     static TDeadlineWatch& Instance() {
         static TDeadlineWatch watch;
         return watch;
     }
 
+    // `seconds` <= 0: no deadline of its own (only the stop's, when one is set).
     uint64_t Add(IMaster* master, IAttachment* att, int seconds) {
         std::lock_guard lock(mutex_);
         const uint64_t id = next_++;
-        const auto deadline = TClock::now() + std::chrono::seconds(seconds);
-        const bool earliest = entries_.empty() || deadline < NextEvent();
-        entries_.emplace(id, TEntry{master, att, deadline, 0});
+        const auto now = TClock::now();
+        const auto own = seconds > 0 ? now + std::chrono::seconds(seconds) : TClock::time_point::max();
+        TEntry entry{master, att, own, now, 0, false};
+        Capped(entry);
+        const bool earliest = entries_.empty() || entry.deadline < NextEvent();
+        entries_.emplace(id, entry);
         if (!running_) {
             if (thread_.joinable()) thread_.join();
             running_ = true;
@@ -201,14 +207,26 @@ public:
         return id;
     }
 
-    // Ends watching an operation; true when its deadline had passed.
-    bool Remove(uint64_t id) {
+    // Ends watching an operation: what cut it short, if anything.
+    TCut Remove(uint64_t id) {
         std::lock_guard lock(mutex_);
         auto it = entries_.find(id);
-        if (it == entries_.end()) return false;
-        const bool fired = it->second.stage > 0;
+        if (it == entries_.end()) return TCut::None;
+        const TCut cut = it->second.stage == 0 ? TCut::None : it->second.byStop ? TCut::Stop : TCut::Deadline;
         entries_.erase(it);
-        return fired;
+        return cut;
+    }
+
+    // From `at` on no operation runs longer (one started shortly before or after still gets kStopGrace, so
+    // that a rollback or a closing record can be written); time_point::max() lifts it.
+    void SetStop(TClock::time_point at) {
+        {
+            std::lock_guard lock(mutex_);
+            stopAt_ = at;
+            for (auto& [id, e] : entries_)
+                if (e.stage == 0) Capped(e);
+        }
+        wake_.notify_all();
     }
 
     ~TDeadlineWatch() {
@@ -225,8 +243,19 @@ private:
         IMaster* master;
         IAttachment* att;
         TClock::time_point deadline;
-        int stage;  // 0 watched, 1 cancelled, 2 connection closed
+        TClock::time_point started;
+        int stage;    // 0 watched, 1 cancelled, 2 connection closed
+        bool byStop;  // the deadline is the stop's
     };
+
+    void Capped(TEntry& e) const {
+        if (stopAt_ == TClock::time_point::max()) return;
+        const auto cap = std::max(stopAt_, e.started + kStopGrace);
+        if (cap < e.deadline) {
+            e.deadline = cap;
+            e.byStop = true;
+        }
+    }
 
     TClock::time_point EventOf(const TEntry& e) const { return e.stage == 0 ? e.deadline : e.deadline + kAbortGrace; }
 
@@ -280,39 +309,49 @@ private:
     std::thread thread_;
     bool running_ = false;
     bool stop_ = false;
+    TClock::time_point stopAt_ = TClock::time_point::max();
 };
 
 // One watched operation on an attachment, for the life of the object.
 class TOperationDeadline {
 public:
     TOperationDeadline(IMaster* master, IAttachment* att, int seconds) : seconds_(seconds) {
-        if (att && seconds > 0) id_ = TDeadlineWatch::Instance().Add(master, att, seconds);
+        if (att) id_ = TDeadlineWatch::Instance().Add(master, att, seconds);
     }
     ~TOperationDeadline() { End(); }
     TOperationDeadline(const TOperationDeadline&) = delete;
     TOperationDeadline& operator=(const TOperationDeadline&) = delete;
 
-    // Stops watching; true when the deadline had passed and the operation was cancelled.
+    // Stops watching; true when a deadline had passed and the operation was cancelled.
     bool End() {
         if (id_ != 0) {
-            fired_ = TDeadlineWatch::Instance().Remove(id_) || fired_;
+            const auto cut = TDeadlineWatch::Instance().Remove(id_);
+            if (cut != TDeadlineWatch::TCut::None) cut_ = cut;
             id_ = 0;
         }
-        return fired_;
+        return cut_ != TDeadlineWatch::TCut::None;
     }
     // The failure to report: the deadline's when it passed (and `timedOut` is set), else the server's own
     // message.
     std::string Message(const std::string& serverMessage, bool& timedOut) {
         if (!End()) return serverMessage;
         timedOut = true;
+        if (cut_ == TDeadlineWatch::TCut::Stop) return "O servidor está parando; a operação no banco de dados foi cancelada";
         return "O banco de dados não respondeu em " + std::to_string(seconds_) + " s; a operação foi cancelada";
     }
 
 private:
     uint64_t id_ = 0;
     int seconds_;
-    bool fired_ = false;
+    TDeadlineWatch::TCut cut_ = TDeadlineWatch::TCut::None;
 };
+
+}  // namespace
+
+void CancelOperationsAt(std::chrono::steady_clock::time_point at) { TDeadlineWatch::Instance().SetStop(at); }
+void ClearOperationsStop() { TDeadlineWatch::Instance().SetStop(std::chrono::steady_clock::time_point::max()); }
+
+namespace {
 
 // ---- dates ------------------------------------------------------------------------------------
 

@@ -9,11 +9,18 @@
 
 #include "platform/db/DataSet.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace platform::db {
+
+// The stop of the process: from `at` on, every operation on any attachment that still runs is cancelled as
+// when its own deadline passes (it fails with "O servidor está parando..."), and one started shortly before
+// or after gets a second, enough for a rollback or a closing record. ClearOperationsStop lifts it.
+void CancelOperationsAt(std::chrono::steady_clock::time_point at);
+void ClearOperationsStop();
 
 struct TFbAttachParams {
     std::string ClientLibrary;  // path of libfbclient; empty: "libfbclient.so.2"

@@ -3,6 +3,8 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 
@@ -39,7 +41,18 @@ size_t WriteHeader(char* ptr, size_t size, size_t nmemb, void* userdata) {
     return size * nmemb;
 }
 
+using TClock = std::chrono::steady_clock;
+std::atomic<TClock::rep> gCancelAt{TClock::time_point::max().time_since_epoch().count()};
+
+// Called by curl while a request runs (at least once a second): a non-zero answer ends it.
+int CheckCancel(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return TClock::now().time_since_epoch().count() >= gCancelAt.load() ? 1 : 0;
+}
+
 }  // namespace
+
+void THttpClient::CancelAt(std::chrono::steady_clock::time_point at) { gCancelAt = at.time_since_epoch().count(); }
+void THttpClient::ClearCancel() { gCancelAt = TClock::time_point::max().time_since_epoch().count(); }
 
 std::string THttpResponse::Header(const std::string& name) const {
     for (auto& [k, v] : headers)
@@ -87,7 +100,12 @@ THttpResponse THttpClient::Send(const THttpRequest& request) {
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, WriteHeader);
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &response.headers);
 
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, CheckCancel);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+
     CURLcode rc = curl_easy_perform(c);
+    if (rc == CURLE_ABORTED_BY_CALLBACK)
+        throw EHttpTransport("O servidor está parando; a chamada foi cancelada (" + request.url + ")");
     if (rc != CURLE_OK) throw EHttpTransport(std::string(curl_easy_strerror(rc)) + " (" + request.url + ")");
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response.status);
     return response;

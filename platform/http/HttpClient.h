@@ -3,9 +3,11 @@
 // Send performs one request and returns every HTTP status with the answer's body and headers; it throws
 // EHttpTransport for transport failures (refused, unreachable, timed out, TLS). Every request has a
 // timeout: the one given, or 30 s when none is. Gzip and deflate answers are decoded when the request
-// asks for them. Safe to call from many threads at once.
+// asks for them. Safe to call from many threads at once. CancelAt ends, from that time on (within a second),
+// every request that still runs or starts, with EHttpTransport (the process's stop); ClearCancel lifts it.
 #pragma once
 
+#include <chrono>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -40,6 +42,8 @@ public:
 class THttpClient {
 public:
     static THttpResponse Send(const THttpRequest& request);
+    static void CancelAt(std::chrono::steady_clock::time_point at);
+    static void ClearCancel();
 };
 
 }  // namespace platform

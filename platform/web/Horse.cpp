@@ -264,11 +264,11 @@ public:
 };
 
 // A request that the front has read whole, as the stream the HTTP server parses; the answer goes to the
-// socket, each write within the answer's deadline.
+// socket within `answerTime` from when its writing begins (however long the handler took before it).
 class TRequestStream : public httplib::Stream {
 public:
-    TRequestStream(const THttpFrontRequest& request, std::chrono::steady_clock::time_point deadline)
-        : fd_(request.fd), in_(request.bytes), dropContinue_(request.continueSent), deadline_(deadline) {}
+    TRequestStream(const THttpFrontRequest& request, std::chrono::milliseconds answerTime)
+        : fd_(request.fd), in_(request.bytes), dropContinue_(request.continueSent), answerTime_(answerTime) {}
 
     // The bytes may be released once the body is read: nothing is read after that.
     bool is_readable() const override { return pos_ < in_.size(); }
@@ -325,6 +325,8 @@ private:
         return true;
     }
     bool Wait(short events) const {
+        if (deadline_ == std::chrono::steady_clock::time_point::max())
+            deadline_ = std::chrono::steady_clock::now() + answerTime_;
         for (;;) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now());
             if (left.count() <= 0) return false;
@@ -358,7 +360,8 @@ private:
     const std::string& in_;
     size_t pos_ = 0;
     bool dropContinue_;
-    std::chrono::steady_clock::time_point deadline_;
+    std::chrono::milliseconds answerTime_;
+    mutable std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::time_point::max();
 };
 
 class TServer : public httplib::Server {
@@ -538,7 +541,7 @@ void THorse::Listen(int port, const std::string& host, const std::function<void(
     const bool keepAlive = st.keepAlive;
     const auto answerTime = limits.bodyTimeout;
     auto serve = [srv, keepAlive, answerTime](THttpFrontRequest& request) {
-        TRequestStream strm(request, std::chrono::steady_clock::now() + answerTime);
+        TRequestStream strm(request, answerTime);
         const bool closeConnection = !keepAlive || request.served + 1 >= 100;
         bool connectionClosed = false;
         tCurrentRequest = &request;
@@ -579,12 +582,12 @@ void THorse::Listen(int port, const std::string& host, const std::function<void(
     if (onListen) onListen();
 }
 
-void THorse::StopListen() {
+void THorse::StopListen(std::chrono::steady_clock::time_point refuseAfter) {
     auto& st = State();
     std::lock_guard lock(st.serverMutex);
     if (st.server) st.server->stop();
     // The front stops before the accepting thread is joined: that thread may wait in it for a place.
-    if (st.front) st.front->Stop();
+    if (st.front) st.front->Stop(refuseAfter);
     if (st.listenThread.joinable()) st.listenThread.join();
     st.server.reset();
     st.front.reset();

@@ -9,12 +9,14 @@
 // callback once listening has started and returns. Every connection is closed after its answer (unless kept
 // alive); at most MaxConnections() connections are open at once, further ones wait in the listen backlog.
 // Requests are read whole by the front (platform/web/HttpFront.h) before a worker takes them.
-// StopListen() stops accepting, lets running requests end and returns when the server has stopped.
+// StopListen() stops accepting, lets running requests end and returns when the server has stopped; given a
+// time, complete requests that no worker has begun by then are answered 503 instead.
 #pragma once
 
 #include "platform/web/HorseTypes.h"
 #include "platform/web/RouteTable.h"
 
+#include <chrono>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -72,7 +74,7 @@ public:
     // Listens on host:port (port 0 picks a free port); throws EHorseException when it cannot bind.
     static void Listen(int port, const std::string& host, const std::function<void()>& onListen);
     static void Listen(int port, const std::function<void()>& onListen) { Listen(port, "0.0.0.0", onListen); }
-    static void StopListen();
+    static void StopListen(std::chrono::steady_clock::time_point refuseAfter = std::chrono::steady_clock::time_point::max());
     static bool IsRunning();
     // Connections open now: waiting for their request, queued or being served (0 when not listening).
     static size_t OpenConnections();

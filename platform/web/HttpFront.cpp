@@ -159,11 +159,12 @@ void THttpFront::Add(int fd) {
     Wake();
 }
 
-void THttpFront::Stop() {
+void THttpFront::Stop(std::chrono::steady_clock::time_point refuseAfter) {
     {
         std::lock_guard lock(mutex_);
         if (stopped_) return;
         stopped_ = stopping_ = true;
+        refuseAfter_ = refuseAfter;
     }
     space_.notify_all();
     Wake();
@@ -504,6 +505,7 @@ void THttpFront::Dispatch(TConn* conn) {
 void THttpFront::WorkerLoop(bool reserved) {
     for (;;) {
         TConn* conn = nullptr;
+        bool refuse = false;
         {
             std::unique_lock lock(mutex_);
             (reserved ? reservedJobs_ : generalJobs_).wait(lock, [&] {
@@ -518,8 +520,15 @@ void THttpFront::WorkerLoop(bool reserved) {
             } else {
                 return;  // draining and nothing left for this worker
             }
+            refuse = stopping_ && TClock::now() >= refuseAfter_;
         }
         bool keep = false;
+        if (refuse) {
+            // The stop's time is up: a request no worker took yet is refused rather than begun.
+            SendNow(conn->fd, kBusy);
+            Returned(conn, false);
+            continue;
+        }
         try {
             keep = serve_(conn->request);
         } catch (...) {

@@ -15,7 +15,8 @@
 //
 // At most `maxConnections` connections are open at once; Add() waits for a place beyond that (the listen
 // backlog holds the rest). Stop() closes the connections still waiting for their request, lets the workers
-// finish the requests they hold and the ones already complete, and joins every thread.
+// finish the requests they hold and the ones already complete, and joins every thread; a complete request
+// that no worker took before `refuseAfter` is answered 503 and closed instead.
 #pragma once
 
 #include <atomic>
@@ -66,7 +67,7 @@ public:
 
     // Takes an accepted socket; waits while the connection limit is reached. Closes it when stopping.
     void Add(int fd);
-    void Stop();
+    void Stop(std::chrono::steady_clock::time_point refuseAfter = std::chrono::steady_clock::time_point::max());
 
     // Connections open now (waiting, queued or being served).
     size_t OpenConnections() const;
@@ -113,6 +114,7 @@ private:
     std::chrono::milliseconds idleAfter_{0};
     std::atomic<bool> stopping_{false};  // written under the lock
     bool draining_ = false;
+    std::chrono::steady_clock::time_point refuseAfter_ = std::chrono::steady_clock::time_point::max();
     bool stopped_ = false;
 
     std::vector<TConn*> watched_;  // owned by the front thread

@@ -103,3 +103,24 @@ TEST_F(StatementDeadline, AStoppedServerFailsOperationsWithinTheirDeadlines) {
     again.Query("SELECT 1 AS N FROM RDB$DATABASE", {}, rows);
     EXPECT_EQ(rows.FieldByName("N").AsInteger(), 1);
 }
+
+// The process's stop: an operation without a limit of its own is cancelled by it, with a message that says
+// so; the attachment stays usable, and an operation begun after the stop's time still gets its grace.
+TEST_F(StatementDeadline, TheStopCancelsOperationsWithoutALimitOfTheirOwn) {
+    struct TLift {
+        ~TLift() { platform::db::ClearOperationsStop(); }
+    } lift;
+    TFbAttachment att(TestServer(0));
+    TMemDataSet rows;
+    platform::db::CancelOperationsAt(std::chrono::steady_clock::now() + std::chrono::milliseconds(300));
+    const auto t0 = std::chrono::steady_clock::now();
+    try {
+        att.Query("SELECT COUNT(*) FROM RDB$FIELDS A, RDB$FIELDS B, RDB$FIELDS C", {}, rows);
+        ADD_FAILURE() << "the long statement ran to its end";
+    } catch (const EDatabaseError& e) {
+        EXPECT_NE(std::string(e.what()).find("O servidor está parando"), std::string::npos) << e.what();
+    }
+    EXPECT_LT(SecondsSince(t0), 10);
+    att.Query("SELECT 1 AS N FROM RDB$DATABASE", {}, rows);
+    EXPECT_EQ(rows.FieldByName("N").AsInteger(), 1);
+}

@@ -110,6 +110,12 @@ protected:
             res.Send("slow");
         });
         THorse::Get("/light", [](horse::THorseRequest&, horse::THorseResponse& res) { res.Send("light"); });
+        // Works for longer than the time an answer has to be written (the body's deadline, 2 s here), then
+        // answers more than the socket takes at once.
+        THorse::Get("/long", [](horse::THorseRequest&, horse::THorseResponse& res) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+            res.Send(std::string(16 * 1024 * 1024, 'x'));
+        });
         THorse::LightRoute("/light");
     }
     static void TearDownTestSuite() { THorse::Reset(); }
@@ -261,6 +267,42 @@ TEST_F(HttpFront, LightRoutesAreAnsweredWhileEveryGeneralWorkerWaits) {
         ASSERT_TRUE(res);
         EXPECT_EQ(res->body, "slow");
     }
+}
+
+// The answer's deadline counts from its writing, not from the start of the work: a handler that works
+// longer than that still gets its answer out.
+TEST_F(HttpFront, AnAnswerAfterLongWorkIsStillWritten) {
+    Start(1);
+    auto res = Get("/long");
+    ASSERT_TRUE(res) << httplib::to_string(res.error());
+    EXPECT_EQ(res->status, 200);
+    EXPECT_EQ(res->body.size(), 16u * 1024 * 1024);
+}
+
+// A stop with a time limit: the request being served ends with its answer, a connection whose request has
+// not arrived whole is closed without one, and a complete request that no worker began before the limit is
+// answered 503.
+TEST_F(HttpFront, AStopRefusesTheRequestsNotBegunByItsTime) {
+    gGate = new TGate();
+    Start(1);
+    auto served = std::async(std::launch::async, [] { return Get("/slow"); });
+    gGate->WaitForWaiters(1);
+    TRawClient queued, partial;
+    queued.Send("GET /ping HTTP/1.1\r\nHost: x\r\n\r\n");
+    partial.Send("GET /ping HTTP/1.1\r\nHost: x\r\n");
+    // Answered by a reserved worker once the front has read what came before it: both are in by then.
+    auto light = Get("/light");
+    ASSERT_TRUE(light);
+
+    auto stopper = std::async(std::launch::async, [] { THorse::StopListen(std::chrono::steady_clock::now()); });
+    EXPECT_EQ(partial.ReadAll(), "");  // closed once the stop has begun
+    gGate->Open();
+    auto res = served.get();
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->body, "slow");
+    EXPECT_EQ(queued.ReadAll().rfind("HTTP/1.1 503", 0), 0u);
+    stopper.get();
+    EXPECT_FALSE(THorse::IsRunning());
 }
 
 // The front's idle task runs once the requests are over, and again after the next one.

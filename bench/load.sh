@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Load figures of the server program as a process of its own, in one run: starts a Firebird server with a
+# fresh database and the server program beside it, runs the load client (bench/load_client.cpp) against
+# them, then stops both by their pids. Fails when the server does not start or an answer is wrong.
+# With 4 cores or more, the server runs on the first half of the cores and the load client on the other.
+#   bench/load.sh LOAD_CLIENT_BINARY SERVER_BINARY
+# LOAD_CONNECTIONS (1000), LOAD_LIST_REQUESTS (100000) and LOAD_BATCHES (500,500,500,20000,20000: the items
+# of each batch, in turn) size the loads; LOAD_USE_POOL=0 runs the server without its connection pool.
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+CLIENT="$1"
+SERVER="$2"
+# Everything lives in the build folder, beside the client.
+WORK="$(cd "$(dirname "$CLIENT")" && pwd)/load-run"
+STATE="$WORK/firebird"
+bash "$ROOT/scripts/firebird-test.sh" stop "$STATE" 2> /dev/null || true  # one left by a run that was cut off
+rm -rf "$WORK"; mkdir -p "$WORK"
+PID=""
+cleanup() {
+  if [ -n "$PID" ]; then kill "$PID" 2> /dev/null || true; wait "$PID" 2> /dev/null || true; fi
+  bash "$ROOT/scripts/firebird-test.sh" stop "$STATE" || true
+}
+trap cleanup EXIT
+eval "$(bash "$ROOT/scripts/firebird-test.sh" start "$STATE")"
+
+SERVER_PIN=()
+CLIENT_PIN=()
+CORES=$(nproc)
+if [ "$CORES" -ge 4 ] && command -v taskset > /dev/null; then
+  SERVER_PIN=(taskset -c "0-$((CORES / 2 - 1))")
+  CLIENT_PIN=(taskset -c "$((CORES / 2))-$((CORES - 1))")
+fi
+
+PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+KEY="load-access-key"
+CFG="$WORK/server"
+mkdir -p "$CFG/log" "$CFG/product/Orvane/ServidorApl"
+: > "$CFG/log/NIMBREL.BKP"
+printf 'ENT_CODIGO=1\r\nCODIGO_ENT_ESTRUTURANTES=1\r\n3=%s/%s:%s|3\r\n' "$NIMBREL_TEST_FB_HOST" "$NIMBREL_TEST_FB_PORT" \
+  "$NIMBREL_TEST_FB_DATABASE" > "$CFG/product/Orvane/ServidorApl/XVSCliente.ini"
+# The log service and the hub point at a closed port: the server logs that they are down and goes on.
+printf '[NIMBREL_PYX]\r\nAutoStartGuardian=0\r\nusePool=%s\r\nShowLogs=0\r\nport=%s\r\nLogServicePort=9\r\nHubPort=9\r\nTokenAccessKey=%s\r\nTokenRefreshKey=%s-refresh\r\n' \
+  "${LOAD_USE_POOL:-1}" "$PORT" "$KEY" "$KEY" > "$CFG/Vidazori.ini"
+NIMBREL_DB_ADMIN_PASSWORD="$NIMBREL_TEST_FB_PASSWORD" DISPLAY= WAYLAND_DISPLAY= \
+  "${SERVER_PIN[@]}" "$SERVER" --config-dir "$CFG" --product-dir "$CFG/product" --console > "$WORK/server.out" 2>&1 &
+PID=$!
+for _ in $(seq 1 600); do
+  grep -q "Server rodando na porta $PORT" "$WORK/server.out" && break
+  kill -0 "$PID" 2> /dev/null || { echo "the server stopped at start:" >&2; cat "$WORK/server.out" >&2; exit 1; }
+  sleep 0.1
+done
+grep -q "Server rodando na porta $PORT" "$WORK/server.out" || { echo "the server did not start within 60 s" >&2; exit 1; }
+
+echo "machine: $CORES cores, $(lscpu | sed -n 's/^Model name: *//p'), $(free -g | awk '/^Mem:/{print $2}') GiB RAM" \
+  "${SERVER_PIN:+(server on cores ${SERVER_PIN[2]}, load client on ${CLIENT_PIN[2]})}"
+"${CLIENT_PIN[@]}" "$CLIENT" "$PORT" "$PID" "$KEY"
+kill "$PID"
+wait "$PID" && echo "the server stopped cleanly (exit 0)" || echo "the server exited with $?"
+PID=""

@@ -1,0 +1,281 @@
+// Load figures of the server program running as its own process (bench/load.sh starts it, and the Firebird
+// server it uses):
+//  1. 1,000 simultaneous connections on "/diag/memory" (no database) and on an authenticated page of 50 rows
+//     ("/api/v2/nimbrel/pyx/tbl_faltas/"): failed requests, p50 and p99, the server's resident size idle,
+//     right after, and once it has settled again;
+//  2. the resident size idle and after 50,000 and 100,000 requests of that page;
+//  3. payroll-to-accounting batches of 500 and 20,000 items (one transaction each): items per second, and
+//     the server's peak resident size during the save against the size of the body.
+// Every answer is checked: its status and its body (the page's 50 rows, the batch's items). The program fails
+// (exit 1) when an answer is wrong in the warm-up or the batches; in the loads it counts them as failed.
+//   bench_load PORT SERVER_PID TOKEN_ACCESS_KEY
+#include "bench/BenchDatabase.h"
+#include "Zedirivez/Horse/controllers/HorseAuth.h"
+#include "Zedirivez/lib/AccessToken.h"
+#include "Zedirivez/lib/LibSystemSecurity.h"
+#include "platform/db/Firebird.h"
+#include "platform/text/BrFormat.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <latch>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using json = nlohmann::ordered_json;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+int gPort = 0;
+int gPid = 0;
+
+// The server's resident and peak resident size (kB), from /proc/PID/status.
+long StatusKb(const char* key) {
+    std::ifstream in("/proc/" + std::to_string(gPid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + std::strlen(key));
+    return 0;
+}
+long ResidentKb() { return StatusKb("VmRSS:"); }
+long PeakKb() { return StatusKb("VmHWM:"); }
+// Starts a new peak of the server from its present size.
+void ResetPeak() { std::ofstream("/proc/" + std::to_string(gPid) + "/clear_refs") << "5"; }
+
+// The resident size once the server is idle again: it gives free memory back 0.2 s after its last answer;
+// read until two readings 0.5 s apart agree within 1 % (at most 10 s).
+long SettledKb() {
+    long last = ResidentKb();
+    for (int i = 0; i < 20; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const long now = ResidentKb();
+        if (std::labs(now - last) * 100 <= last) return now;
+        last = now;
+    }
+    return last;
+}
+
+double Percentile(std::vector<double>& v, double p) {
+    if (v.empty()) return 0;
+    const size_t k = std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())));
+    std::nth_element(v.begin(), v.begin() + static_cast<long>(k), v.end());
+    return v[k];
+}
+
+struct TLoad {
+    long requests = 0;
+    long failed = 0;
+    double seconds = 0;
+    double p50ms = 0, p99ms = 0;
+    std::string firstFailure;
+};
+
+using TCheck = std::function<bool(const httplib::Result&)>;
+
+// `connections` threads, each with a connection of its own at a time (the server closes each after its
+// answer), start together and send `perConnection` requests each.
+TLoad Run(int connections, int perConnection, const std::string& path, const httplib::Headers& headers,
+          const TCheck& check) {
+    std::vector<std::vector<double>> latencies(static_cast<size_t>(connections));
+    std::atomic<long> failed{0};
+    std::mutex failureMutex;
+    std::string firstFailure;
+    std::latch ready(connections + 1);
+    std::vector<std::thread> threads;
+    threads.reserve(static_cast<size_t>(connections));
+    for (int c = 0; c < connections; ++c) {
+        threads.emplace_back([&, c] {
+            httplib::Client client("127.0.0.1", gPort);
+            client.set_connection_timeout(30, 0);
+            client.set_read_timeout(60, 0);
+            auto& mine = latencies[static_cast<size_t>(c)];
+            mine.reserve(static_cast<size_t>(perConnection));
+            ready.arrive_and_wait();
+            for (int i = 0; i < perConnection; ++i) {
+                const auto t0 = Clock::now();
+                auto res = client.Get(path, headers);
+                mine.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+                if (!check(res)) {
+                    ++failed;
+                    std::lock_guard lock(failureMutex);
+                    if (firstFailure.empty())
+                        firstFailure = res ? std::to_string(res->status) + " " + res->body.substr(0, 200)
+                                           : "no answer: " + httplib::to_string(res.error());
+                }
+            }
+        });
+    }
+    ready.arrive_and_wait();
+    const auto t0 = Clock::now();
+    for (auto& t : threads) t.join();
+    TLoad load;
+    load.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    std::vector<double> all;
+    for (auto& v : latencies) all.insert(all.end(), v.begin(), v.end());
+    load.requests = static_cast<long>(all.size());
+    load.failed = failed;
+    load.p50ms = Percentile(all, 0.50);
+    load.p99ms = Percentile(all, 0.99);
+    load.firstFailure = firstFailure;
+    return load;
+}
+
+void Print(const char* what, const TLoad& l) {
+    std::printf("  %-44s %8ld requests %6ld failed %9.0f req/s  p50 %7.2f ms  p99 %7.2f ms\n", what, l.requests,
+                l.failed, static_cast<double>(l.requests) / l.seconds, l.p50ms, l.p99ms);
+    if (!l.firstFailure.empty()) std::printf("    first failure: %s\n", l.firstFailure.c_str());
+}
+
+std::string MakeToken(const std::string& key) {
+    TAuthSettings::AccessKey = key;
+    TAuthSettings::RefreshKey = key + "-refresh";
+    const json sub = {{"index", "1"},
+                      {"user", TLibSystemSecurity::EncodeBase31("SYSDBA")},
+                      {"key", TLibSystemSecurity::EncodeBase31(bench::Env("NIMBREL_TEST_FB_PASSWORD"))},
+                      {"entCodigo", 1}};
+    return THorseAuth::MakeToken(TBrFormat::Now() + 1.0, false, "", sub.dump());
+}
+
+json BatchBody(int items) {
+    json list = json::array();
+    for (int n = 1; n <= items; ++n)
+        list.push_back({{"cditem", n}, {"competencia", 3}, {"entCodigo", 5}, {"codReduzido", 900 + n % 50},
+                        {"subElemento", "5"}, {"historico", "folha de março, item " + std::to_string(n)},
+                        {"valor", 125.25}, {"mesContabil", 3}});
+    return {{"cdlote", 60}, {"idsistema", 3}, {"ano", 2044}, {"tplote", 1}, {"dtinicio", "01/03/2044"},
+            {"dtfim", "2044-03-31"}, {"vltotal", 1000.0}, {"qtdtotal", items}, {"situacao", 0},
+            {"ipcItemDotacaoArray", list}};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: bench_load PORT SERVER_PID TOKEN_ACCESS_KEY\n");
+        return 2;
+    }
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as soon as it is measured
+    gPort = std::atoi(argv[1]);
+    gPid = std::atoi(argv[2]);
+    const std::string token = MakeToken(argv[3]);
+    const int wide = std::getenv("LOAD_CONNECTIONS") ? std::atoi(std::getenv("LOAD_CONNECTIONS")) : 1000;
+    const int listTotal = std::getenv("LOAD_LIST_REQUESTS") ? std::atoi(std::getenv("LOAD_LIST_REQUESTS")) : 100000;
+
+    // 200 rows of absences: 4 contracts of 50.
+    platform::db::TFbAttachment db(bench::DirectAttachParams());
+    db.Execute("DELETE FROM TBL_FALTAS");
+    db.Execute("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 200) DO BEGIN "
+               "INSERT INTO TBL_FALTAS (CODIGO_CONTRATO, CODIGO, ANO, MES, TP_LANCAMENTO, INICIO_TP_FALTA, DATA_INICIO, "
+               "FIM_TP_FALTA, DIAS_FALTAS, DIAS_AFASTADO, VALOR_AJUSTE_CALCULO, JUSTIFICATIVA, OBSERVACAO) VALUES "
+               "(MOD(:I, 4) + 1, :I + 1, 2024, MOD(:I, 12) + 1, 'D', 0, CURRENT_DATE, 0, 1, 0, 0, 0, 'observação'); "
+               "I = I + 1; END END");
+
+    const std::string light = "/diag/memory";
+    const std::string page = "/api/v2/nimbrel/pyx/tbl_faltas/";
+    const httplib::Headers pageHeaders = {{"Authorization", "Bearer " + token}, {"XV-Paginate", "true"},
+                                          {"offset", "50"}, {"page", "2"}};
+    const TCheck lightOk = [](const httplib::Result& res) {
+        return res && res->status == 200 && json::parse(res->body, nullptr, false).is_object();
+    };
+    const TCheck pageOk = [](const httplib::Result& res) {
+        if (!res || res->status != 200) return false;
+        auto body = json::parse(res->body, nullptr, false);
+        return body.is_object() && body["data"]["modelArray"].is_array() && body["data"]["modelArray"].size() == 50;
+    };
+
+    // Warm-up: the connection pool, the caches and each allocator arena; any wrong answer here ends the run.
+    if (TLoad warm = Run(64, 50, page, pageHeaders, pageOk); warm.failed > 0) {
+        std::fprintf(stderr, "the page is answered wrongly: %s\n", warm.firstFailure.c_str());
+        return 1;
+    }
+    if (TLoad warm = Run(64, 50, light, {}, lightOk); warm.failed > 0) {
+        std::fprintf(stderr, "%s is answered wrongly: %s\n", light.c_str(), warm.firstFailure.c_str());
+        return 1;
+    }
+
+    std::printf("1. %d simultaneous connections\n", wide);
+    for (auto [what, path, headers, check, per] :
+         {std::tuple{"/diag/memory (no database), 20 each", light, httplib::Headers{}, lightOk, 20},
+          std::tuple{"page of 50 rows (bearer token), 10 each", page, pageHeaders, pageOk, 10}}) {
+        const long idle = SettledKb();
+        TLoad load = Run(wide, per, path, headers, check);
+        const long after = ResidentKb();
+        const long settled = SettledKb();
+        Print(what, load);
+        std::printf("    resident: idle %ld kB, right after %ld kB, settled %ld kB (settled/idle %.2f)\n", idle, after,
+                    settled, static_cast<double>(settled) / static_cast<double>(idle));
+    }
+
+    std::printf("2. %d requests of the page, 64 connections\n", listTotal);
+    {
+        const long idle = SettledKb();
+        TLoad first = Run(64, listTotal / 2 / 64, page, pageHeaders, pageOk);
+        const long half = SettledKb();
+        TLoad second = Run(64, listTotal / 2 / 64, page, pageHeaders, pageOk);
+        const long end = SettledKb();
+        Print("first half", first);
+        Print("second half", second);
+        std::printf("    resident: idle %ld kB, after the first half %ld kB, after all %ld kB (after/idle %.2f)\n", idle,
+                    half, end, static_cast<double>(end) / static_cast<double>(idle));
+    }
+
+    std::printf("3. batches (one transaction each)\n");
+    std::vector<int> batches = {500, 500, 500, 20000, 20000};
+    if (const char* list = std::getenv("LOAD_BATCHES")) {  // e.g. "20000,20000,20000"
+        batches.clear();
+        for (const char* p = list; *p;) {
+            batches.push_back(std::atoi(p));
+            while (*p && *p != ',') ++p;
+            if (*p == ',') ++p;
+        }
+    }
+    for (int items : batches) {
+        db.Execute("DELETE FROM IPC_ITEM_DOTACAO WHERE ANO = 2044");
+        db.Execute("DELETE FROM IPC_LOTE WHERE ANO = 2044");
+        const std::string body = BatchBody(items).dump();
+        const long before = SettledKb();
+        ResetPeak();
+        httplib::Client client("127.0.0.1", gPort);
+        client.set_read_timeout(600, 0);
+        client.set_write_timeout(60, 0);
+        const auto t0 = Clock::now();
+        auto res = client.Post("/api/v1/nimbrel/pyx/ipc/lote",
+                               {{"Authorization", "Bearer " + token}, {"exercicio", "2044"}, {"competencia", "3"},
+                                {"entidade", "5"}, {"idusuario", "77"}},
+                               body, "application/json");
+        const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+        const long peak = PeakKb();
+        json answer = res ? json::parse(res->body, nullptr, false) : json();
+        const bool whole = res && res->status == 200 && answer.is_object() &&
+                           answer["data"]["ipcItemDotacaoArray"].size() == static_cast<size_t>(items);
+        platform::db::TMemDataSet rows;
+        db.Query("SELECT COUNT(*) AS N FROM IPC_ITEM_DOTACAO WHERE ANO = 2044 AND CDLOTE = 60", {}, rows);
+        if (!whole || rows.FieldByName("N").AsInteger() != items) {
+            std::fprintf(stderr, "the batch of %d items was not saved whole after %.1f s: %d %s; %d rows\n", items,
+                         seconds, res ? res->status : 0,
+                         res ? res->body.substr(0, 300).c_str() : ("no answer: " + httplib::to_string(res.error())).c_str(),
+                         rows.FieldByName("N").AsInteger());
+            return 1;
+        }
+        const double bodyKb = static_cast<double>(body.size()) / 1024.0;
+        const long settled = SettledKb();
+        std::printf("  %6d items, body %8.0f kB: %6.2f s, %8.0f items/s; resident before %ld kB, peak %ld kB "
+                    "(peak-before)/body %.1f, settled after %ld kB\n",
+                    items, bodyKb, seconds, items / seconds, before, peak,
+                    static_cast<double>(peak - before) / bodyKb, settled);
+    }
+    db.Execute("DELETE FROM IPC_ITEM_DOTACAO WHERE ANO = 2044");
+    db.Execute("DELETE FROM IPC_LOTE WHERE ANO = 2044");
+    return 0;
+}
