@@ -9,6 +9,7 @@
 #include "Zedirivez/lib/ServerConfig.h"
 #include "platform/text/BrFormat.h"
 #include "platform/web/Horse.h"
+#include "platform/web/WorkerPool.h"
 #include "RadOzar/VarsPYXClass.h"
 #include "src/v2/eZavodo/AtosPessoal/Controller/RemessaLogClass.h"
 #include "src/v2/eZavodo/AtosPessoal/DAO/EZAVODO_REMESSAClass.h"
@@ -122,6 +123,8 @@ protected:
         Sql("DELETE FROM EZAVODO_REMESSA");
         Sql("DELETE FROM EZAVODO_REMESSA_CTR");
         Sql("DELETE FROM EZAVODO_REMESSA_LOG");
+        // The previous run's last hub messages are delivered before the record of deliveries is cleared.
+        ASSERT_TRUE(horse::TWorkerPools::Pool("socketSendMessage").WaitIdleFor(std::chrono::seconds(30)));
         LogService().ClearRequests();
     }
     void TearDown() override { ASSERT_TRUE(TAtosPessoalController::WaitIdle(30000)); }
