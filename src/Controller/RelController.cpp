@@ -95,6 +95,23 @@ void Guard(horse::THorseResponse& res, const char* tag, const char* text, int st
     }
 }
 
+// The payslip header named by the route's month, year, type, contract and payment type.
+struct THeaderKey {
+    int32_t month, year, type, contract;
+    std::string paymentType;
+};
+
+THeaderKey HeaderKey(const horse::THorseRequest& req) {
+    return {IntParam(req, "Month"), IntParam(req, "Year"), IntParam(req, "Type"), IntParam(req, "Contract"),
+            platform::text::Upper(req.Params().Get("PaymentType"))};
+}
+
+// The header, once a portal caller is known to own the contract.
+auto OwnHeader(const horse::THorseRequest& req, TPyxHolerithDAO& dao, const THeaderKey& key) {
+    RequireOwnContract(req, dao, key.contract);
+    return dao.getHeader(key.month, key.year, key.type, key.contract, key.paymentType);
+}
+
 }  // namespace
 
 void TRelController::Registry() {
@@ -149,18 +166,12 @@ void TRelController::getHolerith(horse::THorseRequest& req, horse::THorseRespons
     Guard(res, "[TRelController.getHolerith]", "Falha ao requisitar o holerith.", 400, [&] {
         auto connection = TLibFunctionsDatabase::newConnection();
         TPyxHolerithDAO dao(connection);
-        const int32_t month = IntParam(req, "Month");
-        const int32_t year = IntParam(req, "Year");
-        const int32_t type = IntParam(req, "Type");
-        const int32_t contract = IntParam(req, "Contract");
-        const std::string paymentType = platform::text::Upper(req.Params().Get("PaymentType"));
-        RequireOwnContract(req, dao, contract);
-
-        auto header = dao.getHeader(month, year, type, contract, paymentType);
+        const THeaderKey key = HeaderKey(req);
+        auto header = OwnHeader(req, dao, key);
         if (!header) return SendObject(req, res, nullptr);
         auto part = [&](const char* name) { return static_cast<int32_t>(header->GetFieldValue(name).ToInt64()); };
-        auto detail = dao.getDetail(year, month, type, contract, part("mensal"), part("ferias"), part("afastado"),
-                                    part("rescisao"), part("dec_terc"));
+        auto detail = dao.getDetail(key.year, key.month, key.type, key.contract, part("mensal"), part("ferias"),
+                                    part("afastado"), part("rescisao"), part("dec_terc"));
         THolerith holerith;
         holerith.SetHeader(std::move(header));
         if (detail) holerith.Setdetail(std::move(detail->FHolerithDetails));
@@ -172,13 +183,7 @@ void TRelController::getHolerithHeader(horse::THorseRequest& req, horse::THorseR
     Guard(res, "[TRelController.getHolerithHeader]", "Falha ao requisitar o cabeçalho do holerith.", 400, [&] {
         auto connection = TLibFunctionsDatabase::newConnection();
         TPyxHolerithDAO dao(connection);
-        const int32_t month = IntParam(req, "Month");
-        const int32_t year = IntParam(req, "Year");
-        const int32_t type = IntParam(req, "Type");
-        const int32_t contract = IntParam(req, "Contract");
-        const std::string paymentType = platform::text::Upper(req.Params().Get("PaymentType"));
-        RequireOwnContract(req, dao, contract);
-        auto header = dao.getHeader(month, year, type, contract, paymentType);
+        auto header = OwnHeader(req, dao, HeaderKey(req));
         if (!header) return SendObject(req, res, nullptr);
         TModelSerializable answer(*header);
         SendObject(req, res, &answer);
