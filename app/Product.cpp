@@ -37,3 +37,7 @@ bool TNimbrelProduct::oncreateUser(const TUserParams& AUserParams) { return TAut
 void TNimbrelProduct::DoIsUserOrvane(std::string& AUserName, std::string& APassword) {
     TAuthController::DoIsUserOrvane(AUserName, APassword);
 }
+
+bool TNimbrelProduct::IsAdministrator(int32_t AUserId, const std::string& ADatabaseUser, IConnection& AConnection) {
+    return TAuthController::IsAdministrator(AUserId, ADatabaseUser, AConnection);
+}

@@ -22,4 +22,5 @@ public:
     std::string AuthWithId(const std::string& AId, IConnection& AConnection) override;
     bool oncreateUser(const TUserParams& AUserParams) override;
     void DoIsUserOrvane(std::string& AUserName, std::string& APassword) override;
+    bool IsAdministrator(int32_t AUserId, const std::string& ADatabaseUser, IConnection& AConnection) override;
 };

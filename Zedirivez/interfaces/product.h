@@ -3,7 +3,7 @@
 // only through it: the program hands one in at start (TServerProduct::Use), before the server starts.
 //
 // Until one is handed in, a product without identity, routes or users stands in: its hooks do nothing,
-// it knows no user and writes no user row.
+// it knows no user (nor administrator) and writes no user row.
 #pragma once
 
 #include "Zedirivez/Constants/constantsClass.h"
@@ -11,6 +11,7 @@
 #include "platform/web/HorseTypes.h"
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 
 class IServerProduct {
@@ -42,6 +43,9 @@ public:
     virtual bool oncreateUser(const TUserParams& AUserParams) = 0;
     // The technicians' login, before it connects.
     virtual void DoIsUserOrvane(std::string& AUserName, std::string& APassword) = 0;
+    // Whether the application user with code AUserId, whose database login is ADatabaseUser, is enabled
+    // and has the administrator flag.
+    virtual bool IsAdministrator(int32_t AUserId, const std::string& ADatabaseUser, IConnection& AConnection) = 0;
 };
 
 class TServerProduct {
@@ -64,6 +68,7 @@ private:
         std::string AuthWithId(const std::string&, IConnection&) override { return std::string(); }
         bool oncreateUser(const TUserParams&) override { return false; }
         void DoIsUserOrvane(std::string&, std::string&) override {}
+        bool IsAdministrator(int32_t, const std::string&, IConnection&) override { return false; }
     };
 
     static std::atomic<IServerProduct*>& Current() {

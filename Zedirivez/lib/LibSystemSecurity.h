@@ -24,6 +24,9 @@ public:
     // The technicians' login: a login listed in the technicians' data file gets its database login and
     // application user made from the file. Raises when the file cannot be read.
     static bool isUserOrvane(const std::string& AUserName, const std::string& APassword);
+    // Whether a database login is a technician's: "S" + the system id + a login of the technicians' data
+    // file without its "#" (letter case aside). No data file: false; a file that cannot be read raises.
+    static bool IsTechnicianDatabaseUser(const std::string& ADatabaseUser);
     // The technicians' data file (under the product folder).
     static std::string TechniciansFileName();
 };

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -51,6 +52,20 @@ void LoadTechnicians(TMemDataSet& ds) {
 
 std::string TLibSystemSecurity::TechniciansFileName() {
     return TLibFunctions::GetPastaWindows(9) + "/Orvane/ServidorApl/source/xvsCIDXV.dat";
+}
+
+bool TLibSystemSecurity::IsTechnicianDatabaseUser(const std::string& ADatabaseUser) {
+    std::error_code ec;
+    if (!std::filesystem::exists(TechniciansFileName(), ec)) return false;
+    TMemDataSet technicians;
+    LoadTechnicians(technicians);
+    const std::string prefix = "S" + std::to_string(TSystemIdentity::SystemId);
+    for (technicians.First(); !technicians.Eof(); technicians.Next()) {
+        std::string login = Text(technicians, "TEC_LGN");
+        std::erase(login, '#');
+        if (!platform::text::IsBlank(login) && platform::text::SameText(prefix + login, ADatabaseUser)) return true;
+    }
+    return false;
 }
 
 bool TLibSystemSecurity::isUserOrvane(const std::string& AUserName, const std::string& APassword) {

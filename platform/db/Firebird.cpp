@@ -416,11 +416,11 @@ struct TFbAttachment::TImpl {
     std::string ToWire(const std::string& s) const { return Convert(s, "UTF-8", wire); }
     std::string FromWire(const std::string& s) const { return Convert(s, wire, "UTF-8"); }
 
-    // A new transaction, owned by the caller.
-    ITransaction* Start(ThrowStatusWrapper* st, int lockTimeout) {
+    // A new transaction, owned by the caller; a read-only one when asked.
+    ITransaction* Start(ThrowStatusWrapper* st, int lockTimeout, bool readOnly = false) {
         IXpbBuilder* tpb = lib->util->getXpbBuilder(st, IXpbBuilder::TPB, nullptr, 0);
         try {
-            tpb->insertTag(st, isc_tpb_write);
+            tpb->insertTag(st, readOnly ? isc_tpb_read : isc_tpb_write);
             tpb->insertTag(st, isc_tpb_read_committed);
             tpb->insertTag(st, isc_tpb_rec_version);
             tpb->insertTag(st, isc_tpb_wait);
@@ -857,8 +857,16 @@ int TFbAttachment::Execute(const std::string& sql, const std::vector<TValue>& pa
         }
     };
     try {
+        const bool readOnly = TSelectOnlyScope::Active();
+        if (readOnly) {
+            // What a read-only transaction would still let change is refused before it reaches the server.
+            if (const std::string hazard = SqlReadOnlyHazard(sql); !hazard.empty())
+                throw EDatabaseError("Consulta recusada: " + hazard + " não é permitido em uma consulta somente de leitura");
+            if (impl_->tra)
+                throw EDatabaseError("Consulta somente de leitura recusada: há uma transação de escrita aberta na conexão");
+        }
         ITransaction* t = impl_->tra;
-        if (!t) t = own = impl_->Start(&status, params_.LockTimeoutSeconds);
+        if (!t) t = own = impl_->Start(&status, params_.LockTimeoutSeconds, readOnly);
         std::string wireSql = impl_->ToWire(sql);
         stmt = impl_->att->prepare(&status, t, static_cast<unsigned>(wireSql.size()), wireSql.c_str(), SQL_DIALECT_V6,
                                    IStatement::PREPARE_PREFETCH_METADATA);

@@ -2,7 +2,9 @@
 
 #include "Zedirivez/Horse/controllers/HorseAuth.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
+#include "Zedirivez/lib/LibFunctionsText.h"
 #include "Zedirivez/lib/TextCodec.h"
+#include "platform/text/TextUtil.h"
 #include "src/DAO/AuthDAO.h"
 
 #include <algorithm>
@@ -91,4 +93,14 @@ bool TAuthController::oncreateUser(const TUserParams& AUserParams) {
     admin->Connection().Open();
     TAuthDAO dao(*admin);
     return dao.oncreateUser(AUserParams);
+}
+
+bool TAuthController::IsAdministrator(int32_t AUserId, const std::string& ADatabaseUser, IConnection& AConnection) {
+    TAuthDAO dao(AConnection);
+    IDataSetPtr row = dao.AdministratorById(AUserId);
+    if (!row || row->DataSet().IsEmpty()) return false;
+    row->DataSet().First();
+    // The database login as the connection layer derives it from the token's user.
+    const std::string login = TLibFunctions::RemoveCaracterNome(row->DataSet().FieldByName("USER_NAME").AsString());
+    return !platform::text::IsBlank(login) && platform::text::SameText(login, ADatabaseUser);
 }

@@ -8,6 +8,7 @@
 #include "Zedirivez/Constants/constantsClass.h"
 #include "Zedirivez/interfaces/connection.h"
 
+#include <cstdint>
 #include <string>
 
 class TAuthController {
@@ -19,6 +20,9 @@ public:
     static std::string AuthWithId(const std::string& AId, IConnection& AConnection);
     // Writes the application user row of a database login just created (when needed).
     static bool oncreateUser(const TUserParams& AUserParams);
+    // Whether the user row with code AUserId is enabled, has the administrator flag (ADM = 1) and belongs to
+    // the database login ADatabaseUser (its USER_NAME, letter case aside).
+    static bool IsAdministrator(int32_t AUserId, const std::string& ADatabaseUser, IConnection& AConnection);
     static std::string GetHexa(const std::string& AText);
     static std::string Inverte(const std::string& AText);
     static std::string GetHexaTostring(const std::string& AText);

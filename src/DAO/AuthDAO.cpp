@@ -83,6 +83,11 @@ IDataSetPtr TAuthDAO::DataUserById(const std::string& Aid) {
     return Fconnection.GetDataSet(UserRowSelect() + "WHERE CODIGO = " + std::to_string(id), true);
 }
 
+IDataSetPtr TAuthDAO::AdministratorById(int32_t AId) {
+    return Fconnection.GetDataSet(
+        UserRowSelect() + "WHERE CODIGO = " + std::to_string(AId) + " AND ADM = 1 AND USU_DESABILITADO = 0", true);
+}
+
 bool TAuthDAO::oncreateUser(const TUserParams& AUserParams) {
     std::lock_guard lock(gCreateUserMutex);
     // The database login is the system prefix followed by the login; the prefix is taken off once.

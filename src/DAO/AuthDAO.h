@@ -4,6 +4,7 @@
 #include "Zedirivez/Constants/constantsClass.h"
 #include "Zedirivez/interfaces/connection.h"
 
+#include <cstdint>
 #include <string>
 
 class TAuthDAO {
@@ -12,6 +13,8 @@ public:
     bool ValidateUser(const std::string& AUserName, const std::string& APassword);
     IDataSetPtr ValidateDataUser(const std::string& AUserName);
     IDataSetPtr DataUserById(const std::string& Aid);
+    // The user row (as DataUserById) of an enabled administrator with that code; empty when there is none.
+    IDataSetPtr AdministratorById(int32_t AId);
     bool oncreateUser(const TUserParams& AUserParams);
 
 private:

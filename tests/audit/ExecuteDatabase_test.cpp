@@ -1,9 +1,14 @@
 // The SQL execute route against the Firebird test server: what other servers run here, awaited and in the
-// background (a protocol record, then a hub notice), and what it refuses. Rows of these tests have ids
-// beginning "EXEC-" or made by the server.
+// background (a protocol record, then a hub notice), as whom (the token's own database user; only an
+// administrator's token as the administrator), what a read-only run refuses, and what it refuses. Rows of
+// these tests have ids beginning "EXEC-" or made by the server; their users have logins beginning
+// "NBTEX" and codes 8601 to 8609.
 #include "Zedirivez/Horse/controllers/HorseAuth.h"
 #include "Zedirivez/Horse/controllers/executeDatabase.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
+#include "Zedirivez/lib/LibFunctionsJson.h"
+#include "Zedirivez/lib/LibSystemSecurity.h"
+#include "Zedirivez/lib/ServerConfig.h"
 #include "Zedirivez/lib/TextCodec.h"
 #include "platform/text/BrFormat.h"
 #include "platform/web/Horse.h"
@@ -14,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 #include <regex>
 
 using json = nlohmann::ordered_json;
@@ -29,14 +35,69 @@ const char* const kRoute = "/api/v1/nimbrel/execute/";
 
 std::map<std::string, TValue> Row(const std::string& id) { return audit_tests::ProtocolRow(id); }
 
-httplib::Result Execute(const std::string& type, const std::string& sql, const std::string& useSocket = "",
-                        json extra = json::object(), httplib::Headers headers = {}) {
+httplib::Result ExecuteAs(const std::string& token, const std::string& type, const std::string& sql,
+                          const std::string& useSocket = "", json extra = json::object(), httplib::Headers headers = {}) {
     json body = json::object();
     body["command"] = TTextCodec::EncodeBase64(sql);
     for (auto it = extra.begin(); it != extra.end(); ++it) body[it.key()] = it.value();
     if (type != "<none>") headers.emplace("type", type);
     if (!useSocket.empty()) headers.emplace("useSocket", useSocket);
-    return ApiClient()->Post(kRoute, headers, body.dump(), "application/json");
+    headers.emplace("Authorization", "Bearer " + token);
+    httplib::Client client("127.0.0.1", horse::THorse::Port());
+    client.set_read_timeout(30, 0);
+    return client.Post(kRoute, headers, body.dump(), "application/json");
+}
+
+httplib::Result Execute(const std::string& type, const std::string& sql, const std::string& useSocket = "",
+                        json extra = json::object(), httplib::Headers headers = {}) {
+    return ExecuteAs(testing_support::AdminToken(), type, sql, useSocket, std::move(extra), std::move(headers));
+}
+
+// An access token of the application user with this code and database login, as the login issues them.
+std::string UserToken(int index, const std::string& databaseUser) {
+    json subject = {{"index", std::to_string(index)},
+                    {"user", TLibSystemSecurity::EncodeBase31(databaseUser)},
+                    {"key", TLibSystemSecurity::EncodeBase31("senha-" + databaseUser)},
+                    {"entCodigo", 1},
+                    {"accessRouterUser", "orvanePYX"}};
+    return THorseAuth::MakeToken(TBrFormat::Now() + 1.0, false, "", subject.dump());
+}
+
+// The database user a call runs as.
+std::string RunsAs(const std::string& token) {
+    auto res = ExecuteAs(token, "edtOpen", "SELECT CURRENT_USER AS U FROM RDB$DATABASE");
+    if (!res) return "<no answer>";
+    if (res->status != 200) return std::to_string(res->status) + " " + res->body;
+    return Body(res)["data"][0]["u"].get<std::string>();
+}
+
+// A login of these tests, new in every run.
+std::string NewLogin(const char* stem) {
+    static std::mt19937 rng{std::random_device{}()};
+    std::string login = std::string("NBTEX") + stem;
+    for (int i = 0; i < 6; ++i) login += "ABCDEFGHJKMNPQRSTUVWXYZ"[rng() % 23];
+    return login;
+}
+
+// The technicians' data file, listing these logins (with their "#").
+void WriteTechnicians(const std::vector<std::string>& logins) {
+    TMemDataSet ds;
+    for (const char* name : {"TEC_LGN", "TEC_PSSWDMD5", "TEC_EMAIL"}) {
+        platform::db::TFieldDef def;
+        def.Name = name;
+        def.DataType = TFieldType::ftString;
+        def.Size = 60;
+        ds.AddField(def);
+    }
+    platform::db::TFieldDef code;
+    code.Name = "TEC_CODIGO";
+    code.DataType = TFieldType::ftInteger;
+    ds.AddField(code);
+    for (auto& login : logins)
+        ds.AppendRow({TValue::Text("#" + login), TValue::Text("senha"), TValue::Text(""), TValue::Int(8609)});
+    ds.First();
+    testing_support::ServerDir().Write("product/Orvane/ServidorApl/source/xvsCIDXV.dat",
+                                       TLibFunctions::DataSetToJson(ds, true).dump());
 }
 
 // Lets every background run, and the notices they queued, finish.
@@ -53,7 +114,11 @@ bool HasNoticeFor(const std::string& id) {
 
 class ExecuteRoute : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { Sql("DELETE FROM TBL_PROTOCOLO_REQUISICOES WHERE ID STARTING WITH 'EXEC-'"); }
+    static void SetUpTestSuite() {
+        Sql("DELETE FROM TBL_PROTOCOLO_REQUISICOES WHERE ID STARTING WITH 'EXEC-'");
+        Sql("EXECUTE BLOCK AS BEGIN IF (NOT EXISTS(SELECT 1 FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = "
+            "'NBT_EXEC_SEQ')) THEN EXECUTE STATEMENT 'CREATE SEQUENCE NBT_EXEC_SEQ'; END");
+    }
     void SetUp() override {
         Sql("UPDATE OR INSERT INTO TBL_PROTOCOLO_REQUISICOES (ID, STATUS, CHECKED) VALUES ('EXEC-T1', 7, 0) MATCHING (ID)");
     }
@@ -218,4 +283,139 @@ TEST_F(ExecuteRoute, ABackgroundQueryKeepsItsRowsAndIgnoreSocketSilencesTheNotic
     EXPECT_EQ(envelope["status"], true);
     EXPECT_EQ(envelope["data"], json::parse(R"([{"id":"EXEC-T1"}])"));
     EXPECT_FALSE(HasNoticeFor(id));
+}
+
+// ---- as whom the statement runs -------------------------------------------------------------------
+
+class ExecuteIdentity : public ExecuteRoute {
+protected:
+    void TearDown() override {
+        std::remove(TLibSystemSecurity::TechniciansFileName().c_str());
+        Sql("DELETE FROM TBL_USUARIO WHERE LOGIN STARTING WITH 'NBTEX'");
+        for (auto& user : databaseUsers_) {
+            try {
+                Sql("DROP USER " + user);
+            } catch (const std::exception&) {
+                // never created: the call ran as the administrator
+            }
+        }
+    }
+    // The database login of a test login, to drop at the end.
+    std::string DatabaseUser(const std::string& login) {
+        databaseUsers_.push_back("S3" + login);
+        return "S3" + login;
+    }
+    static void UserRow(int code, const std::string& login, int adm, int disabled) {
+        Sql("INSERT INTO TBL_USUARIO (CODIGO, LOGIN, NOME, ADM, USU_DESABILITADO) VALUES (" + std::to_string(code) + ", '" +
+            login + "', 'Teste', " + std::to_string(adm) + ", " + std::to_string(disabled) + ")");
+    }
+    std::vector<std::string> databaseUsers_;
+};
+
+TEST_F(ExecuteIdentity, AnOrdinaryTokenRunsAsItsOwnUserAndOnlyAnAdministratorsAsTheAdministrator) {
+    const std::string ordinary = NewLogin("U"), admin = NewLogin("A"), disabled = NewLogin("D"), tech = NewLogin("T");
+    UserRow(8602, admin, 1, 0);
+    UserRow(8603, disabled, 1, 1);
+    WriteTechnicians({tech});
+    const struct {
+        const char* name;
+        std::string token, runsAs;
+    } cases[] = {
+        {"the database administrator's account", testing_support::AdminToken(), "SYSDBA"},
+        {"an ordinary user", UserToken(8601, DatabaseUser(ordinary)), "S3" + ordinary},
+        {"an enabled administrator", UserToken(8602, DatabaseUser(admin)), "SYSDBA"},
+        {"a disabled administrator", UserToken(8603, DatabaseUser(disabled)), "S3" + disabled},
+        {"another code than the administrator's row", UserToken(8604, "S3" + admin), "S3" + admin},
+        {"a technician", UserToken(8605, DatabaseUser(tech)), "SYSDBA"},
+        {"the administrator's name with another key",
+         [] {
+             json subject = {{"index", "1"}, {"user", TLibSystemSecurity::EncodeBase31("SYSDBA")},
+                             {"key", TLibSystemSecurity::EncodeBase31("outra")}, {"entCodigo", 1}};
+             return THorseAuth::MakeToken(TBrFormat::Now() + 1.0, false, "", subject.dump());
+         }(),
+         "400"},
+    };
+    for (auto& c : cases) {
+        const std::string who = RunsAs(c.token);
+        if (c.runsAs == "400") EXPECT_EQ(who.substr(0, 3), "400") << c.name << ": " << who;
+        else EXPECT_EQ(who, c.runsAs) << c.name;
+    }
+
+    // What an ordinary user may not do as itself, it may not do here.
+    auto res = ExecuteAs(UserToken(8601, "S3" + ordinary), "edtExecute", "CREATE USER NBTEX_NUNCA PASSWORD 'x'");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 400) << res->body;
+}
+
+TEST_F(ExecuteIdentity, TheBackgroundRunKeepsTheRequestsUser) {
+    const std::string login = NewLogin("B");
+    auto res = ExecuteAs(UserToken(8606, DatabaseUser(login)), "edtOpen", "SELECT CURRENT_USER AS U FROM RDB$DATABASE",
+                         "true", {{"ignoresocket", true}});
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 200) << res->body;
+    const std::string id = Body(res)["data"]["id"];
+    Drain();
+    auto row = Row(id);
+    ASSERT_EQ(row["STATUS"].ToInt64(), 2) << row["RESPONSE_CONTENT"].AsText();
+    EXPECT_EQ(json::parse(row["RESPONSE_CONTENT"].AsText())["data"][0]["u"], "S3" + login);
+}
+
+TEST_F(ExecuteIdentity, WhereEveryTokenWouldRunAsTheAdministratorAnOrdinaryOneIsRefused) {
+    // On Firebird 2 the connection layer works as the administrator whatever the token names.
+    const int version = TDatabaseSettings::FirebirdVersion;
+    const std::string password = TDatabaseSettings::AdminPasswordFB2;
+    TDatabaseSettings::FirebirdVersion = 2;
+    TDatabaseSettings::AdminPasswordFB2 = testing_support::EnvVar("NIMBREL_TEST_FB_PASSWORD");
+    auto res = ExecuteAs(UserToken(8607, "S3" + NewLogin("F")), "edtOpen", "SELECT CURRENT_USER AS U FROM RDB$DATABASE");
+    const std::string admin = RunsAs(testing_support::AdminToken());
+    TDatabaseSettings::FirebirdVersion = version;
+    TDatabaseSettings::AdminPasswordFB2 = password;
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 403) << res->body;
+    EXPECT_EQ(Body(res)["status"], false);
+    EXPECT_EQ(admin, "SYSDBA");
+}
+
+// ---- the read-only run ----------------------------------------------------------------------------
+
+TEST_F(ExecuteRoute, AReadOnlyRunChangesNothing) {
+    auto generator = [] {
+        return TLibFunctionsDatabase::newConnection()
+            ->GetValueFromSql("SELECT GEN_ID(NBT_EXEC_SEQ, 0) AS N FROM RDB$DATABASE")["N"]
+            .ToInt64();
+    };
+    const int64_t before = generator();
+    const struct {
+        const char* name;
+        std::string sql, error;
+    } cases[] = {
+        {"a selectable block that inserts",
+         "EXECUTE BLOCK RETURNS (N INTEGER) AS BEGIN INSERT INTO TBL_PROTOCOLO_REQUISICOES (ID, STATUS) "
+         "VALUES ('EXEC-ro', 1); N = 1; SUSPEND; END",
+         "read-only"},
+        {"a lock", "SELECT ID FROM TBL_PROTOCOLO_REQUISICOES WHERE ID = 'EXEC-T1' WITH LOCK", "WITH LOCK"},
+        {"a lock after a number", "SELECT ID FROM TBL_PROTOCOLO_REQUISICOES ROWS 1WITH LOCK", "WITH LOCK"},
+        {"a generator step", "SELECT GEN_ID(NBT_EXEC_SEQ, 1000) AS N FROM RDB$DATABASE", "GEN_ID"},
+        {"a sequence's next value", "SELECT NEXT VALUE FOR NBT_EXEC_SEQ AS N FROM RDB$DATABASE", "NEXT VALUE FOR"},
+        {"a statement built while it runs",
+         "EXECUTE BLOCK RETURNS (N BIGINT) AS BEGIN EXECUTE STATEMENT 'SELECT GEN_' || 'ID(NBT_EXEC_SEQ, 1000) FROM "
+         "RDB$DATABASE' INTO :N; SUSPEND; END",
+         "EXECUTE STATEMENT"},
+        {"a step behind alternative literals",
+         "SELECT q'{'}' AS A, GEN_ID(NBT_EXEC_SEQ, 1000) AS N, q'{'}' AS B FROM RDB$DATABASE", "GEN_ID"},
+    };
+    for (auto& c : cases) {
+        auto res = Execute("edtOpen", c.sql);
+        ASSERT_TRUE(res) << c.name;
+        EXPECT_EQ(res->status, 400) << c.name << ": " << res->body;
+        EXPECT_NE(Body(res).value("error", "").find(c.error), std::string::npos) << c.name << ": " << res->body;
+    }
+    EXPECT_EQ(generator(), before);
+    EXPECT_TRUE(Row("EXEC-ro")["STATUS"].IsNull());
+
+    // What only looks like one, in a literal or a comment, runs.
+    auto res = Execute("edtOpen", "SELECT q'{GEN_ID(NBT_EXEC_SEQ, 1000)}' AS T FROM RDB$DATABASE -- WITH LOCK");
+    ASSERT_EQ(res->status, 200) << res->body;
+    EXPECT_EQ(Body(res)["data"][0]["t"], "GEN_ID(NBT_EXEC_SEQ, 1000)");
+    EXPECT_EQ(generator(), before);
 }

@@ -10,6 +10,7 @@
 #include "Zedirivez/lib/TextCodec.h"
 #include "Zedirivez/lib/Vars.h"
 #include "platform/db/Pool.h"
+#include "platform/db/SelectOnly.h"
 #include "platform/text/BrFormat.h"
 #include "src/RegisterRouters.h"
 #include "tests/fakes/CommitRefusal.h"
@@ -460,4 +461,24 @@ TEST(EmbeddedConnections, AUserOfTheEmbeddedEngineGetsTheApplicationRole) {
     platform::db::TFbPool::Finalize();
     TDatabaseSettings::Embedded = embedded;
     TDatabaseSettings::FirebirdVersion = version;
+}
+
+TEST_F(Connections, AReadOnlyScopeQueriesInAReadOnlyTransactionAndNeverBesideAnOpenWrite) {
+    auto db = Admin();
+    auto& attachment = db->Connection().Attachment();
+    {
+        platform::db::TSelectOnlyScope readOnly;
+        TMemDataSet rows;
+        attachment.Query("SELECT MON$READ_ONLY AS RO FROM MON$TRANSACTIONS WHERE MON$TRANSACTION_ID = CURRENT_TRANSACTION",
+                         {}, rows);
+        EXPECT_EQ(rows.FieldByName("RO").AsInteger(), 1);
+    }
+    TTransaction write(*db);
+    {
+        platform::db::TSelectOnlyScope readOnly;
+        TMemDataSet rows;
+        EXPECT_THROW(attachment.Query("SELECT 1 AS N FROM RDB$DATABASE", {}, rows), platform::db::EDatabaseError);
+    }
+    // Outside the scope the transaction serves as before.
+    EXPECT_EQ(db->GetValueFromSql("SELECT 1 AS N FROM RDB$DATABASE")["N"].ToInt64(), 1);
 }

@@ -1,6 +1,8 @@
 // TSqlText: scans of statement text that leave quoted literals, quoted names and comments alone: the
 // no-value marker turned into null, the ":NAME" parameter markers, and secrets redacted for log lines.
+// Then what the read-only run refuses in a query's code, read as Firebird's lexer reads it.
 #include "Zedirivez/connections/SqlText.h"
+#include "platform/db/SqlScan.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +21,8 @@ TEST(SqlTextReplaceNoValue, TheMarkerStandingAsANumberBecomesNull) {
         {"VALUES ( -987654321 , 'x')", "VALUES ( null , 'x')"},
         {"A = -987654321\nAND B = -987654321.00", "A = null\nAND B = null"},
         {"A = 'it''s -987654321', B = -987654321", "A = 'it''s -987654321', B = null"},
+        {"A = q'{-987654321}', B = -987654321", "A = q'{-987654321}', B = null"},
+        {"A = q'{'}', B = -987654321, C = q'{'}'", "A = q'{'}', B = null, C = q'{'}'"},
     };
     for (auto& c : cases) EXPECT_EQ(TSqlText::ReplaceNoValue(c.sql), c.expected) << c.sql;
 }
@@ -50,6 +54,7 @@ TEST(SqlTextParamNames, MarkersInFirstAppearanceOrderOutsideLiteralsAndComments)
         {"SELECT * FROM T WHERE A = :A AND B = :b_2 AND C = :A", {"A", "B_2"}},
         {"WHERE Z=:Z AND Y=:Y AND X=:X", {"Z", "Y", "X"}},
         {"WHERE X = ':NOT' AND Y = :YES", {"YES"}},
+        {"WHERE X = q'[':NOT]' AND Y = :YES", {"YES"}},
         {"WHERE \"COL:NAME\" = :P", {"P"}},
         {"WHERE A = 1 -- :COMMENTED\n AND Z = :Z /* :BLOCK */", {"Z"}},
         {"SELECT X::INTEGER FROM T", {}},
@@ -94,4 +99,47 @@ TEST(SqlTextRedact, SecretValuesBecomeStarsAndOtherValuesStay) {
         "SELECT 'a' FROM RDB$DATABASE",
     };
     for (const char* sql : unchanged) EXPECT_EQ(TSqlText::Redact(sql), sql);
+}
+
+TEST(SqlReadOnlyHazard, GeneratorStepsLocksAndBuiltStatementsInTheCodeOnly) {
+    struct Case {
+        const char* sql;
+        const char* hazard;
+    } cases[] = {
+        {"SELECT ID FROM T WHERE A = 'x'", ""},
+        {"SELECT GEN_ID(G, 1000) FROM RDB$DATABASE", "GEN_ID"},
+        {"select gen_id(g,1) from rdb$database", "GEN_ID"},
+        {"SELECT 1+GEN_ID(G,1) FROM T", "GEN_ID"},
+        {"SELECT NEXT VALUE FOR G FROM RDB$DATABASE", "NEXT VALUE FOR"},
+        {"SELECT NEXT/**/VALUE -- x\nFOR G FROM RDB$DATABASE", "NEXT VALUE FOR"},
+        {"SELECT * FROM T WITH LOCK", "WITH LOCK"},
+        {"SELECT * FROM T ROWS 1WITH LOCK", "WITH LOCK"},
+        {"SELECT * FROM T ROWS 0x1WITH LOCK", "WITH LOCK"},
+        {"SELECT * FROM T ROWS 0x00000000000000000000001WITH LOCK", "WITH LOCK"},
+        {"SELECT _UTF8 'x' FROM T WITH LOCK", "WITH LOCK"},
+        {"EXECUTE BLOCK RETURNS (N INT) AS BEGIN EXECUTE STATEMENT 'SELECT 1 FROM T' INTO :N; SUSPEND; END",
+         "EXECUTE STATEMENT"},
+        {"SELECT X'41' || GEN_ID(G, 1) FROM T", "GEN_ID"},
+        {"SELECT 1 FROM T WHERE A = 'it''s' AND B = GEN_ID(G, 1)", "GEN_ID"},
+        // Inside literals, quoted names and comments nothing runs.
+        {"SELECT 'GEN_ID(G, 1)', 'WITH LOCK' FROM T", ""},
+        {"SELECT \"GEN_ID\" FROM T", ""},
+        {"SELECT 1 FROM T -- GEN_ID(G, 1)", ""},
+        {"SELECT 1 /* WITH LOCK */ FROM T", ""},
+        {"SELECT WITH_LOCK, T.GEN_IDS, NEXT_VALUE FROM T", ""},
+        {"SELECT 1 FROM T WHERE A = 'x' /* unterminated GEN_ID(G, 1)", ""},
+        // The alternative literal: its contents are no code, whatever quotes they hold, and what follows it is.
+        {"SELECT q'{GEN_ID(G, 1)}' FROM T", ""},
+        {"SELECT Q'xGEN_ID(G, 1)x' FROM T", ""},
+        {"SELECT q'{'}' A, GEN_ID(G, 1000) N, q'{'}' B FROM T", "GEN_ID"},
+        {"SELECT q'{a}}', GEN_ID(G, 1) FROM T", "GEN_ID"},
+        {"SELECT 'a'q'{'}', GEN_ID(G, 1) FROM T", "GEN_ID"},
+        // "q" inside a word starts no literal: the quote does.
+        {"SELECT abq'{' , GEN_ID(G, 1), '}' FROM T", "GEN_ID"},
+        // Right after a number, or with a delimiter that is no ASCII character, versions may differ.
+        {"SELECT 1q'{x}' FROM T", "literal alternativo ambíguo"},
+        {"SELECT q'\xC3\xA9x\xC3\xA9' FROM T", "literal alternativo ambíguo"},
+        {"SELECT q'\xC3\xA9 ' \xC3\xA9' , GEN_ID(G, 1), 'x' FROM T", "literal alternativo ambíguo"},
+    };
+    for (auto& c : cases) EXPECT_EQ(platform::db::SqlReadOnlyHazard(c.sql), c.hazard) << c.sql;
 }

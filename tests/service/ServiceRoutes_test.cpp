@@ -3,6 +3,7 @@
 #include "Zedirivez/Horse/controllers/HorseAuth.h"
 #include "Zedirivez/Horse/controllers/HorseGuardian.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
+#include "Zedirivez/lib/LibSystemSecurity.h"
 #include "Zedirivez/lib/ReturnDefault.h"
 #include "Zedirivez/lib/XvServer.h"
 #include "platform/text/BrFormat.h"
@@ -64,6 +65,39 @@ TEST(ServiceRoutes, GuardedRoutesRefuseCallersWithoutATokenAndPortalTokens) {
     EXPECT_FALSE(THorseGuardian::IsArmed());
     // The status needs no token.
     EXPECT_EQ(Client("")->Get("/checkStatus")->status, 200);
+}
+
+TEST(ServiceRoutes, RoutesThatReachEveryCallerTakeAnAdministratorsToken) {
+    // An ordinary user's token, and one of an enabled user with the administrator flag.
+    auto token = [](int index, const std::string& user) {
+        json subject = {{"index", std::to_string(index)},
+                        {"user", TLibSystemSecurity::EncodeBase31(user)},
+                        {"key", TLibSystemSecurity::EncodeBase31("senha")},
+                        {"accessRouterUser", "orvanePYX"}};
+        return THorseAuth::MakeToken(TBrFormat::Now() + 1.0, false, "", subject.dump());
+    };
+    testing_support::Sql("DELETE FROM TBL_USUARIO WHERE CODIGO IN (8701, 8702)");
+    testing_support::Sql("INSERT INTO TBL_USUARIO (CODIGO, LOGIN, NOME, ADM, USU_DESABILITADO) VALUES "
+                         "(8701, 'NBTSVCUSER', 'Teste', 0, 0)");
+    testing_support::Sql("INSERT INTO TBL_USUARIO (CODIGO, LOGIN, NOME, ADM, USU_DESABILITADO) VALUES "
+                         "(8702, 'NBTSVCADM', 'Teste', 1, 0)");
+    const double updated = TReturnDefault::LastUpdateTime();
+    const bool armed = THorseGuardian::IsArmed();
+    auto ordinary = Client(token(8701, "S3NBTSVCUSER"));
+    for (const char* path : {"/notifyUpdate", "/testProtocol", "/endTestProtocol", "/startGuardian", "/stopGuardian"}) {
+        auto res = std::string(path) == "/notifyUpdate"
+                       ? ordinary->Post(path, R"({"updateTime":"11:00:00"})", "application/json")
+                       : ordinary->Get(path);
+        ASSERT_TRUE(res) << path;
+        EXPECT_EQ(res->status, 403) << path << " " << res->body;
+        EXPECT_EQ(Body(res)["status"], false) << path;
+    }
+    EXPECT_EQ(TReturnDefault::LastUpdateTime(), updated);
+    EXPECT_EQ(THorseGuardian::IsArmed(), armed);
+
+    auto res = Client(token(8702, "S3NBTSVCADM"))->Get("/endTestProtocol");
+    EXPECT_EQ(res->status, 200) << res->body;
+    testing_support::Sql("DELETE FROM TBL_USUARIO WHERE CODIGO IN (8701, 8702)");
 }
 
 TEST(ServiceRoutes, StatusTellsVersionEnvironmentEntityAndTheLogService) {

@@ -61,7 +61,8 @@ public:
     // "Files/S<id>/Install<name>.exe" is newer (a refresh from the repository starts in the background);
     // GET /testProtocol: a protocol record that a background loop updates every ProtocolTestPeriodMs, at
     // most ProtocolTestMaxRounds times, until GET /endTestProtocol stops every loop running. All but
-    // /checkStatus need a regular access token.
+    // /checkStatus need an access token; the update notice and the protocol tests, which reach every
+    // caller, an administrator's or technician's (others are answered 403).
     static void RegistryStatus();
     static void checkStatus(horse::THorseRequest& Req, horse::THorseResponse& Res);
     static void notifyUpdate(horse::THorseRequest& Req, horse::THorseResponse& Res);

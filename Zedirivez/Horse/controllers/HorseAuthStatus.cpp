@@ -2,6 +2,7 @@
 #include "Zedirivez/Horse/controllers/HorseAuth.h"
 
 #include "Zedirivez/Horse/controllers/ProtocolRequest.h"
+#include "Zedirivez/Horse/middlewares/Authorization.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
 #include "Zedirivez/lib/LibFunctionsFiles.h"
 #include "Zedirivez/lib/LibFunctionsHost.h"
@@ -110,10 +111,14 @@ void THorseAuth::RegistryStatus() {
     horse::TWorkerPools::Configure(kProtocolTestPool, 4, 16);
     horse::TWorkerPools::Configure(kCheckVersionPool, 2, 16);
     horse::THorse::Get("/checkStatus", checkStatus);
-    horse::THorse::Post("/notifyUpdate", notifyUpdate);
     horse::THorse::Post("/api/v1/nimbrel/checkVersion", checkVersion);
-    horse::THorse::Get("/testProtocol", testProtocol);
-    horse::THorse::Get("/endTestProtocol", endTestProtocol);
+    // The update notice shows in every later answer, and the protocol tests' stop ends every test: an
+    // administrator's or technician's token only.
+    horse::THorseGroup()
+        .AddCallback(TServerHorseAuthorization::AdministratorOnly)
+        .Post("/notifyUpdate", notifyUpdate)
+        .Get("/testProtocol", testProtocol)
+        .Get("/endTestProtocol", endTestProtocol);
 }
 
 void THorseAuth::checkStatus(horse::THorseRequest& Req, horse::THorseResponse& Res) {

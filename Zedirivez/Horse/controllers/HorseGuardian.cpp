@@ -1,5 +1,6 @@
 #include "Zedirivez/Horse/controllers/HorseGuardian.h"
 
+#include "Zedirivez/Horse/middlewares/Authorization.h"
 #include "Zedirivez/lib/LibFunctionsHost.h"
 #include "Zedirivez/lib/LibFunctionsLog.h"
 #include "Zedirivez/lib/Vars.h"
@@ -60,8 +61,11 @@ void THorseGuardian::Registry() {
     if (registered) return;
     registered = true;
     horse::TWorkerPools::Configure(kPool, 1, 1);
-    horse::THorse::Get("/stopGuardian", stopGuardian);
-    horse::THorse::Get("/startGuardian", startGuardian);
+    // The watchdog is the server's own: an administrator's or technician's token only.
+    horse::THorseGroup()
+        .AddCallback(TServerHorseAuthorization::AdministratorOnly)
+        .Get("/stopGuardian", stopGuardian)
+        .Get("/startGuardian", startGuardian);
 }
 
 bool THorseGuardian::doStartGuardian() {

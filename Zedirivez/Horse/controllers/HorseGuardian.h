@@ -3,7 +3,7 @@
 // check: a unit that is not active is started through systemctl and the start logged with the state
 // found. One check runs at a time, on the worker pool "guardian"; a stop (GET /stopGuardian, or the
 // server's end) holds from then on, also over a check that is running. GET /startGuardian arms it again.
-// Both routes need a regular access token.
+// Both routes need an administrator's or technician's token (others are answered 403).
 #pragma once
 
 #include "platform/web/HorseTypes.h"

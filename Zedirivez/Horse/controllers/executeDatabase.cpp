@@ -2,10 +2,12 @@
 
 #include "Zedirivez/Horse/controllers/ProtocolRequest.h"
 #include "Zedirivez/Horse/DAO/statusProtocol.h"
+#include "Zedirivez/Horse/middlewares/Authorization.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
 #include "Zedirivez/lib/LibFunctionsCrypt.h"
 #include "Zedirivez/lib/LibFunctionsJson.h"
 #include "Zedirivez/lib/LibFunctionsLog.h"
+#include "Zedirivez/lib/PortalSubject.h"
 #include "Zedirivez/lib/ReturnDefault.h"
 #include "Zedirivez/lib/ServerConfig.h"
 #include "Zedirivez/lib/TextCodec.h"
@@ -47,10 +49,27 @@ TExecuteDatabaseType TypeOf(const horse::THorseRequest& req) {
     throw std::runtime_error("Parametro Header \"type\" inválido: use edtExecute ou edtOpen.");
 }
 
+// A refusal of the caller's rights: answered 403.
+struct ERefused : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The connection the statement runs on: the server's administrator connection for an administrator's
+// token, otherwise the token's own database user, as on every other route.
+std::shared_ptr<TDatabase> ConnectionFor(horse::THorseRequest& req) {
+    if (TServerHorseAuthorization::IsAdministrator(req)) return TLibFunctionsDatabase::newConnection();
+    const TVerifiedToken* verified = TVerifiedToken::Of(req);
+    // The connection layer runs the portal's tokens, and every token on Firebird 2, as the administrator.
+    if (!verified || TPortalSubject::IsPortal(TAccessToken::Subject(verified->claims)) ||
+        TDatabaseSettings::FirebirdVersion == 2)
+        throw ERefused(TServerHorseAuthorization::kAdministratorsOnly);
+    return TLibFunctionsDatabase::newConnection(req);
+}
+
 TRun ReadRequest(horse::THorseRequest& req) {
     TRun run;
     run.type = TypeOf(req);
-    run.connection = TLibFunctionsDatabase::newConnection();
+    run.connection = ConnectionFor(req);
     json parsed;
     const json* body = req.JsonBody();
     if (!body) {
@@ -83,7 +102,8 @@ json Rows(TDatabase& ADatabase, const std::string& ASql, bool AExportFieldsTypes
 
 void Fail(horse::THorseResponse& res, const std::exception& e) {
     TLibFunctions::PrintLogs(Tlogs{"[TExecuteDatabase.doExecute]", e.what()}, true);
-    res.Send(TReturnDefault::getReturn(false, kFailure, e.what())).Status(400);
+    const bool refused = dynamic_cast<const ERefused*>(&e) != nullptr;
+    res.Send(TReturnDefault::getReturn(false, kFailure, e.what())).Status(refused ? 403 : 400);
 }
 
 // The background run: the record ends with status 2 and the result or 4 and the failure's message.

@@ -1,8 +1,12 @@
 // TExecuteDatabase: POST "/api/v1/nimbrel/execute/", through which other servers of the product family
-// run SQL on this server's database with the server's own credentials.
+// run SQL on this server's database. The statement runs as the token's database user, on the request's
+// connection; only an administrator's token (TServerHorseAuthorization::IsAdministrator) runs it with the
+// server's administrator connection. Where the connection layer would run an ordinary token as the
+// administrator (Firebird 2), the call is refused with 403.
 //
 // Request: header "type" (required, any letter case): "edtExecute" runs a statement, "edtOpen" a query,
-// which must be one that Firebird reports as a plain SELECT (anything else is refused before it runs);
+// which must be one that Firebird reports as a plain SELECT and runs in a read-only transaction (anything
+// else, and what such a transaction still lets change, is refused before it runs: TSelectOnlyScope);
 // header "useSocket": "false" (the default) waits for the result, "true" runs in the background; body
 // {"command": the SQL text in Base64, "exportFieldsTypes": optional, for a query also the field types}.
 // The decoded statement is taken as UTF-8; bytes that are not UTF-8 are taken as ISO-8859-1 characters,

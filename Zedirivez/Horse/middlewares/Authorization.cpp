@@ -4,17 +4,20 @@
 #include "Zedirivez/connections/FunctionsDatabase.h"
 #include "Zedirivez/interfaces/product.h"
 #include "Zedirivez/lib/LibFunctionsLog.h"
+#include "Zedirivez/lib/LibFunctionsText.h"
 #include "Zedirivez/lib/LibSystemSecurity.h"
 #include "Zedirivez/lib/PortalSubject.h"
 #include "Zedirivez/lib/ReturnDefault.h"
 #include "Zedirivez/lib/ServerConfig.h"
 #include "Zedirivez/lib/TextCodec.h"
+#include "Zedirivez/types/UserInfo.h"
 
 #include <algorithm>
 #include <memory>
 
 using platform::text::Lower;
 using platform::text::RemoveFirstText;
+using platform::text::SameText;
 using platform::text::Trim;
 using platform::text::Upper;
 
@@ -215,6 +218,48 @@ void TServerHorseAuthorization::Authorization(THorseRequest& Req, THorseResponse
         return;
     }
     CheckBearerToken(Req, Res, Next, key);
+}
+
+// ---- administrators ---------------------------------------------------------------------------
+
+bool TServerHorseAuthorization::IsAdministrator(const THorseRequest& Req) {
+    const TVerifiedToken* verified = TVerifiedToken::Of(Req);
+    if (!verified) return false;
+    const json subject = TAccessToken::Subject(verified->claims);
+    if (TPortalSubject::IsPortal(subject)) return false;
+    TUserInfo user;
+    try {
+        user = TUserInfo::FromJson(subject.dump());
+    } catch (const std::exception&) {
+        return false;  // a subject that cannot be read names nobody
+    }
+    // The database login and key as the connection layer takes them from the token.
+    const std::string login = TLibFunctions::RemoveCaracterNome(TLibSystemSecurity::DecodeBase31(user.FUser));
+    if (platform::text::IsBlank(login)) return false;
+    if (SameText(login, "SYSDBA")) {
+        const std::string password =
+            TLibFunctionsDatabase::GetPassWordDatabase(TSystemIdentity::SystemId, TDatabaseSettings::FirebirdVersion > 2);
+        return !password.empty() && TLibSystemSecurity::DecodeBase31(user.FPassWord) == password;
+    }
+    {
+        auto db = TLibFunctionsDatabase::newConnection();
+        if (TServerProduct::Get().IsAdministrator(user.Fid, login, *db)) return true;
+    }
+    try {
+        return TLibSystemSecurity::IsTechnicianDatabaseUser(login);
+    } catch (const std::exception& e) {
+        // A damaged technicians' file makes nobody a technician; the refusal follows.
+        TLibFunctions::PrintLogs(Tlogs{"[TServerHorseAuthorization.IsAdministrator]", e.what()}, true);
+        return false;
+    }
+}
+
+void TServerHorseAuthorization::AdministratorOnly(THorseRequest& Req, THorseResponse& Res, const horse::TNextProc& Next) {
+    if (!IsAdministrator(Req)) {
+        Res.Send(TReturnDefault::getReturn(false, kAdministratorsOnly, "")).Status(403);
+        throw EHorseCallbackInterrupted();
+    }
+    Next();
 }
 
 // ---- Basic login ------------------------------------------------------------------------------

@@ -7,6 +7,9 @@
 // the request (TVerifiedToken), where the connection layer finds the user the request works as. The
 // application users (the Basic login, the rows tokens are built from) are the product's
 // (TServerProduct).
+//
+// Some routes change the server's state for everyone or run with the administrator's connection: they ask
+// IsAdministrator of the verified token (AdministratorOnly answers 403 for any other token).
 #pragma once
 
 #include "Zedirivez/Constants/constantsClass.h"
@@ -34,6 +37,17 @@ public:
     static TTokenCheck VerifyToken(const std::string& Atoken, const std::string& AsecretKey);
     // Whether a presented Authorization value ("Bearer ...") passes the access-token check.
     static bool AutenticateToken(const std::string& AAuthorization);
+
+    // Whether the access token the guard verified for the request is an administrator's: the database
+    // administrator's account with the configured administrator password as its key, a technician's login
+    // (TLibSystemSecurity::IsTechnicianDatabaseUser), or an enabled application user with the administrator
+    // flag whose code ("index") and database login are the token's (TServerProduct). A request without a
+    // verified token, and a portal token, are no administrator's. A database failure is raised.
+    static bool IsAdministrator(const horse::THorseRequest& Req);
+    // Route middleware: an administrator's token passes; any other is answered 403 (the envelope, status
+    // false) and the request stopped.
+    static void AdministratorOnly(horse::THorseRequest& Req, horse::THorseResponse& Res, const horse::TNextProc& Next);
+    static constexpr const char* kAdministratorsOnly = "Acesso restrito a administradores e técnicos.";
 
     static void BasicAuthorization(horse::THorseRequest& Req, horse::THorseResponse& Res, const horse::TNextProc& Next);
     static bool CheckBasicCredentials(const std::string& AUser, const std::string& APassword);
