@@ -3,8 +3,10 @@
 #include "Zedirivez/Horse/service/SwaggerDoc.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
 #include "Zedirivez/connections/Transaction.h"
+#include "Zedirivez/lib/AccessToken.h"
 #include "Zedirivez/lib/LibFunctionsLog.h"
 #include "Zedirivez/lib/LibRtti.h"
+#include "Zedirivez/lib/PortalSubject.h"
 #include "Zedirivez/lib/ReturnDefault.h"
 #include "Zedirivez/lib/ServerConfig.h"
 #include "platform/web/Horse.h"
@@ -27,6 +29,16 @@ void AnswerDatabaseFailure(horse::THorseResponse& res, const std::exception& e) 
 }
 
 const TEntityHooks kFamilyHooks;
+
+const char* const kPortalNothingDeleted =
+    "Nenhum registro foi excluído: o token do portal do servidor exclui somente registros do seu próprio servidor.";
+
+// Whether the request works as a token of the employee portal.
+bool WorksAsPortal(TRequestRef req) {
+    if (!req.IsLive()) return false;
+    const TVerifiedToken* verified = TVerifiedToken::Of(*req.live);
+    return verified && TPortalSubject::IsPortal(TAccessToken::Subject(verified->claims));
+}
 
 // The committed models, to the entity's hook; a hook that raises anyway is logged, the answer stands.
 void AfterCommit(const TEntity& AEntity, TRequestRef req, TModelBase& AModel) {
@@ -158,7 +170,15 @@ TReturnError TEntityController::DeleteRegister(const TEntity& AEntity, TRequestR
             }
             auto dao = makeDAO(AEntity, AModel, AConnection, req);
             hooks.BeforeDelete(req, *AConnection);
-            dao->doDelete();
+            const bool deleted = dao->doDelete();
+            // A portal token deletes only its own employee's rows: when nothing was deleted, the rows its
+            // keys select were none or another's, and that is no success.
+            if (!deleted && WorksAsPortal(req)) {
+                result.status = false;
+                result.add(nullptr, "", kPortalNothingDeleted);
+                if (transaction) transaction->Rollback();
+                return result;
+            }
             hooks.AfterDelete(req, *AModel, *AConnection);
             if (transaction) transaction->Commit();
         } else if (transaction) {

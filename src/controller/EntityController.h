@@ -73,7 +73,9 @@ public:
     static TReturnError save(const TEntity& AEntity, TRequestRef req, TModelBase& AModel, IConnectionPtr AConnection);
 
     // Deletes the rows that the request's query keys select; with AControlaTransacao in a transaction of
-    // its own. Failures other than a refused validation are raised.
+    // its own. Failures other than a refused validation are raised. A delete that removes nothing is a
+    // success, except for a token of the employee portal, whose delete is then refused (nothing of its own
+    // employee's was selected).
     static TReturnError DeleteRegister(const TEntity& AEntity, TRequestRef req, TModelBase* AModel,
                                        IConnectionPtr AConnection, bool AControlaTransacao);
 

@@ -327,10 +327,22 @@ TEST_F(ChangeRequests, APortalTokenReachesItsOwnEmployeesRequestsOnly) {
     EXPECT_EQ(Count("CHAVE = 'dobruno' AND FUN_CODIGO = 950002"), 1);
     EXPECT_EQ(Count("CHAVE = 'ana-propria' AND FUN_CODIGO = 950001"), 1);
 
-    // Deletes: Bruno's row stays whatever the keys select.
-    ASSERT_EQ(ana->Delete(kBase + "?chave=dobruno")->status, 200);
-    ASSERT_EQ(ana->Delete(kBase + "?funCodigo=950002")->status, 200);
+    // Deletes: Bruno's row stays whatever the keys select, and a delete that removed nothing is refused,
+    // not answered as a success.
+    for (const std::string query : {"?chave=dobruno", "?funCodigo=950002", "?chave=nenhuma"}) {
+        auto res = ana->Delete(kBase + query);
+        ASSERT_TRUE(res) << query;
+        EXPECT_EQ(res->status, 400) << query << " " << res->body;
+        EXPECT_EQ(Body(res)["status"], false) << query;
+        EXPECT_NE(res->body.find("Nenhum registro foi exclu"), std::string::npos) << query << " " << res->body;
+    }
     EXPECT_EQ(Count("CHAVE = 'dobruno'"), 1);
-    ASSERT_EQ(ana->Delete(kBase + "?chave=daana")->status, 200);
+    auto own = ana->Delete(kBase + "?chave=daana");
+    ASSERT_EQ(own->status, 200) << own->body;
+    EXPECT_EQ(Body(own)["data"], "Registro excluido com sucesso.");
     EXPECT_EQ(Count("CHAVE = 'daana'"), 0);
+    // Another token's delete that matches no row keeps its answer.
+    auto none = ApiClient()->Delete(kBase + "?chave=nenhuma");
+    ASSERT_EQ(none->status, 200) << none->body;
+    EXPECT_EQ(Body(none)["data"], "Registro excluido com sucesso.");
 }
