@@ -25,14 +25,15 @@ class TLibFunctionsDatabase {
 public:
     // ---- filter language and sort order (query keys to WHERE and ORDER BY) ----
     // The condition of a model's query keys (no leading WHERE), followed by the ORDER BY when asked and
-    // present; empty when nothing applies. Raises "Parâmetros inválidos" for refused values.
+    // present; empty when nothing applies. Raises "Parâmetros inválidos" for refused values, and for a
+    // filter or sort key that names a field answers never show (write-only, or left out of JSON).
     static std::string getFilter(const TModelMeta& Aclass, const std::map<std::string, std::string>* Aquery,
                                  bool AsetOrder);
     static std::string MakeFilter(const std::string& AField, const std::string& AContent, bool AWithOutCollate,
                                   bool AFieldIsdate, bool AAddAnd);
     static std::string MakeFilterFromField(const std::map<std::string, std::string>& Aquery, const std::string& AField,
                                            const std::string& AAlias, bool AWithOutCollate, bool AFieldIsdate);
-    // " ORDER BY ..." of a sort value, or empty text.
+    // " ORDER BY ..." of a sort value, or empty text; a field answers never show raises "Parâmetros inválidos".
     static std::string MakeOrder(const TModelMeta& Aclass, const std::string& AContent, bool AWithOutCollate);
     // While one lives, the filter, sort and paging builders of its thread follow the rules of the given
     // Firebird generation instead of the server's (a statement run by another system's server).

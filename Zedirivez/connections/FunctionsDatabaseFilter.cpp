@@ -344,10 +344,14 @@ bool IsProjectionKey(const std::string& key) {
     return key.size() >= 2 && key[0] == '[' && (key[1] == 'R' || key[1] == 'r');
 }
 
-// The write-only field whose column is `column`, if any.
-bool IsWriteOnlyColumn(const TModelMeta& meta, const std::string& column) {
+// Whether answers show the field: a secret (write-only) field, or one left out of JSON, is never shown,
+// and so is never a filter or a sort key (a condition or an order on it would tell about its values).
+bool IsShown(const TFieldMeta& f) { return f.Marshalled && !f.WriteOnly; }
+
+// A field that answers never show whose column is `column`, if any.
+bool IsHiddenColumn(const TModelMeta& meta, const std::string& column) {
     for (auto& f : meta.Fields)
-        if (f.WriteOnly && SameText(f.Column(), column)) return true;
+        if (!IsShown(f) && SameText(f.Column(), column)) return true;
     return false;
 }
 
@@ -418,14 +422,13 @@ std::string TLibFunctionsDatabase::getFilter(const TModelMeta& Aclass, const std
             if (IsProjectionKey(key)) continue;
             if (!IsPlainIdentifier(name)) Invalid();
             const std::string bare = name.substr(name.find('.') + 1);
-            if (TSqlText::IsSecretColumn(bare) || IsWriteOnlyColumn(Aclass, bare)) Invalid();
+            if (TSqlText::IsSecretColumn(bare) || IsHiddenColumn(Aclass, bare)) Invalid();
             column = name;
             field = Aclass.ByProperty(bare);
         } else {
             field = Aclass.ByJsonName(name);
             if (!field) continue;
-            // A secret is never a filter: a condition on it would answer questions about its value.
-            if (field->WriteOnly) Invalid();
+            if (!IsShown(*field)) Invalid();
             column = TLibRtti::GetFieldNameFromAttribute(Aclass, name);
         }
         const bool isDate = field && TLibRtti::GetFieldIsDate(Aclass, field->Name);
@@ -469,8 +472,8 @@ std::string TLibFunctionsDatabase::MakeOrder(const TModelMeta& Aclass, const std
         if (parts.empty()) continue;
 
         const TFieldMeta* field = Aclass.ByJsonName(parts[0]);
-        // A secret is never a sort key either: the order of the rows would tell about its value.
-        if (!field || field->WriteOnly) continue;
+        if (!field) continue;
+        if (!IsShown(*field)) Invalid();
         const std::string column = Trim(TLibRtti::GetFieldNameFromAttribute(Aclass, parts[0]));
         if (column.empty()) continue;
         std::string direction;

@@ -123,10 +123,15 @@ TEST_F(People, AnEmployeeWithoutKeyIsInsertedWithTheDatabasesKeyAndListedWithout
     EXPECT_EQ(rows[0]["funAltura"], 1.75);
     EXPECT_EQ(rows[0]["funSituacaoEscolar"], 3);
     EXPECT_EQ(Rows(kEmployees + "?funCpfN=93000193001").size(), 2u);
-    // A password is no filter.
-    auto probe = ApiClient()->Get(kEmployees + "?funSenhaonline=senha-do-portal");
-    EXPECT_EQ(probe->status, 400);
-    EXPECT_EQ(Body(probe)["data"], "Falha ao requisitar o Banco");
+    // A password is no filter, nor a sort key: the order of the rows would tell about it.
+    for (const std::string query : {"?funSenhaonline=senha-do-portal", "?orderBy=funPsswdWeb",
+                                    "?funCpfN=93000193001&orderBy=funNome,funSenhaonline+desc"}) {
+        auto probe = ApiClient()->Get(kEmployees + query);
+        ASSERT_TRUE(probe) << query;
+        EXPECT_EQ(probe->status, 400) << query << " " << probe->body;
+        EXPECT_EQ(Body(probe)["data"], "Falha ao requisitar o Banco") << query;
+        EXPECT_EQ(Body(probe)["error"], "Parâmetros inválidos") << query;
+    }
 }
 
 TEST_F(People, AnEmployeeSaveReplacesTheWholeRowAndChecksTheRequiredFields) {

@@ -28,6 +28,14 @@ class TNbtFltModel : public TModelBase {
     NB_FIELD(std::string, senha, WriteOnly)
 };
 
+// Fields that answers never show: a secret, and one left out of JSON.
+class TNbtFltHiddenModel : public TModelBase {
+    NB_MODEL(TNbtFltHiddenModel, Table("NBT_FLT_HIDDEN"))
+    NB_FIELD(int32_t, codigo, Pk | Required)
+    NB_FIELD(std::string, senha, WriteOnly)
+    NB_FIELD(int32_t, interno, NotMarshalled)
+};
+
 using TQuery = std::map<std::string, std::string>;
 
 const TModelMeta& Model() { return TNbtFltModel::Meta(); }
@@ -275,10 +283,21 @@ TEST_F(FilterLanguage, CustomColumnMode) {
     }
 }
 
-TEST_F(FilterLanguage, WriteOnlyFieldsAreNoFilter) {
-    const TQuery q = {{"senha", "STARTING_WITH 'a'"}};
-    EXPECT_EQ(ErrorOf([&] { TLibFunctionsDatabase::getFilter(Model(), &q, false); }), kInvalid);
-    EXPECT_EQ(TLibFunctionsDatabase::MakeOrder(Model(), "senha,codigo", false), " ORDER BY codigo");
+TEST_F(FilterLanguage, FieldsThatAnswersNeverShowAreNoFilterNorSortKey) {
+    const TModelMeta& hidden = TNbtFltHiddenModel::Meta();
+    const std::vector<TQuery> refused = {
+        {{"senha", "STARTING_WITH 'a'"}},
+        {{"interno", "1"}},
+        {{"orderBy", "senha"}},
+        {{"orderBy", "codigo,interno desc"}},
+        {{"AllowCustomField", ""}, {"INTERNO", "1"}},
+        {{"AllowCustomField", ""}, {"t.senha", "'a'"}},
+    };
+    for (auto& q : refused)
+        EXPECT_EQ(ErrorOf([&] { TLibFunctionsDatabase::getFilter(hidden, &q, true); }), kInvalid) << q.begin()->first;
+    EXPECT_EQ(ErrorOf([&] { TLibFunctionsDatabase::MakeOrder(Model(), "senha,codigo", false); }), kInvalid);
+    const TQuery shown = {{"codigo", "1"}, {"orderBy", "codigo"}};
+    EXPECT_EQ(TLibFunctionsDatabase::getFilter(hidden, &shown, true), "( codigo IN ('1')) ORDER BY codigo ");
 }
 
 TEST_F(FilterLanguage, SortOrder) {
