@@ -1,5 +1,6 @@
 #include "Zedirivez/lib/singletonStorageclass.h"
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -32,6 +33,13 @@ const json* Find(const json& root, const std::string& key) {
     }
 }
 
+// Stores the value under the key as the newest, dropping the oldest keys beyond the limit.
+void Put(json& store, const std::string& key, json value) {
+    store.erase(key);
+    store[key] = std::move(value);
+    while (store.size() > std::max<size_t>(1, TSingletonStorage::MaxEntries)) store.erase(store.begin());
+}
+
 }  // namespace
 
 TSingletonStorage::TSingletonStorage() { throw std::runtime_error("Método não permitido. Use New ou GetInstance."); }
@@ -50,9 +58,7 @@ void TSingletonStorage::ReleaseInstance() {
 
 void TSingletonStorage::addObjectStorage(const std::string& Akey, json Value) {
     std::lock_guard<std::mutex> lock(gLock);
-    json& store = Store();
-    store.erase(Akey);
-    store[Akey] = std::move(Value);
+    Put(Store(), Akey, std::move(Value));
 }
 
 void TSingletonStorage::RemoveObjectStorage(const std::string& Akey) {
@@ -87,7 +93,11 @@ bool TSingletonStorage::ClaimFlag(const std::string& Akey, const std::string& AF
         auto it = v->find(AFlag);
         if (it != v->end() && it->is_boolean() && it->get<bool>()) return false;
     }
-    store.erase(Akey);
-    store[Akey] = json{{AFlag, true}};
+    Put(store, Akey, json{{AFlag, true}});
     return true;
+}
+
+size_t TSingletonStorage::Count() {
+    std::lock_guard<std::mutex> lock(gLock);
+    return Store().size();
 }

@@ -2,6 +2,8 @@
 // leave results for later requests. Every operation runs under one lock and looks the store up under it,
 // so a release at server stop never frees the store under a running operation; lookups hand out copies
 // that the caller owns. A key with dots names a nested member ("a.b" is member "b" of object "a").
+// The store holds MaxEntries keys at most: a write of a new key beyond them drops the key written longest
+// ago (every write of a key makes it the newest).
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -33,6 +35,10 @@ public:
     // stores {AFlag: true} under the key and answers true. A job that starts only when this answers true
     // never runs twice at once for the key.
     bool ClaimFlag(const std::string& Akey, const std::string& AFlag);
+
+    // The keys at the top of the store (tests and diagnostics).
+    size_t Count();
+    static inline size_t MaxEntries = 512;
 
 private:
     struct TToken {};

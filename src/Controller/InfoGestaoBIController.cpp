@@ -7,6 +7,7 @@
 #include "Zedirivez/lib/ReturnDefault.h"
 #include "Zedirivez/lib/ServerConfig.h"
 #include "Zedirivez/lib/singletonStorageclass.h"
+#include "platform/text/BrFormat.h"
 #include "platform/text/TextUtil.h"
 #include "platform/web/Horse.h"
 #include "platform/web/WorkerPool.h"
@@ -27,8 +28,8 @@ std::string Part(std::string text) {
     return text;
 }
 
-std::string Key(const char* base, const std::string& user, int entity, const std::string& exercicio) {
-    return std::string(base) + ":" + Part(user) + ":" + std::to_string(entity) + ":" + Part(exercicio);
+std::string Key(const char* base, const std::string& user, int year) {
+    return std::string(base) + ":" + Part(user) + ":" + std::to_string(year);
 }
 
 void Refresh(const std::shared_ptr<TRequestContent>& request, const std::string& listKey, const std::string& processKey) {
@@ -47,12 +48,19 @@ void Refresh(const std::shared_ptr<TRequestContent>& request, const std::string&
 
 }  // namespace
 
-std::string TInfoGestaoBIController::ListKey(const std::string& AUser, int AEntity, const std::string& AExercicio) {
-    return Key("listGastosPessoal", AUser, AEntity, AExercicio);
+std::string TInfoGestaoBIController::ListKey(const std::string& AUser, int AYear) {
+    return Key("listGastosPessoal", AUser, AYear);
 }
 
-std::string TInfoGestaoBIController::ProcessKey(const std::string& AUser, int AEntity, const std::string& AExercicio) {
-    return Key("processGastosPessoal", AUser, AEntity, AExercicio);
+std::string TInfoGestaoBIController::ProcessKey(const std::string& AUser, int AYear) {
+    return Key("processGastosPessoal", AUser, AYear);
+}
+
+std::optional<int> TInfoGestaoBIController::Year(const std::string& AExercicio) {
+    int year = 0;
+    if (!TBrFormat::TryStrToInt(platform::text::Trim(AExercicio), year) || year < kFirstYear || year > kLastYear)
+        return std::nullopt;
+    return year;
 }
 
 void TInfoGestaoBIController::Registry() {
@@ -62,10 +70,21 @@ void TInfoGestaoBIController::Registry() {
 }
 
 void TInfoGestaoBIController::doListGastosPessoal(horse::THorseRequest& req, horse::THorseResponse& res) {
+    // One list per database user and fiscal year: a header that names no year is refused, so that no
+    // spelling of a year makes a list (and a computation) of its own.
+    std::string exercicio;
+    const bool present = req.Headers().TryGetValue("exercicio", exercicio);
+    const std::optional<int> year = Year(exercicio);
+    if (!year) {
+        const std::string message = present ? "Gastos Pessoal -> exercicio inválido: informe o ano, de " +
+                                                  std::to_string(kFirstYear) + " a " + std::to_string(kLastYear) + "."
+                                            : "Gastos Pessoal -> exercicio não informado.";
+        res.Send(TReturnDefault::getReturn(false, message, "")).Status(400);
+        return;
+    }
     const TXvDadosCompetencia caller = GetDadosCompetencia(TRequestRef(req));
-    const std::string exercicio = platform::text::Trim(req.Headers().Get("exercicio"));
-    const std::string listKey = ListKey(caller.Fuser, caller.Fentidade, exercicio);
-    const std::string processKey = ProcessKey(caller.Fuser, caller.Fentidade, exercicio);
+    const std::string listKey = ListKey(caller.Fuser, *year);
+    const std::string processKey = ProcessKey(caller.Fuser, *year);
 
     std::optional<json> list = TSingletonStorage::New().getArrayStorage(listKey);
     json data = list ? std::move(*list) : json::object();
@@ -74,6 +93,7 @@ void TInfoGestaoBIController::doListGastosPessoal(horse::THorseRequest& req, hor
     if (!TSingletonStorage::New().ClaimFlag(processKey, "inProcess")) return;
     auto copy = std::make_shared<TRequestContent>(&req, true);
     copy->DetachRequest();
+    copy->header.AddOrSetValue("exercicio", std::to_string(*year));
     const bool queued = horse::TWorkerPools::Pool(kPool).Enqueue(
         [copy, listKey, processKey] { Refresh(copy, listKey, processKey); }, kTag);
     if (!queued) TSingletonStorage::New().addObjectStorage(processKey, json{{"inProcess", false}});

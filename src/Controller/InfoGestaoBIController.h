@@ -1,12 +1,15 @@
 // TInfoGestaoBIController: the payroll-expenses figure "api/v1/nimbrel/pyx/infogestao/gastospessoal".
-// The route answers at once with the list computed last for the caller's database user, entity and fiscal
-// year (header "exercicio"), {} before the first, and starts a refresh of that list unless one is running
-// for it. The refresh runs on the server's "infoGestao" worker pool, which the server's stop waits for;
+// The route answers at once with the list computed last for the caller's database user and fiscal year
+// (header "exercicio", a year from kFirstYear to kLastYear in any spelling the integer reader takes:
+// "2024", "02024" and "+2024" are one list), {} before the first, and starts a refresh of that list unless
+// one is running for it. A missing header, or one that names no such year, is answered 400 and starts
+// nothing. The refresh runs on the server's "infoGestao" worker pool, which the server's stop waits for;
 // the lists and their "in process" marks live in the process-wide JSON store.
 #pragma once
 
 #include "platform/web/HorseTypes.h"
 
+#include <optional>
 #include <string>
 
 class TInfoGestaoBIController {
@@ -15,7 +18,11 @@ public:
     static void doListGastosPessoal(horse::THorseRequest& req, horse::THorseResponse& res);
 
     // The store's keys of the list and of its mark for a user, entity and fiscal year.
-    static std::string ListKey(const std::string& AUser, int AEntity, const std::string& AExercicio);
-    static std::string ProcessKey(const std::string& AUser, int AEntity, const std::string& AExercicio);
+    static std::string ListKey(const std::string& AUser, int AYear);
+    static std::string ProcessKey(const std::string& AUser, int AYear);
+    // The fiscal year of the header's text; nothing when it names none.
+    static std::optional<int> Year(const std::string& AExercicio);
+    static constexpr int kFirstYear = 1900;
+    static constexpr int kLastYear = 2100;
     static constexpr const char* kPool = "infoGestao";
 };

@@ -32,6 +32,12 @@ httplib::Result Call(const std::string& exercicio) {
 
 void WaitRefreshes() { horse::TWorkerPools::Pool(TInfoGestaoBIController::kPool).WaitIdle(); }
 
+// The log lines of the refreshes so far (each writes its start and its end).
+size_t RefreshLines() {
+    WaitRefreshes();
+    return testing_support::LogLinesWith("TInfoGestaoBIController.doListGastosPessoal").size();
+}
+
 }  // namespace
 
 TEST(SingletonStorage, OneStoreOfCopiedValues) {
@@ -130,18 +136,56 @@ TEST_F(InfoGestao, TheFirstCallStartsTheRefreshAndTheNextAnswersItsList) {
     EXPECT_EQ(rows[1]["codlotacao"], 0);
     EXPECT_EQ(rows[1]["lotacao"], "NÃO CLASSIFICADO");
 
-    // Another fiscal year is another list: never this one.
-    res = Call("2020");
+    // Another fiscal year is another list: never this one. A year without payrolls lists one element
+    // marked "isempty".
+    res = Call("1990");
     ASSERT_TRUE(res);
     EXPECT_EQ(Body(res)["data"], json::object());
     WaitRefreshes();
-    res = Call("abc");
-    WaitRefreshes();
-    res = Call("abc");
+    res = Call("1990");
     ASSERT_TRUE(res);
     ASSERT_TRUE(Body(res)["data"].is_array()) << res->body;
     ASSERT_EQ(Body(res)["data"].size(), 1u);
     EXPECT_TRUE(Body(res)["data"][0].contains("isempty")) << res->body;
+}
+
+TEST_F(InfoGestao, AFiscalYearIsOneListWhateverItsSpellingAndAnythingElseIsRefused) {
+    WaitRefreshes();
+    const size_t stored = TSingletonStorage::New().Count();
+    for (const std::string spelling : {"2034", "02034", "+2034", " 2034 "}) {
+        auto res = Call(spelling);
+        ASSERT_TRUE(res) << spelling;
+        EXPECT_EQ(res->status, 200) << spelling << " " << res->body;
+        WaitRefreshes();
+    }
+    // One list and its mark.
+    EXPECT_LE(TSingletonStorage::New().Count(), stored + 2);
+
+    const size_t before = RefreshLines();
+    for (const std::string value : {"abc", "20.34", "2034a", "1899", "2101", "-2034", "99999999999"}) {
+        auto res = Call(value);
+        ASSERT_TRUE(res) << value;
+        EXPECT_EQ(res->status, 400) << "'" << value << "' " << res->body;
+        EXPECT_EQ(Body(res)["status"], false) << value;
+        EXPECT_NE(Body(res)["data"].get<std::string>().find("exercicio inválido"), std::string::npos) << res->body;
+    }
+    EXPECT_EQ(RefreshLines(), before);
+}
+
+TEST(SingletonStorage, TheStoreKeepsItsNewestKeysOnly) {
+    TSingletonStorage::ReleaseInstance();
+    const size_t limit = TSingletonStorage::MaxEntries;
+    TSingletonStorage::MaxEntries = 3;
+    auto& store = TSingletonStorage::New();
+    for (const char* key : {"a", "b", "c"}) store.addObjectStorage(key, 1);
+    store.addObjectStorage("a", 2);      // written again: the newest now
+    EXPECT_TRUE(store.ClaimFlag("d", "inProcess"));  // a new key: "b", the oldest, goes
+    EXPECT_EQ(store.Count(), 3u);
+    EXPECT_FALSE(store.getObjectStorage("b"));
+    EXPECT_EQ(store.getObjectStorage("a"), json(2));
+    EXPECT_TRUE(store.getObjectStorage("c"));
+    TSingletonStorage::MaxEntries = limit;
+    TSingletonStorage::ReleaseInstance();
 }
 
 TEST_F(InfoGestao, ACallWhileARefreshRunsStartsNoOther) {
@@ -166,14 +210,12 @@ TEST_F(InfoGestao, ACallWhileARefreshRunsStartsNoOther) {
     EXPECT_TRUE(Body(res)["data"].is_array()) << res->body;
 }
 
-TEST_F(InfoGestao, ARefreshWithoutFiscalYearLogsAndKeepsNothing) {
-    WaitRefreshes();
+TEST_F(InfoGestao, ACallWithoutFiscalYearIsRefusedAndStartsNothing) {
+    const size_t before = RefreshLines();
     auto res = Call("");
     ASSERT_TRUE(res);
-    EXPECT_EQ(res->status, 200);
-    WaitRefreshes();
-    EXPECT_FALSE(testing_support::LogLinesWith("Gastos Pessoal -> exercicio não informado.").empty());
-    res = Call("");
-    ASSERT_TRUE(res);
-    EXPECT_EQ(Body(res)["data"], json::object());
+    EXPECT_EQ(res->status, 400);
+    EXPECT_EQ(Body(res), (json{{"status", false}, {"error", ""}, {"data", "Gastos Pessoal -> exercicio não informado."}}))
+        << res->body;
+    EXPECT_EQ(RefreshLines(), before);
 }
