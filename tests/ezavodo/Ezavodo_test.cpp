@@ -239,6 +239,35 @@ TEST_F(Ezavodo, AFailedLoginReportsStatusAndTextAndKeepsThePreviousKey) {
     EXPECT_TRUE(TEzv::HasKey("42"));
 }
 
+TEST_F(Ezavodo, OnlyALoginThatSucceededIsRecordedAndTheCacheIsBounded) {
+    const auto auth = [](const std::string& unit) { return ApiClient()->Get(std::string(kBase) + "/auth/" + unit); };
+    ASSERT_EQ(auth("43")->status, 200);
+    ASSERT_EQ(auth("42")->status, 200);
+    // A unit without configuration, an unreadable one, and one whose login eZavodo refuses leave no trace.
+    Config(45, "tok-homo-45", "tok-prod-45", 0);
+    for (const char* junk : {"77", "0x2A", "45"}) EXPECT_EQ(auth(junk)->status, 400) << junk;
+    EXPECT_EQ(TEzv::CachedUnits(), 2u);
+    EXPECT_EQ(TEzv::LastUnit(), "42");
+    // A call that names no unit still works as the last unit that logged in.
+    auto none = Request("");
+    TEzv::send(TRequestRef(none), Post("/p", "{}"), false);
+    auto calls = Producao().Calls("/p");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].keyUnit, "42");
+
+    // Beyond the bound, the unit that logged in longest ago makes room.
+    const size_t bound = TEzv::MaxUnits;
+    TEzv::MaxUnits = 2;
+    Producao().Unit("45", "tok-prod-45");
+    EXPECT_EQ(auth("45")->status, 200);
+    TEzv::MaxUnits = bound;
+    EXPECT_EQ(TEzv::CachedUnits(), 2u);
+    EXPECT_FALSE(TEzv::HasKey("43"));
+    EXPECT_TRUE(TEzv::HasKey("42"));
+    EXPECT_TRUE(TEzv::HasKey("45"));
+    Sql("DELETE FROM EZAVODO_CONFIG WHERE COD_UG = 45");
+}
+
 // ---- the exchange -----------------------------------------------------------------------------------
 
 TEST_F(Ezavodo, KeysAreCachedPerUnitAndRenewedAfterTwoHours) {

@@ -48,8 +48,30 @@ struct TLogin {
 };
 
 std::mutex gCacheMutex;
-std::map<std::string, TLogin> gCache;
-std::string gLastUnit;  // the unit of the last login attempt
+std::map<std::string, TLogin> gCache;  // units whose login succeeded, TEzavodoConfigControllerClass::MaxUnits at most
+std::string gLastUnit;                 // the unit of the last login that succeeded
+
+// Records a unit's successful login (under the lock), making room by dropping the unit whose login is the
+// oldest.
+void RecordLogin(const std::string& AUnit, TLogin ALogin) {
+    if (!gCache.count(AUnit)) {
+        while (!gCache.empty() && gCache.size() >= TEzavodoConfigControllerClass::MaxUnits) {
+            auto oldest = gCache.begin();
+            for (auto it = gCache.begin(); it != gCache.end(); ++it)
+                if (it->second.LastAttempt < oldest->second.LastAttempt) oldest = it;
+            gCache.erase(oldest);
+        }
+    }
+    gCache[AUnit] = std::move(ALogin);
+    gLastUnit = AUnit;
+}
+
+// The cached key of a unit; empty when it has none.
+std::string CachedKey(const std::string& AUnit) {
+    std::lock_guard lock(gCacheMutex);
+    auto it = gCache.find(AUnit);
+    return it == gCache.end() ? std::string() : it->second.Key;
+}
 
 void Log(const std::string& ATitle, const std::string& AText) {
     TLibFunctions::PrintLogs(Tlogs{ATitle, AText}, TServerSettings::ShowLogs);
@@ -212,13 +234,10 @@ std::unique_ptr<TEzavodoConfigModelClass> ReadConfig(const std::string& AUnit) {
     return row;
 }
 
-// Logs in as the unit; its attempt time is set first, the key only once eZavodo has answered 200.
+// Logs in as the unit. Only a login that eZavodo accepted is recorded (its key, the time it started and
+// the environment of its token) and makes the unit the last one; a failed attempt changes nothing.
 json Login(const std::string& AUnit) {
-    {
-        std::lock_guard lock(gCacheMutex);
-        gCache[AUnit].LastAttempt = TClock::now();
-        gLastUnit = AUnit;
-    }
+    const TClock::time_point started = TClock::now();
     try {
         auto row = ReadConfig(AUnit);
         TRecSendRequest request;
@@ -236,10 +255,6 @@ json Login(const std::string& AUnit) {
         // The query goes into the end point: the transport would put a "/" before a query of its own.
         request.EndPoint = std::string(kLoginEndPoint) + "?codigoUg=" + PercentEncode(AUnit) +
                            "&tokenAmbiente=" + PercentEncode(token);
-        {
-            std::lock_guard lock(gCacheMutex);
-            gCache[AUnit].Ambiente = ambiente;
-        }
         request.BaseURL = TEzavodoConfigControllerClass::GetBaseURL();
         if (request.BaseURL.empty()) throw std::runtime_error("Endereço do e-Zavodo não configurado");
         request.EncodeHeader = false;
@@ -253,7 +268,7 @@ json Login(const std::string& AUnit) {
         if (auto it = answer.find("chave"); it != answer.end() && !it->is_null())
             key = it->is_string() ? it->get<std::string>() : it->dump();
         std::lock_guard lock(gCacheMutex);
-        gCache[AUnit].Key = key;
+        RecordLogin(AUnit, TLogin{key, started, ambiente});
         return answer;
     } catch (const std::exception& e) {
         Log("[TEzavodoConfigControllerClass.doAuth]", e.what());
@@ -284,8 +299,7 @@ std::string KeyFor(const std::string& AUnit) {
     } catch (const std::exception&) {
         Login(AUnit);
     }
-    std::lock_guard lock(gCacheMutex);
-    return gCache[AUnit].Key;
+    return CachedKey(AUnit);
 }
 
 int AmbienteOf(const std::string& AUnit) {
@@ -379,12 +393,7 @@ json TEzavodoConfigControllerClass::sendJson(TRequestRef ARequest, TRecSendReque
         }
         if (response.StatusCode == 401) {
             Login(unit);
-            std::string key;
-            {
-                std::lock_guard lock(gCacheMutex);
-                key = gCache[unit].Key;
-            }
-            SetHeader(resend, "AUTH_TOKEN", key);
+            SetHeader(resend, "AUTH_TOKEN", CachedKey(unit));
             TRecSendRequest again = resend;
             Log("[TEzavodoConfigControllerClass.send " + resend.BuildURL() + "]",
                 HeadersForLog(resend) + Cut(RedactText(resend.Body)));
@@ -484,7 +493,17 @@ void TEzavodoConfigControllerClass::ClearCache() {
 
 void TEzavodoConfigControllerClass::AgeLogin(const std::string& AUnit, int AHours) {
     std::lock_guard lock(gCacheMutex);
-    gCache[AUnit].LastAttempt -= std::chrono::hours(AHours);
+    if (auto it = gCache.find(AUnit); it != gCache.end()) it->second.LastAttempt -= std::chrono::hours(AHours);
+}
+
+size_t TEzavodoConfigControllerClass::CachedUnits() {
+    std::lock_guard lock(gCacheMutex);
+    return gCache.size();
+}
+
+std::string TEzavodoConfigControllerClass::LastUnit() {
+    std::lock_guard lock(gCacheMutex);
+    return gLastUnit;
 }
 
 void TEzavodoConfigControllerClass::setIdRemessa(IConnection& AConnection, int AIdRemessa, int, int,

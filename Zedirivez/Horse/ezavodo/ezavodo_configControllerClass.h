@@ -2,10 +2,11 @@
 // record of each accepted submission, the reader of repository files that payloads carry, and the route
 // group "api/v2/nimbrel/ezavodo".
 //
-// Login cache: one entry per management unit (its key, the time of its last login attempt and the
-// environment of the token used), under a lock; a send takes the key of its own unit only. A key is
-// renewed when it is empty, two whole hours after the unit's last attempt, and once when eZavodo answers
-// 401. A call whose request names no unit works as the unit of the last login attempt.
+// Login cache: one entry per management unit whose login eZavodo accepted (its key, the time that login
+// started and the environment of the token used), MaxUnits at most (the oldest login makes room), under a
+// lock; a send takes the key of its own unit only. A failed login records nothing. A key is renewed when
+// it is empty, two whole hours after the unit's last login, and once when eZavodo answers 401. A call
+// whose request names no unit works as the unit of the last login that succeeded.
 //
 // Failures of eZavodo reach callers as exceptions whose message is eZavodo's error object as compact JSON,
 // "[TCE] " before its "mensagem", the documents' Base64 contents removed. Bodies and answers are logged
@@ -63,8 +64,12 @@ public:
     static bool HasKey(const std::string& AUnit);
     // Forgets every cached login.
     static void ClearCache();
-    // Moves a unit's last login attempt back by AHours (tests of the renewal rule).
+    // Moves a unit's last login back by AHours (tests of the renewal rule).
     static void AgeLogin(const std::string& AUnit, int AHours);
+    // The units in the cache, and the unit of the last login that succeeded (tests and diagnostics).
+    static size_t CachedUnits();
+    static std::string LastUnit();
+    static inline size_t MaxUnits = 256;
 
     // Stamps AIdRemessa on the rows of each table that match its clause and have none yet.
     static void setIdRemessa(IConnection& AConnection, int AIdRemessa, int AexeAno, int AEntCodigo,
