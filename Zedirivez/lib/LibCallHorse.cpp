@@ -1,5 +1,6 @@
 #include "Zedirivez/lib/LibCallHorse.h"
 
+#include "Zedirivez/lib/LibFunctionsHttp.h"
 #include "Zedirivez/lib/LibFunctionsLog.h"
 #include "Zedirivez/lib/ServerConfig.h"
 #include "Zedirivez/lib/XvServer.h"
@@ -9,19 +10,7 @@ using platform::text::Trim;
 
 namespace {
 
-// The host of an address ("host", "host:port", "scheme://host:port/path").
-std::string HostOf(std::string url) {
-    size_t scheme = url.find("://");
-    if (scheme != std::string::npos) url = url.substr(scheme + 3);
-    url = url.substr(0, url.find('/'));
-    if (!url.empty() && url[0] == '[') return url.substr(1, url.find(']') - 1);
-    return url.substr(0, url.find(':'));
-}
-
-bool IsLoopback(const std::string& host) {
-    const std::string h = platform::text::Lower(host);
-    return h == "localhost" || h == "::1" || h.rfind("127.", 0) == 0;
-}
+bool IsLoopback(const std::string& url) { return TLibFunctions::IsLoopbackHost(TLibFunctions::HostOfUrl(url)); }
 
 std::string Text(IDataSet& ds, const char* field) {
     auto f = ds.DataSet().FieldByName(field);
@@ -45,8 +34,8 @@ IDataSetPtr TEntidadeNimbrelDAO::getInfoServidor(int AEntidade, int AidSistema) 
 
 std::string TLibCallHorse::WithScheme(const std::string& AAddress) {
     std::string url = Trim(AAddress);
-    if (url.find("://") == std::string::npos) url = (IsLoopback(HostOf(url)) ? "http://" : "https://") + url;
-    if (url.rfind("https://", 0) != 0 && !(url.rfind("http://", 0) == 0 && IsLoopback(HostOf(url))))
+    if (url.find("://") == std::string::npos) url = (IsLoopback(url) ? "http://" : "https://") + url;
+    if (url.rfind("https://", 0) != 0 && !(url.rfind("http://", 0) == 0 && IsLoopback(url)))
         throw std::runtime_error("Endereço de servidor recusado (somente https fora desta máquina): " + url);
     while (!url.empty() && url.back() == '/') url.pop_back();
     return url;

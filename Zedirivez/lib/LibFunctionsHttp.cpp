@@ -8,6 +8,9 @@
 #include "Zedirivez/lib/TextCodec.h"
 #include "platform/http/HttpClient.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 #include <openssl/bio.h>
 #include <openssl/err.h>
 #include <openssl/pem.h>
@@ -205,4 +208,28 @@ void TLibFunctions::OnValidateCertificate(const void* /*Sender*/, const std::str
     if (chain) sk_X509_pop_free(chain, X509_free);
     if (leaf) X509_free(leaf);
     if (bio) BIO_free(bio);
+}
+
+bool TLibFunctions::IsLoopbackHost(const std::string& AHost) {
+    std::string host = platform::text::Lower(AHost);
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    if (host == "localhost") return true;
+    in_addr v4{};
+    if (inet_pton(AF_INET, host.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    if (inet_pton(AF_INET6, host.c_str(), &v6) != 1) return false;
+    if (IN6_IS_ADDR_LOOPBACK(&v6)) return true;
+    return IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127;
+}
+
+std::string TLibFunctions::HostOfUrl(const std::string& AUrl) {
+    std::string rest = platform::text::Trim(AUrl);
+    if (size_t scheme = rest.find("://"); scheme != std::string::npos) rest = rest.substr(scheme + 3);
+    rest = rest.substr(0, rest.find_first_of("/?#"));
+    if (size_t at = rest.rfind('@'); at != std::string::npos) rest.erase(0, at + 1);
+    if (!rest.empty() && rest[0] == '[') {
+        const size_t close = rest.find(']');
+        return close == std::string::npos ? rest.substr(1) : rest.substr(1, close - 1);
+    }
+    return rest.substr(0, rest.find(':'));
 }

@@ -7,6 +7,13 @@
 #include <string>
 
 namespace TLibFunctions {
+// Whether a host names this machine by a loopback address: "localhost" (any letter case), an IPv4 address
+// of 127.0.0.0/8 written as four decimal numbers, or the IPv6 loopback ::1 (also between brackets, and an
+// IPv4-mapped 127 address). Names that only begin like one ("127.example.org") are none.
+bool IsLoopbackHost(const std::string& AHost);
+// The host of an address ("host", "host:port", "scheme://user@host:port/path", "[v6]:port"), as a client
+// connects to it: without scheme, credentials, port, path, query or fragment; an IPv6 one without brackets.
+std::string HostOfUrl(const std::string& AUrl);
 // Sends the request once and returns every HTTP status; raises only for transport failures. The
 // record's lists are released afterwards.
 TRecResponse sendRequest(TRecSendRequest& AParams, bool AprintBody = false);

@@ -91,3 +91,36 @@ TEST_F(CallHorse, TheRequestsContextGivesTheToken) {
     EXPECT_EQ(r.BaseURL, "https://gateway.example/api");
     EXPECT_EQ(r.Token, "Bearer do-pedido");
 }
+
+TEST(CallHorseAddress, PlainHttpGoesOnlyToALoopbackAddressOfThisMachine) {
+    const struct {
+        const char* address;
+        const char* expected;  // "refused": raises
+    } cases[] = {
+        {"127.0.0.1:5", "http://127.0.0.1:5"},
+        {"127.9.8.7:5", "http://127.9.8.7:5"},
+        {"localhost:5", "http://localhost:5"},
+        {"[::1]:5", "http://[::1]:5"},
+        {"http://[::ffff:127.0.0.1]:5/", "http://[::ffff:127.0.0.1]:5"},
+        {"10.0.0.5:20411", "https://10.0.0.5:20411"},
+        {"127.example.org:5", "https://127.example.org:5"},
+        {"127.0.0.1.example.org:5", "https://127.0.0.1.example.org:5"},
+        {"http://127.example.org", "refused"},
+        {"http://127.0.0.1.example.org", "refused"},
+        {"http://localhost.example.org", "refused"},
+        {"http://127.0.0.1@evil.example.org", "refused"},
+        {"http://127.0.0.1:80@evil.example.org", "refused"},
+        {"http://0177.0.0.1", "refused"},
+        {"http://2130706433", "refused"},
+        {"http://127.0.0.256", "refused"},
+    };
+    for (auto& c : cases) {
+        std::string got;
+        try {
+            got = TLibCallHorse::WithScheme(c.address);
+        } catch (const std::runtime_error&) {
+            got = "refused";
+        }
+        EXPECT_EQ(got, c.expected) << c.address;
+    }
+}

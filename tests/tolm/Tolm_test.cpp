@@ -159,7 +159,9 @@ TEST(TolmHttp, ABearerTokenTravelsOverHttpsOrToALoopbackHostOnly) {
                  {"http://127.0.0.1:8080", true},        {"http://localhost/x", true},
                  {"http://[::1]:9000", true},             {"http://registro.example.com", false},
                  {"http://127.0.0.1.example.com", false}, {"http://localhost.example.com", false},
-                 {"http://user@evil.example.com", false}, {"ftp://127.0.0.1", false}};
+                 {"http://user@evil.example.com", false}, {"ftp://127.0.0.1", false},
+                 {"http://127.1.2.3/x", true},            {"http://127.example.org", false},
+                 {"http://127.0.0.256", false},           {"http://127.0.0.1:80@evil.example.com", false}};
     for (auto& c : cases) EXPECT_EQ(TIntegracaoHttp::TokenPodeSeguir(c.url), c.ok) << c.url;
 }
 

@@ -36,21 +36,7 @@ std::string TIntegracaoHttp::Codificar(const std::string& AText) {
 bool TIntegracaoHttp::TokenPodeSeguir(const std::string& ABaseUrl) {
     const std::string url = Lower(Trim(ABaseUrl));
     if (url.rfind("https://", 0) == 0) return true;
-    if (url.rfind("http://", 0) != 0) return false;
-    std::string host = url.substr(7);
-    host = host.substr(0, host.find_first_of("/?#"));
-    if (const size_t at = host.rfind('@'); at != std::string::npos) host.erase(0, at + 1);
-    if (!host.empty() && host[0] == '[') host = host.substr(0, host.find(']') + 1);
-    else host = host.substr(0, host.find(':'));
-    if (host == "localhost" || host == "[::1]") return true;
-    // 127.x.y.z, as a dotted quad of numbers only.
-    if (host.rfind("127.", 0) != 0) return false;
-    int dots = 0;
-    for (char c : host) {
-        if (c == '.') ++dots;
-        else if (c < '0' || c > '9') return false;
-    }
-    return dots == 3;
+    return url.rfind("http://", 0) == 0 && TLibFunctions::IsLoopbackHost(TLibFunctions::HostOfUrl(url));
 }
 
 TTolmResposta TIntegracaoHttp::Executar(TTipoRequisicao AMetodo, const std::string& ABaseUrl,
