@@ -4,6 +4,7 @@
 #include "RadOzar/RadOzarStrings.h"
 #include "RadOzar/RttiClass.h"
 #include "RadOzar/VariablesClass.h"
+#include "Zedirivez/lib/LibFunctionsSql.h"
 #include "Zedirivez/lib/ServerConfig.h"
 #include "platform/text/BrFormat.h"
 #include "platform/text/TextUtil.h"
@@ -69,7 +70,16 @@ std::string Literal(const TFieldMeta& f, const TMetaObject& o, const TSystemTabl
         return lit;
     }
     if ((SameText(type, "Currency") || SameText(type, "Double")) && m.Float) {
-        std::string lit = Ffs(TBrFormat::FloatToStr(o.*m.Float), T::tsfDoubleSQL);
+        // A number that the column cannot hold, as it is or as its 15 digits write it (or that is no number,
+        // which the text would write as 0), stops the save before it runs.
+        std::string lit;
+        try {
+            if (const std::string error = TLibFunctions::SqlDecimalError(o.*m.Float); !error.empty())
+                throw ESqlValueRange(error);
+            lit = Ffs(TBrFormat::FloatToStr(o.*m.Float), T::tsfDoubleSQL);
+        } catch (const ESqlValueRange& e) {
+            throw ESqlValueRange(f.Column() + ": " + e.what(), f.Column());
+        }
         if (anyNullRule) lit = Ffs(lit, T::tsfNullIDZeroNegative);
         if (nullZero) lit = Ffs(lit, T::tsfNullZero);
         return lit;

@@ -27,7 +27,8 @@ public:
     // exact text "NULL" are NULL in every mode; the null modes write NULL for their "no value" numbers
     // (tsfNullZero: 0; tsfNullNegative and tsfNullID: -1 and -987654321; tsfNullIDZeroNegative: all three);
     // the quoted modes double single quotes; the SQL date, time, integer modes raise for a text that does
-    // not read ("'x' is not a valid date"), the display modes give 0.
+    // not read ("'x' is not a valid date"), the display modes give 0; the SQL decimal modes raise
+    // ESqlValueRange for a number that no decimal column holds.
     static std::string FormatFieldStr(const std::string& AField, TTypeSTRField AReturnFieldType);
     // "NULL" for a date of 0 or less, else the date as "'dd.mm.yyyy'".
     static std::string GetDateNonUSSQL(double AData);

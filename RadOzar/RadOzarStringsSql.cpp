@@ -44,6 +44,13 @@ double Float(const std::string& v) {
     return TBrFormat::TryStrToFloat(v, f) ? f : 0;
 }
 
+// The number of a statement's decimal: a value that no column holds is refused, never written.
+double SqlFloat(const std::string& v) {
+    const double f = Float(v);
+    if (const std::string error = TLibFunctions::SqlDecimalError(f); !error.empty()) throw ESqlValueRange(error);
+    return f;
+}
+
 TDateTime Date(const std::string& v, bool withTime) {
     TDateTime d = 0;
     if (!TBrFormat::TryStrToDateTime(v, d) || (!withTime && d != std::floor(d)))
@@ -82,8 +89,8 @@ std::string TRadOzarStrings::FormatFieldStr(const std::string& AField, TTypeSTRF
         case T::tsfInt64: return std::to_string(Integer<int64_t>(v, false));
         case T::tsfInt64SQL: return std::to_string(Integer<int64_t>(v, true));
         case T::tsfDouble: return TBrFormat::FloatToStr(Float(v));
-        case T::tsfDoubleSQL: return ReplaceChars(TBrFormat::FloatToStr(Float(v)), ",", '.');
-        case T::tsfCurrSQL: return ReplaceChars(TBrFormat::FloatToStr(std::nearbyint(Float(v) * 10000) / 10000), ",", '.');
+        case T::tsfDoubleSQL: return ReplaceChars(TBrFormat::FloatToStr(SqlFloat(v)), ",", '.');
+        case T::tsfCurrSQL: return ReplaceChars(TBrFormat::FloatToStr(std::nearbyint(SqlFloat(v) * 10000) / 10000), ",", '.');
         case T::tsfDateSQL: return TLibFunctions::QuotedStr(TBrFormat::FormatDateTime("mm/dd/yyyy", Date(v, false)));
         case T::tsfDateNonUSSQL: return TLibFunctions::QuotedStr(TBrFormat::FormatDateTime("dd.mm.yyyy", Date(v, false)));
         case T::tsfDateTimeSQL:

@@ -74,7 +74,9 @@ std::string Remove(const std::string& s, const std::string& word) { return Repla
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-// Length of the number literal at `i` (an optional "-", digits, optionally "." and digits), 0 if none.
+// Length of the number literal at `i` (an optional "-", digits, optionally "." and digits), 0 if none. A
+// number of more than 18 digits from its first that is not 0 is none either: the database reads no such
+// literal.
 size_t NumberAt(const std::string& s, size_t i) {
     size_t j = i;
     if (j < s.size() && s[j] == '-') ++j;
@@ -88,7 +90,10 @@ size_t NumberAt(const std::string& s, size_t i) {
         if (k == f) return 0;
         j = k;
     }
-    return j - i;
+    size_t significant = 0;
+    for (size_t k = d; k < j; ++k)
+        if ((s[k] >= '1' && s[k] <= '9') || (s[k] == '0' && significant > 0)) ++significant;
+    return significant > 18 ? 0 : j - i;
 }
 
 // Length of the quoted text literal at `i` (inner quotes doubled), 0 if none.
@@ -498,7 +503,11 @@ std::string TLibFunctionsDatabase::getpaginateHeader(TRequestRef ARequisaoHashCo
     if (!p.Ferror.empty()) throw std::invalid_argument(p.Ferror);
     std::string result;
     if (p.Foffset > 0) {
+        // FIRST and SKIP take 32-bit integers: a page that starts beyond them is refused, never wrapped.
         const int64_t skip = (static_cast<int64_t>(p.Fpage) - 1) * p.Foffset;
+        if (skip > INT32_MAX)
+            throw std::invalid_argument("Cabeçalho de paginação inválido: a página " + std::to_string(p.Fpage) + " de " +
+                                        std::to_string(p.Foffset) + " registros começa além do registro 2147483647");
         result = " first " + std::to_string(p.Foffset) + " skip " + std::to_string(skip);
         if (AuseDistinct) result += " DISTINCT ";
     }

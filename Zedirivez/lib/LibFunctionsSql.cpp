@@ -14,7 +14,35 @@ namespace {
 
 constexpr const char* kNoValue = "-987654321";
 
+// Significant digits a Firebird decimal literal may carry: its digits are read into a 64-bit integer.
+constexpr size_t kMaxLiteralDigits = 18;
+
+std::string ShortestText(double v) {
+    if (std::isnan(v)) return "NaN";
+    if (std::isinf(v)) return v < 0 ? "-Infinity" : "Infinity";
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+std::string OutOfRange(const std::string& shown) {
+    return "O valor " + shown +
+           " está fora do intervalo que o banco de dados aceita (de -922337203685477,58 a 922337203685477,58)";
+}
+
+// The text of a formatting into buf, or a failure: the text never holds what the buffer held before.
+std::string Formatted(const char* buf, std::to_chars_result r) {
+    if (r.ec != std::errc()) throw std::runtime_error("O Valor não pode ser vazio");
+    return std::string(buf, static_cast<const char*>(r.ptr));
+}
+
 }  // namespace
+
+bool TLibFunctions::FitsSqlDecimal(double AValue) { return std::isfinite(AValue) && std::fabs(AValue) < kSqlDecimalLimit; }
+
+std::string TLibFunctions::SqlDecimalError(double AValue) {
+    return FitsSqlDecimal(AValue) ? std::string() : OutOfRange(ShortestText(AValue));
+}
 
 std::string TLibFunctions::QuotedStr(const std::string& AValue) {
     std::string out = "'";
@@ -50,6 +78,7 @@ std::string TLibFunctions::IntToFBValue(long long AValue, bool IntIsNullValue) {
 }
 
 std::string TLibFunctions::CurToFBCur(double AValue) {
+    if (!FitsSqlDecimal(AValue)) throw ESqlValueRange(SqlDecimalError(AValue));
     bool negative = AValue < 0;
     double a = std::fabs(AValue);
     double frac = a - std::floor(a);
@@ -57,14 +86,11 @@ std::string TLibFunctions::CurToFBCur(double AValue) {
     char buf[64];
     std::string out;
     if (std::fmod(four, 1000.0) == 0.0) {
-        auto r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::fixed, 2);
-        out.assign(buf, r.ptr);
+        out = Formatted(buf, std::to_chars(buf, buf + sizeof buf, a, std::chars_format::fixed, 2));
     } else {
-        auto r = std::to_chars(buf, buf + sizeof buf, a);
-        out.assign(buf, r.ptr);
+        out = Formatted(buf, std::to_chars(buf, buf + sizeof buf, a));
         if (out.find('e') != std::string::npos) {
-            r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::fixed, 15);
-            out.assign(buf, r.ptr);
+            out = Formatted(buf, std::to_chars(buf, buf + sizeof buf, a, std::chars_format::fixed, 15));
             while (!out.empty() && out.back() == '0') out.pop_back();
         }
     }
@@ -90,6 +116,14 @@ std::string TLibFunctions::CurToFBCurStr(const std::string& AValue) {
         else ok = false;
     }
     if (!ok || digits == 0) throw std::runtime_error("Valor numérico inválido: " + QuotedStr(AValue));
+    // Within the decimal limit, and no more digits from the first that is not 0 than a literal reads.
+    double value = 0;
+    const auto read = std::from_chars(out.data(), out.data() + out.size(), value);
+    if (read.ec == std::errc::result_out_of_range || !FitsSqlDecimal(value)) throw ESqlValueRange(OutOfRange(out));
+    size_t significant = 0;
+    for (char c : out)
+        if ((c >= '1' && c <= '9') || (c == '0' && significant > 0)) ++significant;
+    if (significant > kMaxLiteralDigits) throw ESqlValueRange("O valor " + out + " tem mais de 18 dígitos significativos");
     return out;
 }
 

@@ -334,12 +334,18 @@ void FillField(TModelBase& m, const TFieldMeta& f, const json& v) {
         case TFieldKind::Double: {
             // null and a blank text leave the field as it is.
             if (v.is_null()) return;
-            if (v.is_number()) return f.Set(m, TValue::Float(v.get<double>()));
-            if (!v.is_string()) NotConvertible(f, v);
-            const std::string t = v.get<std::string>();
-            if (IsBlank(t)) return;
             double d = 0;
-            if (!model_detail::TryTextToDouble(t, d)) NotConvertible(f, v);
+            if (v.is_number()) {
+                d = v.get<double>();
+            } else {
+                if (!v.is_string()) NotConvertible(f, v);
+                const std::string t = v.get<std::string>();
+                if (IsBlank(t)) return;
+                if (!model_detail::TryTextToDouble(t, d)) NotConvertible(f, v);
+            }
+            // A decimal column's value is refused here, before any statement, when no statement could hold it.
+            if (f.Props && f.Props->FieldSubType == fstDouble && !TLibFunctions::FitsSqlDecimal(d))
+                throw ESqlValueRange(TLibFunctions::SqlDecimalError(d));
             return f.Set(m, TValue::Float(d));
         }
         case TFieldKind::DateTime: {
@@ -503,6 +509,8 @@ void TLibRtti::FillFromJson(TModelBase& AObject, const json& AJson) {
         }
         try {
             FillField(AObject, f, *it);
+        } catch (const ESqlValueRange& e) {
+            throw ESqlValueRange(f.JsonName + ": " + e.what(), f.JsonName);
         } catch (const std::exception& e) {
             platform::RethrowWithMessage<platform::db::EDatabaseError>(f.JsonName + ": " + e.what());
         }
@@ -579,6 +587,8 @@ TSQLData TLibRtti::getFieldsToSQL(const TModelBase& AModel, const std::string& A
                 if (leftOut(f)) continue;
                 Append(data.values, SqlValue(f, f.Get(AModel)));
                 Append(data.Fields, ColumnWithAlias(f, AAlias));
+            } catch (const ESqlValueRange& e) {
+                throw ESqlValueRange(f.JsonName + ": " + e.what(), f.JsonName);
             } catch (const std::exception& e) {
                 platform::RethrowWithMessage<platform::db::EDatabaseError>(f.Name + ": " + e.what());
             }

@@ -5,6 +5,7 @@
 #include "Zedirivez/connections/Transaction.h"
 #include "Zedirivez/lib/AccessToken.h"
 #include "Zedirivez/lib/LibFunctionsLog.h"
+#include "Zedirivez/lib/LibFunctionsSql.h"
 #include "Zedirivez/lib/LibRtti.h"
 #include "Zedirivez/lib/PortalSubject.h"
 #include "Zedirivez/lib/ReturnDefault.h"
@@ -138,7 +139,18 @@ bool TEntityController::listNoPaginate(const TEntity& AEntity, TRequestRef req, 
 TReturnError TEntityController::save(const TEntity& AEntity, TRequestRef req, TModelBase& AModel,
                                      IConnectionPtr AConnection) {
     const TEntityHooks& hooks = AEntity.Hook();
-    TReturnError result = TLibRtti::ValidateRequired(AModel);
+    TReturnError result = Fresh();
+    auto failed = [&result](const std::string& AField, const std::string& AMessage) {
+        result.status = false;
+        result.add(nullptr, AField, AMessage);
+        return result;
+    };
+    try {
+        // Building the values checks them too: a number that no statement can hold fails here, before any runs.
+        result = TLibRtti::ValidateRequired(AModel);
+    } catch (const ESqlValueRange& e) {
+        return failed(e.Field(), e.what());
+    }
     if (result.status) result = hooks.ValidateSave(req, AModel, *AConnection);
     if (!result.status) return result;
     try {
@@ -146,9 +158,12 @@ TReturnError TEntityController::save(const TEntity& AEntity, TRequestRef req, TM
         hooks.BeforeSave(req, AModel, *AConnection);
         dao->doSave();
         hooks.AfterSave(req, AModel, *AConnection);
+    } catch (const ESqlValueRange& e) {
+        failed(e.Field(), e.what());
+    } catch (const EDatabaseFieldError& e) {
+        failed(e.Field(), e.what());
     } catch (const std::exception& e) {
-        result.status = false;
-        result.add(nullptr, "", e.what());
+        failed("", e.what());
     }
     return result;
 }

@@ -2,10 +2,14 @@
 // month-first dates, times with a leading blank and the list-and-range condition.
 #include "Zedirivez/lib/LibFunctionsSql.h"
 
+#include "Zedirivez/connections/FunctionsDatabase.h"
 #include "platform/text/BrFormat.h"
+#include "tests/fakes/TestPlaces.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -117,6 +121,55 @@ TEST(CurToFBCurStr, RefusesEmptyTextAndAnythingThatIsNotANumber) {
         std::string message = RaisedMessage([&] { TLibFunctions::CurToFBCurStr(bad); });
         EXPECT_NE(message, "<no exception>") << bad;
         EXPECT_NE(message, "O Valor não pode ser vazio") << bad;
+    }
+}
+
+// A number beyond what a decimal column holds never reaches the statement: no text at all (1e308 once gave
+// the buffer's leftover bytes, 1e40 a 41-digit literal the database refuses), whatever the builder.
+TEST(DecimalLiterals, NumbersBeyondTheDecimalLimitAreRefused) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double justAbove = std::nextafter(922337203685477.5, 1e300);  // 922337203685477.625
+    for (double v : {1e308, -1e308, 1e40, 1e15, justAbove, -justAbove, inf, -inf, std::nan("")}) {
+        EXPECT_FALSE(TLibFunctions::FitsSqlDecimal(v)) << v;
+        EXPECT_THROW(TLibFunctions::CurToFBCur(v), ESqlValueRange) << v;
+    }
+    EXPECT_EQ(RaisedMessage([] { TLibFunctions::CurToFBCur(1e308); }),
+              "O valor 1e+308 está fora do intervalo que o banco de dados aceita (de -922337203685477,58 a "
+              "922337203685477,58)");
+    EXPECT_EQ(TLibFunctions::CurToFBCur(922337203685477.5), "922337203685477.50");
+    EXPECT_EQ(TLibFunctions::CurToFBCur(-922337203685477.5), "-922337203685477.50");
+    EXPECT_EQ(TLibFunctions::SqlDecimalError(12.5), "");
+
+    struct Case {
+        const char* text;
+        const char* expected;  // nullptr: refused as out of range
+    } texts[] = {
+        {"1000000000000000000000000000000000000000", nullptr},
+        {"922.337.203.685.478", nullptr},
+        {"-922337203685478", nullptr},
+        {"0,1234567890123456789", nullptr},  // 19 significant digits: no literal holds them
+        {"922.337.203.685.477,5", "922337203685477.5"},
+        {"-922337203685477,5", "-922337203685477.5"},
+        {"0,000000000000000000001", "0.000000000000000000001"},
+        {"000000000000000000000012,5", "000000000000000000000012.5"},
+    };
+    for (auto& c : texts) {
+        if (c.expected) EXPECT_EQ(TLibFunctions::CurToFBCurStr(c.text), c.expected) << c.text;
+        else EXPECT_THROW(TLibFunctions::CurToFBCurStr(c.text), ESqlValueRange) << c.text;
+    }
+}
+
+// The largest literals the builders write are read by the narrowest decimal columns of the schema.
+TEST(DecimalLiterals, TheLargestAcceptedValuesFitTheDecimalColumns) {
+    ASSERT_TRUE(testing_support::UseTestDatabase()) << "the test script starts Firebird (scripts/test.sh)";
+    auto db = TLibFunctionsDatabase::newConnection();
+    for (const std::string& literal :
+         {TLibFunctions::CurToFBCur(922337203685477.5), TLibFunctions::CurToFBCur(-922337203685477.5),
+          TLibFunctions::CurToFBCurStr("922.337.203.685.477,5"), TLibFunctions::CurToFBCurStr("0,00001234567890123456")}) {
+        auto row = db->GetValueFromSql("SELECT CAST(" + literal + " AS NUMERIC(15,4)) AS A, CAST(" + literal +
+                                       " AS NUMERIC(15,2)) AS B FROM RDB$DATABASE");
+        EXPECT_FALSE(row["A"].IsNull()) << literal;
+        EXPECT_NEAR(row["B"].ToDouble(), std::stod(literal), 0.01) << literal;
     }
 }
 

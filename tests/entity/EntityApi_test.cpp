@@ -172,13 +172,23 @@ TEST_F(EntityApi, RequiredFieldsAndBadBodies) {
     EXPECT_EQ(Body(notObject)["error"],
               "Corpo da requisicao ausente ou nao e um objeto JSON. Envie o corpo em JSON com o cabecalho Content-Type: "
               "application/json.");
-    // A database refusal names the statement, shown and logged.
+    // A database refusal answers the database's message and the field, alone or in a batch; the statement,
+    // with every value of the row, is never in the answer.
     auto bad = Absence(40, 0, 1);
     bad["tpLancamento"] = "TEXTO LONGO DEMAIS";
-    auto refused = Post(bad);
-    EXPECT_EQ(refused->status, 400);
-    std::string message = Body(refused)["data"][0]["message"];
-    EXPECT_NE(message.find("INSERT INTO TBL_FALTAS"), std::string::npos) << message;
+    for (const json& body : {bad, json{{"modelArray", json::array({Absence(41, 0, 1), bad})}}}) {
+        auto refused = Post(body);
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->status, 400);
+        json item = Body(refused)["data"][0];
+        EXPECT_EQ(item["path"], "tpLancamento") << refused->body;
+        const std::string message = item["message"];
+        EXPECT_EQ(message.rfind("tpLancamento: ", 0), 0u) << message;
+        EXPECT_NE(message.find("string right truncation"), std::string::npos) << message;
+        for (const char* statement : {"INSERT", "TBL_FALTAS", "VALUES", "TEXTO LONGO DEMAIS"})
+            EXPECT_EQ(refused->body.find(statement), std::string::npos) << statement << " in " << refused->body;
+    }
+    EXPECT_TRUE(Body(ApiClient()->Get(kBase + "?codigoContrato=41"))["data"].empty());
 }
 
 TEST_F(EntityApi, DeletesByQueryKeysAndRefusesWithoutThem) {

@@ -175,21 +175,24 @@ TEST_F(People, AnEmployeeSaveReplacesTheWholeRowAndChecksTheRequiredFields) {
     EXPECT_EQ(rows[0]["funEmail"], "");
 }
 
-TEST_F(People, AFailedEmployeeSaveShowsAndLogsTheStatementWithoutThePasswords) {
+// A refused save answers the database's message and the field; the statement, with every value of the row,
+// goes only to the log, its passwords written '***'.
+TEST_F(People, AFailedEmployeeSaveAnswersTheFieldAndLogsTheStatementWithoutThePasswords) {
     json body = Employee(kEmployee);
     body["funSenhaonline"] = "segredo-do-portal";
     body["funPsswdWeb"] = "segredo-web";
     body["funUf"] = "TEXTO LONGO DEMAIS";
     auto res = Post(kEmployees, body);
     ASSERT_EQ(res->status, 400);
-    std::string message = Body(res)["data"][0]["message"];
-    EXPECT_NE(message.find("INSERT INTO TBL_FUNCIONARIO"), std::string::npos) << message;
-    EXPECT_NE(message.find("'***'"), std::string::npos) << message;
-    EXPECT_NE(message.find("TEXTO LONGO DEMAIS"), std::string::npos) << message;
-    EXPECT_EQ(res->body.find("segredo"), std::string::npos) << res->body;
-    // The log line carries the statement too, redacted the same way.
+    json item = Body(res)["data"][0];
+    EXPECT_EQ(item["path"], "funUf") << res->body;
+    const std::string message = item["message"];
+    EXPECT_NE(message.find("string right truncation"), std::string::npos) << message;
+    for (const char* statement : {"INSERT", "TBL_FUNCIONARIO", "TEXTO LONGO DEMAIS", "segredo", "***"})
+        EXPECT_EQ(res->body.find(statement), std::string::npos) << statement << " in " << res->body;
     auto lines = testing_support::LogService().WaitFor(1, [](const testing_support::TRecordedRequest& r) {
-        return r.body.find("TTblFuncionarioControllerClass.doSave") != std::string::npos &&
+        return r.body.find("TEntityDAO.doSave") != std::string::npos &&
+               r.body.find("INSERT INTO TBL_FUNCIONARIO") != std::string::npos &&
                r.body.find("TEXTO LONGO DEMAIS") != std::string::npos;
     });
     ASSERT_EQ(lines.size(), 1u);

@@ -188,6 +188,8 @@ TEST_F(FilterLanguage, TheDocumentedFormsWithParenthesesAreAccepted) {
         {"LESS_EQUALS(5)", "F <= (5)"},
         {"GREATER(5)", "F > (5)"},
         {"NUMBER_EQUALS('5')", "F = ('5')"},
+        {"LESS(123456789012345678)", "F < (123456789012345678)"},
+        {"GREATER(-0.000123456789012345678)", "F > (-0.000123456789012345678)"},
         {"EQUALS('ana')", "F COLLATE PT_BR ='ana'"},
     };
     TDatabaseSettings::FirebirdVersion = 3;
@@ -208,6 +210,9 @@ TEST_F(FilterLanguage, RefusedValues) {
         "NUMBER_IN (1,(SELECT 1 FROM RDB$DATABASE))", "NUMBER_IN (1,,2)",
         // Range bounds that are not literals.
         "1-(SELECT 2 FROM RDB$DATABASE)", "a-b", "1;x-3",
+        // Numbers of more digits than the database reads in a literal.
+        "LESS 1234567890123456789", "GREATER -0.1234567890123456789", "NUMBER_IN (1,99999999999999999999)",
+        "1-1234567890123456789",
     };
     for (auto& v : values)
         EXPECT_EQ(ErrorOf([&] { TLibFunctionsDatabase::MakeFilter("F", v, false, false, false); }), kInvalid) << v;

@@ -73,6 +73,29 @@ TEST_F(Paging, SelectPrefix) {
         auto req = Request(bad);
         EXPECT_THROW(TLibFunctionsDatabase::getpaginateHeader(req, false, true), std::invalid_argument);
     }
+    // Page and size near 2^31: the first row to skip is computed in 64 bits, and FIRST and SKIP take 32-bit
+    // integers, so a page that starts beyond them is refused rather than wrapped into a negative SKIP.
+    struct TBig {
+        std::string offset, page, expected;  // expected "": refused
+    };
+    for (const TBig& c : {TBig{"2147483647", "1", " first 2147483647 skip 0"},
+                          TBig{"2147483647", "2", " first 2147483647 skip 2147483647"},
+                          TBig{"65536", "32768", " first 65536 skip 2147418112"},
+                          TBig{"2147483647", "3", ""}, TBig{"65536", "32769", ""}, TBig{"1000", "2147483647", ""},
+                          TBig{"2147483647", "2147483647", ""}}) {
+        auto req = Request({{"XV-Paginate", "true"}, {"offset", c.offset}, {"page", c.page}});
+        if (!c.expected.empty()) {
+            EXPECT_EQ(TLibFunctionsDatabase::getpaginateHeader(req, false, false), c.expected) << c.offset << " x " << c.page;
+            continue;
+        }
+        try {
+            TLibFunctionsDatabase::getpaginateHeader(req, false, false);
+            ADD_FAILURE() << c.offset << " x " << c.page << " was not refused";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_EQ(std::string(e.what()), "Cabeçalho de paginação inválido: a página " + c.page + " de " + c.offset +
+                                                 " registros começa além do registro 2147483647");
+        }
+    }
     auto unpaged = Request({{"offset", "ten"}});
     EXPECT_EQ(TLibFunctionsDatabase::getpaginateHeader(unpaged, false, true), "");
     auto root = Request(page3, "/");
@@ -171,6 +194,16 @@ TEST_F(PagingOnServer, CountQueries) {
     // A failing count reaches the caller.
     auto bad = Request({{"XV-Paginate", "true"}});
     EXPECT_ANY_THROW(TLibFunctionsDatabase::getpaginateCount(bad, *db, "*", "NBT_PAGE_MISSING", ""));
+}
+
+// The largest page the prefix accepts is one the database runs (FIRST and SKIP read 32-bit integers).
+TEST_F(PagingOnServer, TheLargestAcceptedPageRuns) {
+    auto db = TLibFunctionsDatabase::newConnection();
+    auto req = Request({{"XV-Paginate", "true"}, {"offset", "2147483647"}, {"page", "2"}});
+    auto query = db->GetDataSet(" SELECT " + TLibFunctionsDatabase::getpaginateHeader(req, true, false) +
+                                    " TMP.* FROM (SELECT ID FROM NBT_PAGE) TMP ",
+                                true);
+    EXPECT_EQ(query->DataSet().RecordCount(), 0);
 }
 
 // The list code's order: the paged statement with the window column, then the count from its first row.

@@ -14,9 +14,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -182,6 +184,23 @@ TEST(FrameworkDAO, LiteralOfEveryFieldKindUnderTheNullRules) {
     for (const char* column : {"RO", "NOTFILL", "REL", "PUB", "FPUB", "OnAfterFill", "OnBeforeSave", "ModelState"})
         EXPECT_EQ(literals.count(column), 0u) << column;
     EXPECT_EQ(literals.size(), 20u);
+}
+
+// A floating or currency member that no decimal column holds (or that is no number) stops the save's
+// statement from being built, naming its column; once it was written as 0 or as a literal the database refuses.
+TEST(FrameworkDAO, AFloatingValueNoColumnHoldsIsRefusedNamingItsColumn) {
+    TRadOzarDAO<TTstKinds, TRadOzarModel_List<TTstKinds>> dao;
+    // 922337203685477.5 holds, but its 15 digits write 922337203685478, which does not.
+    for (double v : {1e40, -1e308, 922337203685477.5, std::numeric_limits<double>::infinity(), std::nan("")}) {
+        TTstKinds m;
+        m.FVALOR = v;
+        const std::string message = Message([&] { dao.ColumnValues(m); });
+        EXPECT_EQ(message.rfind("VALOR: O valor ", 0), 0u) << v << ": " << message;
+        EXPECT_NE(message.find("fora do intervalo"), std::string::npos) << v << ": " << message;
+    }
+    TTstKinds m;
+    m.FVALOR = -922337203685477;
+    EXPECT_EQ(Literals(dao, m)["VALOR"], "-922337203685477");
 }
 
 // ---- on the test server ---------------------------------------------------------------------------

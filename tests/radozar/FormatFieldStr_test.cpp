@@ -54,6 +54,11 @@ TEST(FormatFieldStr, SqlModesRaiseForTextsThatDoNotRead) {
     };
     for (auto& c : cases)
         EXPECT_THROW(TRadOzarStrings::FormatFieldStr(c.value, c.mode), std::runtime_error) << c.value;
+    // The decimal modes refuse a number that no decimal column holds.
+    for (T mode : {T::tsfDoubleSQL, T::tsfCurrSQL})
+        for (const char* value : {"1e40", "1000000000000000", "-922337203685478"})
+            EXPECT_THROW(TRadOzarStrings::FormatFieldStr(value, mode), std::out_of_range) << value;
+    EXPECT_EQ(TRadOzarStrings::FormatFieldStr("922337203685477", T::tsfCurrSQL), "922337203685477");
 }
 
 TEST(FormatFieldStr, DatesAndHashes) {

@@ -88,8 +88,70 @@ TEST_F(TimeEntries, MonthListTakesTheEntriesStartingInsideTheMonthBothEndsInclud
     res = ApiClient()->Get(kApontamentos + "2024/3?matricula=" + std::to_string(kOtherContract) +
                            "&periodoInicial=01/04/2024");
     EXPECT_EQ(Data(res), json::object()) << res->body;
+}
 
-    EXPECT_EQ(ApiClient()->Get(kApontamentos + "2024/13")->status, 500);
+// Route values that are read as numbers and are none (or no month): the client's mistake, a 400 that says
+// what is wrong, before anything runs.
+TEST_F(TimeEntries, RouteValuesThatAreNoNumbersAnswer400) {
+    struct TCase {
+        std::string method, path, text;
+    };
+    const std::vector<TCase> cases = {
+        {"GET", kApontamentos + "abc/3", "Competência inválida: 3/abc"},
+        {"GET", kApontamentos + "2024/x", "Competência inválida: x/2024"},
+        {"GET", kApontamentos + "2024/13", "Competência inválida: 13/2024"},
+        {"GET", kApontamentos + "2024/0", "Competência inválida: 0/2024"},
+        {"GET", kApontamentos + "99999999999/3", "Competência inválida: 3/99999999999"},
+        {"GET", kApontamentos + "2024.5/3", "Competência inválida: 3/2024.5"},
+        {"GET", kApontamentos + "diarias/complementar/abc", "'abc' não é um ano válido"},
+        {"DELETE", kApontamentos + "abc", "Identificador inválido: \"abc\" não é um número inteiro"},
+        {"DELETE", kApontamentos + "1e3", "Identificador inválido: \"1e3\" não é um número inteiro"},
+    };
+    for (auto& c : cases) {
+        auto res = c.method == "GET" ? ApiClient()->Get(c.path) : ApiClient()->Delete(c.path);
+        ASSERT_TRUE(res) << c.path;
+        EXPECT_EQ(res->status, 400) << c.method << " " << c.path << ": " << res->body;
+        const json body = testing_support::Body(res);
+        std::string shown;
+        for (const char* key : {"data", "error"})
+            if (body.contains(key) && body[key].is_string()) shown += body[key].get<std::string>() + "\n";
+        EXPECT_NE(shown.find(c.text), std::string::npos) << c.method << " " << c.path << ": " << res->body;
+    }
+}
+
+// A quantity that no decimal column holds is refused naming its field, before any statement: nothing is
+// written and the answer carries no statement (1e308 once put the formatter's leftover bytes into it).
+TEST_F(TimeEntries, AQuantityBeyondTheColumnsIsRefusedNamingTheField) {
+    for (double quantidade : {1e308, 1e40, -1e15}) {
+        json e = Entry(0, "05/03/2024 08:00:00", "05/03/2024 09:00:00", quantidade);
+        e["matricula"] = kContract;
+        e["dataCad"] = "05/03/2024 10:00:00";
+        auto saved = Post(kEntries, e);
+        auto imported = Import(json::array({Movement(kContract, "03/2024", json::array({e}))}));
+        for (const httplib::Result* answer : {&saved, &imported}) {
+            const httplib::Result& res = *answer;
+            ASSERT_TRUE(res);
+            EXPECT_EQ(res->status, 400) << quantidade << ": " << res->body;
+            EXPECT_NE(res->body.find("quantidade: O valor"), std::string::npos) << quantidade << ": " << res->body;
+            for (const char* statement : {"INSERT", "TBL_APONTAMENTOS", "TBL_FALTAS", "SELECT"})
+                EXPECT_EQ(res->body.find(statement), std::string::npos) << statement << " in " << res->body;
+        }
+    }
+    EXPECT_TRUE(Entries(kContract).empty());
+    EXPECT_TRUE(Absences(kContract).empty());
+}
+
+// A page that starts beyond what FIRST and SKIP take is refused through the envelope.
+TEST_F(TimeEntries, APageBeyondThe32BitRowsIsABadRequest) {
+    httplib::Headers headers = {{"XV-Paginate", "true"}, {"offset", "2147483647"}, {"page", "3"}};
+    for (const std::string& path : {kEntries, kApontamentos + "2024/3", kApontamentos + "cargos"}) {
+        auto res = ApiClient()->Get(path, headers);
+        ASSERT_TRUE(res) << path;
+        EXPECT_EQ(res->status, 400) << path << ": " << res->body;
+        EXPECT_EQ(testing_support::Body(res)["error"],
+                  "Cabeçalho de paginação inválido: a página 3 de 2147483647 registros começa além do registro 2147483647")
+            << path << ": " << res->body;
+    }
 }
 
 TEST_F(TimeEntries, DataModIsNeitherWrittenNorShown) {

@@ -11,10 +11,24 @@
 #include "Zedirivez/Horse/model/ModelBase.h"
 #include "Zedirivez/Horse/model/ModelList.h"
 #include "Zedirivez/interfaces/connection.h"
+#include "platform/db/DataSet.h"
 
 #include <map>
 #include <memory>
 #include <string>
+
+// The database's refusal of a save: the database's own message (never the statement), led by the JSON name
+// of the field it is about when the database names the column or the table's columns tell which value does
+// not fit. Field is that name, or empty.
+class EDatabaseFieldError : public platform::db::EDatabaseError {
+public:
+    EDatabaseFieldError(const std::string& AMessage, std::string AField)
+        : platform::db::EDatabaseError(AField.empty() ? AMessage : AField + ": " + AMessage), FField(std::move(AField)) {}
+    const std::string& Field() const { return FField; }
+
+private:
+    std::string FField;
+};
 
 class TEntityDAO {
 public:
@@ -43,8 +57,10 @@ public:
 
 protected:
     const std::map<std::string, std::string>* QueryKeys() const;
-    // The statement as it may be shown and logged: values of write-only and secret columns are '***'.
+    // The statement as it may be logged: values of write-only and secret columns are '***'.
     std::string RedactStatement(const std::string& statement) const;
+    // The JSON name of the field a database refusal of the save is about, or empty (see EDatabaseFieldError).
+    std::string RefusedField(const std::string& AMessage) const;
     bool ExecuteList(TModelListBase& AList, bool paged);
 
     const TModelMeta* FClass;

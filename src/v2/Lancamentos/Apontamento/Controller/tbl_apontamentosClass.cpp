@@ -387,20 +387,19 @@ void TTblApontamentosControllerV2Class::doImport(horse::THorseRequest& req, hors
             auto competencia = movimento.find("competencia");
             if (competencia == movimento.end() || !competencia->is_string())
                 throw std::runtime_error("Competêcia não informado para a  matricula " + std::to_string(M));
+            // The entries are read first: a value that no column holds fails the movement before any statement.
+            std::unique_ptr<TEntries> entries;
+            auto apontamentos = movimento.find("apontamentos");
+            if (apontamentos != movimento.end()) entries = TEntries::FromJson(json{{"modelArray", *apontamentos}});
             auto contractKeys = Keys({{"contCodigo", std::to_string(M)}});
             auto contracts = TTblContratoControllerV2Class::listNoPaginate(*contractKeys, connection);
             if (!contracts || contracts->Count() == 0)
                 throw std::runtime_error("A matricula " + std::to_string(M) + " n o foi encontrada");
-            std::unique_ptr<TEntries> entries;
-            auto apontamentos = movimento.find("apontamentos");
-            if (apontamentos != movimento.end()) {
-                entries = TEntries::FromJson(json{{"modelArray", *apontamentos}});
-                if (entries->Count() > 0) {
-                    TDateTime encerramento = 0;
-                    if (!TBrFormat::TryStrToDateTime(Trim(contracts->model(0).Fdata_encerramento), encerramento))
-                        encerramento = 0;
-                    SaveApontamentos(req, *connection, *entries, M, encerramento, competencia->get<std::string>());
-                }
+            if (entries && entries->Count() > 0) {
+                TDateTime encerramento = 0;
+                if (!TBrFormat::TryStrToDateTime(Trim(contracts->model(0).Fdata_encerramento), encerramento))
+                    encerramento = 0;
+                SaveApontamentos(req, *connection, *entries, M, encerramento, competencia->get<std::string>());
             }
             transaction.Commit();
             // The answer is the last movement's: its entries as saved, or {} when it had none.
@@ -422,8 +421,14 @@ void TTblApontamentosControllerV2Class::RegisterMoreRoutes(const TEntity& AEntit
     group.Get("/:ano/:mes", [entity](horse::THorseRequest& req, horse::THorseResponse& res) {
         int ano = 0, mes = 0;
         if (!TBrFormat::TryStrToInt(req.Params().Get("ano"), ano) || !TBrFormat::TryStrToInt(req.Params().Get("mes"), mes) ||
-            mes < 1 || mes > 12 || ano < 1 || ano > 9999)
-            throw std::invalid_argument("Competência inválida: " + req.Params().Get("mes") + "/" + req.Params().Get("ano"));
+            mes < 1 || mes > 12 || ano < 1 || ano > 9999) {
+            // The client's mistake: a bad request, before anything runs.
+            const std::string message = "Competência inválida: " + req.Params().Get("mes") + "/" + req.Params().Get("ano") +
+                                        " (o mês é um número de 1 a 12 e o ano um número de 1 a 9999)";
+            TLibFunctions::PrintLogs(Tlogs{std::string("[") + kClass + ".doList]", message}, TServerSettings::ShowLogs);
+            res.Send(TReturnDefault::getReturn(false, "Falha ao requisitar o Banco", message)).Status(400);
+            return;
+        }
         const std::string period = MonthRange(ano, mes);
         req.Query().AddOrSetValue("periodoInicial", period);
         TLibFunctions::PrintLogs(Tlogs{"periodoInicial", period}, TServerSettings::ShowLogs);
@@ -456,7 +461,14 @@ void TTblApontamentosControllerV2Class::RegisterMoreRoutes(const TEntity& AEntit
     });
     group.Post("/", [](horse::THorseRequest& req, horse::THorseResponse& res) { doImport(req, res); });
     group.Delete("/:id", [entity](horse::THorseRequest& req, horse::THorseResponse& res) {
-        req.Query().AddOrSetValue("id", req.Params().Get("id"));
+        int id = 0;
+        if (!TBrFormat::TryStrToInt(Trim(req.Params().Get("id")), id)) {
+            const std::string message = "Identificador inválido: \"" + req.Params().Get("id") + "\" não é um número inteiro";
+            TLibFunctions::PrintLogs(Tlogs{std::string("[") + kClass + ".doDelete]", message}, TServerSettings::ShowLogs);
+            res.Send(TReturnDefault::getReturn(false, message, "Falha ao excluir o registro.")).Status(400);
+            return;
+        }
+        req.Query().AddOrSetValue("id", std::to_string(id));
         TEntityController::doDelete(*entity, req, res);
     });
 }

@@ -1,5 +1,8 @@
 #include "src/v2/eZavodo/AtosPessoal/DAO/RemessaLogClass.h"
 
+#include "Zedirivez/connections/SqlText.h"
+#include "Zedirivez/lib/LibFunctionsLog.h"
+
 #include <stdexcept>
 
 TRemessaLog_Model& TRemessaLog_DAO::Save() {
@@ -17,7 +20,9 @@ TRemessaLog_Model& TRemessaLog_DAO::Save() {
               "WHERE LOG.ID = " + std::to_string(model->Fid);
         Connection().ExecuteSql(sql, {TValue::Text(model->Fmensagem), TValue::Text(model->Fresponse_content)});
     } catch (const std::exception& e) {
-        throw std::runtime_error(std::string(e.what()) + ", " + sql);
+        // The statement goes to the log, redacted; the error keeps the database's message only.
+        TLibFunctions::PrintLogs(Tlogs{"[TRemessaLog_DAO.Save]", e.what(), TSqlText::Redact(sql)}, true);
+        throw;
     }
     return *model;
 }
