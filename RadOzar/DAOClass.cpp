@@ -4,6 +4,8 @@
 #include "RadOzar/RadOzarStrings.h"
 #include "RadOzar/RttiClass.h"
 #include "RadOzar/VariablesClass.h"
+#include "Zedirivez/Horse/DAO/RefusedColumn.h"
+#include "Zedirivez/lib/LibFunctionsLog.h"
 #include "Zedirivez/lib/LibFunctionsSql.h"
 #include "Zedirivez/lib/ServerConfig.h"
 #include "platform/text/BrFormat.h"
@@ -339,6 +341,35 @@ bool TRadOzarDAOBase::ExecuteSQL(const std::string& ASQL) {
     }
 }
 
+namespace {
+
+// The column of the record's table that a refusal of its save is about, or empty.
+std::string RefusedColumnOf(IConnection& AConnection, const TMetaObject& ARecord, const std::string& AMessage) {
+    std::vector<TWrittenValue> values;
+    for (auto& f : ARecord.GetMeta().AllFields) {
+        if (!IsSavedColumn(f)) continue;
+        TWrittenValue v;
+        v.Column = f.Column();
+        const TValue value = f.Get(ARecord);
+        if (f.IsInteger()) {
+            v.Kind = TWrittenValue::TKind::Integer;
+            v.Integer = value.RawInt();
+        } else if (f.Kind == TFieldKind::String) {
+            v.Kind = TWrittenValue::TKind::Text;
+            v.Text = value.RawText();
+        }
+        values.push_back(std::move(v));
+    }
+    try {
+        return RefusedColumn(AConnection, TLib::TableStructure(ARecord.GetMeta()).TableName, AMessage, values);
+    } catch (const std::exception& e) {
+        TLibFunctions::PrintLogs(Tlogs{"[TRadOzarDAO.Save]", e.what()}, true);
+        return "";
+    }
+}
+
+}  // namespace
+
 bool TRadOzarDAOBase::Save(TMetaObject& ARecord, const std::string& AMatching) {
     if (auto* model = dynamic_cast<TRadOzarModel*>(&ARecord); model && model->OnBeforeSave())
         model->OnBeforeSave()(static_cast<TMetaObject*>(model));
@@ -350,9 +381,13 @@ bool TRadOzarDAOBase::Save(TMetaObject& ARecord, const std::string& AMatching) {
         TMemDataSet* ds = nullptr;
         try {
             ds = &OpenSQL(sql);
-        } catch (...) {
+        } catch (const std::exception& e) {
             if (state.SystemInformation.Station.IsCPUOrvane) DumpFailedSave(ARecord, AMatching);
-            throw;
+            // The database's message, led by the column it is about when that can be told; never the
+            // statement with the row's values.
+            const std::string column = RefusedColumnOf(*Connection(), ARecord, e.what());
+            if (column.empty()) throw;
+            throw std::runtime_error(column + ": " + e.what());
         }
         ds->First();
         if (!ds->Eof())

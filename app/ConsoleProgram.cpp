@@ -9,6 +9,8 @@
 
 void SetUpProgramMode(const TCommandLine& ACommand, int argc, char** argv) {
     if (!ACommand.Switches.empty() || ACommand.Console || !platform::desktop::HasDisplay()) return;
+    // A display that does not open: the console serves, and the server's start says why.
+    if (!platform::desktop::DisplayProblem().empty()) return;
     char self[4096];
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0) return;

@@ -10,7 +10,7 @@ PACKAGES=(
   libcpp-httplib-dev nlohmann-json3-dev libjwt-dev libssl-dev libpcre2-dev zlib1g-dev libcurl4-openssl-dev
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-server firebird3.0-utils
   libgtest-dev libbenchmark-dev wrk curl libzip-dev clang libclang-rt-14-dev
-  qtbase5-dev libqt5websockets5-dev libpoppler-qt5-dev libxlsxwriter-dev
+  qtbase5-dev libqt5websockets5-dev libpoppler-qt5-dev libxlsxwriter-dev xvfb
 )
 
 install_packages() {

@@ -18,6 +18,7 @@
 #include "Zedirivez/Horse/middlewares/xvserver.h"
 #include "Zedirivez/Horse/view/ConsoleLogBox.h"
 #include "Zedirivez/connections/FireDAC.h"
+#include "Zedirivez/connections/FunctionsDatabase.h"
 #include "Zedirivez/interfaces/product.h"
 #include "Zedirivez/lib/LibFunctionsAudit.h"
 #include "Zedirivez/lib/LibFunctionsFiles.h"
@@ -478,6 +479,9 @@ void Tserver::ListenCallback() {
         banner({"http://localhost:" + std::to_string(port) + "/swagger/doc/html"});
         banner({""});
     }
+    // The database is tried once, in the background: a database that is missing, down or stalled is told at
+    // start, not first met as a failed login.
+    horse::TWorkerPools::Pool("default").Enqueue(TVars::AddThreadMonitor(CheckDatabase), "CheckDatabase");
     THorseGuardian::Registry();
     if (TServerSettings::AutoStartGuardian) THorseGuardian::doStartGuardian();
     TServerProduct::Get().AfterStart();
@@ -495,6 +499,26 @@ void Tserver::ListenCallback() {
             platform::TMainThread::Queue([] {});
         },
         "customPath");
+}
+
+void Tserver::CheckDatabase() {
+    const std::string name = Trim(TDatabaseSettings::ConnectionString).empty()
+                                 ? std::string("(sem conexão configurada)")
+                                 : TDatabaseSettings::ConnectionString;
+    try {
+        TConnectionParams params = TLibFunctionsDatabase::LoadFileIni("");
+        params.usePool = false;
+        auto db = TLibFunctionsDatabase::Open(params);
+        db->GetDataSet("SELECT 1 AS OK FROM RDB$DATABASE", true);
+        TLibFunctions::PrintLogs(Tlogs{"[Tserver.CheckDatabase]", "Banco de dados " + name + ": conectado."}, true);
+    } catch (const std::exception& e) {
+        std::string message = Trim(e.what());
+        for (size_t p; (p = message.find('\n')) != std::string::npos;) message.replace(p, 1, " / ");
+        for (char& c : message)
+            if (c == '\r') c = ' ';
+        TLibFunctions::PrintLogs(
+            Tlogs{"[Tserver.CheckDatabase]", "Banco de dados " + name + " não pôde ser aberto: " + message}, true);
+    }
 }
 
 // Runs while the server does not answer (StartSever calls it just before listening): requests read the
@@ -571,6 +595,10 @@ int Tserver::runApplication(int argc, char** argv) {
     for (auto& a : args) serviceArgv.push_back(a.data());
     serviceArgv.push_back(nullptr);
 
+    // A display variable that names no display that opens leaves the console to serve (Qt would abort).
+    const bool wantsDisplay = !FCommandLine.Console && platform::desktop::HasDisplay();
+    const std::string displayProblem = wantsDisplay ? platform::desktop::DisplayProblem() : std::string();
+
     int exitCode = 0;
     try {
         RunMode = 1;
@@ -588,8 +616,9 @@ int Tserver::runApplication(int argc, char** argv) {
             .OnStop(Stop)
             .ServiceArguments({"--config-dir", TServerPlaces::ConfigDir, "--product-dir", TServerPlaces::ProductDir});
         if (service.RunAsService(static_cast<int>(args.size()), serviceArgv.data())) {
-            if (!FStartError.empty()) exitCode = 1;
-        } else if (DesktopMode && !FCommandLine.Console && platform::desktop::HasDisplay()) {
+            // A service that could not start, or a switch whose systemctl step failed, ends non-zero.
+            if (!FStartError.empty() || service.Failed()) exitCode = 1;
+        } else if (DesktopMode && wantsDisplay && displayProblem.empty()) {
             RunMode = 2;
             exitCode = DesktopMode(argc, argv);
             FlushLog();
@@ -598,6 +627,10 @@ int Tserver::runApplication(int argc, char** argv) {
             RunMode = 2;
             TConsoleLogBox console;
             TLibFunctions::SetLogBox(&console);
+            if (!displayProblem.empty())
+                TLibFunctions::PrintLogs(Tlogs{"[Tserver.runApplication]", displayProblem + ": o servidor serve no console, "
+                                               "sem o formulário principal (--console serve no console sem tentar o display)."},
+                                         true);
             initialize();
             if (!FStartError.empty()) {
                 exitCode = 1;

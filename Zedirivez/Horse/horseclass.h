@@ -46,6 +46,9 @@ public:
     static void Stop();
     static bool ServeIsRun();
     static bool PreloadFromParams();
+    // Opens the configured database once as the administrator and logs one line that names it and tells
+    // whether it opened, or why not (ListenCallback runs it in the background: the server serves either way).
+    static void CheckDatabase();
     // The desktop mode (the main form) of the desktop program; empty in the server program.
     static inline std::function<int(int argc, char** argv)> DesktopMode;
     // The named worker pools of the server and their sizes: "log" (every log line) 15 jobs at a time,

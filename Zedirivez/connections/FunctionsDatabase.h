@@ -70,6 +70,7 @@ public:
     static std::string GetPassWordDatabase(int AIdSistema, bool AFirebird3);
     static std::string ExtractCommandLineDatabase(const std::string& ACommandLine, TCommandLineOptionsType AType);
 
-private:
+    // A connection with these parameters, opened; a database that is not configured (no path) is refused
+    // before anything is tried.
     static std::shared_ptr<TDatabase> Open(const TConnectionParams& params);
 };

@@ -39,15 +39,17 @@ std::vector<std::string> Split(const std::string& text, char sep) {
 }
 
 // Runs a program found on PATH without a shell; returns its exit code (-1 when it cannot run) and its
-// standard output.
-int Run(const std::vector<std::string>& args, std::string* output) {
+// standard output, with its standard error too when `withErrors` (else that goes nowhere).
+int Run(const std::vector<std::string>& args, std::string* output, bool withErrors = false) {
     int pipefd[2];
     if (pipe(pipefd) != 0) return -1;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipefd[1], STDOUT_FILENO);
+    if (withErrors) posix_spawn_file_actions_adddup2(&actions, pipefd[1], STDERR_FILENO);
+    else posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", 0, 0);
     posix_spawn_file_actions_addclose(&actions, pipefd[0]);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", 0, 0);
+    posix_spawn_file_actions_addclose(&actions, pipefd[1]);
     std::vector<std::string> copy = args;
     std::vector<char*> argv;
     for (auto& a : copy) argv.push_back(a.data());
@@ -68,6 +70,25 @@ int Run(const std::vector<std::string>& args, std::string* output) {
     if (waitpid(pid, &status, 0) < 0) return -1;
     if (output) *output = out;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs "systemctl <verb> --no-block <unit>.service"; false with the reason in AFailure when it failed.
+bool RunUnitCommand(const std::string& verb, const std::string& unit, std::string* AFailure) {
+    const std::vector<std::string> args{"systemctl", verb, "--no-block", unit + ".service"};
+    std::string said;
+    const int rc = Run(args, &said, true);
+    if (rc == 0) return true;
+    if (AFailure) {
+        std::string command;
+        for (auto& a : args) command += (command.empty() ? "" : " ") + a;
+        *AFailure = rc < 0 ? command + " não pôde ser executado"
+                           : command + " falhou (código " + std::to_string(rc) + ")";
+        said = Trim(said);
+        for (char& c : said)
+            if (c == '\n' || c == '\r') c = ' ';
+        if (!said.empty()) *AFailure += ": " + said;
+    }
+    return false;
 }
 
 // Registry roots and keys of the values the server reads.
@@ -158,16 +179,16 @@ int TLibFunctions::GetStatusWinService(const std::string& sWinService, const std
     return 0;
 }
 
-bool TLibFunctions::StartWinService(const std::string& sWinService, int aWait) {
-    Run({"systemctl", "start", "--no-block", sWinService + ".service"}, nullptr);
+bool TLibFunctions::StartWinService(const std::string& sWinService, int aWait, std::string* AFailure) {
+    const bool ok = RunUnitCommand("start", sWinService, AFailure);
     if (aWait > 0) std::this_thread::sleep_for(std::chrono::milliseconds(aWait));
-    return true;
+    return ok;
 }
 
-bool TLibFunctions::stopWinService(const std::string& sWinService, int aWait) {
-    Run({"systemctl", "stop", "--no-block", sWinService + ".service"}, nullptr);
+bool TLibFunctions::stopWinService(const std::string& sWinService, int aWait, std::string* AFailure) {
+    const bool ok = RunUnitCommand("stop", sWinService, AFailure);
     if (aWait > 0) std::this_thread::sleep_for(std::chrono::milliseconds(aWait));
-    return true;
+    return ok;
 }
 
 void TLibFunctions::RemoveOldExe(const std::string& AName) {

@@ -13,8 +13,11 @@ std::string GetExeVersion(const std::string& Apath);
 // State of a service (1 stopped, 2 start pending, 3 stop pending, 4 running, ...; -1 unknown service,
 // 0 when the query fails), through systemctl.
 int GetStatusWinService(const std::string& sWinService, const std::string& sComputerName);
-bool StartWinService(const std::string& sWinService, int aWait);
-bool stopWinService(const std::string& sWinService, int aWait);
+// Asks systemctl to start (stop) the unit without waiting for it, then waits aWait milliseconds. False
+// when systemctl refused or could not be run; AFailure then gets the command, its exit code and what
+// systemctl said.
+bool StartWinService(const std::string& sWinService, int aWait, std::string* AFailure = nullptr);
+bool stopWinService(const std::string& sWinService, int aWait, std::string* AFailure = nullptr);
 void RemoveOldExe(const std::string& AName);
 std::string GetEnvVarValue(const std::string& VarName, bool User);
 bool SetEnvVarValue(const std::string& VarName, const std::string& VarValue, bool User);

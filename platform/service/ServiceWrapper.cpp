@@ -108,9 +108,21 @@ int TServiceWrapper::RunSystemctl(const std::vector<std::string>& args) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+bool TServiceWrapper::RunSystemctlReporting(const std::vector<std::string>& args) {
+    const int rc = RunSystemctl(args);
+    if (rc == 0) return true;
+    std::string command = "systemctl";
+    for (auto& a : args) command += " " + a;
+    if (rc < 0) std::cerr << command << " falhou: systemctl não pôde ser executado\n";
+    else std::cerr << command << " falhou (código " << rc << ")\n";
+    failed_ = true;
+    return false;
+}
+
 bool TServiceWrapper::RunAsService(int argc, char** argv) {
     TSwitch sw = ParseSwitch(argc, argv);
     if (sw == TSwitch::None) return false;
+    failed_ = false;
     const std::string unitName = serviceName_ + ".service";
     const std::filesystem::path unitFile = std::filesystem::path(UnitFolder()) / unitName;
     switch (sw) {
@@ -122,25 +134,28 @@ bool TServiceWrapper::RunAsService(int argc, char** argv) {
             out.close();
             if (!out) {
                 std::cerr << "Não foi possível gravar " << unitFile << "\n";
+                failed_ = true;
                 return true;
             }
-            RunSystemctl({"daemon-reload"});
-            if (RunSystemctl({"enable", unitName}) != 0)
-                std::cerr << "systemctl enable " << unitName << " falhou\n";
-            else
+            if (RunSystemctlReporting({"daemon-reload"}) && RunSystemctlReporting({"enable", unitName}))
                 std::cout << "Serviço " << displayName_ << " instalado: " << unitFile.string() << "\n";
             break;
         }
         case TSwitch::Uninstall: {
-            RunSystemctl({"disable", "--now", unitName});
+            // The file goes and systemd forgets it even when the unit could not be disabled or stopped.
+            const bool disabled = RunSystemctlReporting({"disable", "--now", unitName});
             std::error_code ec;
             std::filesystem::remove(unitFile, ec);
-            RunSystemctl({"daemon-reload"});
-            std::cout << "Serviço " << displayName_ << " removido\n";
+            if (ec) {
+                std::cerr << "Não foi possível remover " << unitFile << ": " << ec.message() << "\n";
+                failed_ = true;
+            }
+            if (RunSystemctlReporting({"daemon-reload"}) && disabled && !ec)
+                std::cout << "Serviço " << displayName_ << " removido\n";
             break;
         }
         case TSwitch::Restart:
-            if (RunSystemctl({"restart", unitName}) != 0) std::cerr << "systemctl restart " << unitName << " falhou\n";
+            RunSystemctlReporting({"restart", unitName});
             break;
         case TSwitch::RunService:
             if (onStart_) onStart_();

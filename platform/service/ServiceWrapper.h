@@ -6,7 +6,9 @@
 // mode). INSTALL writes "<ServiceName>.service" into the unit folder (the NIMBREL_SYSTEMD_UNIT_DIR
 // environment variable, else /etc/systemd/system) and enables it; UNINSTALL disables and stops it and
 // removes the file; RESTART restarts it; RUNSERVICE runs the start action, waits for SIGTERM or SIGINT and
-// runs the stop action. systemctl is found on PATH and run without a shell.
+// runs the stop action. systemctl is found on PATH and run without a shell. A systemctl step that fails (or
+// cannot be run), and a unit file that cannot be written or removed, is told on stderr with the command
+// and its exit code, and Failed() is true afterwards: the program then ends with a non-zero exit code.
 #pragma once
 
 #include <functional>
@@ -26,6 +28,8 @@ public:
     TServiceWrapper& ServiceArguments(std::vector<std::string> args) { serviceArgs_ = std::move(args); return *this; }
 
     bool RunAsService(int argc, char** argv);
+    // Whether the switch that RunAsService handled failed in a step of its own (see above).
+    bool Failed() const { return failed_; }
 
     enum class TSwitch { None, Install, Uninstall, RunService, Restart };
     static TSwitch ParseSwitch(int argc, char** argv);
@@ -37,10 +41,13 @@ public:
 
 private:
     static int RunSystemctl(const std::vector<std::string>& args);
+    // Runs systemctl; a failure is told on stderr and marks the run failed.
+    bool RunSystemctlReporting(const std::vector<std::string>& args);
 
     std::string serviceName_, displayName_, description_;
     std::function<void()> onStart_, onStop_;
     std::vector<std::string> serviceArgs_;
+    bool failed_ = false;
 };
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include "src/DAO/ipc_loteDAO.h"
 
 #include "Zedirivez/Horse/DAO/DAOFunctions.h"
+#include "Zedirivez/Horse/DAO/RefusedColumn.h"
 #include "Zedirivez/Horse/middlewares/xvDadosCompetencia.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
 #include "Zedirivez/lib/LibCallHorse.h"
@@ -12,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <sstream>
 #include <stdexcept>
 
 using namespace platform::text;
@@ -57,6 +59,37 @@ struct TStatement {
         return ds;
     }
 };
+
+// Runs a save whose text names its columns ("INTO TABLE (A, B, ...) VALUES" with one parameter per column):
+// a refusal of the database is raised with the database's message led by the field (the column in lower
+// case, as the models' JSON names write it) when the values tell which one does not fit.
+void RunSave(IConnection& AConnection, const TStatement& st) {
+    try {
+        AConnection.ExecuteSql(st.sql, st.values);
+    } catch (const std::exception& e) {
+        const size_t into = st.sql.find("INTO "), open = st.sql.find('(', into), close = st.sql.find(')', open);
+        if (into == std::string::npos || open == std::string::npos || close == std::string::npos) throw;
+        std::vector<TWrittenValue> written;
+        std::stringstream columns(st.sql.substr(open + 1, close - open - 1));
+        size_t n = 0;
+        for (std::string column; std::getline(columns, column, ','); ++n) {
+            if (n >= st.values.size()) break;
+            TWrittenValue v;
+            v.Column = Trim(column);
+            if (st.values[n].Kind() == TValue::TKind::Int) {
+                v.Kind = TWrittenValue::TKind::Integer;
+                v.Integer = st.values[n].RawInt();
+            } else if (st.values[n].Kind() == TValue::TKind::Text) {
+                v.Kind = TWrittenValue::TKind::Text;
+                v.Text = st.values[n].RawText();
+            }
+            written.push_back(std::move(v));
+        }
+        const std::string column = RefusedColumn(AConnection, Trim(st.sql.substr(into + 5, open - into - 5)), e.what(), written);
+        if (column.empty()) throw;
+        throw std::runtime_error(Lower(column) + ": " + e.what());
+    }
+}
 
 const std::map<std::string, std::string>* QueryOf(THorseRequest& Req) { return &Req.Query().Dictionary(); }
 bool IsDetail(THorseRequest& Req) { return Req.PathInfo().find("/detalhe") != std::string::npos; }
@@ -263,7 +296,7 @@ TIpcItemDotacao& TIpcItemDotacaoDAO::AppendEditRecord(TIpcItemDotacao& i, TTipoA
         IntNullAtOrBelow0(i.Fmes_contabil)};
     for (size_t n = 0; n < values.size(); ++n) st.sql += (n ? ", " : "") + st.Param(values[n]);
     st.sql += ") MATCHING (CDLOTE, IDSISTEMA, ANO, TPLOTE, CDITEM)";
-    Fconnection->ExecuteSql(st.sql, st.values);
+    RunSave(*Fconnection, st);
     return i;
 }
 

@@ -23,6 +23,11 @@
 #include <openssl/evp.h>
 #include <openssl/rsa.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -226,6 +231,106 @@ TEST(AuthRoutes, RefusedLogins) {
         EXPECT_EQ(res->status, 401) << auth;
         EXPECT_EQ(json::parse(res->body, nullptr, false), refused) << auth;
     }
+}
+
+namespace {
+
+// A TCP port that accepts connections (the kernel completes them) and never answers: a stalled server.
+class TSilentListener {
+public:
+    TSilentListener() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        ::listen(fd_, 16);
+        socklen_t len = sizeof addr;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+        port_ = ntohs(addr.sin_port);
+    }
+    ~TSilentListener() { ::close(fd_); }
+    int Port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+int ClosedPort() {
+    TSilentListener gone;
+    return gone.Port();
+}
+
+}  // namespace
+
+TEST(AuthRoutes, ADatabaseThatCannotBeReachedIsTheDatabaseFailureAtStartAndAtLogin) {
+    TSilentListener stalled;
+    const std::string host = Env("NIMBREL_TEST_FB_HOST"), port = Env("NIMBREL_TEST_FB_PORT");
+    struct Case {
+        const char* name;
+        std::string connection;
+        const char* said;  // a piece of the database's message
+    } cases[] = {
+        {"no such file", host + "/" + port + ":/nonexistent/nimbrel.fdb", "/nonexistent/nimbrel.fdb"},
+        {"server down", "127.0.0.1/" + std::to_string(ClosedPort()) + ":/dados/nimbrel.fdb", "127.0.0.1"},
+        {"server stalled", "127.0.0.1/" + std::to_string(stalled.Port()) + ":/dados/nimbrel.fdb", "connection rejected"},
+    };
+    const std::string configured = TDatabaseSettings::ConnectionString;
+    const int connectTimeout = TDatabaseSettings::ConnectTimeoutSeconds;
+    const int statementTimeout = TDatabaseSettings::StatementTimeoutSeconds;
+    TDatabaseSettings::ConnectTimeoutSeconds = 2;
+    TDatabaseSettings::StatementTimeoutSeconds = 2;
+    for (auto& c : cases) {
+        TDatabaseSettings::ConnectionString = c.connection;
+        // At start: one line that names the database and the failure.
+        gPeer->ClearRequests();
+        const auto started = std::chrono::steady_clock::now();
+        Tserver::CheckDatabase();
+        horse::TWorkerPools::Pool("log").WaitIdle();
+        std::vector<std::string> lines;
+        for (auto& r : gPeer->Requests()) {
+            auto line = json::parse(r.body, nullptr, false);
+            if (r.path == "/nimbrel/logs" && line.is_object() && line.value("CONTENT", "").find("[Tserver.CheckDatabase]") != std::string::npos)
+                lines.push_back(line.value("CONTENT", ""));
+        }
+        ASSERT_EQ(lines.size(), 1u) << c.name;
+        EXPECT_NE(lines[0].find("Banco de dados " + c.connection + " não pôde ser aberto: "), std::string::npos)
+            << c.name << ": " << lines[0];
+        EXPECT_NE(lines[0].find(c.said), std::string::npos) << c.name << ": " << lines[0];
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15)) << c.name;
+
+        // At login: the envelope's database failure with the database's message, never a wrong password.
+        httplib::Headers h{{"Authorization", Basic("nbtauth", TLibSystemSecurity::EncodeBase31(kPassword))}};
+        auto res = Client()->Get("/api/v1/nimbrel/auth", h);
+        ASSERT_TRUE(res) << c.name;
+        EXPECT_EQ(res->status, 400) << c.name << ": " << res->body;
+        const json body = json::parse(res->body, nullptr, false);
+        EXPECT_EQ(body.value("status", true), false) << res->body;
+        EXPECT_EQ(body.value("data", ""), "Falha ao requisitar o Banco") << res->body;
+        EXPECT_NE(body.value("error", "").find(c.said), std::string::npos) << c.name << ": " << res->body;
+        EXPECT_EQ(res->body.find("inválidos"), std::string::npos) << res->body;
+    }
+    // No database configured at all.
+    TDatabaseSettings::ConnectionString = "";
+    auto res = Client()->Get("/api/v1/nimbrel/auth",
+                             {{"Authorization", Basic("nbtauth", TLibSystemSecurity::EncodeBase31(kPassword))}});
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 400) << res->body;
+    EXPECT_NE(res->body.find("não está configurada"), std::string::npos) << res->body;
+
+    TDatabaseSettings::ConnectionString = configured;
+    TDatabaseSettings::ConnectTimeoutSeconds = connectTimeout;
+    TDatabaseSettings::StatementTimeoutSeconds = statementTimeout;
+    // The database answers again: the line says so, and the login works.
+    gPeer->ClearRequests();
+    Tserver::CheckDatabase();
+    horse::TWorkerPools::Pool("log").WaitIdle();
+    bool connected = false;
+    for (auto& r : gPeer->Requests())
+        connected = connected || r.body.find("Banco de dados " + configured + ": conectado.") != std::string::npos;
+    EXPECT_TRUE(connected);
+    EXPECT_EQ(Login()["status"], true);
 }
 
 TEST(AuthRoutes, IssuerFromTheDataHeaderAndRefreshTokensKeptAsDigests) {

@@ -1,12 +1,16 @@
 // The framework's database objects against the real test server: the configuration item procedure (which
 // item applies to a code, competence and contract, how its value splits into properties, the property filter
-// and the two flags, the product's version rows that the schema installs) and the saved-filter procedure.
+// and the two flags, the product's version rows that the schema installs) and the saved-filter procedure;
+// and the grants of a fresh demo database.
 #include "platform/db/Firebird.h"
+#include "tests/fakes/RunCommand.h"
 #include "tests/fakes/TestPlaces.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 using platform::db::TFbAttachment;
@@ -123,4 +127,46 @@ TEST_F(FrameworkSchema, TheSavedFilterProcedureAnswersTheUsersConditionOnTheColu
     // The user name defaults to the connection's user.
     att_->Query("SELECT USER_NAME FROM SYS_CUSTOM_FILTERS WHERE TAG = 274", {}, rows);
     EXPECT_EQ(rows.FieldByName("USER_NAME").AsString(), "SYSDBA");
+}
+
+// The demo database as db/create.sh makes it (schema and demo rows, created fresh on the test server): the
+// application's role SUBADMIN, as which every user's connection works, may use every table and view, run
+// every procedure and step every generator.
+TEST(DemoDatabase, TheApplicationRoleMayUseEveryObject) {
+    const std::string host = testing_support::TestEnv("NIMBREL_TEST_FB_HOST"), port = testing_support::TestEnv("NIMBREL_TEST_FB_PORT");
+    const std::string testDatabase = testing_support::TestEnv("NIMBREL_TEST_FB_DATABASE");
+    ASSERT_FALSE(testDatabase.empty()) << "the test script starts Firebird (scripts/test.sh)";
+    const std::string file = testDatabase.substr(0, testDatabase.rfind('/') + 1) + "demo_grants_" + std::to_string(getpid()) + ".fdb";
+    const auto created = testing_support::RunCommand({std::string(NIMBREL_SOURCE_DIR) + "/db/create.sh", file, "--server",
+                                                      host + "/" + port, "--password",
+                                                      testing_support::TestEnv("NIMBREL_TEST_FB_PASSWORD"), "--demo"},
+                                                     "", 240);
+    ASSERT_EQ(created.exitCode, 0) << created.out << created.err;
+    std::string missing;
+    {
+        platform::db::TFbAttachParams params = testing_support::TestServerAttachParams(5, 60);
+        params.Database = file;
+        TFbAttachment att(params);
+        TMemDataSet rows;
+        att.Query(
+            "SELECT 'tabela ' || TRIM(R.RDB$RELATION_NAME) || ' (' || P.PRIVILEGE || ')' AS FALTA FROM RDB$RELATIONS R "
+            "CROSS JOIN (SELECT 'S' AS PRIVILEGE FROM RDB$DATABASE UNION ALL SELECT 'I' FROM RDB$DATABASE "
+            "UNION ALL SELECT 'U' FROM RDB$DATABASE UNION ALL SELECT 'D' FROM RDB$DATABASE) P "
+            "WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 AND NOT EXISTS (SELECT 1 FROM RDB$USER_PRIVILEGES U "
+            "  WHERE U.RDB$USER = 'SUBADMIN' AND U.RDB$RELATION_NAME = R.RDB$RELATION_NAME AND U.RDB$PRIVILEGE = P.PRIVILEGE) "
+            "UNION ALL SELECT 'procedimento ' || TRIM(P.RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES P "
+            "WHERE COALESCE(P.RDB$SYSTEM_FLAG, 0) = 0 AND NOT EXISTS (SELECT 1 FROM RDB$USER_PRIVILEGES U "
+            "  WHERE U.RDB$USER = 'SUBADMIN' AND U.RDB$RELATION_NAME = P.RDB$PROCEDURE_NAME AND U.RDB$PRIVILEGE = 'X') "
+            "UNION ALL SELECT 'gerador ' || TRIM(G.RDB$GENERATOR_NAME) FROM RDB$GENERATORS G "
+            "WHERE COALESCE(G.RDB$SYSTEM_FLAG, 0) = 0 AND NOT EXISTS (SELECT 1 FROM RDB$USER_PRIVILEGES U "
+            "  WHERE U.RDB$USER = 'SUBADMIN' AND U.RDB$RELATION_NAME = G.RDB$GENERATOR_NAME AND U.RDB$PRIVILEGE = 'G')",
+            {}, rows);
+        for (rows.First(); !rows.Eof(); rows.Next()) missing += "\n  " + rows.FieldByName("FALTA").AsString();
+        att.Query("SELECT COUNT(*) AS N FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = 'SP_RH_REL_HOLERIT_PRINCIPAL'", {}, rows);
+        EXPECT_EQ(rows.FieldByName("N").AsInteger(), 1);
+        att.Query("SELECT COUNT(*) AS N FROM TBL_USUARIO WHERE LOGIN = 'ADMIN'", {}, rows);
+        EXPECT_EQ(rows.FieldByName("N").AsInteger(), 1) << "the demo rows";
+    }
+    std::filesystem::remove(file);
+    EXPECT_TRUE(missing.empty()) << "not granted to SUBADMIN:" << missing;
 }

@@ -91,6 +91,7 @@ TEST_F(HostTest, ServiceStateIsReadFromSystemctl) {
     dir.Write("bin/systemctl",
               "#!/bin/sh\n"
               "echo \"$@\" >> \"" + dir.File("systemctl.log") + "\"\n"
+              "if [ \"$1\" = start ] && [ \"$3\" = broken.service ]; then echo 'Unit broken.service refused.' >&2; exit 3; fi\n"
               "[ \"$1\" = show ] || exit 0\n"
               "case \"$3\" in\n"
               "  missing.service) printf 'LoadState=not-found\\nActiveState=inactive\\n' ;;\n"
@@ -112,9 +113,12 @@ TEST_F(HostTest, ServiceStateIsReadFromSystemctl) {
                  {"starting", 2}, {"stopping", 3}, {"broken", 0}};
     for (auto& c : cases) EXPECT_EQ(TLibFunctions::GetStatusWinService(c.service, ""), c.state) << c.service;
 
-    // Start and stop ask without waiting for the unit and always answer true.
+    // Start and stop ask without waiting for the unit; they answer whether systemctl took the request.
     EXPECT_TRUE(TLibFunctions::StartWinService("NIMBREL_PYX_UPDATE_30030", 0));
     EXPECT_TRUE(TLibFunctions::stopWinService("NIMBREL_PYX_UPDATE_30030", 0));
+    std::string failure;
+    EXPECT_FALSE(TLibFunctions::StartWinService("broken", 0, &failure));
+    EXPECT_EQ(failure, "systemctl start --no-block broken.service falhou (código 3): Unit broken.service refused.");
     std::string log = dir.Read("systemctl.log");
     EXPECT_NE(log.find("show --property=LoadState,ActiveState running.service\n"), std::string::npos) << log;
     EXPECT_NE(log.find("start --no-block NIMBREL_PYX_UPDATE_30030.service\n"), std::string::npos) << log;
@@ -123,7 +127,8 @@ TEST_F(HostTest, ServiceStateIsReadFromSystemctl) {
     // Without the tool the service manager cannot be reached.
     setenv("PATH", dir.File("empty").c_str(), 1);
     EXPECT_EQ(TLibFunctions::GetStatusWinService("running", ""), -2);
-    EXPECT_TRUE(TLibFunctions::StartWinService("running", 0));
+    EXPECT_FALSE(TLibFunctions::StartWinService("running", 0, &failure));
+    EXPECT_EQ(failure, "systemctl start --no-block running.service não pôde ser executado");
     setenv("PATH", oldPath.c_str(), 1);
 }
 

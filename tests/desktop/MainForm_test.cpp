@@ -10,14 +10,21 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
+
+extern char** environ;
 
 using namespace desktop_test;
 
@@ -123,6 +130,17 @@ TEST(MainForm, ActivationStartsAndStopStartsAgainOnTheNextActivation) {
     EXPECT_EQ(host.Count("Stop"), 2);
 }
 
+TEST(MainForm, TheFirstShowStartsTheServerWithoutWaitingForAnActivation) {
+    TFakeHost host;
+    TfrmMain form(host, false);
+    EXPECT_EQ(host.Count("Start 20030"), 0);  // created, not shown: nothing started
+    form.show();                              // no event processed: no activation has arrived
+    EXPECT_EQ(host.Count("Start 20030"), 1);
+    EXPECT_TRUE(host.Running);
+    EXPECT_TRUE(form.btnStop->isEnabled());
+    form.close();
+}
+
 TEST(MainForm, StartSavesTheOptionsAndAPortThatIsNoNumberStopsIt) {
     TFakeHost host;
     TfrmMain form(host, false);
@@ -200,13 +218,8 @@ struct TRun {
     std::string exe;  // what the process runs once it settled
 };
 
-// Starts the server program on an empty configuration (so that it cannot serve: no entity code).
-pid_t StartProgram(const std::string& AConfig, bool AConsole, bool ADisplay) {
-    const std::string program = NIMBREL_SERVER_EXE;
-    std::vector<std::string> args{program, "--config-dir", AConfig, "--product-dir", AConfig};
-    if (AConsole) args.push_back("--console");
-    std::vector<std::string> env{"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + AConfig, "PATH=/usr/bin:/bin"};
-    if (ADisplay) env.push_back("DISPLAY=:99");
+// Starts a program with exactly these arguments and environment, its output (both streams) into AOut.
+pid_t Spawn(std::vector<std::string> args, std::vector<std::string> env, const std::string& AOut) {
     std::vector<char*> argv, envp;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -215,11 +228,97 @@ pid_t StartProgram(const std::string& AConfig, bool AConsole, bool ADisplay) {
     pid_t pid = -1;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, (AConfig + "/out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 1, AOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    const int rc = posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     return rc == 0 ? pid : -1;
+}
+
+std::string ReadFile(const std::string& AName) {
+    std::ifstream in(AName);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Starts the server program on an empty configuration (so that it cannot serve: no entity code).
+pid_t StartProgram(const std::string& AConfig, bool AConsole, bool ADisplay) {
+    const std::string program = NIMBREL_SERVER_EXE;
+    std::vector<std::string> args{program, "--config-dir", AConfig, "--product-dir", AConfig};
+    if (AConsole) args.push_back("--console");
+    std::vector<std::string> env{"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + AConfig, "PATH=/usr/bin:/bin"};
+    if (ADisplay) env.push_back("DISPLAY=:99");
+    return Spawn(args, env, AConfig + "/out.txt");
+}
+
+// An X server of the test's own (Xvfb, no window manager) on a display number it picks itself; stopped by
+// its pid.
+class TXvfb {
+public:
+    // False when Xvfb could not be started.
+    bool Start() {
+        int fds[2];
+        if (pipe(fds) != 0) return false;
+        std::vector<std::string> args{"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp",
+                                      "-screen", "0", "1024x768x24"};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        const int rc = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        if (rc != 0) {
+            pid_ = -1;
+            close(fds[0]);
+            return false;
+        }
+        // Xvfb writes its display number once it accepts clients.
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        char c = 0;
+        while (poll(&p, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        display_ = number.empty() ? std::string() : ":" + number;
+        return !display_.empty();
+    }
+    ~TXvfb() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+    const std::string& Display() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+int FreePort() {
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len);
+    ::close(s);
+    return ntohs(addr.sin_port);
+}
+
+// Whether something accepts connections on 127.0.0.1:APort.
+bool Listening(int APort) {
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(static_cast<uint16_t>(APort));
+    const bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    ::close(s);
+    return ok;
 }
 
 std::string ExeOf(pid_t pid) {
@@ -273,4 +372,47 @@ TEST(ProgramFace, WithADisplayTheServerProgramOpensTheMainFormAndConsoleKeepsThe
         ASSERT_GT(onConsole, 0);
         EXPECT_EQ(WaitExit(onConsole, 20000), 1) << "console " << console << " display " << display;
     }
+}
+
+TEST(ProgramFace, ADisplayThatDoesNotOpenLeavesTheConsoleAndSaysSo) {
+    QTemporaryDir dir;
+    const std::string config = dir.path().toStdString();
+    std::ofstream(config + "/Vidazori.ini") << "[NIMBREL_PYX]\nLogServicePort=1\nHubPort=1\nAutoStartGuardian=0\n";
+    // No X server answers on a display number this high; Qt chooses its platform itself (no QT_QPA_PLATFORM).
+    const std::vector<std::string> env{"DISPLAY=:1987", "XDG_RUNTIME_DIR=" + config, "PATH=/usr/bin:/bin"};
+    for (const std::string program : {std::string(NIMBREL_SERVER_EXE), std::string(NIMBREL_SERVER_EXE) + "_desktop"}) {
+        const std::string out = config + "/fallback.txt";
+        const pid_t pid = Spawn({program, "--config-dir", config, "--product-dir", config}, env, out);
+        ASSERT_GT(pid, 0) << program;
+        // The console serves (and ends with 1: this configuration has nothing to serve with), never Qt's abort.
+        EXPECT_EQ(WaitExit(pid, 20000), 1) << program << "\n" << ReadFile(out);
+        const std::string said = ReadFile(out);
+        EXPECT_NE(said.find("DISPLAY=:1987 não abre nenhum display"), std::string::npos) << program << "\n" << said;
+        EXPECT_NE(said.find("o servidor serve no console"), std::string::npos) << said;
+        EXPECT_NE(said.find("--console"), std::string::npos) << said;
+    }
+}
+
+TEST(ProgramFace, UnderAnXServerWithoutAWindowManagerTheFormStartsTheServer) {
+    if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
+    TXvfb x;
+    ASSERT_TRUE(x.Start());
+    QTemporaryDir dir;
+    const std::string config = dir.path().toStdString();
+    const int port = FreePort();
+    std::ofstream(config + "/Vidazori.ini") << "[NIMBREL_PYX]\nLogServicePort=1\nHubPort=1\nAutoStartGuardian=0\nport="
+                                            << port << "\n";
+    QDir().mkpath(QString::fromStdString(config + "/product/Orvane/ServidorApl"));
+    std::ofstream(config + "/product/Orvane/ServidorApl/XVSCliente.ini") << "ENT_CODIGO=1\r\nCODIGO_ENT_ESTRUTURANTES=1\r\n";
+    const std::string out = config + "/out.txt";
+    const pid_t pid = Spawn({NIMBREL_SERVER_EXE, "--config-dir", config, "--product-dir", config + "/product"},
+                            {"DISPLAY=" + x.Display(), "XDG_RUNTIME_DIR=" + config, "PATH=/usr/bin:/bin"}, out);
+    ASSERT_GT(pid, 0);
+    // The main form opened on the X server and, with nobody to activate its window, started the server.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Listening(port) || WaitExit(pid, 0) != -1; }, 30000)) << ReadFile(out);
+    EXPECT_TRUE(Listening(port)) << ReadFile(out);
+    EXPECT_EQ(ExeOf(pid), std::string(NIMBREL_SERVER_EXE) + "_desktop");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return CatchesSigterm(pid); }, 20000));
+    kill(pid, SIGTERM);
+    EXPECT_EQ(WaitExit(pid, 20000), 0) << ReadFile(out);
 }

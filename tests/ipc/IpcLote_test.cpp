@@ -183,6 +183,20 @@ TEST_F(IpcLoteRoutes, SaveValidatesBeforeWriting) {
     EXPECT_EQ(Body(res)["data"], "Não foi possível salvar o Lote");
 }
 
+// An item the database refuses (a text longer than its column): the answer names the field with the
+// database's message, never the statement or the item's values, and nothing of the batch is written.
+TEST_F(IpcLoteRoutes, ARefusedItemNamesItsFieldNotTheStatement) {
+    auto res = Post(SaveBody(31, {NewItem(1), NewItem(2, "5", std::string(600, 'h') + "-VALOR-DO-ITEM")}));
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 400) << res->body;
+    const std::string error = Body(res)["error"];
+    EXPECT_EQ(error.rfind("historico: ", 0), 0u) << error;
+    EXPECT_NE(error.find("string right truncation"), std::string::npos) << error;
+    for (const char* statement : {"INSERT", "IPC_ITEM_DOTACAO", "VALOR-DO-ITEM", ":p"})
+        EXPECT_EQ(res->body.find(statement), std::string::npos) << statement << " in " << res->body;
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM IPC_LOTE WHERE CDLOTE = 31"), 0);
+}
+
 TEST_F(IpcLoteRoutes, SaveWritesTheBatchAndReplacesItsItemsInOneTransaction) {
     // Same number, another year and another system: never touched by this batch's save.
     Batch(30, 2040, "0");

@@ -358,6 +358,19 @@ TEST_F(FrameworkDAOOnServer, NoFrameworkStateRunsNothing) {
     EXPECT_EQ(Count("SIGLA = 'TST.NOSTATE'"), 0);
 }
 
+// A save the database refuses (a text longer than its column) fails with the database's message and the
+// column, never the statement with the row's values.
+TEST_F(FrameworkDAOOnServer, ARefusedSaveNamesTheColumnNotTheStatement) {
+    TTstConfig m;
+    m.FSIGLA = "TST.LONGA";
+    m.FNOME = std::string(250, 'x') + "-VALOR-DA-LINHA";
+    const std::string error = Message([&] { dao_->Save(m, ""); });
+    EXPECT_EQ(error.rfind("NOME: ", 0), 0u) << error;
+    EXPECT_NE(error.find("string right truncation"), std::string::npos) << error;
+    for (const char* statement : {"EXECUTE BLOCK", "UPDATE OR INSERT", "TST.LONGA", "VALOR-DA-LINHA"})
+        EXPECT_EQ(error.find(statement), std::string::npos) << statement << " in " << error;
+}
+
 TEST_F(FrameworkDAOOnServer, FailedSaveIsDumpedOnlyOnDeveloperStationsAndWithoutSecrets) {
     testing_support::TTempDir dir;
     const std::string savedDir = TServerPlaces::ConfigDir;

@@ -1,7 +1,7 @@
-// The API document as a client reads it from the running server (useSwagger=1): it passes the Swagger
-// validator that scripts/test.sh installs into the build folder (skipped, saying so, when that is not
-// installed), documents the token route with its Basic credentials and answer, and tells that the bearer
-// scheme's value is "Bearer <token>".
+// The API document as a client reads it from the running server (useSwagger=1): it names exactly the routes
+// of the route table, passes the Swagger validator that scripts/test.sh installs into the build folder
+// (skipped, saying so, when that is not installed), documents the token route with its Basic credentials
+// and answer, and tells that the bearer scheme's value is "Bearer <token>".
 #include "platform/web/Horse.h"
 #include "tests/fakes/RunCommand.h"
 #include "tests/fakes/ServerFixture.h"
@@ -10,7 +10,11 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <iterator>
+#include <set>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -48,6 +52,75 @@ TEST(ApiDocument, PassesTheSwaggerValidator) {
     auto run = testing_support::RunCommand({kValidator, "validate", file.string()}, "", 120);
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("is valid"), std::string::npos) << run.out << run.err;
+}
+
+// The document and the route table name the same operations: every route the server registers (path and
+// method) is documented, with the envelope as its answer and its path parameters declared, and every
+// documented operation is served.
+TEST(ApiDocument, NamesExactlyTheRoutesOfTheRouteTable) {
+    // A route registered after the others, with no entry of its own, is documented by its registration.
+    horse::THorse::Post("/api/v2/nimbrel/pyx/teste-tardio/:codigo", [](horse::THorseRequest&, horse::THorseResponse& res) {
+        res.Send("{}").Status(200);
+    });
+    const json doc = Document();
+    ASSERT_TRUE(doc.is_object());
+    // A route's path as the document writes it: ":name" segments become "{name}".
+    auto documentPath = [](const std::string& pattern) {
+        std::string out;
+        size_t start = 0;
+        while (start < pattern.size()) {
+            size_t end = pattern.find('/', start);
+            if (end == std::string::npos) end = pattern.size();
+            const std::string segment = pattern.substr(start, end - start);
+            if (!segment.empty()) out += "/" + (segment[0] == ':' ? "{" + segment.substr(1) + "}" : segment);
+            start = end + 1;
+        }
+        return out;
+    };
+    std::set<std::string> served, documented;
+    for (const auto& [method, pattern] : horse::THorse::Routes().List()) {
+        std::string name = horse::MethodTypeToText(method);
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+        served.insert(name + " " + documentPath(pattern));
+    }
+    const std::set<std::string> methods = {"get", "put", "post", "delete", "patch", "head", "options"};
+    for (const auto& [path, operations] : doc["paths"].items())
+        for (const auto& [method, operation] : operations.items()) {
+            if (!methods.count(method)) continue;
+            documented.insert(method + " " + path);
+            EXPECT_TRUE(operation["responses"].contains("200") || operation["responses"].contains("201"))
+                << method << " " << path;
+            // Each "{name}" of the path is a declared path parameter.
+            for (size_t open = path.find('{'); open != std::string::npos; open = path.find('{', open + 1)) {
+                const std::string name = path.substr(open + 1, path.find('}', open) - open - 1);
+                bool declared = false;
+                for (const json& p : operation.value("parameters", json::array()))
+                    declared = declared || (p.value("in", "") == "path" && p.value("name", "") == name);
+                EXPECT_TRUE(declared) << method << " " << path << ": {" << name << "}";
+            }
+        }
+    std::vector<std::string> undocumented, notServed;
+    std::set_difference(served.begin(), served.end(), documented.begin(), documented.end(), std::back_inserter(undocumented));
+    std::set_difference(documented.begin(), documented.end(), served.begin(), served.end(), std::back_inserter(notServed));
+    std::string list;
+    for (const auto& u : undocumented) list += "\n  not documented: " + u;
+    for (const auto& n : notServed) list += "\n  documented, not served: " + n;
+    EXPECT_TRUE(undocumented.empty() && notServed.empty()) << served.size() << " routes" << list;
+    EXPECT_GT(served.size(), 60u);
+    // A route without an entry of its own has the envelope as its answer and, unless public, its refusal.
+    const json& status = doc["paths"]["/checkStatus"]["get"];
+    EXPECT_EQ(status["responses"]["200"]["schema"]["$ref"], "#/definitions/TReturnDefault") << status;
+    EXPECT_EQ(status["security"], json::array()) << status;
+    const json& payslip =
+        doc["paths"]["/api/v1/nimbrel/PYX/rel/holerith/{Month}/{Year}/{Type}/{Contract}/{PaymentType}"]["get"];
+    EXPECT_TRUE(payslip["responses"].contains("401")) << payslip;
+    EXPECT_FALSE(payslip.contains("security")) << payslip;
+    EXPECT_TRUE(doc["definitions"]["TReturnDefault"]["properties"].contains("paginacao"));
+    const json& late = doc["paths"]["/api/v2/nimbrel/pyx/teste-tardio/{codigo}"]["post"];
+    EXPECT_EQ(late["tags"], json::array({"teste-tardio"})) << late;
+    ASSERT_EQ(late["parameters"].size(), 2u) << late;
+    EXPECT_EQ(late["parameters"][0]["name"], "codigo");
+    EXPECT_EQ(late["parameters"][1]["in"], "body");
 }
 
 TEST(ApiDocument, DocumentsTheTokenRouteAndTheBearerScheme) {
@@ -135,13 +208,13 @@ TEST(ApiDocument, DocumentsTheEzavodoLoginAndThePlanningSends) {
         const char* schema;
     };
     for (const Send& s : {
-             Send{"/api/v2/nimbrel/ezavodo/planejamento/planoplurianual/enviar/{codigoUG}", "planoplurianual",
+             Send{"/api/v2/nimbrel/ezavodo/planoPluriAnual/{codigoUG}", "planoplurianual",
                   "TPlanoPluriAnual", "TPlanoPluriAnualModelClass"},
-             Send{"/api/v2/nimbrel/ezavodo/planejamento/alteracaoplanoplurianual/enviar/{codigoUG}",
+             Send{"/api/v2/nimbrel/ezavodo/planoPluriAnualAlteracao/{codigoUG}",
                   "alteracaoplanoplurianual", "TPlanoPluriAnualAlteracao", "TPlanoPluriAnualAlteracaoModelClass"},
-             Send{"/api/v2/nimbrel/ezavodo/planoplurianual/metasfisicasrealizadas/enviar/{codigoUG}",
+             Send{"/api/v2/nimbrel/ezavodo/planoPluriAnual/metasFisicasRealizadas/{codigoUG}",
                   "metasfisicasrealizadas", "TMetasFisicasRealizadasModel", "TMetasFisicasRealizadasModel"},
-             Send{"/api/v2/nimbrel/ezavodo/planejamento/leiorcamentariaanual/enviar/{codigoUG}", "leiorcamentariaanual",
+             Send{"/api/v2/nimbrel/ezavodo/leiorcamentariaanual/{codigoUG}", "leiorcamentariaanual",
                   "TLeiOrcamentariaAnual", "TLeiOrcamentariaAnualModelClass"},
          }) {
         const json& post = doc["paths"][s.path]["post"];

@@ -11,6 +11,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -185,4 +186,29 @@ TEST(ServerProcess, AStartThatCannotServeEndsWithALineThatSaysWhy) {
         EXPECT_EQ(run.out.find("Server rodando na porta"), std::string::npos) << c.name;
         EXPECT_EQ(text.find("bad/illegal"), std::string::npos) << c.name;
     }
+}
+
+TEST(ServerProcess, AServiceSwitchWhoseSystemctlFailsEndsNonZero) {
+    testing_support::TTempDir dir;
+    testing_support::TFakeHttpPeer logService;
+    dir.Write("log/NIMBREL.BKP", "");
+    dir.Write("Vidazori.ini", "[NIMBREL_PYX]\nLogServicePort=" + std::to_string(logService.Port()) + "\n");
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (dir.File("bin") + ":" + oldPath).c_str(), 1);
+    setenv("NIMBREL_SYSTEMD_UNIT_DIR", dir.File("units").c_str(), 1);
+    struct Case {
+        const char* sw;
+        int systemctlExit;
+        int exitCode;
+    } cases[] = {{"/install", 0, 0}, {"/install", 1, 1}, {"-RESTART", 1, 1}, {"-RESTART", 0, 0}};
+    for (auto& c : cases) {
+        dir.Write("bin/systemctl", "#!/bin/sh\nexit " + std::to_string(c.systemctlExit) + "\n");
+        chmod(dir.File("bin/systemctl").c_str(), 0755);
+        TRun run = RunProgram({"--config-dir", dir.Path(), "--product-dir", dir.Path() + "product", c.sw});
+        ASSERT_FALSE(run.timedOut) << c.sw;
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.sw << " " << c.systemctlExit << "\n" << run.out << run.err;
+        EXPECT_EQ(run.err.find("falhou") != std::string::npos, c.exitCode != 0) << run.err;
+    }
+    setenv("PATH", oldPath.c_str(), 1);
+    unsetenv("NIMBREL_SYSTEMD_UNIT_DIR");
 }

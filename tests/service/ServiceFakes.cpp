@@ -54,7 +54,9 @@ void UseFakeSystemctl() {
                              "case \"$1\" in\n"
                              "  show) if [ -f \"$d/$3.state\" ]; then printf 'LoadState=loaded\\nActiveState=%s\\n' \"$(cat \"$d/$3.state\")\";\n"
                              "        else printf 'LoadState=not-found\\nActiveState=inactive\\n'; fi ;;\n"
-                             "  start) echo active > \"$d/$3.state\" ;;\n"
+                             "  start) if [ \"$(cat \"$d/$3.state\" 2>/dev/null)\" = refused ]; then\n"
+                             "           echo \"Failed to start $3: Access denied\" >&2; exit 4; fi\n"
+                             "         echo active > \"$d/$3.state\" ;;\n"
                              "  stop) echo inactive > \"$d/$3.state\" ;;\n"
                              "esac\n";
     chmod(script.c_str(), 0755);

@@ -9,7 +9,8 @@
 
 namespace service_tests {
 
-// Puts the fake systemctl first on PATH; units start "not found" until a state is set.
+// Puts the fake systemctl first on PATH; units start "not found" until a state is set. A unit in the state
+// "refused" is not started: systemctl says why on stderr and exits 4.
 void UseFakeSystemctl();
 void SetUnitState(const std::string& unit, const std::string& activeState);
 std::string UnitState(const std::string& unit);

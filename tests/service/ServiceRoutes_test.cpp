@@ -238,4 +238,19 @@ TEST(ServiceRoutes, TheWatchdogStartsTheUpdateServiceUntilStopped) {
     ApiClient()->Get("/stopGuardian");
     horse::TWorkerPools::Pool(THorseGuardian::kPool).WaitIdle();
     EXPECT_EQ(service_tests::CallsWith("start --no-block " + unit + ".service"), 2u) << service_tests::Calls();
+
+    // A start that systemctl refuses is logged as the failure it is, with systemctl's own words.
+    service_tests::SetUnitState(unit, "refused");
+    const uint64_t refusedFrom = THorseGuardian::Checks();
+    ApiClient()->Get("/startGuardian");
+    ASSERT_TRUE(THorseGuardian::WaitChecks(refusedFrom + 1, std::chrono::seconds(20)));
+    ApiClient()->Get("/stopGuardian");
+    horse::TWorkerPools::Pool(THorseGuardian::kPool).WaitIdle();
+    EXPECT_EQ(LogLinesWith("Service Started: " + unit).size(), 2u);
+    lines = LogLinesWith("Failed Start Service: " + unit);
+    ASSERT_GE(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("[THorseGuardian.onGuardian:002]"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("falhou (código 4): Failed to start " + unit + ".service: Access denied"),
+              std::string::npos)
+        << lines[0];
 }

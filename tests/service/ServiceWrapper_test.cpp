@@ -107,3 +107,51 @@ TEST_F(ServiceWrapperTest, RunServiceStartsWaitsAndStops) {
     EXPECT_TRUE(Run({"prog", "-RunService"}));
     EXPECT_EQ(calls, (std::vector<std::string>{"start", "queued", "stop"}));
 }
+
+TEST_F(ServiceWrapperTest, ASystemctlStepThatFailsMarksTheRunFailed) {
+    // systemctl exits 1 for the step named in FAIL_ON, 0 for the others.
+    dir.Write("bin/systemctl", "#!/bin/sh\necho \"$@\" >> \"" + dir.File("systemctl.log") +
+                                   "\"\ncase \"$1\" in \"$FAIL_ON\") exit 1;; esac\nexit 0\n");
+    chmod(dir.File("bin/systemctl").c_str(), 0755);
+    struct Case {
+        const char* failOn;
+        const char* sw;
+        bool failed;
+    } cases[] = {
+        {"none", "/install", false}, {"enable", "/install", true},   {"daemon-reload", "/install", true},
+        {"none", "/uninstall", false}, {"disable", "/uninstall", true}, {"daemon-reload", "/uninstall", true},
+        {"none", "/restart", false}, {"restart", "/restart", true},
+    };
+    for (auto& c : cases) {
+        setenv("FAIL_ON", c.failOn, 1);
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(Run({"prog", c.sw}));
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(wrapper.Failed(), c.failed) << c.sw << " " << c.failOn << ": " << err;
+        if (c.failed) {
+            EXPECT_NE(err.find(std::string("systemctl ") + c.failOn), std::string::npos) << err;
+            EXPECT_NE(err.find("falhou (código 1)"), std::string::npos) << err;
+        } else {
+            EXPECT_EQ(err, "") << c.sw;
+        }
+    }
+    unsetenv("FAIL_ON");
+    // An uninstall removes the unit file even when systemctl could not disable it.
+    EXPECT_FALSE(std::filesystem::exists(dir.File("units/NIMBREL_PYX.service")));
+
+    // No systemctl at all.
+    setenv("PATH", dir.File("empty").c_str(), 1);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(Run({"prog", "/restart"}));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("systemctl não pôde ser executado"), std::string::npos);
+    EXPECT_TRUE(wrapper.Failed());
+}
+
+TEST_F(ServiceWrapperTest, AUnitFileThatCannotBeWrittenFailsTheInstall) {
+    dir.Write("units", "a file where the unit folder should be");
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(Run({"prog", "/install"}));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Não foi possível gravar"), std::string::npos);
+    EXPECT_TRUE(wrapper.Failed());
+    EXPECT_FALSE(std::filesystem::exists(dir.File("systemctl.log")));
+}

@@ -1,6 +1,7 @@
 #include "Zedirivez/Horse/DAO/EntityDAO.h"
 
 #include "Zedirivez/Horse/DAO/DAOFunctions.h"
+#include "Zedirivez/Horse/DAO/RefusedColumn.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
 #include "Zedirivez/connections/SqlText.h"
 #include "Zedirivez/lib/LibFunctionsLog.h"
@@ -16,25 +17,6 @@ using platform::text::SameText;
 using platform::text::Trim;
 using platform::text::Upper;
 
-namespace {
-
-// The column of the first "TABLE"."COLUMN" of this table that the message names, or empty.
-std::string NamedColumn(const std::string& message, const std::string& table) {
-    const std::string prefix = "\"" + Upper(Trim(table)) + "\".\"";
-    const size_t p = Upper(message).find(prefix);
-    if (p == std::string::npos) return "";
-    const size_t start = p + prefix.size(), end = message.find('"', start);
-    return end == std::string::npos ? std::string() : message.substr(start, end - start);
-}
-
-// Firebird's field types of the integer columns and the range each holds.
-bool FitsIntegerColumn(int type, int64_t n) {
-    if (type == 7) return n >= INT16_MIN && n <= INT16_MAX;
-    if (type == 8) return n >= INT32_MIN && n <= INT32_MAX;
-    return true;
-}
-
-}  // namespace
 
 void TEntityDAO::setObjectcs(TModelBase* AModel, IConnectionPtr Aconnection, TRequestRef Areq) {
     // Without a model of the caller's, the DAO owns one.
@@ -86,40 +68,25 @@ TModelBase* TEntityDAO::doSave() {
 std::string TEntityDAO::RefusedField(const std::string& AMessage) const {
     const TModelMeta& meta = Fmodel->GetMeta();
     if (!meta.HasTableName) return "";
-    if (const std::string column = NamedColumn(AMessage, meta.TableName); !column.empty()) {
-        for (auto& f : meta.Fields)
-            if (SameText(f.Column(), column) && !f.JsonName.empty()) return f.JsonName;
-        return "";
-    }
-    // A text too long or a number too large for its column: the table's columns tell which value it is.
-    const std::string upper = Upper(AMessage);
-    if (upper.find("STRING RIGHT TRUNCATION") == std::string::npos && upper.find("NUMERIC") == std::string::npos)
-        return "";
-    try {
-        auto ds = Fconnection->GetDataSet(
-            "SELECT TRIM(RF.RDB$FIELD_NAME) AS CAMPO, F.RDB$FIELD_TYPE AS TIPO, F.RDB$CHARACTER_LENGTH AS TAMANHO "
-            "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
-            "WHERE RF.RDB$RELATION_NAME = " + TLibFunctions::QuotedStr(Upper(Trim(meta.TableName))),
-            true);
-        auto& columns = ds->DataSet();
-        for (columns.First(); !columns.Eof(); columns.Next()) {
-            const std::string column = columns.FieldByName("CAMPO").AsString();
-            const int type = columns.FieldByName("TIPO").AsInteger();
-            const auto length = columns.FieldByName("TAMANHO");
-            for (auto& f : meta.Fields) {
-                if (f.JsonName.empty() || !f.Props || !SameText(f.Column(), column)) continue;
-                const TValue v = f.Get(*Fmodel);
-                if (f.IsInteger()) {
-                    if (v.RawInt() != kNoValue && !FitsIntegerColumn(type, v.RawInt())) return f.JsonName;
-                } else if (f.Kind == TFieldKind::String && f.Props->FieldSubType == fstString && !length.IsNull()) {
-                    const size_t chars = TTextCodec::Utf8ToCodePoints(Trim(v.RawText())).size();
-                    if (chars > static_cast<size_t>(length.AsInteger())) return f.JsonName;
-                }
-            }
+    std::vector<TWrittenValue> values;
+    for (auto& f : meta.Fields) {
+        if (f.JsonName.empty() || !f.Props) continue;
+        TWrittenValue v;
+        v.Column = f.Column();
+        const TValue value = f.Get(*Fmodel);
+        if (f.IsInteger() && value.RawInt() != kNoValue) {
+            v.Kind = TWrittenValue::TKind::Integer;
+            v.Integer = value.RawInt();
+        } else if (f.Kind == TFieldKind::String && f.Props->FieldSubType == fstString) {
+            v.Kind = TWrittenValue::TKind::Text;
+            v.Text = value.RawText();
         }
-    } catch (const std::exception& e) {
-        TLibFunctions::PrintLogs(Tlogs{"[TEntityDAO.RefusedField]", e.what()}, true);
+        values.push_back(std::move(v));
     }
+    const std::string column = RefusedColumn(*Fconnection, meta.TableName, AMessage, values);
+    if (column.empty()) return "";
+    for (auto& f : meta.Fields)
+        if (SameText(f.Column(), column) && !f.JsonName.empty()) return f.JsonName;
     return "";
 }
 

@@ -110,9 +110,15 @@ void THorseGuardian::onGuardian() {
     try {
         const int state = TLibFunctions::GetStatusWinService(name, "");
         if (state != 4) {
-            TLibFunctions::StartWinService(name, 0);
-            TLibFunctions::PrintLogs(Tlogs{"[THorseGuardian.onGuardian:001]", "Service Started: " + name, "Status:", state},
-                                     true);
+            // A start that systemctl refused (or that could not be asked) is a failure, not a start.
+            std::string failure;
+            if (TLibFunctions::StartWinService(name, 0, &failure))
+                TLibFunctions::PrintLogs(
+                    Tlogs{"[THorseGuardian.onGuardian:001]", "Service Started: " + name, "Status:", state}, true);
+            else
+                TLibFunctions::PrintLogs(Tlogs{"[THorseGuardian.onGuardian:002]", "Failed Start Service: " + name,
+                                               "Status:", state, failure},
+                                         true);
         }
     } catch (const std::exception& e) {
         TLibFunctions::PrintLogs(Tlogs{"[THorseGuardian.onGuardian:002]", "Failed Start Service: " + name, e.what()}, true);

@@ -11,6 +11,7 @@
 #include "Zedirivez/lib/ServerConfig.h"
 #include "Zedirivez/lib/TextCodec.h"
 #include "Zedirivez/types/UserInfo.h"
+#include "platform/db/DataSet.h"
 
 #include <algorithm>
 #include <memory>
@@ -264,15 +265,49 @@ void TServerHorseAuthorization::AdministratorOnly(THorseRequest& Req, THorseResp
 
 // ---- Basic login ------------------------------------------------------------------------------
 
+namespace {
+
+// Runs a step of the Basic login that needs the database: whatever stops it (a database that does not
+// exist, does not answer or is not configured) is the database's failure, not the caller's credentials.
+template <class F>
+auto DatabaseStep(F step) -> decltype(step()) {
+    try {
+        return step();
+    } catch (const platform::db::EDatabaseError&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw platform::db::EDatabaseError(e.what());
+    }
+}
+
+// Whether a text is valid UTF-8 whose characters ISO-8859-1, the database's character set, holds.
+bool Latin1Text(const std::string& AText) {
+    const std::u32string chars = TTextCodec::Utf8ToCodePoints(AText);
+    if (TTextCodec::CodePointsToUtf8(chars) != AText) return false;
+    return std::all_of(chars.begin(), chars.end(), [](char32_t c) { return c < 256; });
+}
+
+}  // namespace
+
 bool TServerHorseAuthorization::CheckBasicCredentials(const std::string& AUser, const std::string& APassword) {
     const std::string user = Trim(AUser);
-    auto db = std::make_shared<TDatabase>(TLibFunctionsDatabase::LoadFileIni(""));
-    db->Connection().Open();
     const std::string password = TLibSystemSecurity::DecodeBase31(Trim(APassword));
+    // A name or password that the database cannot hold matches no user: refused before any statement.
+    if (!Latin1Text(user) || !Latin1Text(password)) return false;
     IServerProduct& product = TServerProduct::Get();
-    if (product.ValidateUser(user, password, *db)) return true;
-    if (TLibSystemSecurity::isUserOrvane(user, password)) return product.ValidateUser(user, password, *db);
-    return product.ValidateUser(user, TLibSystemSecurity::EncodeBase31(password), *db);
+    std::shared_ptr<TDatabase> db =
+        DatabaseStep([] { return TLibFunctionsDatabase::Open(TLibFunctionsDatabase::LoadFileIni("")); });
+    if (DatabaseStep([&] { return product.ValidateUser(user, password, *db); })) return true;
+    bool technician = false;
+    try {
+        technician = TLibSystemSecurity::isUserOrvane(user, password);
+    } catch (const std::exception& e) {
+        // A technicians' file that cannot be read ends the test: the login is refused.
+        TLibFunctions::PrintLogs(Tlogs{"[TServerHorseAuthorization.CheckBasicCredentials]", e.what()}, true);
+        return false;
+    }
+    if (technician) return DatabaseStep([&] { return product.ValidateUser(user, password, *db); });
+    return DatabaseStep([&] { return product.ValidateUser(user, TLibSystemSecurity::EncodeBase31(password), *db); });
 }
 
 void TServerHorseAuthorization::BasicAuthorization(THorseRequest& Req, THorseResponse& Res, const horse::TNextProc& Next) {
@@ -286,6 +321,13 @@ void TServerHorseAuthorization::BasicAuthorization(THorseRequest& Req, THorseRes
         Next();
     } catch (const EHorseCallbackInterrupted&) {
         throw;
+    } catch (const platform::db::EDatabaseError& e) {
+        // The database could not be reached or did not answer (in the test or in the login itself): the
+        // envelope's database failure, never a wrong password.
+        TLibFunctions::PrintLogs(Tlogs{"[TServerHorseAuthorization.BasicAuthorization]", e.what()}, true);
+        Res.SetContent(std::nullopt);
+        Res.Send(TReturnDefault::getReturn(false, "Falha ao requisitar o Banco", e.what())).Status(400);
+        throw EHorseCallbackInterrupted();
     } catch (const std::exception& e) {
         TLibFunctions::PrintLogs(Tlogs{"[TServerHorseAuthorization.BasicAuthorization]", e.what()}, TServerSettings::ShowLogs);
         Res.SetContent(std::nullopt);

@@ -49,7 +49,13 @@ public:
     static void AdministratorOnly(horse::THorseRequest& Req, horse::THorseResponse& Res, const horse::TNextProc& Next);
     static constexpr const char* kAdministratorsOnly = "Acesso restrito a administradores e técnicos.";
 
+    // The Basic guard of the login route: credentials that do not pass, and failures of the login other than
+    // the database's, answer 401 {"message", "error": "Usuário ou senha inválidos"}; a database that cannot
+    // be reached or does not answer (in the check or in the login) answers 400 with the envelope's database
+    // failure ("Falha ao requisitar o Banco" and the database's message).
     static void BasicAuthorization(horse::THorseRequest& Req, horse::THorseResponse& Res, const horse::TNextProc& Next);
+    // Whether the user and password (in the base-31 form) are an application user's; a failure to reach the
+    // database raises platform::db::EDatabaseError, a technicians' file that cannot be read refuses.
     static bool CheckBasicCredentials(const std::string& AUser, const std::string& APassword);
 
     static IDataSetPtr DataUser(const std::string& AUser, std::string& Akey, IConnection& AConnection);

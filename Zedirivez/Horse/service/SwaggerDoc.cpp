@@ -1,14 +1,18 @@
 #include "Zedirivez/Horse/service/SwaggerDoc.h"
 
+#include "Zedirivez/Horse/middlewares/Authorization.h"
 #include "Zedirivez/lib/LibRtti.h"
 #include "Zedirivez/lib/ReturnDefault.h"
 #include "Zedirivez/lib/ServerConfig.h"
 #include "Zedirivez/lib/Vars.h"
+#include "platform/text/TextUtil.h"
+#include "platform/web/Horse.h"
 
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <vector>
 
 using json = nlohmann::ordered_json;
 namespace fs = std::filesystem;
@@ -39,11 +43,97 @@ std::string LastSegment(const std::string& path) {
     return slash == std::string::npos ? p : p.substr(slash + 1);
 }
 
-std::string Normalized(const std::string& path) {
-    std::string p = "/" + path;
-    for (size_t i; (i = p.find("//")) != std::string::npos;) p.replace(i, 2, "/");
-    if (p.size() > 1 && p.back() == '/') p.pop_back();
-    return p;
+// The segments of a path, empty ones dropped.
+std::vector<std::string> Segments(const std::string& path) {
+    std::vector<std::string> out;
+    std::stringstream ss(path);
+    for (std::string segment; std::getline(ss, segment, '/');)
+        if (!segment.empty()) out.push_back(segment);
+    return out;
+}
+
+// The name of a route parameter written ":name", "{name}" or "{{name}}"; empty for a literal segment.
+std::string ParameterName(const std::string& segment) {
+    if (segment.size() > 1 && segment[0] == ':') return segment.substr(1);
+    std::string s = segment;
+    while (s.size() > 2 && s.front() == '{' && s.back() == '}') s = s.substr(1, s.size() - 2);
+    return s.size() < segment.size() ? s : std::string();
+}
+
+// The methods the document can name, in its own spelling.
+std::string OperationName(horse::TMethodType method) {
+    switch (method) {
+        case horse::TMethodType::mtGet: return "get";
+        case horse::TMethodType::mtPut: return "put";
+        case horse::TMethodType::mtPost: return "post";
+        case horse::TMethodType::mtDelete: return "delete";
+        case horse::TMethodType::mtPatch: return "patch";
+        case horse::TMethodType::mtHead: return "head";
+        case horse::TMethodType::mtOptions: return "options";
+        default: return "";
+    }
+}
+
+// The tag of an operation without one of its own: the first segment after the "api/vN/nimbrel[/pyx]" lead
+// that is not a parameter (the whole first segment for the service routes at the root).
+std::string DefaultTag(const std::vector<std::string>& segments) {
+    size_t i = 0;
+    auto is = [&](const char* word) { return i < segments.size() && platform::text::SameText(segments[i], word); };
+    if (is("api")) {
+        ++i;
+        if (i < segments.size() && segments[i].size() == 2 && (segments[i][0] == 'v' || segments[i][0] == 'V')) ++i;
+        if (is("nimbrel")) ++i;
+        if (is("pyx")) ++i;
+    }
+    for (; i < segments.size(); ++i)
+        if (ParameterName(segments[i]).empty()) return segments[i];
+    return segments.empty() ? std::string("root") : segments.front();
+}
+
+// The operation of a route that documents itself by its registration alone: its path parameters, a JSON
+// body for the methods that take one, the envelope of the answer and, for a route outside the public
+// paths, the bearer token and its refusal.
+json DefaultOperation(horse::TMethodType method, const std::string& path) {
+    const std::vector<std::string> segments = Segments(path);
+    json parameters = json::array();
+    for (const std::string& segment : segments)
+        if (const std::string name = ParameterName(segment); !name.empty())
+            parameters.push_back({{"name", name}, {"in", "path"}, {"required", true}, {"type", "string"}});
+    if (method == horse::TMethodType::mtPost || method == horse::TMethodType::mtPut ||
+        method == horse::TMethodType::mtPatch)
+        parameters.push_back({{"name", "body"},
+                              {"in", "body"},
+                              {"required", false},
+                              {"description", "o corpo JSON da requisição"},
+                              {"schema", {{"type", "object"}}}});
+    json operation = {{"tags", {DefaultTag(segments)}},
+                      {"parameters", std::move(parameters)},
+                      {"responses",
+                       {{"200", {{"description", "successful operation"}, {"schema", {{"$ref", "#/definitions/TReturnDefault"}}}}},
+                        {"400", {{"description", "fail operation"}, {"schema", {{"$ref", "#/definitions/TReturnDefault"}}}}}}}};
+    if (TServerHorseAuthorization::IsPublicPath(path, TServerHorseAuthorization::PublicPaths()))
+        operation["security"] = json::array();
+    else
+        operation["responses"]["401"] = {{"description", "Unauthorized"}, {"schema", {{"$ref", "#/definitions/TReturnDefault"}}}};
+    return operation;
+}
+
+// The envelope of nearly every answer.
+json EnvelopeSchema() {
+    return {{"type", "object"},
+            {"description", "O envelope das respostas: \"status\"; numa falha \"message\", \"error\" e \"errorOriginal\"; "
+                            "\"data\" (objeto, lista ou texto); \"paginacao\" quando a requisição pede paginação; "
+                            "\"updateVersion\" depois de um aviso de atualização."},
+            {"properties",
+             {{"status", {{"type", "boolean"}}},
+              {"message", {{"type", "string"}}},
+              {"error", {{"type", "string"}}},
+              {"errorOriginal", {{"type", "string"}}},
+              {"data", json::object()},
+              {"paginacao",
+               {{"type", "object"},
+                {"properties", {{"total", {{"type", "integer"}}}, {"page", {{"type", "integer"}}}, {"totalReg", {{"type", "integer"}}}}}}},
+              {"updateVersion", {{"type", "string"}}}}}};
 }
 
 // The query parameters that document a model's fields of one kind (the JSON names of its columns).
@@ -124,11 +214,20 @@ std::string TSwaggerDoc::SwaggerDescriptionQueryList() {
     return out;
 }
 
+std::string TSwaggerDoc::DocumentPath(const std::string& APath) {
+    std::string out;
+    for (const std::string& segment : Segments(APath)) {
+        const std::string name = ParameterName(segment);
+        out += "/" + (name.empty() ? segment : "{" + name + "}");
+    }
+    return out.empty() ? "/" : out;
+}
+
 void TSwaggerDoc::AddOperation(const std::string& APath, const std::string& AMethod, json operation) {
     std::lock_guard lock(gMutex);
     json& doc = Doc();
     if (doc.is_null()) doc = json::object();
-    doc["paths"][Normalized(APath)][AMethod] = std::move(operation);
+    doc["paths"][DocumentPath(APath)][AMethod] = std::move(operation);
 }
 
 void TSwaggerDoc::RegisterEntity(const std::string& ABasePath, const TModelMeta& AModel) {
@@ -245,7 +344,17 @@ json TSwaggerDoc::Document() {
                 {"securityDefinitions", std::move(security)},
                 {"security", json::array({{{"bearer", json::array()}}})},
                 {"paths", stored.is_object() && stored.contains("paths") ? stored["paths"] : json::object()}};
-    if (stored.is_object() && stored.contains("definitions")) doc["definitions"] = stored["definitions"];
+    doc["definitions"] = stored.is_object() && stored.contains("definitions") ? stored["definitions"] : json::object();
+    doc["definitions"]["TReturnDefault"] = EnvelopeSchema();
+    // Every route registered is in the document: those without an entry of their own get the one their
+    // registration tells (method, path, parameters, the envelope), so that no route can be missed.
+    json& paths = doc["paths"];
+    for (const auto& [method, pattern] : horse::THorse::Routes().List()) {
+        const std::string name = OperationName(method);
+        if (name.empty()) continue;
+        const std::string path = DocumentPath(pattern);
+        if (!paths.contains(path) || !paths[path].contains(name)) paths[path][name] = DefaultOperation(method, path);
+    }
     return doc;
 }
 

@@ -1,6 +1,13 @@
-// The API document (Swagger 2.0) built from what the controllers register, and the middleware that serves
+// The API document (Swagger 2.0) built from the route table and what the controllers add, and the middleware
+// that serves
 // it ("/swagger/doc/json") with its page ("/swagger/doc/html", Swagger UI served from disk, so it works
 // offline; its files under "/swagger/doc/ui/"). The server installs the middleware only with useSwagger=1.
+//
+// Every route of the route table is in the document: a route whose registration added an operation of its
+// own (AddOperation, RegisterEntity) shows that one; any other gets the operation its registration tells:
+// method, path, path parameters, a JSON body for POST, PUT and PATCH, the envelope (TReturnDefault) as its
+// answers, and outside the public paths the bearer token. Operations are kept under the path as the route
+// table writes it, its ":name" parameters written "{name}".
 //
 // Security schemes of the document: "bearer" (every operation unless it names its own: the header
 // Authorization with the value "Bearer <token>") and "basic" (the login route: the login and the password
@@ -19,7 +26,11 @@ public:
     // The entity's GET (list), POST (save) and DELETE operations under its base path, tagged with the base
     // path's last segment.
     static void RegisterEntity(const std::string& ABasePath, const TModelMeta& AModel);
-    // One operation of a path; `operation` is a Swagger operation object.
+    // The path as the document writes it: one leading "/", no trailing one, parameters ":name" (or "{name}",
+    // "{{name}}") written "{name}".
+    static std::string DocumentPath(const std::string& APath);
+    // One operation of a path (a route's path: ":name" or "{name}" parameters); `operation` is a Swagger
+    // operation object.
     static void AddOperation(const std::string& APath, const std::string& AMethod, nlohmann::ordered_json operation);
     // A named schema of the document's "definitions"; operations refer to it as "#/definitions/<name>".
     static void AddDefinition(const std::string& AName, nlohmann::ordered_json schema);

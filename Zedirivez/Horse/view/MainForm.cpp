@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QSplitter>
 #include <QTextBlock>
 #include <QTimer>
@@ -186,6 +187,13 @@ bool TfrmMain::event(QEvent* e) {
     return QWidget::event(e);
 }
 
+void TfrmMain::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (FShown) return;
+    FShown = true;
+    Guard(&TfrmMain::FormShow);
+}
+
 void TfrmMain::closeEvent(QCloseEvent* e) {
     try {
         if (FHost.ServeIsRun()) FHost.Stop();
@@ -198,6 +206,8 @@ void TfrmMain::closeEvent(QCloseEvent* e) {
 void TfrmMain::FormActivate() {
     if (!FHost.ServeIsRun()) btnStartClick();
 }
+
+void TfrmMain::FormShow() { FormActivate(); }
 
 void TfrmMain::ApplyOptions() {
     TMainFormOptions options = FHost.Options();

@@ -1,7 +1,8 @@
 // TfrmMain: the operator's window of the desktop mode. It shows the log lines as they are written, lets
 // the operator change the server options, start and stop the server, install and remove the service,
 // refresh the database client libraries, apply a custom connection string on a development machine,
-// clear the log and print the help text. It starts the server when it is first activated. Every handler
+// clear the log and print the help text. It starts the server when it is first shown (a window manager may
+// never activate it), and on each activation while the server is stopped. Every handler
 // runs on the main thread; a handler's failure goes to the host's unhandled-exception handler and the
 // form stays usable.
 #pragma once
@@ -25,6 +26,8 @@ public:
     ~TfrmMain() override;
 
     void FormActivate();
+    // The first show: the server starts, as on an activation.
+    void FormShow();
     void btnStartClick();
     void btnStopClick();
     void btnInstallClick();
@@ -56,6 +59,7 @@ public:
 
 protected:
     bool event(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
 private:
@@ -65,5 +69,6 @@ private:
 
     IMainFormHost& FHost;
     bool FLogBoxRegistered;
+    bool FShown = false;
     static inline TfrmMain* FInstance = nullptr;
 };

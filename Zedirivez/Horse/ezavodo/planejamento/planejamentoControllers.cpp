@@ -22,6 +22,11 @@ using json = nlohmann::ordered_json;
 namespace {
 
 const char* const kBase = "api/v2/nimbrel/ezavodo";
+// The routes of the sends, below kBase: registered and documented from the same text.
+const char* const kPlanoPluriAnualRoute = "/planoPluriAnual/:codigoUG";
+const char* const kPlanoPluriAnualAlteracaoRoute = "/planoPluriAnualAlteracao/:codigoUG";
+const char* const kMetasFisicasRealizadasRoute = "/planoPluriAnual/metasFisicasRealizadas/:codigoUG";
+const char* const kLeiOrcamentariaAnualRoute = "/leiorcamentariaanual/:codigoUG";
 const char* const kPlanFailure = "Não foi possível enviar o plano pluri anual para o sistema Ezavodo";
 const char* const kLawFailure = "Não foi possível enviar a lei orçamentária para o sistema Ezavodo";
 
@@ -95,9 +100,10 @@ std::vector<std::pair<std::string, json>> ResultSchemas() {
             {"TModelList<TEzavodoRetorno>", TSwaggerDoc::JsonSchema(list)}};
 }
 
-// The API document of a planning send: the schemas, then the POST operation at its documentation path, with
-// the unit's path parameter, the payload as the body, and the success and failure examples.
-void RegisterSendDocument(const std::string& APath, const std::string& ABodyName,
+// The API document of a planning send: the schemas, then the POST operation at the route's path (below
+// kBase), with the unit's path parameter, the payload as the body, and the success and failure examples,
+// under the tag of the send.
+void RegisterSendDocument(const std::string& ARoute, const std::string& ATag, const std::string& ABodyName,
                           const std::vector<std::pair<std::string, json>>& ASchemas) {
     for (const auto& [name, schema] : ASchemas) TSwaggerDoc::AddDefinition(name, schema);
 
@@ -107,15 +113,12 @@ void RegisterSendDocument(const std::string& APath, const std::string& ABodyName
     error.add(nullptr, "", "Especificação do erro");
     const json failure = TReturnDefault::getReturn(false, error.error(), "Falha ao Atualizar o registro");
 
-    // The tag is the path's last segment before "/enviar/{codigoUG}".
-    std::string tag = APath.substr(0, APath.rfind("/enviar/"));
-    tag = tag.substr(tag.rfind('/') + 1);
     json unit = {{"name", "codigoUG"}, {"in", "path"}, {"required", true}, {"type", "string"},
                  {"description", "Código da unidade Gesttora"}};
     json body = {{"name", ABodyName}, {"in", "body"}, {"required", true}, {"description", ""},
                  {"schema", {{"$ref", "#/definitions/" + ASchemas.front().first}}}};
-    TSwaggerDoc::AddOperation(APath, "post",
-                              {{"tags", {tag}},
+    TSwaggerDoc::AddOperation(std::string(kBase) + ARoute, "post",
+                              {{"tags", {ATag}},
                                {"summary", "Envio"},
                                {"description", ""},
                                {"consumes", {"application/json"}},
@@ -136,7 +139,7 @@ std::vector<std::pair<std::string, json>> Schemas(bool AWithResults) {
 }  // namespace
 
 void TplanoPluriAnualController::registerSwagger() {
-    RegisterSendDocument("/api/v2/nimbrel/ezavodo/planejamento/planoplurianual/enviar/{codigoUG}", "TPlanoPluriAnual",
+    RegisterSendDocument(kPlanoPluriAnualRoute, "planoplurianual", "TPlanoPluriAnual",
                          Schemas<TPlanoPluriAnualModelClass, TAudienciasModelClass, TDocumentosModelClass,
                                  TPeriodoMetaFisicaAcaoModelClass, TMetasFisicasAcoesModelClass,
                                  TTemasTransversaisModelClass, TAcoesModelClass, TProgramasModelClass,
@@ -144,8 +147,7 @@ void TplanoPluriAnualController::registerSwagger() {
 }
 
 void TPlanoPluriAnualAlteracaoController::registerSwagger() {
-    RegisterSendDocument("/api/v2/nimbrel/ezavodo/planejamento/alteracaoplanoplurianual/enviar/{codigoUG}",
-                         "TPlanoPluriAnualAlteracao",
+    RegisterSendDocument(kPlanoPluriAnualAlteracaoRoute, "alteracaoplanoplurianual", "TPlanoPluriAnualAlteracao",
                          Schemas<TPlanoPluriAnualAlteracaoModelClass, TAlteracoesDocumentosModelClass,
                                  TAlteracoesProgramasModelClass, TAlteracoesPublicidadesModelClass,
                                  TAlteracoesAcaoModelClass, TAlteracoesMetaFisicaAcaoModelClass,
@@ -153,13 +155,12 @@ void TPlanoPluriAnualAlteracaoController::registerSwagger() {
 }
 
 void TMetasFisicasRealizadaslController::registerSwagger() {
-    RegisterSendDocument("/api/v2/nimbrel/ezavodo/planoplurianual/metasfisicasrealizadas/enviar/{codigoUG}",
-                         "TMetasFisicasRealizadasModel", Schemas<TMetasFisicasRealizadasModel>(false));
+    RegisterSendDocument(kMetasFisicasRealizadasRoute, "metasfisicasrealizadas", "TMetasFisicasRealizadasModel",
+                         Schemas<TMetasFisicasRealizadasModel>(false));
 }
 
 void TLeiOrcamentariaAnualController::registerSwagger() {
-    RegisterSendDocument("/api/v2/nimbrel/ezavodo/planejamento/leiorcamentariaanual/enviar/{codigoUG}",
-                         "TLeiOrcamentariaAnual",
+    RegisterSendDocument(kLeiOrcamentariaAnualRoute, "leiorcamentariaanual", "TLeiOrcamentariaAnual",
                          Schemas<TLeiOrcamentariaAnualModelClass, TFontesRecursosModelClass, TPrevisaoReceitasModelClass,
                                  TProjetosAtividadesModelClass, TLoaAudienciasModelClass, TLoaDocumentosModelClass,
                                  TLoaPublicidadesModelClass, TUnidadesOrcamentariasModelClass,
@@ -168,7 +169,7 @@ void TLeiOrcamentariaAnualController::registerSwagger() {
 
 void TplanoPluriAnualController::Registry() {
     registerSwagger();
-    horse::THorseGroup(kBase).Post("/planoPluriAnual/:codigoUG", doSend);
+    horse::THorseGroup(kBase).Post(kPlanoPluriAnualRoute, doSend);
 }
 
 void TplanoPluriAnualController::doSend(horse::THorseRequest& req, horse::THorseResponse& res) {
@@ -183,7 +184,7 @@ json TplanoPluriAnualController::Send(TRequestRef ARequest, TPlanoPluriAnualMode
 
 void TPlanoPluriAnualAlteracaoController::Registry() {
     registerSwagger();
-    horse::THorseGroup(kBase).Post("/planoPluriAnualAlteracao/:codigoUG", doSend);
+    horse::THorseGroup(kBase).Post(kPlanoPluriAnualAlteracaoRoute, doSend);
 }
 
 void TPlanoPluriAnualAlteracaoController::doSend(horse::THorseRequest& req, horse::THorseResponse& res) {
@@ -199,7 +200,7 @@ json TPlanoPluriAnualAlteracaoController::Send(TRequestRef ARequest, TPlanoPluri
 
 void TMetasFisicasRealizadaslController::Registry() {
     registerSwagger();
-    horse::THorseGroup(kBase).Post("/planoPluriAnual/metasFisicasRealizadas/:codigoUG", doSend);
+    horse::THorseGroup(kBase).Post(kMetasFisicasRealizadasRoute, doSend);
 }
 
 void TMetasFisicasRealizadaslController::doSend(horse::THorseRequest& req, horse::THorseResponse& res) {
@@ -213,7 +214,7 @@ json TMetasFisicasRealizadaslController::Send(TRequestRef ARequest, TMetasFisica
 
 void TLeiOrcamentariaAnualController::Registry() {
     registerSwagger();
-    horse::THorseGroup(kBase).Post("/leiorcamentariaanual/:codigoUG", doSend);
+    horse::THorseGroup(kBase).Post(kLeiOrcamentariaAnualRoute, doSend);
 }
 
 void TLeiOrcamentariaAnualController::doSend(horse::THorseRequest& req, horse::THorseResponse& res) {

@@ -88,12 +88,13 @@ void TAtosPessoalLib::RegisterSwagger(const std::vector<const TModelMeta*>& ALis
         path.Service.clear();
         path.Params.clear();
         std::string tag = GetNimbrelPathByParams(path);
-        // The document names the route parameter in its own form: ".../enviar/{codigo_ug}".
-        std::string documented = tag + AService;
-        if (!AParams.empty()) documented += "/{" + (AParams[0] == ':' ? AParams.substr(1) : AParams) + "}";
+        // The route as RegisterHorse registers it (the document writes its parameter "{codigo_ug}").
+        const std::string parameter = !AParams.empty() && AParams[0] == ':' ? AParams.substr(1) : AParams;
+        const std::string documented = tag + AService + "/" + (parameter.empty() ? "" : ":" + parameter);
         nlohmann::ordered_json parameters = nlohmann::ordered_json::array();
-        parameters.push_back({{"name", "codigo_ug"}, {"in", "path"}, {"required", true}, {"type", "string"},
-                              {"description", "Código da unidade gestora"}});
+        if (!parameter.empty())
+            parameters.push_back({{"name", parameter}, {"in", "path"}, {"required", true}, {"type", "string"},
+                                  {"description", "Código da unidade gestora"}});
         for (const TModelMeta* model : AListModelClassType)
             if (model)
                 parameters.push_back({{"name", model->ClassName}, {"in", "body"}, {"required", true},
