@@ -1,19 +1,16 @@
 #include "RadOzar/SYS_CONFIGControllerClass.h"
 
 #include "RadOzar/RadOzarStrings.h"
+#include "platform/text/TextUtil.h"
 
 #include <memory>
+
+using platform::text::Upper;
 
 namespace {
 
 constexpr int32_t kEntry = 0;
 constexpr int32_t kItem = 1;
-
-std::string Upper(std::string AText) {
-    for (char& c : AText)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return AText;
-}
 
 std::string Quoted(const std::string& AText) { return TRadOzarStrings::FormatFieldStr(AText, TTypeSTRField::tsfStringQuotedSQL); }
 

@@ -10,6 +10,7 @@
 // FromValue and ToValue cross to the data layer's value: its Null and unassigned both become Null there.
 #pragma once
 
+#include "Zedirivez/lib/VariantTypeCastError.h"
 #include "platform/DateTime.h"
 #include "platform/db/DataSet.h"
 
@@ -17,11 +18,6 @@
 #include <stdexcept>
 #include <string>
 #include <type_traits>
-
-class EVariantTypeCastError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // The kinds of a variant, numbered as the framework's variant type codes.
 enum class TVarType : uint16_t {

@@ -21,6 +21,9 @@ add_library(nimbrel_radozar_desktop STATIC
 target_link_libraries(nimbrel_radozar_desktop PUBLIC nimbrel_radozar nimbrel_desktop_platform PkgConfig::POPPLER_QT5
   PRIVATE PkgConfig::XLSXWRITER)
 target_precompile_headers(nimbrel_radozar_desktop REUSE_FROM nimbrel_desktop_platform)
+# Outside the unity batch: each has its own helper of the same name.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/RadOzar/Desktop/MessageView.cpp ${CMAKE_SOURCE_DIR}/RadOzar/Desktop/PDFViewer.cpp
+  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 
 # The server's main form.
 add_library(nimbrel_mainform STATIC

@@ -53,16 +53,35 @@ install_swagger_validator() {
     || echo "warning: @apidevtools/swagger-cli could not be installed; the API document's validation test will be skipped"
 }
 
+# Sets CHILDREN_CPU_MS to the CPU time (user + sys, milliseconds) of this shell's finished child processes and
+# theirs. Run in the shell itself, not in a command substitution (a subshell counts only its own children).
+children_cpu_ms() {
+  times > "$BUILD_DIR/.times"  # second line: the children's user and sys, "XmY.YYYs XmY.YYYs"
+  CHILDREN_CPU_MS=$(awk 'NR == 2 { t = 0; for (i = 1; i <= 2; i++) { split($i, p, "m"); sub("s", "", p[2]); t += p[1] * 60 + p[2] }
+                                  printf "%d\n", t * 1000 }' "$BUILD_DIR/.times")
+  rm -f "$BUILD_DIR/.times"
+}
+
 # build TESTS BENCH: ON turns the tests or the benchmarks on; KEEP leaves the folder's earlier choice
 # (OFF in a new folder), so running the server does not drop the test targets of a test build.
+# Prints the build step's cost: the CPU seconds (user + sys) of the configure and build commands and of every
+# process they ran (compilers, linkers, the fuzz targets' own build), and its wall time.
 build() {
-  local tests="${1:-OFF}" bench="${2:-OFF}" cache="$BUILD_DIR/CMakeCache.txt"
+  local tests="${1:-OFF}" bench="${2:-OFF}" cache="$BUILD_DIR/CMakeCache.txt" jobs cpu_before start
   if [ "$tests" = KEEP ]; then tests=$(sed -n 's/^NIMBREL_BUILD_TESTS:BOOL=//p' "$cache" 2>/dev/null || true); fi
   if [ "$bench" = KEEP ]; then bench=$(sed -n 's/^NIMBREL_BUILD_BENCH:BOOL=//p' "$cache" 2>/dev/null || true); fi
   tests="${tests:-OFF}"; bench="${bench:-OFF}"
   mkdir -p "$BUILD_DIR"
   install_swagger_ui
+  jobs="$(nproc)"
+  children_cpu_ms
+  cpu_before=$CHILDREN_CPU_MS
+  start=$(date +%s)
   cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DNIMBREL_BUILD_TESTS="$tests" -DNIMBREL_BUILD_BENCH="$bench"
-  cmake --build "$BUILD_DIR" -j "$(nproc)"
+  cmake --build "$BUILD_DIR" -j "$jobs"
+  children_cpu_ms
+  local cpu=$((CHILDREN_CPU_MS - cpu_before))
+  printf 'Build step: %d.%03d CPU seconds (user+sys), %d s wall, %s jobs\n' $((cpu / 1000)) $((cpu % 1000)) \
+    $(( $(date +%s) - start )) "$jobs"
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Zedirivez/Constants/constantsClass.h"
+#include "Zedirivez/lib/VariantTypeCastError.h"
 #include "platform/DateTime.h"
 #include "platform/db/DataSet.h"
 
@@ -15,12 +16,6 @@
 #include <vector>
 
 class IDataSet;
-
-// A value that cannot take the kind asked of it (Coalesce).
-class EVariantTypeCastError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 namespace TLibFunctions {
 // A JSON array: with AExportFields first {"fieldTypes":[{"field","type","size","requerid"}...]}, then one

@@ -22,7 +22,7 @@ using platform::text::Trim;
 
 namespace {
 
-std::vector<std::string> Split(const std::string& text, char sep) {
+std::vector<std::string> SplitAt(const std::string& text, char sep) {
     std::vector<std::string> out;
     std::stringstream ss(text);
     for (std::string item; std::getline(ss, item, sep);) out.push_back(item);
@@ -71,7 +71,7 @@ bool TLibFunctions::SendEmail(const TSendEmailParams& AParams) {
     const std::string password = IsBlank(AParams.IdSMTPPassword) ? TMailSettings::SmtpPassword : AParams.IdSMTPPassword;
 
     curl_slist* recipients = nullptr;
-    for (auto& to : Split(AParams.EmailTo, ';'))
+    for (auto& to : SplitAt(AParams.EmailTo, ';'))
         if (!IsBlank(to)) recipients = curl_slist_append(recipients, Trim(to).c_str());
     std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> rcptGuard(recipients, curl_slist_free_all);
 
@@ -91,7 +91,7 @@ bool TLibFunctions::SendEmail(const TSendEmailParams& AParams) {
     curl_mimepart* html = curl_mime_addpart(mime);
     curl_mime_data(html, AParams.Mensage.c_str(), CURL_ZERO_TERMINATED);
     curl_mime_type(html, "text/html; charset=UTF-8");
-    for (auto& raw : Split(AParams.files, ';')) {
+    for (auto& raw : SplitAt(AParams.files, ';')) {
         std::string item = Trim(raw);
         if (item.empty()) break;
         bool inline_ = item[0] == '!';

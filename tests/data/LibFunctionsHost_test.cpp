@@ -10,6 +10,7 @@
 #include "Zedirivez/lib/TextCodec.h"
 #include "platform/text/BrFormat.h"
 #include "platform/web/WorkerPool.h"
+#include "tests/fakes/Raised.h"
 #include "tests/fakes/TestPlaces.h"
 
 #include <gtest/gtest.h>
@@ -22,19 +23,11 @@
 #include <string>
 #include <vector>
 
+using testing_support::RaisedMessage;
+
 namespace {
 
 using testing_support::TTempDir;
-
-template <typename Fn>
-std::string RaisedMessage(Fn&& fn) {
-    try {
-        fn();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "<no exception>";
-}
 
 // A temporary folder as config, product and registry folder; registry values are files below it.
 class HostTest : public ::testing::Test {

@@ -4,6 +4,7 @@
 
 #include "Zedirivez/connections/FunctionsDatabase.h"
 #include "platform/text/BrFormat.h"
+#include "tests/fakes/Raised.h"
 #include "tests/fakes/TestPlaces.h"
 
 #include <gtest/gtest.h>
@@ -13,20 +14,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace {
-
-// The message of what `fn` raises, or "<no exception>".
-template <typename Fn>
-std::string RaisedMessage(Fn&& fn) {
-    try {
-        fn();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "<no exception>";
-}
-
-}  // namespace
+using testing_support::RaisedMessage;
 
 // Every literal of the server is quoted here (the connection layer's user statements and the filter
 // language among them); the filter takes one enclosing pair of quotes off first.

@@ -5,6 +5,7 @@
 #include "Zedirivez/Horse/ezavodo/planejamento/leiOrcamentariaAnualModelClass.h"
 #include "Zedirivez/Horse/ezavodo/planejamento/planoPluriAnualAlteracaoModelClass.h"
 #include "Zedirivez/Horse/ezavodo/planejamento/planoPluriAnualModelClass.h"
+#include "tests/fakes/Raised.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -15,6 +16,8 @@
 #include <vector>
 
 using json = nlohmann::ordered_json;
+
+using testing_support::MessageOf;
 
 namespace {
 
@@ -37,15 +40,6 @@ struct TFakeRepository {
 template <class T>
 void Read(T& model, const std::string& body) {
     TEzavodoRequests::ReadPlanningBody(model, body);
-}
-
-std::string MessageOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(no failure)";
 }
 
 }  // namespace

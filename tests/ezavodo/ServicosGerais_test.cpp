@@ -2,6 +2,7 @@
 // cancellation body, the answer models of the queries and subjects, and the text form eZavodo receives.
 #include "Zedirivez/Horse/ezavodo/EzavodoRequests.h"
 #include "Zedirivez/Horse/ezavodo/servicosGerais/servicosGeraisModels.h"
+#include "tests/fakes/Raised.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -12,20 +13,13 @@
 
 using json = nlohmann::ordered_json;
 
+using testing_support::MessageOf;
+
 namespace {
 
 std::string UrlOf(TRecSendRequest request) {
     request.BaseURL = "https://ezavodo.test/ws";
     return request.BuildURL();
-}
-
-std::string MessageOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(no failure)";
 }
 
 }  // namespace

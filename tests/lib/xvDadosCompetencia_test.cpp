@@ -19,7 +19,6 @@ namespace {
 
 using horse::TAsyncLocalStorage;
 using horse::TMethodType;
-using json = nlohmann::json;
 
 // An unsigned token: header.payload.signature, the payload holding {"sub": "<subject as JSON text>"}.
 std::string MakeTokenWithPayload(const std::string& payloadText) {
@@ -27,10 +26,12 @@ std::string MakeTokenWithPayload(const std::string& payloadText) {
            ".c2lnbmF0dXJl";
 }
 
-std::string MakeToken(const json& subject) { return MakeTokenWithPayload(json{{"sub", subject.dump()}}.dump()); }
+std::string MakeToken(const nlohmann::json& subject) {
+    return MakeTokenWithPayload(nlohmann::json{{"sub", subject.dump()}}.dump());
+}
 
-json Subject(int index, const std::string& user, const std::string& key) {
-    return json{{"index", index},
+nlohmann::json Subject(int index, const std::string& user, const std::string& key) {
+    return nlohmann::json{{"index", index},
                 {"user", TLibSystemSecurity::EncodeBase31(user)},
                 {"key", TLibSystemSecurity::EncodeBase31(key)},
                 {"entCodigo", 7}};
@@ -159,9 +160,9 @@ TEST(RequestContextLive, PayloadsOfAnyLengthWithoutPaddingAndWithUrlSafeCharacte
     for (std::string user : {"a", "ab", "abc", "abcd", "abcde", "abcdef"}) {
         // A filler whose bytes encode to "-" and "_" in the URL-safe alphabet, and whose length moves the
         // payload through every length modulo 3.
-        json subject = Subject(12, user, "k");
+        nlohmann::json subject = Subject(12, user, "k");
         subject["filler"] = "~~~~~~??????" + std::string(user.size() % 3, 'x');
-        const std::string payloadText = json{{"sub", subject.dump()}}.dump();
+        const std::string payloadText = nlohmann::json{{"sub", subject.dump()}}.dump();
         const std::string token = MakeTokenWithPayload(payloadText);
         const std::string payload = token.substr(token.find('.') + 1, token.rfind('.') - token.find('.') - 1);
         ASSERT_EQ(payload.find('='), std::string::npos);
@@ -178,7 +179,7 @@ TEST(RequestContextLive, PayloadsOfAnyLengthWithoutPaddingAndWithUrlSafeCharacte
     EXPECT_TRUE(sawUnderscore);
 
     // Padding, when a client sends it, is accepted too.
-    std::string padded = TTextCodec::EncodeBase64Url(json{{"sub", Subject(12, "ab", "k").dump()}}.dump());
+    std::string padded = TTextCodec::EncodeBase64Url(nlohmann::json{{"sub", Subject(12, "ab", "k").dump()}}.dump());
     while (padded.size() % 4) padded += '=';
     auto req = Live({{"Authorization", "Bearer h." + padded + ".s"}});
     EXPECT_EQ(TMakeDadosCompetencia::xvDadosCompetencia(req).Fuser, "ab");

@@ -1,6 +1,7 @@
 #include "Zedirivez/Horse/ezavodo/EzavodoPayload.h"
 
 #include "platform/text/BrFormat.h"
+#include "platform/text/TextUtil.h"
 
 #include <cctype>
 #include <charconv>
@@ -9,19 +10,12 @@
 #include <stdexcept>
 
 using json = nlohmann::ordered_json;
+using platform::text::SameText;
 
 namespace {
 
 const TPayloadArrayAttribute* ArrayOf(const TFieldMeta& f) {
     return f.Extra ? FindAttribute<TPayloadArrayAttribute>(f.Extra->Attributes) : nullptr;
-}
-
-bool SameText(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
 }
 
 // A number as its shortest decimal text; an integral value without a fraction.

@@ -24,7 +24,7 @@ using platform::text::Trim;
 
 namespace {
 
-using json = nlohmann::json;
+using TKeyJson = nlohmann::json;
 using TClock = std::chrono::steady_clock;
 
 // At most this many key sets are kept; the URL's path and query come from the token, so a trusted host
@@ -58,7 +58,7 @@ std::string NormalizeTrusted(const std::string& entry) {
 }
 
 // A member read as text: strings as they are, integers written out; anything else counts as absent.
-bool TextMember(const json& obj, const char* name, std::string& out) {
+bool TextMember(const TKeyJson& obj, const char* name, std::string& out) {
     auto it = obj.find(name);
     if (it == obj.end()) return false;
     if (it->is_string()) {
@@ -72,7 +72,7 @@ bool TextMember(const json& obj, const char* name, std::string& out) {
     return false;
 }
 
-std::string StringMember(const json& obj, const char* name) {
+std::string StringMember(const TKeyJson& obj, const char* name) {
     auto it = obj.find(name);
     return it != obj.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
@@ -101,8 +101,8 @@ bool TJwksValidator::ValidateExternalToken(const std::string& AToken, std::strin
             return false;
         }
 
-        const json header = json::parse(DecodeBase64UrlText(parts[0]), nullptr, false);
-        const json payload = json::parse(DecodeBase64UrlText(parts[1]), nullptr, false);
+        const TKeyJson header = TKeyJson::parse(DecodeBase64UrlText(parts[0]), nullptr, false);
+        const TKeyJson payload = TKeyJson::parse(DecodeBase64UrlText(parts[1]), nullptr, false);
         if (!header.is_object() || !payload.is_object()) {
             AError = "Token inválido";
             return false;
@@ -299,11 +299,11 @@ std::string TJwksValidator::GetJwks(const std::string& AUrl, bool AFresh, bool& 
 }
 
 bool TJwksValidator::FindKey(const std::string& AJwks, const std::string& AKid, std::string& AN, std::string& AE) {
-    const json set = json::parse(AJwks, nullptr, false);
+    const TKeyJson set = TKeyJson::parse(AJwks, nullptr, false);
     if (!set.is_object()) return false;
     auto keys = set.find("keys");
     if (keys == set.end() || !keys->is_array()) return false;
-    for (const json& key : *keys) {
+    for (const TKeyJson& key : *keys) {
         if (!key.is_object()) continue;
         if (!AKid.empty() && StringMember(key, "kid") != AKid) continue;
         auto n = key.find("n");
