@@ -4,6 +4,10 @@
 // and links whose target is absolute or leaves the folder, are refused (all of them named) before anything
 // is written; each file is then written through a parent that resolves inside the folder and never through
 // a link, and every link made is checked again, through the file system, once all entries are out.
+// An archive whose entries would hold more than the configured bytes, or grow more than the configured
+// ratio, is refused before anything is written; an entry that holds more than it declares stops the
+// extraction. Files are written under temporary names and take their own names only once every entry is
+// out, so a failed extraction leaves no file of its own, whole or half-written.
 #include "RadOzar/RadOzarLibrary.h"
 
 #include "Zedirivez/lib/ServerConfig.h"
@@ -13,6 +17,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -75,7 +80,38 @@ struct TEntry {
     bool directory = false;
     bool link = false;
     std::string linkTarget;
+    zip_uint64_t size = 0;  // declared, once extracted
 };
+
+std::string Megabytes(zip_uint64_t bytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / (1 << 20));
+    return text;
+}
+
+// Refuses an archive whose declared contents pass the caps on the extracted size and on the ratio.
+void CheckSizes(zip_t* z, std::vector<TEntry>& entries) {
+    const auto maxBytes = static_cast<zip_uint64_t>(std::max(1LL, TServerSettings::ZipMaxExtractBytes));
+    const auto maxRatio = static_cast<zip_uint64_t>(std::max(1, TServerSettings::ZipMaxExtractRatio));
+    constexpr zip_uint64_t kRatioFloor = 16u << 20;
+    zip_uint64_t total = 0, compressed = 0;
+    for (TEntry& e : entries) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(z, e.index, 0, &st) != 0) throw std::runtime_error("Não foi possível ler a entrada " + e.name + ": " + zip_strerror(z));
+        e.size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+        // A size the archive does not declare is taken as over the cap.
+        if (!(st.valid & ZIP_STAT_SIZE) || e.size > maxBytes) e.size = maxBytes + 1;
+        total = std::min(total + e.size, maxBytes + 1);
+        if (st.valid & ZIP_STAT_COMP_SIZE) compressed += st.comp_size;
+    }
+    if (total > maxBytes)
+        throw std::runtime_error("O arquivo ZIP passa do limite de " + Megabytes(maxBytes) + " descompactados; nada foi extraído");
+    if (total > kRatioFloor && total / std::max<zip_uint64_t>(compressed, 1) >= maxRatio)
+        throw std::runtime_error("O arquivo ZIP cresce " + std::to_string(total / std::max<zip_uint64_t>(compressed, 1)) +
+                                 " vezes ao ser descompactado (" + Megabytes(total) + "), mais que o limite de " +
+                                 std::to_string(maxRatio) + " vezes; nada foi extraído");
+}
 
 std::string ReadEntry(zip_t* z, zip_uint64_t index, zip_uint64_t limit) {
     zip_file_t* f = zip_fopen_index(z, index, 0);
@@ -148,25 +184,43 @@ std::vector<TEntry> ReadEntries(zip_t* z) {
     return entries;
 }
 
+// Makes a folder and its missing parents, recording those it made (outermost first).
+void MakeFolders(const fs::path& AFolder, std::vector<fs::path>& AMade, std::error_code& ec) {
+    std::vector<fs::path> missing;
+    for (fs::path p = AFolder; !p.empty() && !fs::exists(fs::symlink_status(p, ec)); p = p.parent_path()) {
+        missing.push_back(p);
+        if (p == p.parent_path()) break;
+    }
+    ec.clear();
+    fs::create_directories(AFolder, ec);
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it)
+        if (std::error_code e; fs::is_directory(fs::symlink_status(*it, e))) AMade.push_back(*it);
+}
+
 // The entry's folder, made when missing; it must resolve inside the root.
-void MakeParent(const fs::path& ADest, const fs::path& ARoot, const std::string& AName) {
+void MakeParent(const fs::path& ADest, const fs::path& ARoot, const std::string& AName, std::vector<fs::path>& AMade) {
     std::error_code ec;
-    fs::create_directories(ADest.parent_path(), ec);
+    MakeFolders(ADest.parent_path(), AMade, ec);
     if (ec) throw std::runtime_error("Não foi possível criar a pasta de " + AName + ": " + ec.message());
     const fs::path real = fs::weakly_canonical(ADest.parent_path(), ec);
     if (ec || !InsideOrRoot(real, ARoot)) throw std::runtime_error("Entrada recusada, fora da pasta de destino: " + AName);
 }
 
-void WriteEntry(zip_t* z, const TEntry& e, const fs::path& ADest) {
-    const int fd = ::open(ADest.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0)
-        throw std::runtime_error("Não foi possível gravar " + e.name + ": " +
-                                 (errno == ELOOP ? std::string("o destino é um link") : std::strerror(errno)));
+// Writes the entry's data to a new file at ATemp (never an existing one), at most its declared size.
+void WriteEntry(zip_t* z, const TEntry& e, const fs::path& ATemp) {
+    const int fd = ::open(ATemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) throw std::runtime_error("Não foi possível gravar " + e.name + ": " + std::strerror(errno));
     zip_file_t* f = zip_fopen_index(z, e.index, 0);
     std::string error = f ? std::string() : std::string("Não foi possível ler ") + e.name + ": " + zip_strerror(z);
     char buf[65536];
     zip_int64_t n = 0;
-    while (f && error.empty() && (n = zip_fread(f, buf, sizeof buf)) > 0)
+    zip_uint64_t written = 0;
+    while (f && error.empty() && (n = zip_fread(f, buf, sizeof buf)) > 0) {
+        written += static_cast<zip_uint64_t>(n);
+        if (written > e.size) {
+            error = "A entrada " + e.name + " tem mais dados do que declara (" + Megabytes(e.size) + "); nada foi extraído";
+            break;
+        }
         for (zip_int64_t done = 0; done < n;) {
             const ssize_t w = ::write(fd, buf + done, static_cast<size_t>(n - done));
             if (w < 0 && errno == EINTR) continue;
@@ -176,6 +230,7 @@ void WriteEntry(zip_t* z, const TEntry& e, const fs::path& ADest) {
             }
             done += w;
         }
+    }
     if (f && n < 0 && error.empty()) error = "Não foi possível ler " + e.name + ": " + zip_file_strerror(f);
     if (f) zip_fclose(f);
     ::close(fd);
@@ -186,11 +241,14 @@ void Extract(const std::string& AZipFile, const std::string& APath) {
     std::error_code ec;
     if (!fs::is_regular_file(AZipFile, ec)) throw std::runtime_error("O arquivo não existe.");
     TZipPtr z = OpenZip(AZipFile, ZIP_RDONLY);
-    const std::vector<TEntry> entries = ReadEntries(z.get());
+    std::vector<TEntry> entries = ReadEntries(z.get());
+    CheckSizes(z.get(), entries);
     fs::create_directories(APath, ec);
     const fs::path root = fs::canonical(APath, ec);
     if (ec) throw std::runtime_error("Pasta de destino inválida: " + APath + ": " + ec.message());
     std::vector<const TEntry*> links;
+    std::vector<fs::path> folders;                       // made by this extraction, outermost first
+    std::vector<std::pair<fs::path, fs::path>> written;  // temporary file, its final name
     // Links are checked again through the file system, also when a later entry failed: together they must
     // not lead out of the folder; those that do are removed.
     auto linksOutside = [&root, &links]() {
@@ -207,13 +265,22 @@ void Extract(const std::string& AZipFile, const std::string& APath) {
         }
         return outside;
     };
+    // A failed extraction takes back its files, links and the folders it made that are left empty.
+    auto undo = [&]() {
+        std::error_code ec;
+        for (auto& [temp, dest] : written) fs::remove(temp, ec);
+        for (const TEntry* e : links) fs::remove(root / e->relative, ec);
+        for (auto it = folders.rbegin(); it != folders.rend(); ++it)
+            if (fs::is_directory(fs::symlink_status(*it, ec)) && fs::is_empty(*it, ec)) fs::remove(*it, ec);
+    };
     try {
+        unsigned serial = 0;
         for (const TEntry& e : entries) {
             const fs::path dest = root / e.relative;
-            MakeParent(dest, root, e.name);
+            MakeParent(dest, root, e.name, folders);
             if (e.directory) {
                 std::error_code made, real;
-                fs::create_directories(dest, made);
+                MakeFolders(dest, folders, made);
                 if (made || !InsideOrRoot(fs::weakly_canonical(dest, real), root) || real)
                     throw std::runtime_error("Entrada recusada, fora da pasta de destino: " + e.name);
             } else if (e.link) {
@@ -223,16 +290,28 @@ void Extract(const std::string& AZipFile, const std::string& APath) {
                 if (ec) throw std::runtime_error("Não foi possível criar o link " + e.name + ": " + ec.message());
                 links.push_back(&e);
             } else {
-                WriteEntry(z.get(), e, dest);
+                if (fs::is_symlink(fs::symlink_status(dest, ec)))
+                    throw std::runtime_error("Não foi possível gravar " + e.name + ": o destino é um link");
+                const fs::path temp = dest.parent_path() / ("." + dest.filename().string() + ".extraindo-" +
+                                                            std::to_string(::getpid()) + "-" + std::to_string(serial++));
+                written.emplace_back(temp, dest);
+                WriteEntry(z.get(), e, temp);
             }
         }
+        if (const std::string outside = linksOutside(); !outside.empty())
+            throw std::runtime_error("Entradas recusadas, fora da pasta de destino: " + outside);
+        for (auto& [temp, dest] : written) {
+            fs::rename(temp, dest, ec);
+            if (ec) throw std::runtime_error("Não foi possível gravar " + dest.lexically_relative(root).generic_string() + ": " + ec.message());
+        }
     } catch (const std::exception& failure) {
-        const std::string outside = linksOutside();
-        throw std::runtime_error(std::string(failure.what()) +
-                                 (outside.empty() ? "" : "; entradas recusadas, fora da pasta de destino: " + outside));
+        std::string message = failure.what();
+        if (message.rfind("Entradas recusadas", 0) != 0)
+            if (const std::string outside = linksOutside(); !outside.empty())
+                message += "; entradas recusadas, fora da pasta de destino: " + outside;
+        undo();
+        throw std::runtime_error(message);
     }
-    if (const std::string outside = linksOutside(); !outside.empty())
-        throw std::runtime_error("Entradas recusadas, fora da pasta de destino: " + outside);
 }
 
 }  // namespace

@@ -215,6 +215,8 @@ void Tserver::initializeVars() {
     TServerSettings::HttpHeadTimeout = r.Integer("HttpHeadTimeout", 10);
     TServerSettings::HttpBodyTimeout = r.Integer("HttpBodyTimeout", 60);
     TServerSettings::StopTimeoutSeconds = std::max(0, r.Integer("StopTimeout", 10));
+    TServerSettings::ZipMaxExtractBytes = static_cast<long long>(std::max(1, r.Integer("ZipMaxExtractMB", 1024))) << 20;
+    TServerSettings::ZipMaxExtractRatio = std::max(1, r.Integer("ZipMaxExtractRatio", 100));
     TServerSettings::FilesRepositoryDir = ini.ReadString(section, "FilesRepositoryDir", "");
     TServerSettings::FilesTempDir = ini.ReadString(section, "FilesTempDir", "");
     TServerSettings::GatewayUrl = ini.ReadString(section, "GatewayUrl", "");

@@ -60,6 +60,11 @@ struct TServerSettings {
     // Seconds a stop gives the requests in flight and the background runs to end; then the database
     // operations still running are cancelled, their transactions roll back and the server exits.
     static inline int StopTimeoutSeconds = 10;
+    // ZIP extraction: the most bytes that an archive's entries may hold once extracted, and the most times
+    // its compressed data they may grow to (counted once they pass 16 MiB: small text files compress
+    // further); over either the archive is refused before anything is written.
+    static inline long long ZipMaxExtractBytes = 1024LL << 20;
+    static inline int ZipMaxExtractRatio = 100;
     // The folders under which the framework writes stored documents (the repository) and passing files;
     // empty: "Files" and "TEMP" of the config folder. A relative folder lies under the config folder.
     static inline std::string FilesRepositoryDir;

@@ -1,11 +1,15 @@
 // ZIP archives: adding, folders, extraction, and the entries that extraction refuses.
 #include "RadOzar/RadOzarLibrary.h"
+#include "Zedirivez/lib/ServerConfig.h"
 #include "tests/fakes/TestPlaces.h"
 
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <set>
 #include <sys/stat.h>
 
@@ -171,6 +175,90 @@ TEST(LibraryZip, LinksInsideAndAFolderLinkAlreadyThere) {
     MakeArchive(archive, {{"file.txt", "x"}});
     EXPECT_THROW(TRadOzarLibrary::ZipFileDeCompress(archive, dir.File("out2")), std::runtime_error);
     EXPECT_FALSE(fs::exists(dir.File("outside/target.txt")));
+}
+
+// Sets the extraction caps for one test.
+struct TZipCaps {
+    TZipCaps(long long bytes, int ratio) {
+        TServerSettings::ZipMaxExtractBytes = bytes;
+        TServerSettings::ZipMaxExtractRatio = ratio;
+    }
+    ~TZipCaps() {
+        TServerSettings::ZipMaxExtractBytes = bytes;
+        TServerSettings::ZipMaxExtractRatio = ratio;
+    }
+    long long bytes = TServerSettings::ZipMaxExtractBytes;
+    int ratio = TServerSettings::ZipMaxExtractRatio;
+};
+
+// Text that deflate hardly shrinks.
+std::string Noise(size_t n, unsigned seed) {
+    std::string s(n, '\0');
+    for (char& c : s) {
+        seed = seed * 1103515245u + 12345u;
+        c = static_cast<char>(seed >> 16);
+    }
+    return s;
+}
+
+// Rewrites the uncompressed size that the local and the central header declare for the entry `name`.
+void DeclareSize(const std::string& archive, const std::string& name, uint32_t size) {
+    std::ifstream in(archive, std::ios::binary);
+    std::stringstream buf;
+    buf << in.rdbuf();
+    std::string bytes = buf.str();
+    in.close();
+    auto u16 = [&bytes](size_t at) { return static_cast<size_t>(static_cast<unsigned char>(bytes[at])) |
+                                            static_cast<size_t>(static_cast<unsigned char>(bytes[at + 1])) << 8; };
+    for (size_t p = 0; p + 46 <= bytes.size(); ++p) {
+        if (bytes.compare(p, 4, "PK\x03\x04") == 0 && u16(p + 26) == name.size() && bytes.compare(p + 30, name.size(), name) == 0)
+            std::memcpy(&bytes[p + 22], &size, 4);
+        else if (bytes.compare(p, 4, "PK\x01\x02") == 0 && u16(p + 28) == name.size() && bytes.compare(p + 46, name.size(), name) == 0)
+            std::memcpy(&bytes[p + 24], &size, 4);
+    }
+    std::ofstream(archive, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+TEST(LibraryZip, ArchivesOverTheCapsAreRefusedAndLeaveNothing) {
+    struct Case {
+        const char* what;
+        long long maxBytes;
+        int maxRatio;
+        std::vector<TRawEntry> entries;
+        uint32_t declared;  // 0: as libzip wrote it
+        std::string error;
+    } cases[] = {
+        {"the total", 1 << 20, 100, {{"a/a.bin", Noise(600000, 1)}, {"b.bin", Noise(600000, 2)}}, 0,
+         "passa do limite de 1.0 MB descompactados"},
+        {"the ratio", 1LL << 30, 100, {{"a.txt", "primeiro"}, {"zeros.bin", std::string(20u << 20, '\0')}}, 0,
+         "mais que o limite de 100 vezes"},
+        {"an entry larger than it declares", 1LL << 30, 100, {{"a/ok.txt", "ok"}, {"a/b/big.bin", std::string(1 << 20, 'x')}},
+         1000, "mais dados do que declara"},
+    };
+    for (const Case& c : cases) {
+        TZipCaps caps(c.maxBytes, c.maxRatio);
+        testing_support::TTempDir dir;
+        const std::string archive = dir.File("big.zip");
+        MakeArchive(archive, c.entries);
+        if (c.declared) DeclareSize(archive, c.entries.back().name, c.declared);
+        dir.Write("out/kept.txt", "de antes");
+        try {
+            TRadOzarLibrary::ZipFileDeCompress(archive, dir.File("out"));
+            ADD_FAILURE() << "not refused: " << c.what;
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << c.what << ": " << e.what();
+            EXPECT_NE(std::string(e.what()).find("nada foi extra"), std::string::npos) << c.what << ": " << e.what();
+        }
+        EXPECT_EQ(Tree(dir.File("out")), (std::set<std::string>{"kept.txt"})) << c.what;
+        EXPECT_EQ(dir.Read("out/kept.txt"), "de antes") << c.what;
+    }
+    // Within the caps the same archives extract.
+    TZipCaps caps(4 << 20, 1000);
+    testing_support::TTempDir dir;
+    MakeArchive(dir.File("ok.zip"), {{"a/a.bin", Noise(600000, 1)}, {"b.bin", std::string(20u << 10, '\0')}});
+    ASSERT_TRUE(TRadOzarLibrary::ZipFileDeCompress(dir.File("ok.zip"), dir.File("out")));
+    EXPECT_EQ(Tree(dir.File("out")), (std::set<std::string>{"a", "a/a.bin", "b.bin"}));
+    EXPECT_EQ(dir.Read("out/a/a.bin"), Noise(600000, 1));
 }
 
 }  // namespace
