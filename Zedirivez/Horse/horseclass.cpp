@@ -550,14 +550,14 @@ void Tserver::Stop() {
     TServerProduct::Get().OnDestroy();
     // A hub that is down would hold the senders in their retry pauses: they end now.
     TVars::closeXvScokect();
-    // Audit records and background SQL runs under way may end, for a bounded time; then their pools stop.
-    for (const char* pool : {"audit", TExecuteDatabase::kPool}) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        horse::TWorkerPools::Pool(pool).WaitIdleFor(std::max(left, std::chrono::milliseconds(0)));
-    }
-    for (const char* pool : {"default", "customPath", "socketSendMessage", "audit", TExecuteDatabase::kPool,
-                             THorseAuth::kProtocolTestPool, THorseAuth::kCheckVersionPool, "infoGestao"})
-        horse::TWorkerPools::Pool(pool).Stop();
+    // Background work of every pool (audit records, background SQL runs, personnel-acts sends, ...) may end
+    // until the stop's time; then each pool stops: queued jobs are dropped and running ones, their
+    // operations cancelled, are joined. The log's pool writes until the end.
+    if (!horse::TWorkerPools::DrainAll(deadline, {"log"}))
+        TLibFunctions::PrintLogs(Tlogs{"[Tserver.Stop]", "Trabalhos em segundo plano ainda em curso no fim do prazo da parada; "
+                                                         "os que esperavam foram descartados"},
+                                 true);
+    horse::TWorkerPools::StopAll({"log"});
     // The background results kept for later requests go with the server.
     TSingletonStorage::ReleaseInstance();
     TPoolManager::finalize();

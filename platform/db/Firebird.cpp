@@ -1,6 +1,7 @@
 #include "platform/db/Firebird.h"
 
 #include "platform/db/SelectOnly.h"
+#include "platform/db/StopGrace.h"
 #include "platform/db/SqlScan.h"
 #include "platform/text/BrFormat.h"
 #include "platform/text/TextUtil.h"
@@ -175,6 +176,8 @@ std::string Convert(const std::string& text, const std::string& from, const std:
 // does not answer even that (a stalled or stopped server), the connection is closed from this side
 // (fb_cancel_abort) after a grace period, so that the waiting call returns. The thread runs while there
 // are operations to watch and ends after a while without any.
+const char* const kStopRefusal = "O servidor está parando; a operação no banco de dados foi cancelada";
+
 class TDeadlineWatch {
 public:
     using TClock = std::chrono::steady_clock;
@@ -227,6 +230,12 @@ public:
                 if (e.stage == 0) Capped(e);
         }
         wake_.notify_all();
+    }
+
+    // True once the stop's time has come.
+    bool StopPassed() {
+        std::lock_guard lock(mutex_);
+        return stopAt_ != TClock::time_point::max() && TClock::now() >= stopAt_;
     }
 
     ~TDeadlineWatch() {
@@ -336,7 +345,7 @@ public:
     std::string Message(const std::string& serverMessage, bool& timedOut) {
         if (!End()) return serverMessage;
         timedOut = true;
-        if (cut_ == TDeadlineWatch::TCut::Stop) return "O servidor está parando; a operação no banco de dados foi cancelada";
+        if (cut_ == TDeadlineWatch::TCut::Stop) return kStopRefusal;
         return "O banco de dados não respondeu em " + std::to_string(seconds_) + " s; a operação foi cancelada";
     }
 
@@ -346,7 +355,20 @@ private:
     TDeadlineWatch::TCut cut_ = TDeadlineWatch::TCut::None;
 };
 
+// Once the stop's time has come, a transaction's work ends: no new one begins and an open one runs no further
+// statement (a run of many short statements would otherwise go on, each within its grace), so its owner
+// rolls it back. Statements with a transaction of their own, and all inside a TStopGraceScope, keep the grace.
+thread_local int gStopGraceDepth = 0;
+
+void RefuseAfterStop() {
+    if (gStopGraceDepth == 0 && TDeadlineWatch::Instance().StopPassed()) throw EDatabaseError(kStopRefusal);
+}
+
 }  // namespace
+
+TStopGraceScope::TStopGraceScope() { ++gStopGraceDepth; }
+TStopGraceScope::~TStopGraceScope() { --gStopGraceDepth; }
+bool TStopGraceScope::Active() { return gStopGraceDepth > 0; }
 
 void CancelOperationsAt(std::chrono::steady_clock::time_point at) { TDeadlineWatch::Instance().SetStop(at); }
 void ClearOperationsStop() { TDeadlineWatch::Instance().SetStop(std::chrono::steady_clock::time_point::max()); }
@@ -782,6 +804,7 @@ bool TFbAttachment::InTransaction() const { return impl_->tra != nullptr; }
 
 void TFbAttachment::StartTransaction() {
     if (impl_->tra) throw EDatabaseError("Já existe uma transação ativa nesta conexão");
+    RefuseAfterStop();
     TStatus status(impl_->lib->master);
     TOperationDeadline deadline(impl_->lib->master, impl_->att, params_.StatementTimeoutSeconds);
     try {
@@ -866,6 +889,7 @@ int TFbAttachment::Execute(const std::string& sql, const std::vector<TValue>& pa
                 throw EDatabaseError("Consulta somente de leitura recusada: há uma transação de escrita aberta na conexão");
         }
         ITransaction* t = impl_->tra;
+        if (t) RefuseAfterStop();
         if (!t) t = own = impl_->Start(&status, params_.LockTimeoutSeconds, readOnly);
         std::string wireSql = impl_->ToWire(sql);
         stmt = impl_->att->prepare(&status, t, static_cast<unsigned>(wireSql.size()), wireSql.c_str(), SQL_DIALECT_V6,

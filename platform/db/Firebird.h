@@ -18,7 +18,9 @@ namespace platform::db {
 
 // The stop of the process: from `at` on, every operation on any attachment that still runs is cancelled as
 // when its own deadline passes (it fails with "O servidor está parando..."), and one started shortly before
-// or after gets a second, enough for a rollback or a closing record. ClearOperationsStop lifts it.
+// or after gets a second, enough for a rollback or a closing record. From then on no transaction begins and
+// an open one runs no further statement (it fails the same way and is rolled back by its owner), so a long
+// run of short statements ends too. ClearOperationsStop lifts it.
 void CancelOperationsAt(std::chrono::steady_clock::time_point at);
 void ClearOperationsStop();
 

@@ -1,5 +1,6 @@
 #include "platform/web/WorkerPool.h"
 
+#include <algorithm>
 #include <map>
 
 namespace horse {
@@ -154,14 +155,31 @@ TWorkerPool& TWorkerPools::Pool(const std::string& name) {
     return *ins->second;
 }
 
-void TWorkerPools::StopAll() {
+namespace {
+
+// The pools that exist now, but those named in `except`.
+std::vector<TWorkerPool*> PoolsBut(const std::vector<std::string>& except) {
     auto& r = Registry();
     std::vector<TWorkerPool*> pools;
-    {
-        std::lock_guard lock(r.mutex);
-        for (auto& [_, p] : r.pools) pools.push_back(p.get());
+    std::lock_guard lock(r.mutex);
+    for (auto& [name, p] : r.pools)
+        if (std::find(except.begin(), except.end(), name) == except.end()) pools.push_back(p.get());
+    return pools;
+}
+
+}  // namespace
+
+void TWorkerPools::StopAll(const std::vector<std::string>& except) {
+    for (auto* p : PoolsBut(except)) p->Stop();
+}
+
+bool TWorkerPools::DrainAll(std::chrono::steady_clock::time_point until, const std::vector<std::string>& except) {
+    bool idle = true;
+    for (auto* p : PoolsBut(except)) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        idle = p->WaitIdleFor(std::max(left, std::chrono::milliseconds(0))) && idle;
     }
-    for (auto* p : pools) p->Stop();
+    return idle;
 }
 
 }  // namespace horse

@@ -5,7 +5,8 @@
 // the new limits at once. Enqueue returns false, and
 // drops the job, when the queue is full or the pool is stopping. A job that throws is reported to the pool's error handler, when one is set, with the
 // pool's name, the job's name and the message. StopAll lets running jobs end, drops queued ones and joins
-// every thread; pools can be used again afterwards.
+// every thread; pools can be used again afterwards. DrainAll waits, until a time, for every pool to be idle;
+// both leave out the pools named in `except` (the log, which outlives the rest).
 #pragma once
 
 #include <chrono>
@@ -74,7 +75,9 @@ public:
     // Sets the limits of a pool: at its creation, or at once when it exists already.
     static void Configure(const std::string& name, size_t maxWorkers, size_t maxQueue);
     static TWorkerPool& Pool(const std::string& name);
-    static void StopAll();
+    static void StopAll(const std::vector<std::string>& except = {});
+    // True when every pool (but those excepted) was idle by `until`.
+    static bool DrainAll(std::chrono::steady_clock::time_point until, const std::vector<std::string>& except = {});
 };
 
 }  // namespace horse

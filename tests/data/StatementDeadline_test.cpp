@@ -2,6 +2,7 @@
 // cancelled and the attachment stays usable; with the server's process stopped, a statement on an open
 // attachment, a commit and a new attachment all fail within their deadlines instead of waiting for it.
 #include "platform/db/Firebird.h"
+#include "platform/db/StopGrace.h"
 #include "platform/db/Pool.h"
 #include "tests/fakes/TestPlaces.h"
 
@@ -121,6 +122,42 @@ TEST_F(StatementDeadline, TheStopCancelsOperationsWithoutALimitOfTheirOwn) {
         EXPECT_NE(std::string(e.what()).find("O servidor está parando"), std::string::npos) << e.what();
     }
     EXPECT_LT(SecondsSince(t0), 10);
+    att.Query("SELECT 1 AS N FROM RDB$DATABASE", {}, rows);
+    EXPECT_EQ(rows.FieldByName("N").AsInteger(), 1);
+}
+
+// Once the stop's time has come, a transaction runs no further statement, however short (a batch of many
+// would otherwise go on to its end), and none begins; its rollback and statements with their own
+// transaction still run.
+TEST_F(StatementDeadline, AfterTheStopsTimeATransactionRunsNoFurtherStatement) {
+    struct TLift {
+        ~TLift() { platform::db::ClearOperationsStop(); }
+    } lift;
+    TFbAttachment att(TestServer(0));
+    TMemDataSet rows;
+    att.StartTransaction();
+    att.Query("SELECT 1 AS N FROM RDB$DATABASE", {}, rows);
+    platform::db::CancelOperationsAt(std::chrono::steady_clock::now());
+    for (int round = 0; round < 2; ++round) {
+        try {
+            att.Query("SELECT 1 AS N FROM RDB$DATABASE", {}, rows);
+            ADD_FAILURE() << "a statement ran in the transaction after the stop's time";
+        } catch (const EDatabaseError& e) {
+            EXPECT_NE(std::string(e.what()).find("O servidor está parando"), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_TRUE(att.InTransaction());
+    att.Rollback();
+    EXPECT_THROW(att.StartTransaction(), EDatabaseError);
+    EXPECT_FALSE(att.InTransaction());
+    {
+        // A closing record is written in a transaction with the grace.
+        platform::db::TStopGraceScope closing;
+        att.StartTransaction();
+        att.Query("SELECT 2 AS N FROM RDB$DATABASE", {}, rows);
+        EXPECT_EQ(rows.FieldByName("N").AsInteger(), 2);
+        att.Commit();
+    }
     att.Query("SELECT 1 AS N FROM RDB$DATABASE", {}, rows);
     EXPECT_EQ(rows.FieldByName("N").AsInteger(), 1);
 }

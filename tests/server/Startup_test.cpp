@@ -1,11 +1,13 @@
 // The start of the server in this process against the Firebird test server: what requests and the work
 // begun at listening read is in place before the server answers. A start after a stop reloads the client
-// settings; the database they name is the one the first request and the field-type fill reach.
+// settings; the database they name is the one the first request and the field-type fill reach. The stop
+// ends the work of every worker pool by its time.
 #include "Zedirivez/Horse/controllers/HorseAuth.h"
 #include "Zedirivez/Horse/horseclass.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
 #include "Zedirivez/lib/ServerConfig.h"
 #include "Zedirivez/lib/Vars.h"
+#include "platform/http/HttpClient.h"
 #include "platform/text/BrFormat.h"
 #include "platform/web/Horse.h"
 #include "platform/web/WorkerPool.h"
@@ -16,7 +18,10 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 
 using json = nlohmann::ordered_json;
@@ -115,7 +120,52 @@ TEST(ServerStartup, AStartAfterAStopServesThroughTheClientSettingsReadBeforeList
     EXPECT_EQ(body["version"], 3);
     EXPECT_NE(body["database"].get<std::string>().find(Env("NIMBREL_TEST_FB_DATABASE")), std::string::npos) << res->body;
 
+    // The stop drains and stops every pool that work was queued on, not only those it knows by name: a
+    // send that waits for a peer ends at the stop's time, the job queued behind it is dropped.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool arrived = false, ended = false, secondRan = false, open = false;
+    testing_support::TFakeHttpPeer peer;
+    peer.Handle("/held", [&](const httplib::Request&, httplib::Response& res) {
+        std::unique_lock lock(mutex);
+        arrived = true;
+        changed.notify_all();
+        changed.wait_for(lock, std::chrono::seconds(30), [&] { return open; });
+        res.set_content("{}", "application/json");
+    });
+    horse::TWorkerPools::Configure("teste-parada", 1, 10);
+    auto& pool = horse::TWorkerPools::Pool("teste-parada");
+    ASSERT_TRUE(pool.Enqueue([&] {
+        platform::THttpRequest request;
+        request.url = peer.BaseUrl() + "/held";
+        request.timeoutMs = 30000;
+        try {
+            platform::THttpClient::Send(request);
+        } catch (const platform::EHttpTransport&) {
+        }
+        std::lock_guard lock(mutex);
+        ended = true;
+    }));
+    ASSERT_TRUE(pool.Enqueue([&] {
+        std::lock_guard lock(mutex);
+        secondRan = true;
+    }));
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(20), [&] { return arrived; }));
+    }
+    TServerSettings::StopTimeoutSeconds = 1;
+    const auto stopStart = std::chrono::steady_clock::now();
     Tserver::Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - stopStart, std::chrono::seconds(6));
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_TRUE(ended) << "the send went on after the server's stop";
+        EXPECT_FALSE(secondRan) << "a job queued behind it ran after the stop's time";
+        open = true;
+    }
+    changed.notify_all();
+    EXPECT_EQ(pool.Pending(), 0u);
     horse::TWorkerPools::StopAll();
     unsetenv("NIMBREL_DB_ADMIN_PASSWORD");
 }

@@ -13,6 +13,7 @@
 #include "Zedirivez/lib/TextCodec.h"
 #include "Zedirivez/lib/Vars.h"
 #include "platform/db/SelectOnly.h"
+#include "platform/db/StopGrace.h"
 #include "platform/text/TextUtil.h"
 #include "platform/web/Horse.h"
 #include "platform/web/WorkerPool.h"
@@ -129,6 +130,8 @@ void RunInBackground(const std::shared_ptr<TRun>& run, const std::shared_ptr<TRe
         record->Fresponse_content = e.what();
     }
     run->connection.reset();
+    // The record is written also when the stop's time has come.
+    platform::db::TStopGraceScope closing;
     auto save = [&] {
         TProtocolRequestController::UpdateProtocol(*snapshot, *record, nullptr, TtypeProcesso::tpInfo,
                                                    TtypeMessage::tmPrivate, false);
