@@ -35,6 +35,7 @@
 #include "platform/service/ServiceWrapper.h"
 #include "platform/web/AsyncLocalStorage.h"
 #include "platform/web/Horse.h"
+#include "platform/web/AnswerBudget.h"
 #include "platform/web/WorkerPool.h"
 
 #include <cxxabi.h>
@@ -215,6 +216,8 @@ void Tserver::initializeVars() {
     TServerSettings::HttpHeadTimeout = r.Integer("HttpHeadTimeout", 10);
     TServerSettings::HttpBodyTimeout = r.Integer("HttpBodyTimeout", 60);
     TServerSettings::StopTimeoutSeconds = std::max(0, r.Integer("StopTimeout", 10));
+    TServerSettings::AnswerMemoryBudgetMB = std::max(0, r.Integer("AnswerMemoryBudgetMB", 512));
+    TServerSettings::AnswerBudgetRetryAfter = std::max(1, r.Integer("AnswerBudgetRetryAfter", 5));
     TServerSettings::ZipMaxExtractBytes = static_cast<long long>(std::max(1, r.Integer("ZipMaxExtractMB", 1024))) << 20;
     TServerSettings::ZipMaxExtractRatio = std::max(1, r.Integer("ZipMaxExtractRatio", 100));
     TServerSettings::FilesRepositoryDir = ini.ReadString(section, "FilesRepositoryDir", "");
@@ -392,6 +395,12 @@ void Tserver::initialize() {
         horse::TWorkerPools::Configure("audit", TAuditSettings::Workers, TAuditSettings::QueueLimit);
         THorse::WorkerThreads(TServerSettings::HttpWorkerThreads);
         THorse::RequestTimeouts(TServerSettings::HttpHeadTimeout, TServerSettings::HttpBodyTimeout);
+        horse::TAnswerBudget::SetLimit(static_cast<size_t>(TServerSettings::AnswerMemoryBudgetMB) << 20);
+        horse::TAnswerBudget::SetRetryAfter(TServerSettings::AnswerBudgetRetryAfter);
+        horse::TAnswerBudget::SetRefusalWriter([](const std::string& message) {
+            return TReturnDefault::getReturn(false, "Servidor ocupado", message)
+                .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+        });
         TXvServer::pathDatabase(false);
         horse::TCORSSettings cors;
         cors.AllowedOrigin = TServerSettings::CorsAllowedOrigins;

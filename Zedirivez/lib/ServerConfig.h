@@ -60,6 +60,10 @@ struct TServerSettings {
     // Seconds a stop gives the requests in flight and the background runs to end; then the database
     // operations still running are cancelled, their transactions roll back and the server exits.
     static inline int StopTimeoutSeconds = 10;
+    // The budget of answers in flight (MB; 0: none): a request whose answer would take the answers held
+    // past it is answered 503, with Retry-After seconds.
+    static inline int AnswerMemoryBudgetMB = 512;
+    static inline int AnswerBudgetRetryAfter = 5;
     // ZIP extraction: the most bytes that an archive's entries may hold once extracted, and the most times
     // its compressed data they may grow to (counted once they pass 16 MiB: small text files compress
     // further); over either the archive is refused before anything is written.

@@ -1,5 +1,6 @@
 #include "platform/web/Horse.h"
 
+#include "platform/web/AnswerBudget.h"
 #include "platform/web/HttpFront.h"
 
 #include <httplib.h>
@@ -434,6 +435,19 @@ void Serve(const httplib::Request& hreq, std::string body, httplib::Response& hr
 
     THorseResponse res;
     THorse::Execute(req, res);
+    // The answer held until it is written counts in the budget of answers in flight; over it, or when its
+    // writer was refused already, the request is answered 503 instead.
+    try {
+        if (!res.IsStream()) TAnswerBudget::Cover(res.Body().size());
+    } catch (const EAnswerBudget&) {
+    }
+    if (TAnswerBudget::Refused()) {
+        // The headers the middlewares set stay (CORS); the body is the refusal, not compressed.
+        res.RemoveHeader("Content-Encoding").RemoveHeader("Content-Disposition");
+        res.SendJsonText(TAnswerBudget::RefusalBody(EAnswerBudget().what()))
+            .Status(503)
+            .AddHeader("Retry-After", std::to_string(TAnswerBudget::RetryAfter()));
+    }
     const bool large = bodySize >= kLargeRequest || res.Body().size() >= kLargeRequest;
 
     hres.status = res.Status();
@@ -545,8 +559,12 @@ void THorse::Listen(int port, const std::string& host, const std::function<void(
         const bool closeConnection = !keepAlive || request.served + 1 >= 100;
         bool connectionClosed = false;
         tCurrentRequest = &request;
-        const bool processed = srv->Process(strm, closeConnection, connectionClosed);
-        const bool written = strm.Flush() && processed;
+        bool written = false;
+        {
+            TAnswerScope answer;  // the answer's share of the budget goes once it is written
+            const bool processed = srv->Process(strm, closeConnection, connectionClosed);
+            written = strm.Flush() && processed;
+        }
         tCurrentRequest = nullptr;
         return written && !closeConnection && !connectionClosed;
     };

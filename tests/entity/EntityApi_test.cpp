@@ -3,6 +3,7 @@
 // not fit their fields, commits the database refuses, deletes and their refusals, and the API document.
 #include "Zedirivez/connections/FunctionsDatabase.h"
 #include "Zedirivez/lib/ReturnDefault.h"
+#include "platform/web/AnswerBudget.h"
 #include "platform/web/Horse.h"
 #include "tests/fakes/CommitRefusal.h"
 #include "tests/fakes/ServerFixture.h"
@@ -121,6 +122,27 @@ TEST_F(EntityApi, ListsWithAndWithoutPagingFiltersAndSort) {
     EXPECT_EQ(refused->status, 400);
     EXPECT_EQ(Body(refused)["data"], "Falha ao requisitar o Banco");
     EXPECT_EQ(Body(refused)["message"], "Parâmetros inválidos");
+}
+
+// A list whose answer finds no room in the budget of answers in flight is answered 503 with the envelope
+// and Retry-After; with room it is answered again.
+TEST_F(EntityApi, AListOverTheAnswerBudgetIsRefusedWithTheEnvelope) {
+    ASSERT_EQ(Post(Absence(22, 0, 1))->status, 200);
+    struct TRestore {
+        size_t limit = horse::TAnswerBudget::Limit();
+        ~TRestore() { horse::TAnswerBudget::SetLimit(limit); }
+    } restore;
+    horse::TAnswerBudget::SetLimit(64);
+    auto refused = ApiClient()->Get(kBase + "?codigoContrato=22");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 503) << refused->body;
+    EXPECT_EQ(refused->get_header_value("Retry-After"), "5");
+    EXPECT_EQ(Body(refused)["status"], false) << refused->body;
+    EXPECT_EQ(Body(refused)["data"], "Servidor ocupado") << refused->body;
+    horse::TAnswerBudget::SetLimit(1 << 20);
+    auto listed = ApiClient()->Get(kBase + "?codigoContrato=22");
+    ASSERT_EQ(listed->status, 200) << listed->body;
+    EXPECT_EQ(Body(listed)["data"]["modelArray"].size(), 1u);
 }
 
 TEST_F(EntityApi, ABatchIsOneTransactionThatStopsAtTheFirstFailure) {

@@ -2,6 +2,7 @@
 // workers, deadlines for the head and the body, the limits it answers by itself, bodies framed by length or
 // chunks, "Expect: 100-continue", kept connections with pipelined requests, and the reserved workers of
 // light routes.
+#include "platform/web/AnswerBudget.h"
 #include "platform/web/Horse.h"
 #include "platform/web/HttpFront.h"
 
@@ -117,6 +118,22 @@ protected:
             res.Send(std::string(16 * 1024 * 1024, 'x'));
         });
         THorse::LightRoute("/light");
+        // Answers of 600 kB: one that holds its share while it waits, one as it comes, and one whose writer
+        // is refused by the budget and answers the failure by itself.
+        THorse::Get("/held-answer", [](horse::THorseRequest&, horse::THorseResponse& res) {
+            horse::TAnswerBudget::Cover(600 * 1024);
+            gGate->Wait();
+            res.Send(std::string(600 * 1024, 'h'));
+        });
+        THorse::Get("/answer", [](horse::THorseRequest&, horse::THorseResponse& res) { res.Send(std::string(600 * 1024, 'a')); });
+        THorse::Get("/caught", [](horse::THorseRequest&, horse::THorseResponse& res) {
+            try {
+                horse::TAnswerBudget::Cover(600 * 1024);
+                res.Send(std::string(600 * 1024, 'c'));
+            } catch (const std::exception& e) {
+                res.Send(std::string("falhou: ") + e.what()).Status(400);
+            }
+        });
     }
     static void TearDownTestSuite() { THorse::Reset(); }
 
@@ -303,6 +320,50 @@ TEST_F(HttpFront, AStopRefusesTheRequestsNotBegunByItsTime) {
     EXPECT_EQ(queued.ReadAll().rfind("HTTP/1.1 503", 0), 0u);
     stopper.get();
     EXPECT_FALSE(THorse::IsRunning());
+}
+
+// The budget of answers in flight: while one answer holds most of it, others that would pass it are
+// answered 503 with Retry-After and the refusal's envelope (also when the route caught the refusal); once
+// the held answer is written its share is free again.
+TEST_F(HttpFront, AnswersOverTheBudgetInFlightAre503WithRetryAfter) {
+    struct TNoBudget {
+        ~TNoBudget() { horse::TAnswerBudget::SetLimit(0); }
+    } lift;
+    horse::TAnswerBudget::SetLimit(1024 * 1024);
+    horse::TAnswerBudget::SetRetryAfter(7);
+    gGate = new TGate();
+    Start(3);
+    auto held = std::async(std::launch::async, [] { return Get("/held-answer"); });
+    gGate->WaitForWaiters(1);
+    EXPECT_GE(horse::TAnswerBudget::Held(), 600u * 1024);
+    for (const char* path : {"/answer", "/caught"}) {
+        auto res = Get(path);
+        ASSERT_TRUE(res) << path;
+        EXPECT_EQ(res->status, 503) << path << " " << res->body.substr(0, 80);
+        EXPECT_EQ(res->get_header_value("Retry-After"), "7") << path;
+        EXPECT_EQ(res->get_header_value("Content-Type").rfind("application/json", 0), 0u) << path;
+        EXPECT_EQ(res->body.rfind("{\"status\":false", 0), 0u) << path << " " << res->body;
+        EXPECT_NE(res->body.find("ocupado"), std::string::npos) << path << " " << res->body;
+    }
+    gGate->Open();
+    auto first = held.get();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->status, 200);
+    EXPECT_EQ(first->body.size(), 600u * 1024);
+    // The share goes just after the last byte was sent.
+    auto released = [] {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (horse::TAnswerBudget::Held() != 0 && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
+        return horse::TAnswerBudget::Held() == 0;
+    };
+    ASSERT_TRUE(released());
+    for (const char* path : {"/answer", "/caught"}) {
+        auto res = Get(path);
+        ASSERT_TRUE(res) << path;
+        EXPECT_EQ(res->status, 200) << path;
+        EXPECT_EQ(res->body.size(), 600u * 1024) << path;
+        EXPECT_TRUE(released()) << path;
+    }
 }
 
 // The front's idle task runs once the requests are over, and again after the next one.

@@ -1,6 +1,7 @@
 #include "Zedirivez/Horse/model/ModelList.h"
 
 #include "Zedirivez/lib/LibRtti.h"
+#include "platform/web/AnswerBudget.h"
 
 #include <stdexcept>
 
@@ -37,10 +38,18 @@ std::string TModelListBase::EnvelopeText(TRequestRef ARequest, bool AStatus) con
             out += '[';
             bool first = true;
             TLibRtti::TDateTexts dates;
+            // The text counts in the budget of answers in flight as it grows, a step at a time: a request
+            // whose answer finds no room ends here (EAnswerBudget) instead of growing the heap further.
+            constexpr size_t kStep = 1u << 20;
+            size_t covered = 0;
             for (auto& m : FModelArray) {
                 if (!first) out += ',';
                 first = false;
                 TLibRtti::AppendObjectJson(out, *m, &dates);
+                if (out.size() >= covered + kStep) {
+                    covered = out.size();
+                    horse::TAnswerBudget::Cover(covered + kStep);
+                }
             }
             out += ']';
         },
