@@ -2,7 +2,8 @@
 //  1. GET of one page of 50 rows and of one of 5,000 rows from a 10,000-row table, with a filter and paging
 //     headers, through the server, against fetching the same rows with the same statement through the
 //     Firebird client directly;
-//  2. a "modelArray" batch of 500 rows saved in one transaction: rows per second.
+//  2. a "modelArray" batch of 500 rows saved in one transaction: rows per second;
+//  3. the memory of a large batch, and of 32 unpaged lists of its rows at once.
 // Prints the figures; the ratio goal is a server time per request of at most 1.3 times the direct fetch.
 #include "bench/BenchDatabase.h"
 #include "Zedirivez/Horse/controllers/HorseAuth.h"
@@ -14,6 +15,7 @@
 #include "platform/db/Firebird.h"
 #include "platform/service/MainThread.h"
 #include "platform/text/BrFormat.h"
+#include "platform/web/AnswerBudget.h"
 #include "platform/web/Horse.h"
 #include "platform/web/WorkerPool.h"
 #include "src/v2/Model/tbl_faltasClass.h"
@@ -205,6 +207,62 @@ int main(int argc, char** argv) {
                 largeCount, largeBody.size() / 1048576.0, answerBytes / 1048576.0,
                 std::chrono::duration<double>(t1 - t0).count(), before / 1024.0, peak / 1024.0,
                 (peak - before) * 1024.0 / static_cast<double>(largeBody.size()), after / 1024.0);
+
+    // 32 unpaged lists of the large batch's rows at once: the resident peak above the idle size, and how many
+    // were answered whole (200, every row) or refused by the budget of answers in flight (503). The clients
+    // count the rows as the answer arrives and keep none of it, so the figure is the server's.
+    {
+        const int lists = argc > 4 ? std::atoi(argv[4]) : 32;
+        const std::string marker = "\"codigoContrato\":9999";
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const long idle = ResidentKb();
+        ResetPeak();
+        std::vector<int> status(static_cast<size_t>(lists), 0);
+        std::vector<long> rows(static_cast<size_t>(lists), 0);
+        std::vector<size_t> bytes(static_cast<size_t>(lists), 0);
+        const auto l0 = Clock::now();
+        std::vector<std::thread> clients;
+        for (int k = 0; k < lists; ++k)
+            clients.emplace_back([&, k] {
+                httplib::Client c("127.0.0.1", horse::THorse::Port());
+                c.set_read_timeout(300, 0);
+                std::string carry;
+                auto res = c.Get("/api/v2/nimbrel/pyx/tbl_faltas/?codigoContrato=9999",
+                                 {{"Authorization", "Bearer " + token}, {"Accept-Encoding", "identity"}},
+                                 [&](const char* data, size_t n) {
+                                     carry.append(data, n);
+                                     bytes[static_cast<size_t>(k)] += n;
+                                     for (size_t p = carry.find(marker); p != std::string::npos; p = carry.find(marker, p + 1))
+                                         ++rows[static_cast<size_t>(k)];
+                                     carry.erase(0, carry.size() > marker.size() ? carry.size() - marker.size() + 1 : 0);
+                                     return true;
+                                 });
+                status[static_cast<size_t>(k)] = res ? res->status : -1;
+            });
+        for (auto& t : clients) t.join();
+        const auto l1 = Clock::now();
+        const long listPeak = PeakKb();
+        int whole = 0, refused = 0;
+        size_t answerBytes = 0;
+        for (int k = 0; k < lists; ++k) {
+            if (status[static_cast<size_t>(k)] == 200 && rows[static_cast<size_t>(k)] == largeCount) {
+                ++whole;
+                answerBytes = bytes[static_cast<size_t>(k)];
+            } else if (status[static_cast<size_t>(k)] == 503) {
+                ++refused;
+            } else {
+                std::fprintf(stderr, "list %d: status %d, %ld rows\n", k, status[static_cast<size_t>(k)], rows[static_cast<size_t>(k)]);
+                return 1;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        std::printf("%d unpaged lists of %d rows at once (answer %.1f MB, budget %zu MB): %d whole, %d refused 503, "
+                    "%.1f s; resident %.0f MB idle, %.0f MB peak (+%.0f MB), %.0f MB after the idle trim\n",
+                    lists, largeCount, answerBytes / 1048576.0, horse::TAnswerBudget::Limit() >> 20, whole, refused,
+                    std::chrono::duration<double>(l1 - l0).count(), idle / 1024.0, listPeak / 1024.0,
+                    (listPeak - idle) / 1024.0, ResidentKb() / 1024.0);
+        if (whole == 0) return 1;
+    }
 
     Tserver::Stop();
     horse::TWorkerPools::StopAll();
