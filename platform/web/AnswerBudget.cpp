@@ -67,6 +67,8 @@ void TAnswerBudget::Cover(size_t bytes) {
     share.bytes = bytes;
 }
 
+size_t TAnswerBudget::Share() { return tShare.active ? tShare.bytes : 0; }
+
 bool TAnswerBudget::Refused() { return tShare.active && tShare.refused; }
 
 TAnswerScope::TAnswerScope() { tShare = TShare{true, false, 0}; }

@@ -1,8 +1,8 @@
 // The memory budget of answers in flight: the bytes of the answers that requests hold at once, process-wide.
 //
 // A request served by a worker runs inside a TAnswerScope; its answer is covered by the budget as it grows
-// (writers of long answers call Cover as their text grows; the server covers every answer's body once the
-// route has run) and is released when the scope ends, after the answer was written. A Cover that would
+// (code that holds the rows of a long answer covers them, its writer adds its text as it grows; the server
+// covers every answer's body once the route has run) and is released when the scope ends, after the answer was written. A Cover that would
 // take the answers held past the limit throws EAnswerBudget and marks the request as refused: the server
 // then answers 503 with a Retry-After header and the body the refusal writer makes (the system's envelope)
 // instead of what the route answered. Outside a scope (background work, tests calling routes directly)
@@ -36,6 +36,8 @@ public:
 
     // Makes the calling request's share at least `bytes`; throws EAnswerBudget when the budget has no room.
     static void Cover(size_t bytes);
+    // The calling request's share now (0 outside a request's scope).
+    static size_t Share();
     // Whether the calling request was refused by the budget.
     static bool Refused();
 };

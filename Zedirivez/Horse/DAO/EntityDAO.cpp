@@ -8,6 +8,7 @@
 #include "Zedirivez/lib/LibFunctionsSql.h"
 #include "Zedirivez/lib/TextCodec.h"
 #include "platform/text/TextUtil.h"
+#include "platform/web/AnswerBudget.h"
 
 #include <cstdint>
 #include <stdexcept>
@@ -117,6 +118,11 @@ bool TEntityDAO::ExecuteList(TModelListBase& AList, bool paged) {
     auto ds = Fconnection->GetDataSet(statement, true);
     auto& rows = ds->DataSet();
     if (rows.IsEmpty()) return false;
+    // The rows, and the models that take their place, are held until the answer is written: they count in
+    // the budget of answers in flight (about a value and its text per field), so that a list finding no
+    // room is refused before it builds its models.
+    horse::TAnswerBudget::Cover(horse::TAnswerBudget::Share() +
+                                static_cast<size_t>(rows.RecordCount()) * (rows.FieldCount() * 48 + 64));
     rows.First();
     if (paged) {
         int count = rows.FindField("QTD_REGISTROS");

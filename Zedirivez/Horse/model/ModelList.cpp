@@ -41,6 +41,7 @@ std::string TModelListBase::EnvelopeText(TRequestRef ARequest, bool AStatus) con
             // The text counts in the budget of answers in flight as it grows, a step at a time: a request
             // whose answer finds no room ends here (EAnswerBudget) instead of growing the heap further.
             constexpr size_t kStep = 1u << 20;
+            const size_t rows = horse::TAnswerBudget::Share();  // what the list's rows were covered with
             size_t covered = 0;
             for (auto& m : FModelArray) {
                 if (!first) out += ',';
@@ -48,7 +49,7 @@ std::string TModelListBase::EnvelopeText(TRequestRef ARequest, bool AStatus) con
                 TLibRtti::AppendObjectJson(out, *m, &dates);
                 if (out.size() >= covered + kStep) {
                     covered = out.size();
-                    horse::TAnswerBudget::Cover(covered + kStep);
+                    horse::TAnswerBudget::Cover(rows + covered + kStep);
                 }
             }
             out += ']';
