@@ -562,6 +562,7 @@ void Tserver::Stop() {
     // Background work of every pool (audit records, background SQL runs, personnel-acts sends, ...) may end
     // until the stop's time; then each pool stops: queued jobs are dropped and running ones, their
     // operations cancelled, are joined. The log's pool writes until the end.
+    horse::TWorkerPools::CloseAllAt(deadline, {"log"});
     if (!horse::TWorkerPools::DrainAll(deadline, {"log"}))
         TLibFunctions::PrintLogs(Tlogs{"[Tserver.Stop]", "Trabalhos em segundo plano ainda em curso no fim do prazo da parada; "
                                                          "os que esperavam foram descartados"},

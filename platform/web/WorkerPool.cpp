@@ -12,7 +12,7 @@ TWorkerPool::~TWorkerPool() { Stop(); }
 
 bool TWorkerPool::Enqueue(TJob job, std::string jobName) {
     std::unique_lock lock(mutex_);
-    if (stopping_ || queue_.size() >= maxQueue_) return false;
+    if (stopping_ || queue_.size() >= maxQueue_ || std::chrono::steady_clock::now() >= closeAt_) return false;
     queue_.push_back({std::move(job), std::move(jobName)});
     // Threads are started lazily, up to the limit, when no idle worker can take the job.
     if (idle_ < queue_.size() && threads_.size() < maxWorkers_) {
@@ -56,7 +56,9 @@ void TWorkerPool::WorkerLoop() {
             std::unique_lock lock(mutex_);
             ++idle_;
             // Workers beyond a lowered limit wait until the jobs running fall below it.
-            cv_.wait(lock, [this] { return stopping_ || (!queue_.empty() && running_ < maxWorkers_); });
+            cv_.wait(lock, [this] {
+                return stopping_ || (!queue_.empty() && running_ < maxWorkers_ && std::chrono::steady_clock::now() < closeAt_);
+            });
             --idle_;
             if (stopping_) return;
             item = std::move(queue_.front());
@@ -117,6 +119,12 @@ void TWorkerPool::Stop() {
     std::lock_guard lock(mutex_);
     stopping_ = false;
     idle_ = 0;
+    closeAt_ = std::chrono::steady_clock::time_point::max();
+}
+
+void TWorkerPool::CloseAt(std::chrono::steady_clock::time_point at) {
+    std::lock_guard lock(mutex_);
+    closeAt_ = at;
 }
 
 namespace {
@@ -171,6 +179,10 @@ std::vector<TWorkerPool*> PoolsBut(const std::vector<std::string>& except) {
 
 void TWorkerPools::StopAll(const std::vector<std::string>& except) {
     for (auto* p : PoolsBut(except)) p->Stop();
+}
+
+void TWorkerPools::CloseAllAt(std::chrono::steady_clock::time_point at, const std::vector<std::string>& except) {
+    for (auto* p : PoolsBut(except)) p->CloseAt(at);
 }
 
 bool TWorkerPools::DrainAll(std::chrono::steady_clock::time_point until, const std::vector<std::string>& except) {

@@ -33,6 +33,8 @@ public:
 
     bool Enqueue(TJob job, std::string jobName = std::string());
     void SetOnError(TErrorHandler handler);
+    // From `at` on no queued job begins and none is accepted (a stop's time); Stop lifts it.
+    void CloseAt(std::chrono::steady_clock::time_point at);
     // Lets running jobs end, drops queued ones, joins the threads. The pool accepts jobs again afterwards.
     void Stop();
     // Waits until the queue is empty and no job runs (tests and orderly shutdown of the log).
@@ -65,6 +67,7 @@ private:
     size_t idle_ = 0;
     size_t running_ = 0;
     bool stopping_ = false;
+    std::chrono::steady_clock::time_point closeAt_ = std::chrono::steady_clock::time_point::max();
     TErrorHandler onError_;
 };
 
@@ -76,6 +79,7 @@ public:
     static void Configure(const std::string& name, size_t maxWorkers, size_t maxQueue);
     static TWorkerPool& Pool(const std::string& name);
     static void StopAll(const std::vector<std::string>& except = {});
+    static void CloseAllAt(std::chrono::steady_clock::time_point at, const std::vector<std::string>& except = {});
     // True when every pool (but those excepted) was idle by `until`.
     static bool DrainAll(std::chrono::steady_clock::time_point until, const std::vector<std::string>& except = {});
 };
