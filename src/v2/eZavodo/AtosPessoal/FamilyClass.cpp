@@ -46,6 +46,7 @@ std::vector<int32_t> FamilyArgValues(const TAtosPessoalQuery& AQuery, const TAto
             case TAtosPessoalArg::TKind::Version:
                 values.push_back(ACall.Version == TeZavodoVersion::tevV1 ? 1 : 2);
                 break;
+            case TAtosPessoalArg::TKind::Text: values.push_back(0); break;
         }
     }
     return values;
@@ -65,7 +66,9 @@ TDateTime FamilyEndOfMonth(TDateTime ADate) {
 void FamilyCollect(const TAtosPessoalQuery& AQuery, const TModelBase& ARow, int32_t ARemessa,
              std::vector<std::unique_ptr<TEZAVODO_REMESSA_CTR_Model>>& AOut) {
     const auto* row = dynamic_cast<const TAtosPessoalModelEx*>(&ARow);
-    if (row && !AQuery.Control.empty() && FamilyIntOf(ARow, AQuery.Control[0].From) > 0) {
+    const bool own = row && (AQuery.ControlAlways ||
+                             (!AQuery.Control.empty() && FamilyIntOf(ARow, AQuery.Control[0].From) > 0));
+    if (own) {
         auto ctr = std::make_unique<TEZAVODO_REMESSA_CTR_Model>();
         const TModelMeta& meta = TEZAVODO_REMESSA_CTR_Model::Meta();
         ctr->FID = -1;
@@ -81,6 +84,7 @@ void FamilyCollect(const TAtosPessoalQuery& AQuery, const TModelBase& ARow, int3
         ctr->FSTATUS = 1;
         AOut.push_back(std::move(ctr));
     }
+    if (AQuery.ControlChildrenWithOwn && !own) return;
     for (const auto& link : AQuery.Children) {
         const TAtosPessoalQuery& child = link.Query();
         for (const auto& item : FamilyChildOf(ARow.GetMeta(), link.Collection).Of(ARow))
@@ -175,7 +179,9 @@ void TAtosPessoalFamilyDAO::CheckUnit(const TRecParamsAtosPessoal& AParams, cons
 }
 
 std::string TAtosPessoalFamilyDAO::SelectText(const TAtosPessoalQuery& AQuery) {
-    std::string sql = "SELECT SEL.REMESSA_ORIGEM_SIGLA, SEL.ID, SEL.REFERENCIA, SEL.ENTIDADE_ID";
+    std::string sql = "SELECT ";
+    if (AQuery.First > 0) sql += "FIRST " + std::to_string(AQuery.First) + " ";
+    sql += "SEL.REMESSA_ORIGEM_SIGLA, SEL.ID, SEL.REFERENCIA, SEL.ENTIDADE_ID";
     std::vector<std::string> read = {"REMESSA_ORIGEM_SIGLA", "ID", "REFERENCIA", "ENTIDADE_ID"};
     auto add = [&](const std::string& AColumn) {
         for (const auto& r : read)
@@ -202,7 +208,12 @@ TChildItems TAtosPessoalFamilyDAO::Read(const TAtosPessoalQuery& AQuery, const T
         ds->addParameter("CODIGO_UG", TValue::Text(call.CodigoUG));
         ds->addParameter("INICIO", TValue::Date(call.Inicio));
         ds->addParameter("FIM", TValue::Date(call.Fim));
-        for (size_t i = 0; i < call.Args.size(); ++i) ds->addParameter("A" + std::to_string(i + 1), TValue::Int(call.Args[i]));
+        for (size_t i = 0; i < call.Args.size(); ++i) {
+            const TAtosPessoalArg& arg = AQuery.Args[i];
+            ds->addParameter("A" + std::to_string(i + 1), arg.Kind == TAtosPessoalArg::TKind::Text
+                                                              ? TValue::Text(arg.TextValue ? arg.TextValue : "")
+                                                              : TValue::Int(call.Args[i]));
+        }
         ds->open();
         auto& d = ds->DataSet();
         const TModelMeta& meta = AQuery.Model();
@@ -219,6 +230,7 @@ TChildItems TAtosPessoalFamilyDAO::Read(const TAtosPessoalQuery& AQuery, const T
             for (const auto& link : AQuery.Children)
                 FamilyChildOf(meta, link.Collection).Of(*row) = Read(link.Query(), ACall, row.get());
             Totalizar(*row);
+            if (AQuery.Totals) AQuery.Totals(*row);
         }
         return rows;
     } catch (const std::logic_error&) {

@@ -23,15 +23,17 @@
 
 // A further argument of a procedure, after the unit code, the window start and the window end.
 struct TAtosPessoalArg {
-    enum class TKind { RequestId, Parent, Constant, Version };
+    enum class TKind { RequestId, Parent, Constant, Version, Text };
     TKind Kind = TKind::Constant;
     const char* Column = nullptr;  // Parent: the parent row's column ("EZAVODO_PENSAO_ID")
     int32_t Value = 0;             // Constant
+    const char* TextValue = nullptr;  // Text: bound as a text (a flag such as "S")
 
     static TAtosPessoalArg Id() { return {TKind::RequestId, nullptr, 0}; }  // the query key "id", 0 without it
     static TAtosPessoalArg Parent(const char* AColumn) { return {TKind::Parent, AColumn, 0}; }
     static TAtosPessoalArg Constant(int32_t AValue) { return {TKind::Constant, nullptr, AValue}; }
     static TAtosPessoalArg Version() { return {TKind::Version, nullptr, 0}; }  // the eZavodo version, 1 or 2
+    static TAtosPessoalArg Text(const char* AValue) { return {TKind::Text, nullptr, 0, AValue}; }
 };
 
 // One procedure call of a run: what every call shares and the further argument values of this one.
@@ -42,7 +44,7 @@ struct TAtosPessoalCall {
     TDateTime Inicio = 0;
     TDateTime Fim = 0;
     int32_t ID = 0;               // the request's "id"
-    std::vector<int32_t> Args;    // the values of the query's further arguments
+    std::vector<int32_t> Args;    // the values of the query's further arguments (0 for a text argument)
 };
 
 struct TAtosPessoalQuery;
@@ -60,6 +62,7 @@ struct TAtosPessoalControlId {
 };
 
 using TAtosPessoalAfterFill = void (*)(const TAtosPessoalCall& ACall, TChildItems& ARows);
+using TAtosPessoalTotals = void (*)(TModelBase& ARow);
 
 struct TAtosPessoalQuery {
     const char* Procedure;                     // "SP_EZAVODO_DTO_APO"
@@ -68,9 +71,14 @@ struct TAtosPessoalQuery {
     std::vector<const char*> Columns;          // read after the four base columns, before the payload's
     const char* OrderBy;                       // "SEL.NUMEROMATRICULA"
     std::vector<TAtosPessoalChild> Children;   // read per row, in this order
-    // Control rows of its acknowledged rows: none when empty; a row gets one only when its first id is > 0.
+    // Control rows of its acknowledged rows: none when empty (unless ControlAlways); a row gets one only when
+    // its first id is > 0.
     std::vector<TAtosPessoalControlId> Control;
     TAtosPessoalAfterFill AfterFill = nullptr;  // the family's own step after the fill (documents)
+    int32_t First = 0;                          // > 0: only the first rows in that order ("SELECT FIRST n")
+    TAtosPessoalTotals Totals = nullptr;        // the family's totals, after the counts (sums of its items)
+    bool ControlAlways = false;                 // its rows get a control row without a source id (entity only)
+    bool ControlChildrenWithOwn = false;        // its children get theirs only when the row got its own
 };
 
 struct TAtosPessoalFamilyDef {
