@@ -4,6 +4,7 @@
 // return, control rows at every level), the refusals, and the one transaction of an acknowledgement's
 // control rows.
 #include "Zedirivez/Horse/ezavodo/ezavodo_configControllerClass.h"
+#include "Zedirivez/lib/LibFunctionsCrypt.h"
 #include "Zedirivez/lib/ServerConfig.h"
 #include "Zedirivez/lib/XvServer.h"
 #include "platform/web/Horse.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 
@@ -147,6 +149,114 @@ std::vector<json> VacancyRows() {
     return {first, second};
 }
 
+// ---- position updates and their complement ------------------------------------------------------------
+
+const std::vector<TCol> kCargoEnviar = {
+    {"numeroTextoJuridico", "NUMEROTEXTOJURIDICO", false},
+    {"quantidadeCargosAtualizados", "QUANTIDADECARGOSATUALIZADOS", true},
+    {"quantidadeCargosCriados", "QUANTIDADECARGOSCRIADOS", true},
+    {"quantidadeCargosExtintos", "QUANTIDADECARGOSEXTINTOS", true},
+    {"quantidadeRegistros", "QUANTIDADEREGISTROS", true},
+    {"quantidadeCargosComplementados", "QUANTIDADECARGOSCOMPLEMENTADOS", true},
+    {"quantidadeCargosDesativados", "QUANTIDADECARGOSDESATIVADOS", true},
+    {"tipoTextoJuridico", "TIPOTEXTOJURIDICO", true},
+};
+const std::vector<TCol> kCargo = {
+    {"codigoCargo", "CODIGOCARGO", true},
+    {"codigoTipoCargoAcumulacao", "CODIGOTIPOCARGOACUMULACAO", true},
+    {"dataFimVigenciaCargo", "DATAFIMVIGENCIACARGO", false},
+    {"dataInicioVigenciaCargo", "DATAINICIOVIGENCIACARGO", false},
+    {"nomeCargo", "NOMECARGO", false},
+    {"quantidadeCargaHoraria", "QUANTIDADECARGAHORARIA", false},
+    {"tipoAtualizacao", "TIPOATUALIZACAO", true},
+    {"tipoCargaHoraria", "TIPOCARGAHORARIA", true},
+    {"tipoCargo", "TIPOCARGO", true},
+    {"tipoQuadro", "TIPOQUADRO", true},
+    {"codigoCBO", "CODIGOCBO", true},
+    {"tipoEscolaridade", "TIPOESCOLARIDADE", true},
+};
+const std::vector<TCol> kDoc = {
+    {"arquivo", "ARQUIVO", false},
+    {"codigoNaturezaArquivo", "CODIGONATUREZAARQUIVO", false},
+    {"nomeArquivo", "NOMEARQUIVO", false},
+};
+const char* const kLeiPdf = "%PDF-1.4 lei 9801";
+
+// A position update of law `law` with the complement flag `flag`; `code` "NULL" for none.
+json Update(int id, int law, const char* flag, const std::string& code, int kind) {
+    const std::string n = std::to_string(id);
+    return Row("EZAVODO_DTO_ATU_CAR_AMOSTRA", kCargo, "CAR", id, "2025-01-0" + std::to_string(1 + id % 9),
+               {code, "3", "'2030-12-31'", "'2025-01-01'", "'Cargo " + n + "'", "'40'", std::to_string(kind), "1", "2",
+                "1", id == 2 ? "NULL" : std::to_string(252500 + id), "7"},
+               {{"LEI_CODIGO", std::to_string(law)}, {"COMPLEMENTO", std::string("'") + flag + "'"},
+                {"ALTERACAOFUNCAOPESSOAL_ID", std::to_string(500 + id)}});
+}
+
+json LegalText(int id, int law, const char* flag, const std::string& date = "2025-01-05", const std::string& ug = "42") {
+    return Row("EZAVODO_DTO_ATU_CAR_ENV_AMOSTRA", kCargoEnviar, "LEI", id, date,
+               {"'" + std::to_string(law) + "/2025'", "99", "99", "99", "99", "99", "99", "1"},
+               {{"LEI_CODIGO", std::to_string(law)}, {"COMPLEMENTO", std::string("'") + flag + "'"}}, ug);
+}
+
+void Counts(json& AEnvelope, int criados, int atualizados, int extintos, int registros, int complementados,
+            int desativados) {
+    AEnvelope["quantidadeCargosAtualizados"] = atualizados;
+    AEnvelope["quantidadeCargosCriados"] = criados;
+    AEnvelope["quantidadeCargosExtintos"] = extintos;
+    AEnvelope["quantidadeRegistros"] = registros;
+    AEnvelope["quantidadeCargosComplementados"] = complementados;
+    AEnvelope["quantidadeCargosDesativados"] = desativados;
+}
+
+// Law 55 (six updates of the kinds 1, 1, 2, 4, 5 and 9, one without a position code; a document in the row
+// and one from the repository) and law 0 (one update and a document, no control rows) of the updates
+// ("N"); law 66 of the complement ("S", kinds 5, 5 and 2). Each law also has an update of the other flag;
+// a text of another unit and one out of the window.
+struct TLegalTexts {
+    json law0, law55, law66;
+};
+TLegalTexts LegalTexts() {
+    TLegalTexts out;
+    out.law66 = LegalText(3, 66, "S");
+    out.law55 = LegalText(1, 55, "N");
+    out.law0 = LegalText(2, 0, "N");
+    LegalText(4, 77, "N", "2025-01-05", "43");
+    LegalText(5, 88, "N", "2024-12-31");
+    json updates55 = json::array();
+    const std::vector<std::pair<std::string, int>> kinds55 = {{"101", 1}, {"102", 1}, {"103", 2}, {"104", 4}, {"105", 5}, {"NULL", 9}};
+    for (int i = static_cast<int>(kinds55.size()); i >= 1; --i)
+        updates55.insert(updates55.begin(), Update(i, 55, "N", kinds55[i - 1].first, kinds55[i - 1].second));
+    // The update without a position code sorts first.
+    std::rotate(updates55.begin(), updates55.end() - 1, updates55.end());
+    Update(7, 55, "S", "109", 1);
+    json updates66 = json::array();
+    updates66.push_back(Update(1, 66, "S", "201", 5));
+    updates66.push_back(Update(12, 66, "S", "202", 5));
+    updates66.push_back(Update(13, 66, "S", "203", 2));
+    Update(14, 66, "N", "209", 1);
+    json updates0 = json::array({Update(20, 0, "N", "70", 1)});
+    // Documents of law 55, in the order of their PDF names: the repository's, then the row's.
+    const std::string docs = "EZAVODO_DTO_DOC_LEI_AMOSTRA";
+    json db = Row(docs, kDoc, "DOC", 2, "2025-01-05", {"'UERG'", "'1'", "'db.pdf'"},
+                  {{"LEI_CODIGO", "55"}, {"EXT_LEI_CODIGO", "9811"}, {"EXT_ARQ_REPOSITORIO", "'N'"}, {"EXT_ARQ_NOMEARQPDF", "'p2'"}});
+    json repo = Row(docs, kDoc, "DOC", 1, "2025-01-05", {"NULL", "'1'", "NULL"},
+                    {{"LEI_CODIGO", "55"}, {"EXT_LEI_CODIGO", "9801"}, {"EXT_ARQ_REPOSITORIO", "'S'"}, {"EXT_ARQ_NOMEARQPDF", "'p1'"}});
+    repo = {{"arquivo", TLibFunctions::EncodeBase64(kLeiPdf)}, {"codigoNaturezaArquivo", "1"}, {"nomeArquivo", "LEI9801.PDF"}};
+    json doc0 = Row(docs, kDoc, "DOC", 3, "2025-01-05", {"'UERG'", "'2'", "'zero.pdf'"},
+                    {{"LEI_CODIGO", "0"}, {"EXT_LEI_CODIGO", "9812"}, {"EXT_ARQ_REPOSITORIO", "'N'"}, {"EXT_ARQ_NOMEARQPDF", "'p3'"}});
+    Row(docs, kDoc, "DOC", 4, "2025-01-05", {"'UERG'", "'1'", "'outra.pdf'"},
+        {{"LEI_CODIGO", "66"}, {"EXT_LEI_CODIGO", "9813"}, {"EXT_ARQ_REPOSITORIO", "'N'"}, {"EXT_ARQ_NOMEARQPDF", "'p4'"}});
+    Counts(out.law55, 2, 1, 0, 6, 1, 1);
+    out.law55["atualizacaoCargoDTO"] = updates55;
+    out.law55["documentos"] = json::array({repo, db});
+    Counts(out.law0, 1, 0, 0, 1, 0, 0);
+    out.law0["atualizacaoCargoDTO"] = updates0;
+    out.law0["documentos"] = json::array({doc0});
+    Counts(out.law66, 0, 1, 0, 3, 2, 0);
+    out.law66["atualizacoes"] = updates66;
+    return out;
+}
+
 const std::string kNoIds =
     "TBL_CARGOS_ID IS NULL AND PYX_LEI_ID IS NULL AND RUBRICAS_COD IS NULL AND ALTERACAOFUNCAOPESSOAL_ID IS NULL";
 
@@ -157,9 +267,28 @@ const TFamilyCase kFamilies[] = {
       {"REMESSA_ORIGEM_SIGLA = 'QVI' AND TBL_CARGOS_ID = 10", 2},
       {"REMESSA_ORIGEM_SIGLA = 'QVI' AND TBL_CARGOS_ID = 20", 2}},
      "EZAVODO_DTO_QUA_VAG_AMOSTRA"},
+    {"position updates", "atualizacaocargo", "/atosdepessoal/atualizacaocargo/enviar", "ATUALIZAÇÃO DE CARGO",
+     [] {
+         TLegalTexts texts = LegalTexts();
+         return std::vector<json>{texts.law0, texts.law55};
+     },
+     {}, {"quantidadeCargosComplementados", "quantidadeCargosDesativados", "codigoCBO", "tipoEscolaridade"}, 8,
+     {{"PYX_LEI_ID = 55 AND TBL_CARGOS_ID IS NULL AND ALTERACAOFUNCAOPESSOAL_ID IS NULL AND REMESSA_ORIGEM_SIGLA = 'LEI'", 1},
+      {"TBL_CARGOS_ID BETWEEN 101 AND 105 AND ALTERACAOFUNCAOPESSOAL_ID = TBL_CARGOS_ID + 400 AND PYX_LEI_ID IS NULL", 5},
+      {"PYX_LEI_ID IN (9801, 9811) AND TBL_CARGOS_ID IS NULL AND REMESSA_ORIGEM_SIGLA = 'DOC'", 2}},
+     "EZAVODO_DTO_ATU_CAR_AMOSTRA"},
+    {"position-update complement", "atualizacaocargocomplemento", "/atosdepessoal/atualizacaocargocomplemento/enviar",
+     "ATUALIZAÇÃO DE CARGO - COMPLEMENTO",
+     [] { return std::vector<json>{LegalTexts().law66}; },
+     {}, {"quantidadeCargosComplementados", "quantidadeCargosDesativados", "codigoCBO", "tipoEscolaridade"}, 4,
+     {{"PYX_LEI_ID = 66 AND TBL_CARGOS_ID IS NULL", 1},
+      {"TBL_CARGOS_ID IN (201, 202, 203) AND PYX_LEI_ID IS NULL", 3}},
+     "EZAVODO_DTO_ATU_CAR_AMOSTRA"},
 };
 
-const char* const kSampleTables[] = {"EZAVODO_DTO_QUA_VAG_ENV_AMOSTRA", "EZAVODO_DTO_QUA_VAG_AMOSTRA"};
+const char* const kSampleTables[] = {"EZAVODO_DTO_QUA_VAG_ENV_AMOSTRA", "EZAVODO_DTO_QUA_VAG_AMOSTRA",
+                                     "EZAVODO_DTO_ATU_CAR_ENV_AMOSTRA", "EZAVODO_DTO_ATU_CAR_AMOSTRA",
+                                     "EZAVODO_DTO_DOC_LEI_AMOSTRA"};
 
 class Cargos : public ::testing::Test {
 protected:
@@ -176,10 +305,17 @@ protected:
             Sql(std::string("DELETE FROM ") + table);
         for (const char* table : kSampleTables) Sql(std::string("DELETE FROM ") + table);
         Sql("INSERT INTO PYX_ENTIDADE_SEFIP (ES_CODIGO, CODIGO_UG) VALUES (1, '42')");
+        // Law 9801's PDF in the file repository.
+        Sql("DELETE FROM PYX_LEI WHERE LEI_CODIGO = 9801");
+        Sql("INSERT INTO PYX_LEI (LEI_CODIGO, LEI_DATAPUBLICACAO, ARQ_NOMEARQPDF) VALUES (9801, '2024-03-05', 'LEI9801.PDF')");
+        repo_.Write("repo/ARQUIVOS/S3/2024/03/LEI9801.PDF", kLeiPdf);
+        TXvServer::SetValue("REPOSITORIO", repo_.Path() + "repo");
         horse::TWorkerPools::Pool("log").WaitIdle();
         LogService().ClearRequests();
     }
     void TearDown() override { ASSERT_TRUE(TAtosPessoalController::WaitIdle(30000)); }
+
+    TTempDir repo_;
 };
 
 TEST_F(Cargos, FamiliesSendTheirEnvelopesTotalsAndControlRowsUnderV2AndV3) {
@@ -266,6 +402,24 @@ TEST_F(Cargos, ControlRowsOfAnAcknowledgementAreOneTransaction) {
             logged = logged || line.find(family.event) != std::string::npos;
         EXPECT_TRUE(logged) << family.name;
     }
+}
+
+// A document of law 55 without its PDF fails the run with the three error items before anything is posted.
+TEST_F(Cargos, LawDocumentWithoutItsPdfFailsThePositionUpdates) {
+    LegalTexts();
+    Sql("UPDATE EZAVODO_DTO_DOC_LEI_AMOSTRA SET ARQUIVO = NULL WHERE EXT_LEI_CODIGO = 9811");
+    auto res = ApiClient()->Get(Route("v3", "atualizacaocargo", "?ref=20250115"));
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 400) << res->body;
+    EXPECT_EQ(Body(res)["data"], json::parse(R"([{"path":"nomeArquivo","message":"Arquivo PDF não encontrado para a lei. []"},)"
+                                             R"({"path":"lei","message":"Lei: 55"},{"path":"dummy","message":""}])"))
+        << res->body;
+    EXPECT_TRUE(Posts().empty());
+    // The complement carries no documents: law 66's document is never read.
+    Sql("UPDATE EZAVODO_DTO_DOC_LEI_AMOSTRA SET ARQUIVO = NULL");
+    res = ApiClient()->Get(Route("v3", "atualizacaocargocomplemento", "?ref=20250115"));
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200) << res->body;
 }
 
 TEST(CargosDocument, FamilyRoutesAreServedAndDocumented) {
