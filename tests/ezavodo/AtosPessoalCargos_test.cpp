@@ -257,6 +257,46 @@ TLegalTexts LegalTexts() {
     return out;
 }
 
+// ---- payroll components -------------------------------------------------------------------------------
+
+const std::vector<TCol> kComponenteEnviar = {{"quantidadeComponenteFolha", "QUANTIDADECOMPONENTEFOLHA", true}};
+const std::vector<TCol> kComponente = {
+    {"anoMes", "ANOMES", false},
+    {"baseLegal", "BASELEGAL", false},
+    {"codigo", "CODIGO", false},
+    {"descricao", "DESCRICAO", false},
+    {"indicadorPermanenteEventual", "INDICADORPERMANENTEEVENTUAL", false},
+    {"natureza", "NATUREZA", true},
+    {"especificacaoNaturezaRubricaESocial", "NATUREZARUBRICAESOCIAL", true},
+};
+
+// Three envelope rows of the window (the earliest is sent) with the window's components in the order of
+// their codes: one without a nature, one whose code holds letters (sent, no control row); components of
+// another unit and out of the window.
+std::vector<json> ComponentRows() {
+    const std::string envelopes = "EZAVODO_DTO_COM_FPG_ENV_AMOSTRA", items = "EZAVODO_DTO_COM_FPG_AMOSTRA";
+    Row(envelopes, kComponenteEnviar, "CF1", 1, "2025-01-10", {"99"});
+    json first = Row(envelopes, kComponenteEnviar, "CF2", 2, "2025-01-03", {"99"});
+    Row(envelopes, kComponenteEnviar, "CF3", 3, "2025-01-07", {"99"});
+    Row(envelopes, kComponenteEnviar, "CF4", 4, "2025-01-01", {"99"}, {}, "43");
+    auto component = [&](int id, const std::string& code, const std::string& natureza, const std::string& date = "2025-01-02",
+                         const std::string& ug = "42") {
+        return Row(items, kComponente, "CFI", id, date,
+                   {"'202501'", "'Lei 10/2020'", "'" + code + "'", "'Componente " + code + "'", "'P'", natureza,
+                    std::to_string(1000 + id)},
+                   {}, ug);
+    };
+    json c102 = component(1, "0102", "1");
+    json cA1X = component(2, "A1X", "2");
+    json c101 = component(3, "0101", "1");
+    json c103 = component(4, "0103", "NULL");
+    component(5, "0104", "1", "2025-01-02", "43");
+    component(6, "0105", "1", "2024-12-31");
+    first["quantidadeComponenteFolha"] = 4;
+    first["componentesFolhaPagamento"] = json::array({c101, c102, c103, cA1X});
+    return {first};
+}
+
 const std::string kNoIds =
     "TBL_CARGOS_ID IS NULL AND PYX_LEI_ID IS NULL AND RUBRICAS_COD IS NULL AND ALTERACAOFUNCAOPESSOAL_ID IS NULL";
 
@@ -284,11 +324,17 @@ const TFamilyCase kFamilies[] = {
      {{"PYX_LEI_ID = 66 AND TBL_CARGOS_ID IS NULL", 1},
       {"TBL_CARGOS_ID IN (201, 202, 203) AND PYX_LEI_ID IS NULL", 3}},
      "EZAVODO_DTO_ATU_CAR_AMOSTRA"},
+    {"payroll components", "componentefolhapagamento", "/atosdepessoal/componentefolhapagamento/enviar",
+     "COMPONENTE FOLHA DE PAGAMENTO", ComponentRows, {}, {"especificacaoNaturezaRubricaESocial"}, 4,
+     {{"REMESSA_ORIGEM_SIGLA = 'CF2' AND " + kNoIds, 1},
+      {"REMESSA_ORIGEM_SIGLA = 'CFI' AND RUBRICAS_COD IN (101, 102, 103) AND TBL_CARGOS_ID IS NULL", 3}},
+     "EZAVODO_DTO_COM_FPG_AMOSTRA"},
 };
 
 const char* const kSampleTables[] = {"EZAVODO_DTO_QUA_VAG_ENV_AMOSTRA", "EZAVODO_DTO_QUA_VAG_AMOSTRA",
                                      "EZAVODO_DTO_ATU_CAR_ENV_AMOSTRA", "EZAVODO_DTO_ATU_CAR_AMOSTRA",
-                                     "EZAVODO_DTO_DOC_LEI_AMOSTRA"};
+                                     "EZAVODO_DTO_DOC_LEI_AMOSTRA", "EZAVODO_DTO_COM_FPG_ENV_AMOSTRA",
+                                     "EZAVODO_DTO_COM_FPG_AMOSTRA"};
 
 class Cargos : public ::testing::Test {
 protected:

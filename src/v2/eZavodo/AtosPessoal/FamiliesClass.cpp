@@ -2,6 +2,7 @@
 #include "src/v2/eZavodo/AtosPessoal/Controller/AposentadoriaDTOClass.h"
 #include "src/v2/eZavodo/AtosPessoal/Controller/AtualizacaoCargoEnviarComplementoDTOClass.h"
 #include "src/v2/eZavodo/AtosPessoal/Controller/AtualizacaoCargoEnviarDTOClass.h"
+#include "src/v2/eZavodo/AtosPessoal/Controller/ComponenteFolhaPagamentoEnviarDTOClass.h"
 #include "src/v2/eZavodo/AtosPessoal/Controller/PensaoDTOClass.h"
 #include "src/v2/eZavodo/AtosPessoal/Controller/QuadroVagasEnviarDTOClass.h"
 
@@ -12,6 +13,7 @@ const std::vector<const TAtosPessoalFamilyDef*>& TAtosPessoalFamilies::Product()
         &TQuadroVagasEnviarDTO_Controller::Family(),
         &TAtualizacaoCargoEnviarDTO_Controller::Family(),
         &TAtualizacaoCargoEnviarComplementoDTO_Controller::Family(),
+        &TComponenteFolhaPagamentoEnviarDTO_Controller::Family(),
     };
     return families;
 }
