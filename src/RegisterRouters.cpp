@@ -5,7 +5,6 @@
 #include "src/Controller/RelController.h"
 #include "src/PYX/Tolm/Provider.h"
 #include "src/Share/Controller/Contratos.h"
-#include "src/ProductControllers.h"
 #include "src/Controller/IpcLoteController.h"
 #include "src/controller/EntityController.h"
 #include "src/v2/Lancamentos/Apontamento/Controller/tbl_apontamentosClass.h"
@@ -13,6 +12,7 @@
 #include "src/v2/Controller/solicitacoes_alteracao_webClass.h"
 #include "src/v2/Controller/tbl_funcionarioClass.h"
 #include "src/v2/eZavodo/AtosPessoal/Controller/CancelaTransmissaoDTOClass.h"
+#include "src/v2/eZavodo/AtosPessoal/FamilyClass.h"
 #include "src/v2/eZavodo/AtosPessoal/LibraryMapClass.h"
 #include "src/v2/Model/funcaopessoaldiariaClass.h"
 #include "src/v2/Model/funcionariofolhaClass.h"
@@ -55,24 +55,9 @@ const TRegistration kRegistrations[] = {
                     "TSolicitacoesAlteracaoWebControllerClass", &TSolicitacoesAlteracaoWebControllerClass::Hooks()),
     NB_ENTITY("tbl_dependentes", TTblDependentesModelClass, "TTblDependentesControllerClass"),
     NB_ENTITY("tbl_entidade", TTblEntidadeModelClass, "TTblEntidadeControllerClass"),
-    TAposentadoriaDTO_Controller::RegisterHorse,
-    TAtualizacaoCargoEnviarDTO_Controller::RegisterHorse,
-    TAtualizacaoCargoEnviarComplementoDTO_Controller::RegisterHorse,
     TCancelaTransmissaoDTO_Controller::RegisterHorse,
-    TComponenteFolhaPagamentoEnviarDTO_Controller::RegisterHorse,
-    TConcursoDTO_Controller::RegisterHorse,
-    TConvocacaoConcursoDTO_Controller::RegisterHorse,
-    TDadosFuncionaisAgentePublicoAtivoEnviarDTO_Controller::RegisterHorse,
-    TDadosVinculoInativoEnviarDTO_Controller::RegisterHorse,
-    TDadosVinculoPensionistaEnviarDTO_Controller::RegisterHorse,
-    TEditalConcursoDTO_Controller::RegisterHorse,
-    TFolhaPagamentoServidorEnviarDTO_Controller::RegisterHorse,
-    TIngressoContratoDTO_Controller::RegisterHorse,
-    TIngressoEstatutarioDTO_Controller::RegisterHorse,
-    TPensaoDTO_Controller::RegisterHorse,
-    TQuadroVagasEnviarDTO_Controller::RegisterHorse,
-    TResultadoConcursoComplementoDTO_Controller::RegisterHorse,
-    TServidorEnviarDTO_Controller::RegisterHorse,
+    // Every personnel-acts family of the registry: its handler and its API document entries.
+    TAtosPessoalFamilies::RegisterHorse,
     // The routes of the personnel-acts families that provided their handlers above, from one table.
     TAtosPessoalLib::RegisterFamilies,
     NB_ENTITY("tbl_faltas", TTblFaltasModelClass, "TTblFaltasControllerV2Class"),

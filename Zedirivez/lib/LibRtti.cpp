@@ -38,9 +38,28 @@ json DateJson(const TFieldMeta& f, double v) {
 
 // The JSON of a model. `answer` writes null for the no-value marker and leaves write-only fields out;
 // the raw form (the save's body when none was stored) keeps both.
+json ModelJson(const TModelBase& m, bool answer);
+
+// The child collections that stand before the scalar field at `APosition` (all that are left at the end).
+void ChildrenJson(json& out, const TModelBase& m, size_t& ANext, size_t APosition, bool answer) {
+    const auto& children = m.GetMeta().Children;
+    for (; ANext < children.size() && children[ANext].Position <= APosition; ++ANext) {
+        const TChildMeta& c = children[ANext];
+        if (!c.Marshalled || c.JsonName.empty()) continue;
+        json items = json::array();
+        for (const auto& item : c.Of(m))
+            if (item) items.push_back(ModelJson(*item, answer));
+        out[c.JsonName] = std::move(items);
+    }
+}
+
 json ModelJson(const TModelBase& m, bool answer) {
     json out = json::object();
-    for (auto& f : m.GetMeta().Fields) {
+    size_t nextChild = 0;
+    const auto& fields = m.GetMeta().Fields;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const TFieldMeta& f = fields[i];
+        ChildrenJson(out, m, nextChild, i, answer);
         if (!f.Marshalled || f.JsonName.empty()) continue;
         if (answer && f.WriteOnly) continue;
         TValue v = f.Get(m);
@@ -59,6 +78,7 @@ json ModelJson(const TModelBase& m, bool answer) {
             case TFieldKind::Boolean: out[f.JsonName] = v.RawInt() != 0; break;
         }
     }
+    ChildrenJson(out, m, nextChild, fields.size(), answer);
     return out;
 }
 
@@ -444,7 +464,7 @@ std::string TLibRtti::castObjectToJsonString(const TModelBase& ASender, TTypeCas
 
 void TLibRtti::AppendObjectJson(std::string& out, const TModelBase& ASender, TDateTexts* ADates) {
     const TModelMeta& meta = ASender.GetMeta();
-    if (!DistinctJsonNames(meta)) {
+    if (!meta.Children.empty() || !DistinctJsonNames(meta)) {
         json tree = ModelJson(ASender, true);
         TReturnDefault::AppendJson(out, tree);
         return;

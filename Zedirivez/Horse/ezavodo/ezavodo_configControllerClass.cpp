@@ -91,20 +91,29 @@ bool SameText(const std::string& a, const std::string& b) {
     return true;
 }
 
-// Members that carry eZavodo credentials or document contents.
+// Members that carry eZavodo credentials or personal data of the payloads (CPF numbers, bank accounts).
 bool IsHiddenMember(const std::string& AName) {
-    for (const char* name : {"arquivo", "objetoErro.arquivo", "codigoAcesso", "senha", "chave", "AUTH_TOKEN",
-                             "tokenAmbiente", "authorization"})
+    for (const char* name : {"codigoAcesso", "senha", "chave", "AUTH_TOKEN", "tokenAmbiente", "authorization"})
         if (SameText(AName, name)) return true;
+    std::string lower = AName;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* part : {"cpf", "contabancaria", "numeroconta", "digitoconta", "agencia"})
+        if (lower.find(part) != std::string::npos) return true;
     return TSecretRedaction::IsSecretName(AName);
 }
 
+// Members that carry file contents: left out of what is logged.
+bool IsDroppedMember(const std::string& AName) { return SameText(AName, "arquivo") || SameText(AName, "objetoErro.arquivo"); }
+
 void HideMembers(json& AValue) {
     if (AValue.is_object()) {
+        std::vector<std::string> dropped;
         for (auto it = AValue.begin(); it != AValue.end(); ++it) {
-            if (IsHiddenMember(it.key()) && !it.value().is_null()) it.value() = TSecretRedaction::kMask;
+            if (IsDroppedMember(it.key())) dropped.push_back(it.key());
+            else if (IsHiddenMember(it.key()) && !it.value().is_null()) it.value() = TSecretRedaction::kMask;
             else HideMembers(it.value());
         }
+        for (const auto& key : dropped) AValue.erase(key);
     } else if (AValue.is_array()) {
         for (auto& item : AValue) HideMembers(item);
     }
@@ -464,7 +473,7 @@ std::string TEzavodoConfigControllerClass::FileToBase64(const std::string& ARoot
     std::string name = Trimmed(Afile);
     for (char& c : name)
         if (c == '\\') c = '/';
-    if (name.empty() || ARoot.empty() || name[0] == '/') throw std::runtime_error(kInvalidFile);
+    if (name.empty() || ARoot.empty()) throw std::runtime_error(kInvalidFile);
     if (name.size() >= 2 && std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':')
         throw std::runtime_error(kInvalidFile);
     for (const auto& part : fs::path(name))
@@ -472,10 +481,13 @@ std::string TEzavodoConfigControllerClass::FileToBase64(const std::string& ARoot
     std::error_code ec;
     const fs::path root = fs::canonical(ARoot, ec);
     if (ec) throw std::runtime_error(kInvalidFile);
-    const fs::path file = fs::canonical(root / name, ec);
+    // A full name is taken as it is, and must lie under the root as a relative one does.
+    const fs::path file = fs::canonical(name[0] == '/' ? fs::path(name) : root / name, ec);
     if (ec || !fs::is_regular_file(file, ec)) throw std::runtime_error(kInvalidFile);
     const std::string rootText = root.string() + "/";
     if (file.string().compare(0, rootText.size(), rootText) != 0) throw std::runtime_error(kInvalidFile);
+    const auto size = fs::file_size(file, ec);
+    if (ec || size > MaxFileBytes) throw std::runtime_error(kInvalidFile);
     return TLibFunctions::EncodeBase64Arquivo(file.string());
 }
 

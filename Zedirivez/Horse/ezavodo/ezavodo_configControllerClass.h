@@ -20,6 +20,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <string>
 
 class TEzavodoConfigControllerClass {
@@ -49,15 +50,18 @@ public:
     // IdControleInterno; a failure is logged and leaves it 0 (eZavodo has the data already).
     static void SaveRemessa(TRequestRef ARequest, TEzavodoRetorno& AResult, int AAmbiente);
 
-    // The Base64 text of a file of the product's repository, named relative to it ("\" or "/"); raises
-    // "O Arquivo informado não é válido" for an empty name, a missing file, or a name that leaves the
-    // repository (absolute, a drive letter, "..", a link outside).
+    // The Base64 text of a file of the product's repository, named relative to it ("\" or "/") or by a full
+    // name under it; raises "O Arquivo informado não é válido" for an empty name, a missing file, a file over
+    // MaxFileBytes, or a name that leaves the repository (a full name elsewhere, a drive letter, "..", a
+    // link outside).
     static std::string FileToBase64(const std::string& Afile);
     static std::string FileToBase64(const std::string& ARoot, const std::string& Afile);
+    static inline uint64_t MaxFileBytes = 64ull << 20;
 
     // eZavodo's error answer as the text callers receive.
     static std::string NormalizeError(const std::string& AAnswer);
-    // A body or answer text as logs and audit records may show it: credentials and file contents "***".
+    // A body or answer text as logs and audit records may show it: credentials, CPF numbers and bank
+    // accounts "***", file contents ("arquivo") left out.
     static std::string RedactText(const std::string& AText);
 
     // The unit's entry of the login cache (for tests and diagnostics): its key's presence, not the key.

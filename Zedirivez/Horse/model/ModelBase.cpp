@@ -150,6 +150,7 @@ TModelMeta& TModelMeta::AddField(const char* name, TMemberRef member, const char
     f.Marshalled = !(fl & NotMarshalled);
     f.WriteOnly = fl & WriteOnly;
     f.JsonNameDeclared = jsonName != nullptr;
+    f.OmitVersions = (fl >> 16) & 3u;
     f.Member = member;
     if (fl & (CurrencyKind | PropNotWritable | PropNotReadable | PublicField)) {
         auto extra = std::make_shared<TFieldExtra>();
@@ -202,7 +203,18 @@ TModelMeta BuildMeta(const char* className, TModelMeta attributes, std::unique_p
     m.Fields.reserve(count + (ancestor ? ancestor->Fields.size() : 0));
     for (size_t i = 0; i < count; ++i) {
         const TFieldLine& l = lines[i];
-        if (l.Attributes || l.Ops)
+        if (l.ChildItems) {
+            TChildMeta c;
+            c.Name = l.Name;
+            c.JsonName = l.JsonName ? l.JsonName : "";
+            c.CountField = l.CountField ? l.CountField : "";
+            c.Items = l.ChildItems;
+            c.ItemMeta = l.ChildMeta;
+            c.Position = m.Fields.size();
+            c.Marshalled = !(l.Flags & NotMarshalled);
+            c.OmitVersions = (unsigned(l.Flags) >> 16) & 3u;
+            m.Children.push_back(std::move(c));
+        } else if (l.Attributes || l.Ops)
             m.AddField(l.Name, l.Member, l.JsonName, l.Flags, l.SubType, l.FriendlyName,
                        l.Attributes ? l.Attributes() : TAttributeList(), l.Ops, l.TypeName);
         else
@@ -225,6 +237,10 @@ TModelMeta TModelMeta::Table(const std::string& tableName, bool parseJSONBody) {
 TModelMeta TModelMeta::NoTable() { return TModelMeta(); }
 
 TModelMeta& TModelMeta::Inherit(const TModelMeta& base) {
+    for (auto c : base.Children) {
+        c.Position += Fields.size();
+        Children.push_back(std::move(c));
+    }
     for (auto& f : base.Fields) Fields.push_back(f);
     for (auto& f : base.AllFields) AllFields.push_back(f);
     for (auto& x : base.Methods) Methods.push_back(x);

@@ -38,6 +38,12 @@
 //   NB_FIELD_ATT(int32_t, ID, NoFlags, TAttNullID())                     // a field with attributes
 //   NB_MEMBER(TModelState, ModelState, TAttNotFillAuto())                // an enumeration, std::function or
 //                                                                        // std::unique_ptr member
+// A child collection (a parent that owns models of another class, sent as a JSON array):
+//   NB_CHILDREN(TItemModel, Itens, NoFlags, "itens", "FqtdeItens")   // FItens (TChildItems); JSON "itens";
+//                                                                   // its count in the field FqtdeItens
+// It stands among the fields in declaration order (Children, with its position among the scalar fields);
+// the JSON of the model writes it there as an array of its items' JSON. NotMarshalled leaves it out.
+// OmitInV1 / OmitInV2 on a field or a child collection: the eZavodo payload version that leaves it out.
 // NB_CLASS declares the table of a TMetaObject that is not a model. Members of NB_MEMBER lines are among
 // AllFields only: the REST code reads Fields, which holds the scalar fields, and never meets them.
 // NB_MODEL opens a public section; the field lines follow it, without other uses of __COUNTER__ between
@@ -110,12 +116,19 @@ enum TFieldFlags : unsigned {
     PropNotWritable = 1u << 13,   // its property can be read, not written
     PropNotReadable = 1u << 14,   // its property can be written, not read
     PublicField = 1u << 15,       // a public field: no property of its own
+    // Payloads sent to eZavodo: the API version (1 or 2) whose payload leaves the field out.
+    OmitInV1 = 1u << 16,
+    OmitInV2 = 1u << 17,
 };
 constexpr TFieldFlags operator|(TFieldFlags a, TFieldFlags b) {
     return static_cast<TFieldFlags>(unsigned(a) | unsigned(b));
 }
 
 class TModelBase;
+class TModelMeta;
+
+// The items of a child collection, owned by their parent.
+using TChildItems = std::vector<std::unique_ptr<TModelBase>>;
 
 // The member of a model that a field reads and writes, as a pointer to a member of the root of reflected
 // classes; the one that is set matches the member's type.
@@ -156,6 +169,7 @@ struct TFieldMeta {
     bool Marshalled = true;
     bool WriteOnly = false;
     bool JsonNameDeclared = false;  // the line gave the JSON name (a JSON-name attribute)
+    unsigned OmitVersions = 0;      // bit 0: left out of eZavodo version 1 payloads, bit 1: of version 2
     TMemberRef Member;
     std::shared_ptr<const TFieldExtra> Extra;  // reflection only; none for the REST models' fields
 
@@ -183,6 +197,21 @@ struct TFieldMeta {
     bool IsDate() const;
 };
 
+// A child collection of a class: its member, JSON name, count field and item class.
+struct TChildMeta {
+    std::string Name;        // "FItens"
+    std::string JsonName;    // "itens"
+    std::string CountField;  // the field that counts its items ("FqtdeItens"), or empty
+    TChildItems TMetaObject::*Items = nullptr;
+    const TModelMeta& (*ItemMeta)() = nullptr;
+    size_t Position = 0;     // how many of the class's scalar fields (Fields) come before it
+    bool Marshalled = true;
+    unsigned OmitVersions = 0;
+
+    TChildItems& Of(TMetaObject& m) const { return m.*Items; }
+    const TChildItems& Of(const TMetaObject& m) const { return m.*Items; }
+};
+
 class TModelMeta {
 public:
     std::string ClassName;
@@ -194,6 +223,7 @@ public:
     std::string Matching;
     std::vector<TFieldMeta> Fields;      // the scalar fields: what the statement builders and JSON read
     std::vector<TFieldMeta> AllFields;   // every field in reflection order, members of other types included
+    std::vector<TChildMeta> Children;    // the child collections, in declaration order
     std::vector<TMethodMeta> Methods;    // own methods first, then the ancestors'
     std::vector<TPropertyMeta> Properties;
     std::function<std::unique_ptr<TModelBase>()> Create;       // models only
@@ -315,6 +345,10 @@ struct TFieldLine {
     TAttributeMaker Attributes = nullptr;
     const TMemberOps* Ops = nullptr;
     const char* TypeName = nullptr;
+    // A child collection's line: its member and item class, and the name of its count field.
+    TChildItems TMetaObject::*ChildItems = nullptr;
+    const TModelMeta& (*ChildMeta)() = nullptr;
+    const char* CountField = nullptr;
 };
 
 // The table of a class: its attributes, its own fields, then its ancestor's.
@@ -376,6 +410,15 @@ T Initial(TFieldFlags flags) {
 // A reference to an object that belongs to someone else (type*, starting as nullptr), whose type name is
 // the class's: NB_REFERENCE(TBlobField, EDITAL) for a dataset's blob field.
 #define NB_REFERENCE(type, name, ...) NB_MEMBER_LINE_(type*, name, __COUNTER__, NB_ATTRIBUTES_(__VA_ARGS__), #type)
+
+#define NB_CHILDREN(itemType, name, flags, jsonName, countField) \
+    NB_CHILDREN_LINE_(itemType, name, flags, jsonName, countField, __COUNTER__)
+#define NB_CHILDREN_LINE_(itemType, name, flags, jsonName, countField, counter)                                  \
+    TChildItems F##name;                                                                                         \
+    static constexpr ::model_detail::TFieldLine NbField(::model_detail::TFieldSlot<counter - NbFirstSlot>) {    \
+        return {"F" #name, TMemberRef(), jsonName, flags, fstString, nullptr, nullptr, nullptr, nullptr,         \
+                static_cast<TChildItems TMetaObject::*>(&Self::F##name), &itemType::Meta, countField};          \
+    }
 
 #define NB_FIELD(type, column, flags) \
     NB_FIELD_EX(type, column, flags, ::model_detail::SubTypeOf<type>(), nullptr, nullptr)

@@ -95,10 +95,18 @@ void TAtosPessoalLib::RegisterSwagger(const std::vector<const TModelMeta*>& ALis
         if (!parameter.empty())
             parameters.push_back({{"name", parameter}, {"in", "path"}, {"required", true}, {"type", "string"},
                                   {"description", "Código da unidade gestora"}});
-        for (const TModelMeta* model : AListModelClassType)
-            if (model)
-                parameters.push_back({{"name", model->ClassName}, {"in", "body"}, {"required", true},
-                                      {"schema", {{"$ref", "#/definitions/" + model->ClassName}}}});
+        if (ATipoRequisicao == TTipoRequisicao::trPost) {
+            for (const TModelMeta* model : AListModelClassType)
+                if (model)
+                    parameters.push_back({{"name", model->ClassName}, {"in", "body"}, {"required", true},
+                                          {"schema", {{"$ref", "#/definitions/" + model->ClassName}}}});
+        } else {
+            // A send reads its window and record from the query; its payload classes are among the definitions.
+            parameters.push_back({{"name", "ref"}, {"in", "query"}, {"required", true}, {"type", "string"},
+                                  {"description", "Data de referência (AAAAMMDD)"}});
+            parameters.push_back({{"name", "id"}, {"in", "query"}, {"required", false}, {"type", "integer"},
+                                  {"description", "Código do registro a enviar"}});
+        }
         const nlohmann::ordered_json schema = {{"type", "object"}, {"example", sampleText}};
         nlohmann::ordered_json operation = {
             {"tags", {tag}},

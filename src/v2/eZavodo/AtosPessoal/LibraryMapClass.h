@@ -29,9 +29,9 @@ public:
     static void RegisterHorse(TTipoRequisicao ATipoRequisicao, THorseCallbackEx ACallback, const std::string& AModule,
                               const std::string& AResource, const std::string& AService, const std::string& AParams);
 
-    // The API documentation of one route under both versions: the path parameter "codigo_ug", one body
-    // parameter per model class (its schema among the document's definitions), answers 200 and 400 with
-    // the sample envelope of an eZavodo answer list.
+    // The API documentation of one route under both versions: the path parameter "codigo_ug", each model
+    // class's schema among the document's definitions (a POST names them as body parameters, a GET takes
+    // the query keys "ref" and "id"), answers 200 and 400 with the sample envelope of an eZavodo answer list.
     static void RegisterSwagger(const std::vector<const TModelMeta*>& AListModelClassType, const std::string& AModule,
                                 const std::string& AResource, const std::string& AService, const std::string& AParams,
                                 TTipoRequisicao ATipoRequisicao = TTipoRequisicao::trGet);

@@ -1,0 +1,11 @@
+// The payroll-components family: GET
+// api/v2|v3/nimbrel/ezavodo/pyx/atospessoal/componentefolhapagamento/enviar/:codigo_ug ("ref", "id" checked but
+// not used), one POST to /atosdepessoal/componentefolhapagamento/enviar.
+#pragma once
+
+#include "src/v2/eZavodo/AtosPessoal/FamilyClass.h"
+
+class TComponenteFolhaPagamentoEnviarDTO_Controller {
+public:
+    static const TAtosPessoalFamilyDef& Family();
+};

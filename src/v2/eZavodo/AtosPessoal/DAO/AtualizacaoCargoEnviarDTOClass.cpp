@@ -1,0 +1,27 @@
+#include "src/v2/eZavodo/AtosPessoal/DAO/AtualizacaoCargoEnviarDTOClass.h"
+
+#include "src/v2/eZavodo/AtosPessoal/DAO/AtualizacaoCargoDTOClass.h"
+#include "src/v2/eZavodo/AtosPessoal/DAO/DocumentoAtosPessoalDTOClass.h"
+#include "src/v2/eZavodo/AtosPessoal/Model/AtualizacaoCargoEnviarDTOClass.h"
+
+namespace {
+
+void PositionUpdateTotals(TModelBase& ARow) {
+    TotalizarTiposAtualizacao(static_cast<TAtualizacaoCargoEnviarDTO_Model&>(ARow));
+}
+
+}  // namespace
+
+const TAtosPessoalQuery& TAtualizacaoCargoEnviarDTO_DAO::Query() {
+    static const TAtosPessoalQuery query{
+        .Procedure = "SP_EZAVODO_DTO_ATU_CAR_ENV",
+        .Model = TAtualizacaoCargoEnviarDTO_Model::Meta,
+        .Columns = {"LEI_CODIGO"},
+        .OrderBy = "SEL.LEI_CODIGO",
+        .Children = {{"atualizacaoCargoDTO", TAtualizacaoCargoDTO_DAO::Query},
+                     {"documentos", TDocumentoAtosPessoalDTO_DAO::Lei}},
+        .Control = {{"LEI_CODIGO", "PYX_LEI_ID"}},
+        .Totals = PositionUpdateTotals,
+        .ControlChildrenWithOwn = true};
+    return query;
+}

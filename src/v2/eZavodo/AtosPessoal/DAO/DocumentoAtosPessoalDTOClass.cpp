@@ -1,0 +1,91 @@
+#include "src/v2/eZavodo/AtosPessoal/DAO/DocumentoAtosPessoalDTOClass.h"
+
+#include "RadOzar/Modules/PYX/LibraryClass.h"
+#include "Zedirivez/Horse/ezavodo/ezavodo_configControllerClass.h"
+#include "Zedirivez/lib/ReturnError.h"
+
+#include <stdexcept>
+
+namespace {
+
+const char* const kDocumentNotFound = "O Arquivo informado não é válido";
+
+const TModelMeta& ActDocumentMeta() { return TDocumentoAtosPessoalDTO_Model::Meta(); }
+
+void FillLei(const TAtosPessoalCall& ACall, TChildItems& ARows) {
+    const std::string law = std::to_string(ACall.Args.empty() ? 0 : ACall.Args[0]);
+    TDocumentoAtosPessoalDTO_DAO::FillFiles(ARows, TTypeListTable::tltLei,
+                                           [&law](TReturnError& AItems, const TDocumentoAtosPessoalDTO_Model& ARow,
+                                                  const std::string&) {
+                                               AItems.add(nullptr, "nomeArquivo",
+                                                          "Arquivo PDF não encontrado para a lei. [" + ARow.FnomeArquivo + "]");
+                                               AItems.add(nullptr, "lei", "Lei: " + law);
+                                               AItems.add(nullptr, "dummy", "");
+                                           });
+}
+
+void FillConcurso(const TAtosPessoalCall& ACall, TChildItems& ARows) {
+    const std::string exam = std::to_string(ACall.Args.empty() ? 0 : ACall.Args[0]);
+    TDocumentoAtosPessoalDTO_DAO::FillFiles(
+        ARows, TTypeListTable::tltPublicacaoConcurso,
+        [&exam](TReturnError& AItems, const TDocumentoAtosPessoalDTO_Model& ARow, const std::string& AMessage) {
+            if (AMessage == kDocumentNotFound)
+                AItems.add(nullptr, "nomeArquivo", "Arquivo PDF não encontrado para o concurso. [" + ARow.FnomeArquivo + "]");
+            else
+                AItems.add(nullptr, "nomeArquivo", AMessage + " [" + ARow.FnomeArquivo + "]");
+            AItems.add(nullptr, "concurso", "Concurso ID: " + exam);
+            AItems.add(nullptr, "dummy", "");
+        });
+}
+
+}  // namespace
+
+const TAtosPessoalQuery& TDocumentoAtosPessoalDTO_DAO::Lei() {
+    static const TAtosPessoalQuery query{
+        "SP_EZAVODO_DTO_DOC_LEI", ActDocumentMeta, {TAtosPessoalArg::Parent("LEI_CODIGO")},
+        {"LEI_CODIGO", "EXT_LEI_CODIGO", "EXT_LEI_DATAPUBLICACAO", "EXT_ARQ_REPOSITORIO", "EXT_ARQ_NOMEARQPDF",
+         "EXT_LEI_HASH_ARQUIVO"},
+        "SEL.EXT_ARQ_NOMEARQPDF", {}, {{"EXT_LEI_CODIGO", "PYX_LEI_ID"}}, FillLei};
+    return query;
+}
+
+const TAtosPessoalQuery& TDocumentoAtosPessoalDTO_DAO::Concurso() {
+    static const TAtosPessoalQuery query{
+        "SP_EZAVODO_DTO_DOC_PUB", ActDocumentMeta, {TAtosPessoalArg::Parent("CONCURSO_ID")},
+        {"CONCURSO_ID", "LEI_CODIGO", "EXT_LEI_CODIGO", "EXT_LEI_DATAPUBLICACAO", "EXT_ARQ_REPOSITORIO",
+         "EXT_ARQ_NOMEARQPDF", "EXT_LEI_HASH_ARQUIVO"},
+        "SEL.EXT_ARQ_NOMEARQPDF", {}, {{"EXT_LEI_CODIGO", "CONCURSO_PUBL_ID"}}, FillConcurso};
+    return query;
+}
+
+std::string TDocumentoAtosPessoalDTO_DAO::GetServerFilename(const TDocumentoAtosPessoalDTO_Model& ADocument,
+                                                            TTypeListTable AKind) {
+    if (ADocument.FEXT_ARQ_REPOSITORIO != "S") return std::string();
+    TRecDocParams params;
+    params.ID = ADocument.FEXT_LEI_CODIGO;
+    params.TypeTable = AKind;
+    TRecDocParams found = TPYXLibrary::DocsExecuteAction(TTypeDocAction::tdaServerFilenameGet, params);
+    return found.Status == TTypeStatus::tsOK ? found.ServerFilename.ServerFullFilename : std::string();
+}
+
+std::string TDocumentoAtosPessoalDTO_DAO::FileName(const std::string& AName) {
+    const size_t at = AName.find_last_of("/\\:");
+    return at == std::string::npos ? AName : AName.substr(at + 1);
+}
+
+void TDocumentoAtosPessoalDTO_DAO::FillFiles(TChildItems& ARows, TTypeListTable AKind, const TErrors& AErrors) {
+    TReturnError items;
+    items.New();
+    for (auto& item : ARows) {
+        auto& row = static_cast<TDocumentoAtosPessoalDTO_Model&>(*item);
+        if (!row.Farquivo.empty()) continue;
+        try {
+            row.FnomeArquivo = GetServerFilename(row, AKind);
+            row.Farquivo = TEzavodoConfigControllerClass::FileToBase64(row.FnomeArquivo);
+            row.FnomeArquivo = FileName(row.FnomeArquivo);
+        } catch (const std::exception& e) {
+            AErrors(items, row, e.what());
+        }
+    }
+    if (items.errorCount() > 0) throw std::runtime_error(items.error());
+}

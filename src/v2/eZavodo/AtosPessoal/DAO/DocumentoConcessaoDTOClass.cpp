@@ -1,0 +1,27 @@
+#include "src/v2/eZavodo/AtosPessoal/DAO/DocumentoConcessaoDTOClass.h"
+#include "src/v2/eZavodo/AtosPessoal/DAO/DocumentoAtosPessoalDTOClass.h"
+#include "Zedirivez/lib/ReturnError.h"
+
+namespace {
+
+void FillConcessao(const TAtosPessoalCall&, TChildItems& ARows) {
+    TDocumentoAtosPessoalDTO_DAO::FillFiles(
+        ARows, TTypeListTable::tltLei,
+        [](TReturnError& AItems, const TDocumentoAtosPessoalDTO_Model& ARow, const std::string&) {
+            AItems.add(nullptr, "nomeArquivo", "Arquivo PDF não encontrado para a lei. [" + ARow.FnomeArquivo + "]");
+            AItems.add(nullptr, "lei", "Lei: " + std::to_string(ARow.FLEI_CODIGO));
+            AItems.add(nullptr, "dummy", "");
+        });
+}
+
+}  // namespace
+#include "src/v2/eZavodo/AtosPessoal/Model/DocumentoConcessaoDTOClass.h"
+
+const TAtosPessoalQuery& TDocumentoConcessaoDTO_DAO::Query() {
+    static const TAtosPessoalQuery query{
+        "SP_EZAVODO_DTO_DOC_CNC", TDocumentoConcessaoDTO_Model::Meta, {TAtosPessoalArg::Parent("EZAVODO_APOSENTADORIA_ID"), TAtosPessoalArg::Parent("EZAVODO_PENSAO_ID")},
+        {"EZAVODO_DOC_CONCESSAO_ID", "LEI_CODIGO", "EXT_LEI_CODIGO", "EXT_LEI_DATAPUBLICACAO", "EXT_ARQ_REPOSITORIO",
+         "EXT_ARQ_NOMEARQPDF", "EXT_LEI_HASH_ARQUIVO"},
+        "SEL.EXT_ARQ_NOMEARQPDF", {}, {}, FillConcessao};
+    return query;
+}

@@ -1,0 +1,10 @@
+// The lines of the vacancy tables of a window: SP_EZAVODO_DTO_QUA_VAG in the order of their positions; a
+// control row per line with a position code above 0 (TBL_CARGOS_ID).
+#pragma once
+
+#include "src/v2/eZavodo/AtosPessoal/FamilyClass.h"
+
+class TQuadroVagasDTO_DAO {
+public:
+    static const TAtosPessoalQuery& Query();
+};

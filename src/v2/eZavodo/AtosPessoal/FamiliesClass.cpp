@@ -1,0 +1,19 @@
+// The product's personnel-acts families, in the order of their routes.
+#include "src/v2/eZavodo/AtosPessoal/Controller/AposentadoriaDTOClass.h"
+#include "src/v2/eZavodo/AtosPessoal/Controller/AtualizacaoCargoEnviarComplementoDTOClass.h"
+#include "src/v2/eZavodo/AtosPessoal/Controller/AtualizacaoCargoEnviarDTOClass.h"
+#include "src/v2/eZavodo/AtosPessoal/Controller/ComponenteFolhaPagamentoEnviarDTOClass.h"
+#include "src/v2/eZavodo/AtosPessoal/Controller/PensaoDTOClass.h"
+#include "src/v2/eZavodo/AtosPessoal/Controller/QuadroVagasEnviarDTOClass.h"
+
+const std::vector<const TAtosPessoalFamilyDef*>& TAtosPessoalFamilies::Product() {
+    static const std::vector<const TAtosPessoalFamilyDef*> families = {
+        &TAposentadoriaDTO_Controller::Family(),
+        &TPensaoDTO_Controller::Family(),
+        &TQuadroVagasEnviarDTO_Controller::Family(),
+        &TAtualizacaoCargoEnviarDTO_Controller::Family(),
+        &TAtualizacaoCargoEnviarComplementoDTO_Controller::Family(),
+        &TComponenteFolhaPagamentoEnviarDTO_Controller::Family(),
+    };
+    return families;
+}

@@ -1,0 +1,422 @@
+#include "src/v2/eZavodo/AtosPessoal/FamilyClass.h"
+
+#include "Zedirivez/Horse/DAO/DAOFunctions.h"
+#include "Zedirivez/connections/Transaction.h"
+#include "Zedirivez/lib/ReturnDefault.h"
+#include "Zedirivez/lib/ServerConfig.h"
+#include "platform/text/BrFormat.h"
+#include "platform/text/TextUtil.h"
+#include "src/v2/eZavodo/AtosPessoal/DAO/EZAVODO_REMESSA_CTRClass.h"
+#include "src/v2/eZavodo/AtosPessoal/LibraryMapClass.h"
+
+#include <charconv>
+#include <cmath>
+#include <mutex>
+#include <stdexcept>
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+const char* const kFamilyInvalidParams = "Parâmetros inválidos";
+const char* const kFamilyForeignUnit = "Unidade gestora não pertence à entidade do usuário.";
+// 31/12/2024: a reference up to it selects everything up to it.
+constexpr double kFamilyThreshold = 45657;
+
+int32_t FamilyIntOf(const TModelBase& ARow, const char* AColumn) {
+    const TFieldMeta* f = ARow.GetMeta().ByName(std::string("F") + AColumn);
+    if (!f) throw std::logic_error(ARow.GetMeta().ClassName + " has no field " + AColumn);
+    const TValue v = f->Get(ARow);
+    return static_cast<int32_t>(v.RawInt());
+}
+
+const TChildMeta& FamilyChildOf(const TModelMeta& AModel, const char* AJsonName) {
+    for (const auto& c : AModel.Children)
+        if (c.JsonName == AJsonName) return c;
+    throw std::logic_error(AModel.ClassName + " has no child collection " + AJsonName);
+}
+
+std::vector<int32_t> FamilyArgValues(const TAtosPessoalQuery& AQuery, const TAtosPessoalCall& ACall, const TModelBase* AParent) {
+    std::vector<int32_t> values;
+    for (const auto& a : AQuery.Args) {
+        switch (a.Kind) {
+            case TAtosPessoalArg::TKind::RequestId: values.push_back(ACall.ID); break;
+            case TAtosPessoalArg::TKind::Parent: values.push_back(AParent ? FamilyIntOf(*AParent, a.Column) : 0); break;
+            case TAtosPessoalArg::TKind::Constant: values.push_back(a.Value); break;
+            case TAtosPessoalArg::TKind::Version:
+                values.push_back(ACall.Version == TeZavodoVersion::tevV1 ? 1 : 2);
+                break;
+            case TAtosPessoalArg::TKind::Text: values.push_back(0); break;
+        }
+    }
+    return values;
+}
+
+TDateTime FamilyEndOfMonth(TDateTime ADate) {
+    int y, m, d, h, n, s, z;
+    TBrFormat::DecodeDateTime(ADate, y, m, d, h, n, s, z);
+    if (++m > 12) {
+        m = 1;
+        ++y;
+    }
+    return TBrFormat::EncodeDateTime(y, m, 1) - 1;
+}
+
+// The control rows of a row and of its children, as their queries map them.
+void FamilyCollect(const TAtosPessoalQuery& AQuery, const TModelBase& ARow, int32_t ARemessa,
+             std::vector<std::unique_ptr<TEZAVODO_REMESSA_CTR_Model>>& AOut) {
+    const auto* row = dynamic_cast<const TAtosPessoalModelEx*>(&ARow);
+    const bool own = row && (AQuery.ControlAlways ||
+                             (!AQuery.Control.empty() && FamilyIntOf(ARow, AQuery.Control[0].From) > 0));
+    if (own) {
+        auto ctr = std::make_unique<TEZAVODO_REMESSA_CTR_Model>();
+        const TModelMeta& meta = TEZAVODO_REMESSA_CTR_Model::Meta();
+        ctr->FID = -1;
+        ctr->FREFERENCIA = FamilyEndOfMonth(row->FREFERENCIA);
+        ctr->FREMESSA_ORIGEM_SIGLA = row->FREMESSA_ORIGEM_SIGLA;
+        ctr->FEZAVODO_REMESSA_ID = ARemessa;
+        ctr->FENTIDADE_ID = row->FENTIDADE_ID;
+        for (const auto& id : AQuery.Control) {
+            const TFieldMeta* to = meta.ByName(std::string("F") + id.To);
+            if (!to) throw std::logic_error(std::string("EZAVODO_REMESSA_CTR has no column ") + id.To);
+            to->Set(*ctr, TValue::Int(FamilyIntOf(ARow, id.From)));
+        }
+        ctr->FSTATUS = 1;
+        AOut.push_back(std::move(ctr));
+    }
+    if (AQuery.ControlChildrenWithOwn && !own) return;
+    for (const auto& link : AQuery.Children) {
+        const TAtosPessoalQuery& child = link.Query();
+        for (const auto& item : FamilyChildOf(ARow.GetMeta(), link.Collection).Of(ARow))
+            if (item) FamilyCollect(child, *item, ARemessa, AOut);
+    }
+}
+
+// The ids a control row carries, for the log of rows that were not written.
+std::string FamilyDescribe(const TEZAVODO_REMESSA_CTR_Model& ARow) {
+    std::string out = "{";
+    for (const auto& f : TEZAVODO_REMESSA_CTR_Model::Meta().Fields) {
+        if (!f.IsInteger() || f.Name == "FID" || f.Name == "FSTATUS") continue;
+        const int64_t v = f.Get(ARow).RawInt();
+        if (v <= 0) continue;
+        if (out.size() > 1) out += ", ";
+        out += f.Column() + "=" + std::to_string(v);
+    }
+    return out + "}";
+}
+
+std::mutex gFamiliesAddedMutex;
+std::vector<const TAtosPessoalFamilyDef*>& FamiliesAdded() {
+    static std::vector<const TAtosPessoalFamilyDef*> added;
+    return added;
+}
+
+}  // namespace
+
+// ---- record ----------------------------------------------------------------------------------------
+
+TAtosPessoalFamily TAtosPessoalFamilyDef::Record() const {
+    TAtosPessoalFamily r;
+    r.ClassName = ClassName;
+    r.Resource = Resource;
+    r.Evento = Evento;
+    r.Background = Background;
+    if (ThreeStep) {
+        r.Start = std::string(Path) + "/iniciarEnvio";
+        r.Send = std::string(Path) + "/enviarParcial";
+        r.End = std::string(Path) + "/finalizarEnvio";
+        r.Cancel = "/servicosGerais/cancelarEnvioParcial";
+    } else {
+        r.Send = Path;
+    }
+    return r;
+}
+
+// ---- DAO ---------------------------------------------------------------------------------------------
+
+TAtosPessoalFamilyDAO::TAtosPessoalFamilyDAO(const TAtosPessoalFamilyDef& AFamily)
+    : TAtosPessoalDAOBase(AFamily.ThreeStep ? TAtosPessoalEnvelope_Model::Meta() : AFamily.Query().Model()),
+      FFamily(AFamily) {}
+
+TAtosPessoalCall TAtosPessoalFamilyDAO::RequestCall(const TRecParamsAtosPessoal& AParams) {
+    TAtosPessoalCall call;
+    call.Connection = AParams.Connection;
+    call.Version = AParams.eZavodoVersion;
+    TAtosPessoalLib::GetRequestValue(AParams.Request, TRequestProperty::trpParams, "codigo_ug", call.CodigoUG);
+    std::string id;
+    if (TAtosPessoalLib::GetRequestValue(AParams.Request, TRequestProperty::trpQuery, "id", id)) {
+        const char* end = id.data() + id.size();
+        auto [ptr, ec] = std::from_chars(id.data(), end, call.ID);
+        if (ec != std::errc() || ptr != end) throw std::runtime_error(kFamilyInvalidParams);
+    }
+    std::string ref;
+    TAtosPessoalLib::GetRequestValue(AParams.Request, TRequestProperty::trpQuery, "ref", ref);
+    const TDateTime reference = TAtosPessoalLib::GetDateFromString(ref);
+    if (reference == 0) throw std::runtime_error(kFamilyInvalidParams);
+    if (reference <= kFamilyThreshold) {
+        call.Inicio = 0;
+        call.Fim = kFamilyThreshold;
+    } else {
+        int y, m, d, h, n, s, z;
+        TBrFormat::DecodeDateTime(reference, y, m, d, h, n, s, z);
+        call.Inicio = TBrFormat::EncodeDateTime(y, m, 1);
+        call.Fim = reference;
+    }
+    return call;
+}
+
+void TAtosPessoalFamilyDAO::CheckUnit(const TRecParamsAtosPessoal& AParams, const std::string& ACodigoUG) {
+    const int32_t entity = TAtosPessoalLib::TokenEntity(AParams.Request);
+    if (entity <= 0 || ACodigoUG.empty()) throw std::runtime_error(kFamilyForeignUnit);
+    auto ds = AParams.Connection->GetDataSet(
+        "SELECT COUNT(*) AS TOTAL FROM PYX_ENTIDADE_SEFIP WHERE ES_CODIGO = :ENTIDADE AND CODIGO_UG = :CODIGO_UG", false);
+    ds->addParameter("ENTIDADE", TValue::Int(entity));
+    ds->addParameter("CODIGO_UG", TValue::Text(ACodigoUG));
+    ds->open();
+    auto& d = ds->DataSet();
+    d.First();
+    if (d.Eof() || d.FieldByName("TOTAL").AsInteger() <= 0) throw std::runtime_error(kFamilyForeignUnit);
+}
+
+std::string TAtosPessoalFamilyDAO::SelectText(const TAtosPessoalQuery& AQuery) {
+    std::string sql = "SELECT ";
+    if (AQuery.First > 0) sql += "FIRST " + std::to_string(AQuery.First) + " ";
+    sql += "SEL.REMESSA_ORIGEM_SIGLA, SEL.ID, SEL.REFERENCIA, SEL.ENTIDADE_ID";
+    std::vector<std::string> read = {"REMESSA_ORIGEM_SIGLA", "ID", "REFERENCIA", "ENTIDADE_ID"};
+    auto add = [&](const std::string& AColumn) {
+        for (const auto& r : read)
+            if (r == AColumn) return;
+        read.push_back(AColumn);
+        sql += ", SEL." + AColumn;
+    };
+    for (const char* c : AQuery.Columns) add(c);
+    for (const auto& f : AQuery.Model().Fields)
+        if (f.Marshalled) add(platform::text::Upper(f.Column()));
+    sql += " FROM " + std::string(AQuery.Procedure) + "(:CODIGO_UG, :INICIO, :FIM";
+    for (size_t i = 0; i < AQuery.Args.size(); ++i) sql += ", :A" + std::to_string(i + 1);
+    sql += ") SEL";
+    if (AQuery.OrderBy && *AQuery.OrderBy) sql += " ORDER BY " + std::string(AQuery.OrderBy);
+    return sql;
+}
+
+TChildItems TAtosPessoalFamilyDAO::Read(const TAtosPessoalQuery& AQuery, const TAtosPessoalCall& ACall,
+                                        const TModelBase* AParent) {
+    try {
+        TAtosPessoalCall call = ACall;
+        call.Args = FamilyArgValues(AQuery, ACall, AParent);
+        auto ds = call.Connection->GetDataSet(SelectText(AQuery), false);
+        ds->addParameter("CODIGO_UG", TValue::Text(call.CodigoUG));
+        ds->addParameter("INICIO", TValue::Date(call.Inicio));
+        ds->addParameter("FIM", TValue::Date(call.Fim));
+        for (size_t i = 0; i < call.Args.size(); ++i) {
+            const TAtosPessoalArg& arg = AQuery.Args[i];
+            ds->addParameter("A" + std::to_string(i + 1), arg.Kind == TAtosPessoalArg::TKind::Text
+                                                              ? TValue::Text(arg.TextValue ? arg.TextValue : "")
+                                                              : TValue::Int(call.Args[i]));
+        }
+        ds->open();
+        auto& d = ds->DataSet();
+        const TModelMeta& meta = AQuery.Model();
+        const std::vector<int> columns = TDAOFunctions::Columns(meta, d);
+        TChildItems rows;
+        rows.reserve(static_cast<size_t>(d.RecordCount()));
+        for (d.First(); !d.Eof(); d.Next()) {
+            auto row = meta.Create();
+            TDAOFunctions::FillRecord(*row, d, columns);
+            rows.push_back(std::move(row));
+        }
+        if (AQuery.AfterFill) AQuery.AfterFill(call, rows);
+        for (auto& row : rows) {
+            for (const auto& link : AQuery.Children)
+                FamilyChildOf(meta, link.Collection).Of(*row) = Read(link.Query(), ACall, row.get());
+            Totalizar(*row);
+            if (AQuery.Totals) AQuery.Totals(*row);
+        }
+        return rows;
+    } catch (const std::logic_error&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw std::runtime_error(e.what());
+    }
+}
+
+void TAtosPessoalFamilyDAO::Totalizar(TModelBase& ARow) {
+    const TModelMeta& meta = ARow.GetMeta();
+    for (const auto& c : meta.Children) {
+        if (c.CountField.empty()) continue;
+        const TFieldMeta* count = meta.ByName(c.CountField);
+        if (!count) throw std::logic_error(meta.ClassName + " has no count field " + c.CountField);
+        count->Set(ARow, TValue::Int(static_cast<int64_t>(c.Of(ARow).size())));
+    }
+}
+
+void TAtosPessoalFamilyDAO::RemoveKeys(json& AJSON, const TModelMeta& AModel, TeZavodoVersion AVersion) {
+    if (!AJSON.is_object()) return;
+    const unsigned bit = AVersion == TeZavodoVersion::tevV1 ? 1u : 2u;
+    for (const auto& f : AModel.Fields)
+        if (f.OmitVersions & bit) AJSON.erase(f.JsonName);
+    for (const auto& c : AModel.Children) {
+        if (c.OmitVersions & bit) {
+            AJSON.erase(c.JsonName);
+            continue;
+        }
+        auto it = AJSON.find(c.JsonName);
+        if (it == AJSON.end() || !it->is_array() || !c.ItemMeta) continue;
+        for (auto& item : *it) RemoveKeys(item, c.ItemMeta(), AVersion);
+    }
+}
+
+std::unique_ptr<TModelListBase> TAtosPessoalFamilyDAO::GetList() {
+    try {
+        TAtosPessoalCall call = RequestCall(FParams);
+        CheckUnit(FParams, call.CodigoUG);
+        TChildItems rows = Read(FFamily.Query(), call);
+        if (!FFamily.ThreeStep) {
+            auto list = std::make_unique<TModelListBase>();
+            for (auto& row : rows) list->Add(std::move(row));
+            return list;
+        }
+        auto list = std::make_unique<TAtosPessoalEnvelope_List>();
+        const int32_t perEnvelope = FParams.DAO.RegistrosPorEnvio;
+        int32_t i = 0;
+        for (auto& row : rows) {
+            if (++i > perEnvelope && perEnvelope > 0) i = 1;
+            if (i == 1 || list->Count() == 0) list->Add(std::make_unique<TAtosPessoalEnvelope_Model>());
+            static_cast<TAtosPessoalEnvelope_Model&>(*list->ModelList().back()).Fdados.push_back(std::move(row));
+        }
+        list->Finish.FquantidadeRegistros = static_cast<int32_t>(rows.size());
+        FParams.DAO.TotalRegistros = static_cast<int32_t>(rows.size());
+        FParams.SetObjects.ModelEnd = &list->Finish;
+        return list;
+    } catch (const std::logic_error&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw std::runtime_error(e.what());
+    }
+}
+
+json TAtosPessoalFamilyDAO::UpdateJSONByVersion(json AJSON, TeZavodoVersion AVersion) {
+    const TModelMeta& items = FFamily.Query().Model();
+    if (!FFamily.ThreeStep) {
+        RemoveKeys(AJSON, items, AVersion);
+    } else if (auto it = AJSON.find("dados"); it != AJSON.end() && it->is_array()) {
+        for (auto& item : *it) RemoveKeys(item, items, AVersion);
+    }
+    return AJSON;
+}
+
+void TAtosPessoalFamilyDAO::UpdateIDRemessa() {
+    if (FParams.DAO.RemessaID <= 0 || !FParams.DAO.Model) return;
+    std::vector<const TModelBase*> rows;
+    if (auto* envelope = dynamic_cast<const TAtosPessoalEnvelope_Model*>(FParams.DAO.Model)) {
+        for (const auto& item : envelope->Fdados) rows.push_back(item.get());
+    } else {
+        rows.push_back(FParams.DAO.Model);
+    }
+    SaveControlRows(FParams, FFamily.Query(), rows, FFamily.ClassName);
+}
+
+void TAtosPessoalFamilyDAO::SaveControlRows(const TRecParamsAtosPessoal& AParams, const TAtosPessoalQuery& AQuery,
+                                            const std::vector<const TModelBase*>& ARows, const std::string& AClassName) {
+    const int32_t remessa = AParams.DAO.RemessaID;
+    if (remessa <= 0) return;
+    std::vector<std::unique_ptr<TEZAVODO_REMESSA_CTR_Model>> control;
+    for (const TModelBase* row : ARows)
+        if (row) FamilyCollect(AQuery, *row, remessa, control);
+    if (control.empty()) return;
+    try {
+        TTransaction transaction(*AParams.Connection);
+        for (auto& row : control) TEZAVODO_REMESSA_CTR_DAO::SaveModel(AParams.Connection, *row);
+        transaction.Commit();
+    } catch (const std::exception& e) {
+        // eZavodo holds the submission: the log names it and every row it lacks here.
+        std::string rows;
+        for (const auto& row : control) rows += (rows.empty() ? "" : ", ") + FamilyDescribe(*row);
+        TAtosPessoalLib::PrintLogEx(AClassName + ".UpdateIDRemessa",
+                                    "ERRO: remessa " + std::to_string(remessa) + " (" + AParams.Constants.TXT_EVENTO +
+                                        ") aceita pelo TCE sem os controles " + rows + ": " + e.what(),
+                                    true);
+        throw std::runtime_error("Remessa " + std::to_string(remessa) +
+                                 " aceita pelo TCE, mas os controles não foram gravados: " + e.what());
+    }
+}
+
+// ---- registry ------------------------------------------------------------------------------------------
+
+std::vector<const TAtosPessoalFamilyDef*> TAtosPessoalFamilies::All() {
+    std::vector<const TAtosPessoalFamilyDef*> all = Product();
+    std::lock_guard lock(gFamiliesAddedMutex);
+    all.insert(all.end(), FamiliesAdded().begin(), FamiliesAdded().end());
+    return all;
+}
+
+void TAtosPessoalFamilies::Add(const TAtosPessoalFamilyDef& AFamily) {
+    std::lock_guard lock(gFamiliesAddedMutex);
+    for (const auto* f : FamiliesAdded())
+        if (f == &AFamily) return;
+    FamiliesAdded().push_back(&AFamily);
+}
+
+const TAtosPessoalFamilyDef* TAtosPessoalFamilies::ByResource(const std::string& AResource) {
+    for (const auto* f : All())
+        if (AResource == f->Resource) return f;
+    return nullptr;
+}
+
+void TAtosPessoalFamilies::RegisterHorse() {
+    for (const auto* f : Product()) {
+        TAtosPessoalLib::Provide(f->Resource, ExecuteRequestGET);
+        std::vector<const TModelMeta*> documented;
+        for (auto meta : f->Documented) documented.push_back(&meta());
+        TAtosPessoalLib::RegisterSwagger(documented, "atospessoal", f->Resource, "enviar", ":codigo_ug");
+    }
+}
+
+void TAtosPessoalFamilies::ExecuteRequestGET(THorseRequest& ARequest, THorseResponse& AResponse) {
+    std::string path;
+    TAtosPessoalLib::GetRequestValue(TRequestRef(ARequest), TRequestProperty::trpProperty, "PathInfo", path);
+    std::string resource;
+    const std::string marker = "/atospessoal/";
+    if (size_t at = path.find(marker); at != std::string::npos) {
+        const size_t start = at + marker.size();
+        resource = path.substr(start, path.find('/', start) - start);
+    }
+    const TAtosPessoalFamilyDef* family = ByResource(resource);
+    if (!family) {
+        AResponse.Send(TReturnDefault::getReturn(false, "Recurso não encontrado.", "")).Status(404);
+        return;
+    }
+    TAtosPessoalController::Route(ARequest, AResponse, family->Record(),
+                                  [family] { return std::make_unique<TAtosPessoalFamilyDAO>(*family); });
+}
+
+// ---- amounts -------------------------------------------------------------------------------------------
+
+double TAtosPessoalAmounts::Parse(const std::string& AText) {
+    std::string text = platform::text::Trim(AText);
+    const size_t point = text.find_last_of(".,");
+    std::string digits;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '.' || c == ',') {
+            if (i == point) digits += '.';
+        } else {
+            digits += c;
+        }
+    }
+    if (digits.empty()) return 0;
+    double value = 0;
+    const char* end = digits.data() + digits.size();
+    auto [ptr, ec] = std::from_chars(digits.data(), end, value);
+    if (ec != std::errc() || ptr != end || !std::isfinite(value)) return 0;
+    if (value == kNoValue) return 0;
+    return std::round(value * 10000.0) / 10000.0;
+}
+
+std::string TAtosPessoalAmounts::Format(double AValue) {
+    const long long cents = std::llround(AValue * 100.0);
+    const unsigned long long magnitude = cents < 0 ? static_cast<unsigned long long>(-cents) : cents;
+    std::string fraction = std::to_string(magnitude % 100);
+    if (fraction.size() < 2) fraction = "0" + fraction;
+    return (cents < 0 ? "-" : "") + std::to_string(magnitude / 100) + "." + fraction;
+}

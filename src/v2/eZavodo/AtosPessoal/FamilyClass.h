@@ -1,0 +1,161 @@
+// The personnel-acts families as declarations, and the one machinery that runs them.
+//
+// A family declares, in its three units:
+//   - its payload models: one line per field (NB_FIELD_JSON with NotMarshalled, OmitInV1, OmitInV2) and one
+//     NB_CHILDREN line per child collection (array, JSON name, count field), in the order of the payload;
+//   - one query per level (TAtosPessoalQuery): the SP_EZAVODO_DTO_ procedure and its further arguments
+//     (after the unit code and the window), the columns read before the payload's, the ORDER BY, the
+//     children read per row, the control-row mapping of its rows and an optional step after the fill;
+//   - its record (TAtosPessoalFamilyDef): resource, eZavodo path, event, one or three steps, background,
+//     and the classes the API document names.
+// TAtosPessoalFamilyDAO turns these into the request checks (unit of the token's entity, "ref", "id"), the
+// window, the SELECT with every value bound, the row fill, the children, the counts (Totalizar), the
+// envelopes of a three-step family, the version removal and the control rows. TAtosPessoalFamilies is the
+// registry from which the routes, the API document and start-up come.
+#pragma once
+
+#include "src/v2/eZavodo/AtosPessoal/ControllerClass.h"
+#include "src/v2/eZavodo/AtosPessoal/Model/FinalizarEnvioDTOClass.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A further argument of a procedure, after the unit code, the window start and the window end.
+struct TAtosPessoalArg {
+    enum class TKind { RequestId, Parent, Constant, Version, Text };
+    TKind Kind = TKind::Constant;
+    const char* Column = nullptr;  // Parent: the parent row's column ("EZAVODO_PENSAO_ID")
+    int32_t Value = 0;             // Constant
+    const char* TextValue = nullptr;  // Text: bound as a text (a flag such as "S")
+
+    static TAtosPessoalArg Id() { return {TKind::RequestId, nullptr, 0}; }  // the query key "id", 0 without it
+    static TAtosPessoalArg Parent(const char* AColumn) { return {TKind::Parent, AColumn, 0}; }
+    static TAtosPessoalArg Constant(int32_t AValue) { return {TKind::Constant, nullptr, AValue}; }
+    static TAtosPessoalArg Version() { return {TKind::Version, nullptr, 0}; }  // the eZavodo version, 1 or 2
+    static TAtosPessoalArg Text(const char* AValue) { return {TKind::Text, nullptr, 0, AValue}; }
+};
+
+// One procedure call of a run: what every call shares and the further argument values of this one.
+struct TAtosPessoalCall {
+    IConnectionPtr Connection;
+    TeZavodoVersion Version = TeZavodoVersion::tevV1;
+    std::string CodigoUG;
+    TDateTime Inicio = 0;
+    TDateTime Fim = 0;
+    int32_t ID = 0;               // the request's "id"
+    std::vector<int32_t> Args;    // the values of the query's further arguments (0 for a text argument)
+};
+
+struct TAtosPessoalQuery;
+
+// A child collection read per row: the parent's collection (its JSON name) and the child's query.
+struct TAtosPessoalChild {
+    const char* Collection;
+    const TAtosPessoalQuery& (*Query)();
+};
+
+// A column of a control row: the value of the row's field (column name) goes to the control column.
+struct TAtosPessoalControlId {
+    const char* From;
+    const char* To;
+};
+
+using TAtosPessoalAfterFill = void (*)(const TAtosPessoalCall& ACall, TChildItems& ARows);
+using TAtosPessoalTotals = void (*)(TModelBase& ARow);
+
+struct TAtosPessoalQuery {
+    const char* Procedure;                     // "SP_EZAVODO_DTO_APO"
+    const TModelMeta& (*Model)();              // the class of its rows
+    std::vector<TAtosPessoalArg> Args;         // after the unit code, the window start and end
+    std::vector<const char*> Columns;          // read after the four base columns, before the payload's
+    const char* OrderBy;                       // "SEL.NUMEROMATRICULA"
+    std::vector<TAtosPessoalChild> Children;   // read per row, in this order
+    // Control rows of its acknowledged rows: none when empty (unless ControlAlways); a row gets one only when
+    // its first id is > 0.
+    std::vector<TAtosPessoalControlId> Control;
+    TAtosPessoalAfterFill AfterFill = nullptr;  // the family's own step after the fill (documents)
+    int32_t First = 0;                          // > 0: only the first rows in that order ("SELECT FIRST n")
+    TAtosPessoalTotals Totals = nullptr;        // the family's totals, after the counts (sums of its items)
+    bool ControlAlways = false;                 // its rows get a control row without a source id (entity only)
+    bool ControlChildrenWithOwn = false;        // its children get theirs only when the row got its own
+};
+
+struct TAtosPessoalFamilyDef {
+    const char* ClassName;  // "TAposentadoriaDTO_Controller", the title of its log lines
+    const char* Resource;   // "concessaoaposentadoria"
+    const char* Path;       // eZavodo path: one step the post's ("/atosdepessoal/x/enviar"), three steps the base
+    const char* Evento;     // "CONCESSAO APOSENTADORIA"
+    bool ThreeStep;
+    bool Background;
+    const TAtosPessoalQuery& (*Query)();          // the records (three steps: the items of the envelopes)
+    std::vector<const TModelMeta& (*)()> Documented;  // the classes the API document names
+
+    // The core's record of the family: a three-step family appends "/iniciarEnvio", "/enviarParcial" and
+    // "/finalizarEnvio" to its path and cancels through "/servicosGerais/cancelarEnvioParcial".
+    TAtosPessoalFamily Record() const;
+};
+
+// An envelope of a three-step family: {"dados": [items]}, of which only the array is posted.
+class TAtosPessoalEnvelope_Model : public TAtosPessoalModelEx {
+    NB_MODEL_EXTENDS(TAtosPessoalEnvelope_Model, TAtosPessoalModelEx, NoTable())
+    NB_CHILDREN(TAtosPessoalModelEx, dados, NoFlags, "dados", nullptr)
+};
+class TAtosPessoalEnvelope_List : public TAtosPessoalModelList<TAtosPessoalEnvelope_Model> {
+public:
+    TFinalizarEnvioDTO_Model Finish;  // {"chavePacote", "quantidadeRegistros": the items of the run}
+};
+
+class TAtosPessoalFamilyDAO : public TAtosPessoalDAOBase {
+public:
+    explicit TAtosPessoalFamilyDAO(const TAtosPessoalFamilyDef& AFamily);
+
+    std::unique_ptr<TModelListBase> GetList() override;
+    nlohmann::ordered_json UpdateJSONByVersion(nlohmann::ordered_json AJSON, TeZavodoVersion AVersion) override;
+    void UpdateIDRemessa() override;
+
+    // The request's call: "codigo_ug", "id" (an integer, 0 when absent) and the window of "ref" (on or before
+    // 31/12/2024: 30/12/1899 to 31/12/2024; later: the first of its month to "ref"). "Parâmetros inválidos"
+    // for a missing or malformed "ref" or a non-integer "id".
+    static TAtosPessoalCall RequestCall(const TRecParamsAtosPessoal& AParams);
+    // Raises unless the unit is one of the token's entity's (PYX_ENTIDADE_SEFIP).
+    static void CheckUnit(const TRecParamsAtosPessoal& AParams, const std::string& ACodigoUG);
+    // The SELECT of a query: base columns, the query's columns, one column per payload field, the count
+    // fields included; ":CODIGO_UG, :INICIO, :FIM" and ":A1".. as markers.
+    static std::string SelectText(const TAtosPessoalQuery& AQuery);
+    // The rows of a query for a call (every value bound), each with its children attached and counted.
+    static TChildItems Read(const TAtosPessoalQuery& AQuery, const TAtosPessoalCall& ACall,
+                            const TModelBase* AParent = nullptr);
+    // Each count field := the length of its child collection.
+    static void Totalizar(TModelBase& ARow);
+    // The keys (at any depth of the model's children) that the version leaves out, removed in place.
+    static void RemoveKeys(nlohmann::ordered_json& AJSON, const TModelMeta& AModel, TeZavodoVersion AVersion);
+    // The control rows of an acknowledged row and of its children whose queries map them, saved in one
+    // transaction; a failure is logged naming the submission and the rows, and raised again.
+    static void SaveControlRows(const TRecParamsAtosPessoal& AParams, const TAtosPessoalQuery& AQuery,
+                                const std::vector<const TModelBase*>& ARows, const std::string& AClassName);
+
+private:
+    const TAtosPessoalFamilyDef& FFamily;
+};
+
+// The registry of the families: their routes, API document entries and handler.
+class TAtosPessoalFamilies {
+public:
+    // The product's families (one list, FamiliesClass.cpp), then those added (tests).
+    static const std::vector<const TAtosPessoalFamilyDef*>& Product();
+    static std::vector<const TAtosPessoalFamilyDef*> All();
+    static void Add(const TAtosPessoalFamilyDef& AFamily);
+    static const TAtosPessoalFamilyDef* ByResource(const std::string& AResource);
+    // Hands each family's handler to the route table and documents its two routes (start-up).
+    static void RegisterHorse();
+    // The handler of every family route: the family of the path's resource, run by the core.
+    static void ExecuteRequestGET(THorseRequest& ARequest, THorseResponse& AResponse);
+};
+
+// Amounts of the payroll families: of "." and ",", the rightmost is the decimal point (a lone one too);
+// a marker, an empty or an unparseable text counts as 0. Sums are written "#0.00" with ".".
+struct TAtosPessoalAmounts {
+    static double Parse(const std::string& AText);
+    static std::string Format(double AValue);
+};

@@ -1,0 +1,55 @@
+// A retirement grant as eZavodo receives it: the servant, the act, the career, the legal grounds and the
+// concession documents, earnings and service times with their counts.
+#pragma once
+
+#include "src/v2/eZavodo/AtosPessoal/Model/DocumentoConcessaoDTOClass.h"
+#include "src/v2/eZavodo/AtosPessoal/Model/ProventoDTOClass.h"
+#include "src/v2/eZavodo/AtosPessoal/Model/TempoServicoDTOClass.h"
+
+class TAposentadoriaDTO_Model : public TAtosPessoalModelEx {
+    NB_MODEL_EXTENDS(TAposentadoriaDTO_Model, TAtosPessoalModelEx, NoTable())
+    NB_FIELD_JSON(int32_t, codigoAcumuloCargo, NoFlags, "codigoAcumuloCargo")
+    NB_FIELD_JSON(int32_t, codigoEstadoCivil, NoFlags, "codigoEstadoCivil")
+    NB_FIELD_JSON(int32_t, codigoModalidadeAposentadoria, NoFlags, "codigoModalidadeAposentadoria")
+    NB_FIELD_JSON(int32_t, codigoTipoAtoPessoal, NoFlags, "codigoTipoAtoPessoal")
+    NB_FIELD_JSON(int32_t, codigoTipoCausaInvalidez, NoFlags, "codigoTipoCausaInvalidez")
+    NB_FIELD_JSON(int32_t, codigoTipoProcessoJudicial, NoFlags, "codigoTipoProcessoJudicial")
+    NB_FIELD_JSON(int32_t, codigoUnidadeGestora, NoFlags, "codigoUnidadeGestora")
+    NB_FIELD_JSON(std::string, dataAtoPessoal, NoFlags, "dataAtoPessoal")
+    NB_FIELD_JSON(std::string, dataIngressoCargoAtual, NoFlags, "dataIngressoCargoAtual")
+    NB_FIELD_JSON(std::string, dataIngressoCarreira, NoFlags, "dataIngressoCarreira")
+    NB_FIELD_JSON(std::string, dataIngressoServicoPublico, NoFlags, "dataIngressoServicoPublico")
+    NB_FIELD_JSON(std::string, dataInicioVigenciaAtoPessoal, NoFlags, "dataInicioVigenciaAtoPessoal")
+    NB_FIELD_JSON(std::string, dataLaudoInspecaoSaude, NoFlags, "dataLaudoInspecaoSaude")
+    NB_FIELD_JSON(std::string, dataPublicacaoAtoPessoal, NoFlags, "dataPublicacaoAtoPessoal")
+    NB_FIELD_JSON(std::string, dataRequerimentoAposentadoria, NoFlags, "dataRequerimentoAposentadoria")
+    NB_FIELD_JSON(std::string, dataTransformacaoCargo, NoFlags, "dataTransformacaoCargo")
+    NB_FIELD_JSON(std::string, descricaoCargo, NoFlags, "descricaoCargo")
+    NB_FIELD_JSON(std::string, descricaoCargoAnterior, NoFlags, "descricaoCargoAnterior")
+    NB_FIELD_JSON(std::string, descricaoComarca, NoFlags, "descricaoComarca")
+    NB_FIELD_JSON(std::string, descricaoFundamentoLegal, NoFlags, "descricaoFundamentoLegal")
+    NB_FIELD_JSON(std::string, descricaoGrupoNivelRefCargo, NoFlags, "descricaoGrupoNivelReferenciaCargo")
+    NB_FIELD_JSON(std::string, descricaoLotacao, NoFlags, "descricaoLotacao")
+    NB_FIELD_JSON(std::string, dispositivoLegalDoenca, NoFlags, "dispositivoLegalDoenca")
+    NB_FIELD_JSON(std::string, fatorProporcionalidade, NoFlags, "fatorProporcionalidade")
+    NB_FIELD_JSON(std::string, fundamentoLegalTransfCargo, NoFlags, "fundamentoLegalTransformacaoCargo")
+    NB_FIELD_JSON(std::string, indicativoAcumuloCargo, NoFlags, "indicativoAcumuloCargo")
+    NB_FIELD_JSON(std::string, indicativoIncapacidade, NoFlags, "indicativoIncapacidade")
+    NB_FIELD_JSON(std::string, indicativoParecerContrInterno, NoFlags, "indicativoParecerControleInterno")
+    NB_FIELD_JSON(std::string, indicativoProcessoJudicial, NoFlags, "indicativoProcessoJudicial")
+    NB_FIELD_JSON(std::string, mediaSalarioContribuicao, NoFlags, "mediaSalarioContribuicao")
+    NB_FIELD_JSON(std::string, numeroAtoPessoal, NoFlags, "numeroAtoPessoal")
+    NB_FIELD_JSON(std::string, numeroCid, NoFlags, "numeroCid")
+    NB_FIELD_JSON(std::string, numeroCpf, NoFlags, "numeroCpf")
+    NB_FIELD_JSON(std::string, numeroMatricula, NoFlags, "numeroMatricula")
+    NB_FIELD_JSON(std::string, numeroProcessoAdministrativo, NoFlags, "numeroProcessoAdministrativo")
+    NB_FIELD_JSON(std::string, numeroProcessoJudicial, NoFlags, "numeroProcessoJudicial")
+    NB_FIELD_JSON(int32_t, qtdeCargaHoraria, NoFlags, "quantidadeCargaHoraria")
+    NB_FIELD_JSON(int32_t, qtdeCargaHorariaAcCargo, NoFlags, "quantidadeCargaHorariaAcumuloCargo")
+    NB_FIELD_JSON(int32_t, qtdeRegistrosDocumentos, NoFlags, "quantidadeRegistrosDocumentos")
+    NB_FIELD_JSON(int32_t, qtdeRegistrosProventos, NoFlags, "quantidadeRegistrosProventos")
+    NB_FIELD_JSON(int32_t, qtdeRegistrosTempoServico, NoFlags, "quantidadeRegistrosTempoServico")
+    NB_CHILDREN(TDocumentoConcessaoDTO_Model, DocumentoConcessaoDTO_Array, NoFlags, "documentos", "FqtdeRegistrosDocumentos")
+    NB_CHILDREN(TProventoDTO_Model, ProventoDTO_Array, NoFlags, "proventos", "FqtdeRegistrosProventos")
+    NB_CHILDREN(TTempoServicoDTO_Model, TempoServicoDTO_Array, NoFlags, "temposServico", "FqtdeRegistrosTempoServico")
+};
