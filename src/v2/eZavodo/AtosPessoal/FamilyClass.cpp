@@ -46,6 +46,7 @@ std::vector<int32_t> FamilyArgValues(const TAtosPessoalQuery& AQuery, const TAto
             case TAtosPessoalArg::TKind::Version:
                 values.push_back(ACall.Version == TeZavodoVersion::tevV1 ? 1 : 2);
                 break;
+            case TAtosPessoalArg::TKind::Computed: values.push_back(0); break;
         }
     }
     return values;
@@ -65,7 +66,8 @@ TDateTime FamilyEndOfMonth(TDateTime ADate) {
 void FamilyCollect(const TAtosPessoalQuery& AQuery, const TModelBase& ARow, int32_t ARemessa,
              std::vector<std::unique_ptr<TEZAVODO_REMESSA_CTR_Model>>& AOut) {
     const auto* row = dynamic_cast<const TAtosPessoalModelEx*>(&ARow);
-    if (row && !AQuery.Control.empty() && FamilyIntOf(ARow, AQuery.Control[0].From) > 0) {
+    const bool own = row && !AQuery.Control.empty() && FamilyIntOf(ARow, AQuery.Control[0].From) > 0;
+    if (own) {
         auto ctr = std::make_unique<TEZAVODO_REMESSA_CTR_Model>();
         const TModelMeta& meta = TEZAVODO_REMESSA_CTR_Model::Meta();
         ctr->FID = -1;
@@ -81,6 +83,7 @@ void FamilyCollect(const TAtosPessoalQuery& AQuery, const TModelBase& ARow, int3
         ctr->FSTATUS = 1;
         AOut.push_back(std::move(ctr));
     }
+    if (AQuery.ControlGatesChildren && !own) return;
     for (const auto& link : AQuery.Children) {
         const TAtosPessoalQuery& child = link.Query();
         for (const auto& item : FamilyChildOf(ARow.GetMeta(), link.Collection).Of(ARow))
@@ -185,7 +188,7 @@ std::string TAtosPessoalFamilyDAO::SelectText(const TAtosPessoalQuery& AQuery) {
     };
     for (const char* c : AQuery.Columns) add(c);
     for (const auto& f : AQuery.Model().Fields)
-        if (f.Marshalled) add(platform::text::Upper(f.Column()));
+        if (f.Marshalled && (!f.Props || f.Props->SelectField)) add(platform::text::Upper(f.Column()));
     sql += " FROM " + std::string(AQuery.Procedure) + "(:CODIGO_UG, :INICIO, :FIM";
     for (size_t i = 0; i < AQuery.Args.size(); ++i) sql += ", :A" + std::to_string(i + 1);
     sql += ") SEL";
@@ -197,12 +200,18 @@ TChildItems TAtosPessoalFamilyDAO::Read(const TAtosPessoalQuery& AQuery, const T
                                         const TModelBase* AParent) {
     try {
         TAtosPessoalCall call = ACall;
+        if (AParent) call.Ancestors.push_back(AParent);
         call.Args = FamilyArgValues(AQuery, ACall, AParent);
         auto ds = call.Connection->GetDataSet(SelectText(AQuery), false);
         ds->addParameter("CODIGO_UG", TValue::Text(call.CodigoUG));
         ds->addParameter("INICIO", TValue::Date(call.Inicio));
         ds->addParameter("FIM", TValue::Date(call.Fim));
-        for (size_t i = 0; i < call.Args.size(); ++i) ds->addParameter("A" + std::to_string(i + 1), TValue::Int(call.Args[i]));
+        for (size_t i = 0; i < call.Args.size(); ++i) {
+            const TAtosPessoalArg& arg = AQuery.Args[i];
+            ds->addParameter("A" + std::to_string(i + 1), arg.Kind == TAtosPessoalArg::TKind::Computed
+                                                               ? arg.Compute(call)
+                                                               : TValue::Int(call.Args[i]));
+        }
         ds->open();
         auto& d = ds->DataSet();
         const TModelMeta& meta = AQuery.Model();
@@ -215,10 +224,13 @@ TChildItems TAtosPessoalFamilyDAO::Read(const TAtosPessoalQuery& AQuery, const T
             rows.push_back(std::move(row));
         }
         if (AQuery.AfterFill) AQuery.AfterFill(call, rows);
+        const unsigned version = call.Version == TeZavodoVersion::tevV1 ? 1u : 2u;
         for (auto& row : rows) {
             for (const auto& link : AQuery.Children)
-                FamilyChildOf(meta, link.Collection).Of(*row) = Read(link.Query(), ACall, row.get());
+                if (!(link.SkipVersions & version))
+                    FamilyChildOf(meta, link.Collection).Of(*row) = Read(link.Query(), call, row.get());
             Totalizar(*row);
+            if (AQuery.Totalizar) AQuery.Totalizar(*row);
         }
         return rows;
     } catch (const std::logic_error&) {

@@ -22,16 +22,22 @@
 #include <vector>
 
 // A further argument of a procedure, after the unit code, the window start and the window end.
+struct TAtosPessoalCall;
 struct TAtosPessoalArg {
-    enum class TKind { RequestId, Parent, Constant, Version };
+    enum class TKind { RequestId, Parent, Constant, Version, Computed };
     TKind Kind = TKind::Constant;
     const char* Column = nullptr;  // Parent: the parent row's column ("EZAVODO_PENSAO_ID")
     int32_t Value = 0;             // Constant
+    // Computed: a value of any type from the call and the rows above (ACall.Ancestors, the parent last).
+    TValue (*Compute)(const TAtosPessoalCall& ACall) = nullptr;
 
     static TAtosPessoalArg Id() { return {TKind::RequestId, nullptr, 0}; }  // the query key "id", 0 without it
     static TAtosPessoalArg Parent(const char* AColumn) { return {TKind::Parent, AColumn, 0}; }
     static TAtosPessoalArg Constant(int32_t AValue) { return {TKind::Constant, nullptr, AValue}; }
     static TAtosPessoalArg Version() { return {TKind::Version, nullptr, 0}; }  // the eZavodo version, 1 or 2
+    static TAtosPessoalArg Computed(TValue (*ACompute)(const TAtosPessoalCall&)) {
+        return {TKind::Computed, nullptr, 0, ACompute};
+    }
 };
 
 // One procedure call of a run: what every call shares and the further argument values of this one.
@@ -42,15 +48,19 @@ struct TAtosPessoalCall {
     TDateTime Inicio = 0;
     TDateTime Fim = 0;
     int32_t ID = 0;               // the request's "id"
-    std::vector<int32_t> Args;    // the values of the query's further arguments
+    std::vector<int32_t> Args;    // the values of the query's further arguments (0 for a computed one)
+    std::vector<const TModelBase*> Ancestors;  // the rows above the query's, the root first, the parent last
 };
 
 struct TAtosPessoalQuery;
 
 // A child collection read per row: the parent's collection (its JSON name) and the child's query.
 struct TAtosPessoalChild {
+    // The eZavodo versions for which the collection is not read (it stays empty).
+    enum : unsigned { AllVersions = 0, NotInV1 = 1u, OnlyInV1 = 2u };
     const char* Collection;
     const TAtosPessoalQuery& (*Query)();
+    unsigned SkipVersions = AllVersions;  // bit 0: eZavodo version 1, bit 1: any other version
 };
 
 // A column of a control row: the value of the row's field (column name) goes to the control column.
@@ -60,6 +70,7 @@ struct TAtosPessoalControlId {
 };
 
 using TAtosPessoalAfterFill = void (*)(const TAtosPessoalCall& ACall, TChildItems& ARows);
+using TAtosPessoalTotalizar = void (*)(TModelBase& ARow);
 
 struct TAtosPessoalQuery {
     const char* Procedure;                     // "SP_EZAVODO_DTO_APO"
@@ -71,6 +82,10 @@ struct TAtosPessoalQuery {
     // Control rows of its acknowledged rows: none when empty; a row gets one only when its first id is > 0.
     std::vector<TAtosPessoalControlId> Control;
     TAtosPessoalAfterFill AfterFill = nullptr;  // the family's own step after the fill (documents)
+    // The family's own counts of a row, after its children are attached and the count fields set.
+    TAtosPessoalTotalizar Totalizar = nullptr;
+    // The children's control rows only under a row that got its own.
+    bool ControlGatesChildren = false;
 };
 
 struct TAtosPessoalFamilyDef {
@@ -113,7 +128,7 @@ public:
     // Raises unless the unit is one of the token's entity's (PYX_ENTIDADE_SEFIP).
     static void CheckUnit(const TRecParamsAtosPessoal& AParams, const std::string& ACodigoUG);
     // The SELECT of a query: base columns, the query's columns, one column per payload field, the count
-    // fields included; ":CODIGO_UG, :INICIO, :FIM" and ":A1".. as markers.
+    // fields included (a field flagged NotSelect is filled by the family, never read); ":CODIGO_UG, :INICIO, :FIM" and ":A1".. as markers.
     static std::string SelectText(const TAtosPessoalQuery& AQuery);
     // The rows of a query for a call (every value bound), each with its children attached and counted.
     static TChildItems Read(const TAtosPessoalQuery& AQuery, const TAtosPessoalCall& ACall,
