@@ -1,0 +1,352 @@
+// The public-exam families on the running server, against the fake eZavodo: one test shape over the four
+// families (exams, notices, calls, complementary results). Each family case fills the sample tables of its
+// procedures with a tree of rows (and rows of other parents that the bound arguments must leave out) and
+// says, per route version, the exact payloads its field tables give and the control rows eZavodo's
+// acknowledgement must leave; then the rules of each family that the shape does not show.
+#include "Zedirivez/connections/FunctionsDatabase.h"
+#include "Zedirivez/Horse/ezavodo/ezavodo_configControllerClass.h"
+#include "Zedirivez/lib/ServerConfig.h"
+#include "platform/web/WorkerPool.h"
+#include "src/v2/eZavodo/AtosPessoal/ControllerClass.h"
+#include "tests/ezavodo/AtosPessoalSupport.h"
+#include "tests/fakes/ServerFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+
+using namespace testing_support;
+using json = nlohmann::ordered_json;
+
+namespace {
+
+const auto* env = ::testing::AddGlobalTestEnvironment(new TServerEnvironment(
+    nullptr, std::string("EzavodoCodigoAcesso=") + kApCodigoAcesso + "\r\nEzavodoSenha=" + kApSenha +
+                 "\r\nEzavodoUrlProducao=" + Ezv().BaseUrl() + "\r\nShowLogs=1\r\nHubRetryPause=0\r\n"));
+
+// ---- sample rows and what the payload makes of them ------------------------------------------------------
+
+// The versions of eZavodo that send a key: the "api/v2" route gives version 1, "api/v3" version 2.
+enum TOnly { kBoth = 0, kV1 = 1, kV2 = 2 };
+const char* const kRoutes[] = {"v2", "v3"};
+
+// One column of a field table: JSON key, procedure column, integer or text, the versions that send it.
+struct TCol {
+    const char* key;
+    const char* column;
+    bool integer;
+    int only = kBoth;
+};
+
+bool Sends(int AOnly, int AVersion) { return AOnly == kBoth || AOnly == AVersion + 1; }
+
+std::string Literal(const json& AValue) {
+    if (AValue.is_null()) return "NULL";
+    if (AValue.is_string()) return "'" + AValue.get<std::string>() + "'";
+    return AValue.dump();
+}
+
+// A sample row: its column values, and its JSON for each route version (index 0: "api/v2", 1: "api/v3").
+struct TSample {
+    std::vector<std::pair<std::string, std::string>> values;
+    json v[2] = {json::object(), json::object()};
+
+    // The value the send must put in place of the procedure's (counts).
+    TSample& Expect(const char* AKey, const json& AValue) {
+        for (auto& j : v)
+            if (j.contains(AKey)) j[AKey] = AValue;
+        return *this;
+    }
+    // A child array, in the versions that send it; an empty one is left out.
+    TSample& Attach(const char* AKey, const std::vector<TSample>& AItems, int AOnly = kBoth) {
+        for (int i = 0; i < 2; ++i) {
+            if (!Sends(AOnly, i) || AItems.empty()) continue;
+            json items = json::array();
+            for (const auto& item : AItems) items.push_back(item.v[i]);
+            v[i][AKey] = items;
+        }
+        return *this;
+    }
+};
+
+// A row of unit 42 in January 2025 inserted into `ATable`: every column of the field table from the seed
+// (integers seed * 100 + position, texts "t<seed>_<position>") unless `ASet` gives it (a NULL integer is
+// sent as null, a NULL text not at all), then the further columns (ids, parents).
+TSample Row(const char* ATable, const std::vector<TCol>& ACols, int ASeed, const std::map<std::string, json>& ASet = {},
+            const std::map<std::string, json>& AFurther = {}) {
+    TSample s;
+    s.values = {{"CODIGO_UG", "'42'"}, {"REMESSA_ORIGEM_SIGLA", "'S" + std::to_string(ASeed) + "'"},
+                {"ID", std::to_string(ASeed)}, {"REFERENCIA", "'2025-01-10'"}, {"ENTIDADE_ID", "1"}};
+    for (size_t i = 0; i < ACols.size(); ++i) {
+        const TCol& c = ACols[i];
+        auto it = ASet.find(c.column);
+        json value = it != ASet.end() ? it->second
+                     : c.integer      ? json(ASeed * 100 + static_cast<int>(i))
+                                      : json("t" + std::to_string(ASeed) + "_" + std::to_string(i));
+        s.values.push_back({c.column, Literal(value)});
+        for (int version = 0; version < 2; ++version)
+            if (Sends(c.only, version) && !(value.is_null() && !c.integer)) s.v[version][c.key] = value;
+    }
+    for (const auto& [column, value] : AFurther) s.values.push_back({column, Literal(value)});
+    std::string columns, values;
+    for (auto& [c, v] : s.values) {
+        columns += (columns.empty() ? "" : ", ") + c;
+        values += (values.empty() ? "" : ", ") + v;
+    }
+    Sql(std::string("INSERT INTO ") + ATable + " (" + columns + ") VALUES (" + values + ")");
+    return s;
+}
+
+// What a family's run must post and leave, per route version: the bodies in order and the control rows
+// ("COLUMN=id ..." of their non-null ids, sorted).
+struct TExpected {
+    std::vector<json> posts[2];
+    std::vector<std::string> control[2];
+};
+
+std::vector<std::string> Sorted(std::vector<std::string> AItems) {
+    std::sort(AItems.begin(), AItems.end());
+    return AItems;
+}
+
+const char* const kControlIds[] = {"CONCURSO_ID", "CONCURSO_VAGA_ID", "CONCURSO_INSCRICAO_ID",
+                                   "CONCURSO_CONVOCACAO_ID", "CONCURSO_PUBL_ID"};
+
+// The control rows written, each as its ids; every one at the end of January under one submission of the run.
+std::vector<std::string> ControlRows() {
+    std::vector<std::string> out;
+    auto ds = TLibFunctionsDatabase::newConnection()->GetDataSet(
+        "SELECT C.*, CAST(C.REFERENCIA AS VARCHAR(10)) AS REF FROM EZAVODO_REMESSA_CTR C", true);
+    auto& d = ds->DataSet();
+    for (d.First(); !d.Eof(); d.Next()) {
+        std::string row;
+        for (const char* id : kControlIds)
+            if (!d.FieldByName(id).IsNull()) row += std::string(row.empty() ? "" : " ") + id + "=" + d.FieldByName(id).AsString();
+        EXPECT_EQ(d.FieldByName("REF").AsString(), "2025-01-31") << row;
+        EXPECT_EQ(d.FieldByName("STATUS").AsInteger(), 1) << row;
+        EXPECT_GT(d.FieldByName("EZAVODO_REMESSA_ID").AsInteger(), 0) << row;
+        out.push_back(row);
+    }
+    return Sorted(out);
+}
+
+std::vector<TEzavodoCall> Posts() {
+    std::vector<TEzavodoCall> out;
+    for (auto& c : Ezv().Calls())
+        if (c.path != "/autenticacao/login") out.push_back(c);
+    return out;
+}
+
+std::string Route(const std::string& AVersion, const std::string& AResource, const std::string& AQuery) {
+    return "/api/" + AVersion + "/nimbrel/ezavodo/pyx/atospessoal/" + AResource + "/enviar/42" + AQuery;
+}
+
+const char* const kSampleTables[] = {"EZAVODO_DTO_CON_AMOSTRA", "EZAVODO_DTO_ESP_AMOSTRA", "EZAVODO_DTO_RES_CON_AMOSTRA",
+                                     "EZAVODO_DTO_RES_RSV_AMOSTRA", "EZAVODO_DTO_RSV_VAG_ESP_AMOSTRA",
+                                     "EZAVODO_DTO_DOC_PUB_AMOSTRA"};
+
+class Exams : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TServerSettings::Ambiente = 0;
+        TEzavodoConfigControllerClass::ClearCache();
+        Ezv().Clear();
+        Ezv().Credentials(kApCodigoAcesso, kApSenha);
+        Ezv().Unit("42", "tok-prod-42");
+        Sql("DELETE FROM EZAVODO_CONFIG WHERE COD_UG = 42");
+        Sql("INSERT INTO EZAVODO_CONFIG (COD_UG, NOME, TOKEN_HOMOLOGACAO, TOKEN_PRODUCAO, AMBIENTE) VALUES "
+            "(42, 'Unidade 42', 'tok-homo-42', 'tok-prod-42', 0)");
+        for (const char* table : {"EZAVODO_REMESSA", "EZAVODO_REMESSA_CTR", "EZAVODO_REMESSA_LOG", "PYX_ENTIDADE_SEFIP"})
+            Sql(std::string("DELETE FROM ") + table);
+        for (const char* table : kSampleTables) Sql(std::string("DELETE FROM ") + table);
+        Sql("INSERT INTO PYX_ENTIDADE_SEFIP (ES_CODIGO, CODIGO_UG) VALUES (1, '42')");
+        horse::TWorkerPools::Pool("log").WaitIdle();
+    }
+    void TearDown() override { ASSERT_TRUE(TAtosPessoalController::WaitIdle(30000)); }
+};
+
+// ---- the field tables ----------------------------------------------------------------------------------
+
+const std::vector<TCol> kConcurso = {
+    {"dataHomologacaoResultado", "DATAHOMOLOGACAORESULTADO", false},
+    {"dataValidadeConcurso", "DATAVALIDADECONCURSO", false, kV1},
+    {"numeroEdital", "NUMEROEDITAL", false},
+    {"tipoEdital", "TIPOEDITAL", true, kV1},
+    {"quantidadeAprovadosPorTipoReservaVagasPortadorDeficiencia", "QTDEAPROVADOSDEFICIENTE", true, kV1},
+    {"quantidadeAprovadosTipoReservaVagasAfrodescendente", "QTDEAPROVADOSAFRODESCENDENTE", true, kV1},
+    {"quantidadeAprovadosTipoReservaVagasIndio", "QTDEAPROVADOSINDIO", true, kV1},
+    {"quantidadeGeralAprovados", "QTDEGERALAPROVADOS", true},
+    {"quantidadeRegistrosEspecialidades", "QTDEREGISTROSESPECIALIDADES", true},
+    {"quantidadeAprovadosOpcaoReservaVagas", "QTDEAPROVADOSOPCAORESERVAVAGAS", true, kV2},
+};
+const std::vector<TCol> kEspecialidade = {
+    {"codigoCargo", "CODIGOCARGO", true},
+    {"dataHomologacao", "DATAHOMOLOGACAO", false},
+    {"dataInicioVigenciaCargo", "DATAINICIOVIGENCIACARGO", false},
+    {"descricaoEspecialidade", "DESCRICAOESPECIALIDADE", false},
+    {"descricaoHabilitacao", "DESCRICAOHABILITACAO", false},
+    {"idadeMaxima", "IDADEMAXIMA", true},
+    {"indicativoCadastroReserva", "INDICATIVOCADASTRORESERVA", false},
+    {"indicativoClausulaBarreira", "INDICATIVOCLAUSULABARREIRA", false, kV2},
+    {"indicativoHomologacaoParcial", "INDICATIVOHOMOLOGACAOPARCIAL", false, kV2},
+    {"localDistribuicaoVagas", "LOCALDISTRIBUICAOVAGAS", false},
+    {"notaCorteAprovacao", "NOTACORTEAPROVACAO", false},
+    {"numeroEspecialidade", "NUMEROESPECIALIDADE", true},
+    {"quantidadeVagasAfrodescendente", "QTDEVAGASAFRODESCENDENTE", true, kV1},
+    {"quantidadeVagasDeficiente", "QTDEVAGASDEFICIENTE", true, kV1},
+    {"quantidadeVagasGeral", "QTDEVAGASGERAL", true},
+    {"quantidadeVagasIndios", "QTDEVAGASINDIOS", true, kV1},
+    {"tipoDistribuicaoVagas", "TIPODISTRIBUICAOVAGAS", true},
+    {"tipoEscolaridade", "TIPOESCOLARIDADE", true},
+    {"tipoQuadro", "TIPOQUADRO", true},
+};
+const std::vector<TCol> kResultado = {
+    {"cpfAprovado", "CPFAPROVADO", false},
+    {"nomeAprovado", "NOMEAPROVADO", false},
+    {"notaFinalAprovado", "NOTAFINALAPROVADO", false},
+    {"numeroInscricao", "NUMEROINSCRICAO", false},
+    {"ordemClassificacaoGeral", "ORDEMCLASSIFICACAOGERAL", true},
+    {"ordemClassificacaoReserva", "ORDEMCLASSIFICACAORESERVA", true, kV1},
+    {"tipoReservaVaga", "TIPORESERVAVAGA", true, kV1},
+};
+const std::vector<TCol> kResultadoReserva = {
+    {"ordemClassificacaoReserva", "ORDEMCLASSIFICACAORESERVA", true},
+    {"tipoReservaVaga", "TIPORESERVAVAGA", true},
+};
+const std::vector<TCol> kReservaVagas = {
+    {"percentualVagasReserva", "PERCENTUALVAGASRESERVA", false},
+    {"tipoReservaVaga", "TIPORESERVAVAGA", true},
+};
+const std::vector<TCol> kDocumento = {
+    {"arquivo", "ARQUIVO", false},
+    {"codigoNaturezaArquivo", "CODIGONATUREZAARQUIVO", false},
+    {"nomeArquivo", "NOMEARQUIVO", false},
+};
+
+// ---- the families' trees -------------------------------------------------------------------------------
+
+// A result of exam vacancy `cv`: registration `ci`, general rank `rank`, kind of reserved vacancy `kind`.
+TSample Resultado(int seed, int cv, int ci, int rank, const json& kind) {
+    return Row("EZAVODO_DTO_RES_CON_AMOSTRA", kResultado, seed, {{"ORDEMCLASSIFICACAOGERAL", rank}, {"TIPORESERVAVAGA", kind}},
+               {{"CV_CODIGO", cv}, {"CI_CODIGO", ci}, {"APROVADOCLASSIFICADO", 1}});
+}
+TSample Reserva(int seed, int ci, int rank) {
+    return Row("EZAVODO_DTO_RES_RSV_AMOSTRA", kResultadoReserva, seed, {{"ORDEMCLASSIFICACAORESERVA", rank}},
+               {{"CI_CODIGO", ci}});
+}
+TSample Especialidade(int seed, int exam, int cv, int cargo) {
+    return Row("EZAVODO_DTO_ESP_AMOSTRA", kEspecialidade, seed, {{"CODIGOCARGO", cargo}},
+               {{"CONCURSO_ID", exam}, {"CV_CODIGO", cv}, {"QTDEAPROVADOSDEFICIENTE", 99}, {"QTDEGERALAPROVADOS", 99}});
+}
+// The result a speciality without candidates sends.
+TSample Placeholder() {
+    TSample s;
+    s.v[0] = {{"cpfAprovado", "00000000000"}, {"nomeAprovado", "sem candidatos"}, {"notaFinalAprovado", "001.0000"},
+              {"numeroInscricao", "1"}, {"ordemClassificacaoGeral", 1}, {"ordemClassificacaoReserva", nullptr},
+              {"tipoReservaVaga", nullptr}};
+    s.v[1] = s.v[0];
+    s.v[1].erase("ordemClassificacaoReserva");
+    s.v[1].erase("tipoReservaVaga");
+    return s;
+}
+
+// Exams 0 (one speciality and candidate, no control rows at all), 5 (three specialities: two with candidates,
+// one of them without a vacancy id, and one without candidates; two documents; two reserved vacancies) and
+// 7 (no specialities); rows of exam 99, vacancy 98 and registration 97 that no argument selects.
+TExpected ConcursoTree() {
+    TExpected e;
+    // Exam 0.
+    TSample r0 = Resultado(60, 61, 611, 1, 1);
+    TSample s0 = Especialidade(61, 0, 61, 1).Attach("resultadosConcurso", {r0});
+    TSample exam0 = Row("EZAVODO_DTO_CON_AMOSTRA", kConcurso, 1, {}, {{"CONCURSO_ID", 0}});
+    exam0.Attach("especialidades", {s0});
+    exam0.Expect("quantidadeAprovadosPorTipoReservaVagasPortadorDeficiencia", 1)
+        .Expect("quantidadeAprovadosTipoReservaVagasAfrodescendente", 0)
+        .Expect("quantidadeAprovadosTipoReservaVagasIndio", 0)
+        .Expect("quantidadeGeralAprovados", 1)
+        .Expect("quantidadeRegistrosEspecialidades", 1)
+        .Expect("quantidadeAprovadosOpcaoReservaVagas", 1);
+    // Exam 5: speciality 51 (position 2) with candidates 512 (rank 1, kind 1), 511 (rank 2, kind 2, two
+    // reserved rankings) and one without registration (rank 3, no kind); speciality without vacancy id
+    // (position 1) with candidate 521 (kind 3); speciality 53 (position 3) without candidates.
+    TSample r511 = Resultado(11, 51, 511, 2, 2);
+    TSample r512 = Resultado(12, 51, 512, 1, 1);
+    TSample r510 = Resultado(10, 51, 0, 3, nullptr);
+    TSample k2 = Reserva(22, 511, 5);
+    TSample k1 = Reserva(21, 511, 4);
+    r511.Attach("resultadoReservaVagas", {k1, k2}, kV2);
+    TSample s51 = Especialidade(51, 5, 51, 2).Attach("resultadosConcurso", {r512, r511, r510});
+    TSample r521 = Resultado(13, 0, 521, 1, 3);
+    TSample s50 = Especialidade(50, 5, 0, 1).Attach("resultadosConcurso", {r521});
+    TSample s53 = Especialidade(53, 5, 53, 3).Attach("resultadosConcurso", {Placeholder()});
+    TSample d2 = Row("EZAVODO_DTO_DOC_PUB_AMOSTRA", kDocumento, 32, {}, {{"CONCURSO_ID", 5}, {"EXT_LEI_CODIGO", 902}, {"EXT_ARQ_NOMEARQPDF", "b"}});
+    TSample d1 = Row("EZAVODO_DTO_DOC_PUB_AMOSTRA", kDocumento, 31, {}, {{"CONCURSO_ID", 5}, {"EXT_LEI_CODIGO", 901}, {"EXT_ARQ_NOMEARQPDF", "a"}});
+    TSample v2 = Row("EZAVODO_DTO_RSV_VAG_ESP_AMOSTRA", kReservaVagas, 42, {{"TIPORESERVAVAGA", 2}}, {{"CONCURSO_ID", 5}});
+    TSample v1 = Row("EZAVODO_DTO_RSV_VAG_ESP_AMOSTRA", kReservaVagas, 41, {{"TIPORESERVAVAGA", 1}}, {{"CONCURSO_ID", 5}});
+    TSample exam5 = Row("EZAVODO_DTO_CON_AMOSTRA", kConcurso, 2, {}, {{"CONCURSO_ID", 5}});
+    exam5.Attach("documentos", {d1, d2}, kV1).Attach("especialidades", {s50, s51, s53}).Attach("reservaVagasEspeciais", {v1, v2}, kV2);
+    exam5.Expect("quantidadeAprovadosPorTipoReservaVagasPortadorDeficiencia", 1)
+        .Expect("quantidadeAprovadosTipoReservaVagasAfrodescendente", 1)
+        .Expect("quantidadeAprovadosTipoReservaVagasIndio", 1)
+        .Expect("quantidadeGeralAprovados", 5)
+        .Expect("quantidadeRegistrosEspecialidades", 3)
+        .Expect("quantidadeAprovadosOpcaoReservaVagas", 3);
+    // Exam 7: no specialities; the approved-for-any-reservation count stays the procedure's.
+    TSample exam7 = Row("EZAVODO_DTO_CON_AMOSTRA", kConcurso, 3, {{"QTDEAPROVADOSOPCAORESERVAVAGAS", 7}}, {{"CONCURSO_ID", 7}});
+    exam7.Expect("quantidadeAprovadosPorTipoReservaVagasPortadorDeficiencia", 0)
+        .Expect("quantidadeAprovadosTipoReservaVagasAfrodescendente", 0)
+        .Expect("quantidadeAprovadosTipoReservaVagasIndio", 0)
+        .Expect("quantidadeGeralAprovados", 0)
+        .Expect("quantidadeRegistrosEspecialidades", 0);
+    // Rows no argument selects.
+    Especialidade(90, 99, 90, 1);
+    Resultado(91, 98, 912, 1, 1);
+    Reserva(92, 97, 1);
+    Row("EZAVODO_DTO_RSV_VAG_ESP_AMOSTRA", kReservaVagas, 93, {}, {{"CONCURSO_ID", 99}});
+    Row("EZAVODO_DTO_DOC_PUB_AMOSTRA", kDocumento, 94, {}, {{"CONCURSO_ID", 99}, {"EXT_LEI_CODIGO", 903}});
+    for (int i = 0; i < 2; ++i) e.posts[i] = {exam0.v[i], exam5.v[i], exam7.v[i]};
+    e.control[1] = Sorted({"CONCURSO_ID=5", "CONCURSO_VAGA_ID=51", "CONCURSO_INSCRICAO_ID=511", "CONCURSO_INSCRICAO_ID=512",
+                           "CONCURSO_VAGA_ID=53", "CONCURSO_ID=7"});
+    e.control[0] = e.control[1];
+    e.control[0].push_back("CONCURSO_PUBL_ID=901");
+    e.control[0].push_back("CONCURSO_PUBL_ID=902");
+    e.control[0] = Sorted(e.control[0]);
+    return e;
+}
+
+struct TFamilyCase {
+    const char* name;
+    const char* resource;
+    const char* path;
+    TExpected (*tree)();
+};
+
+const TFamilyCase kFamilies[] = {
+    {"exam", "concurso", "/atosdepessoal/concurso/enviar", ConcursoTree},
+};
+
+// ---- the shape ------------------------------------------------------------------------------------------
+
+TEST_F(Exams, FamiliesSendTheirTreesWithCountsAndLeaveTheirControlRowsUnderBothVersions) {
+    for (const TFamilyCase& family : kFamilies) {
+        for (int version = 0; version < 2; ++version) {
+            SetUp();
+            const TExpected expected = family.tree();
+            auto res = ApiClient()->Get(Route(kRoutes[version], family.resource, "?ref=20250115"));
+            ASSERT_TRUE(res) << family.name;
+            ASSERT_EQ(res->status, 200) << family.name << " " << kRoutes[version] << " " << res->body;
+            const auto posts = Posts();
+            ASSERT_EQ(posts.size(), expected.posts[version].size()) << family.name << " " << kRoutes[version];
+            for (size_t i = 0; i < posts.size(); ++i) {
+                EXPECT_EQ(posts[i].path, std::string(version == 1 ? "/v2" : "") + family.path) << family.name;
+                EXPECT_EQ(posts[i].body, expected.posts[version][i].dump())
+                    << family.name << " " << kRoutes[version] << " item " << i;
+            }
+            EXPECT_EQ(ControlRows(), expected.control[version]) << family.name << " " << kRoutes[version];
+        }
+    }
+}
+
+}  // namespace
