@@ -143,9 +143,10 @@ std::string Route(const std::string& AVersion, const std::string& AResource, con
     return "/api/" + AVersion + "/nimbrel/ezavodo/pyx/atospessoal/" + AResource + "/enviar/42" + AQuery;
 }
 
-const char* const kSampleTables[] = {"EZAVODO_DTO_CON_AMOSTRA", "EZAVODO_DTO_ESP_AMOSTRA", "EZAVODO_DTO_RES_CON_AMOSTRA",
-                                     "EZAVODO_DTO_RES_RSV_AMOSTRA", "EZAVODO_DTO_RSV_VAG_ESP_AMOSTRA",
-                                     "EZAVODO_DTO_DOC_PUB_AMOSTRA"};
+const char* const kSampleTables[] = {
+    "EZAVODO_DTO_CON_AMOSTRA",         "EZAVODO_DTO_ESP_AMOSTRA",         "EZAVODO_DTO_RES_CON_AMOSTRA",
+    "EZAVODO_DTO_RES_RSV_AMOSTRA",     "EZAVODO_DTO_RSV_VAG_ESP_AMOSTRA", "EZAVODO_DTO_DOC_PUB_AMOSTRA",
+    "EZAVODO_DTO_EDT_CON_AMOSTRA"};
 
 class Exams : public ::testing::Test {
 protected:
@@ -316,6 +317,44 @@ TExpected ConcursoTree() {
     return e;
 }
 
+
+const std::vector<TCol> kEdital = {
+    {"dataPublicacao", "DATAPUBLICACAO", false},
+    {"dataValidadeConcurso", "DATAVALIDADECONCURSO", false},
+    {"numeroContrato", "NUMEROCONTRATO", false},
+    {"numeroEdital", "NUMEROEDITAL", false},
+    {"tipoEdital", "TIPOEDITAL", true},
+    // The procedure's column of another name: read, never sent; the count is the documents'.
+    {"quantidadeRegistrosDocumentosConcurso", "QTDEREGISTROSDOCUMENTOS", true},
+};
+
+TSample Documento(int seed, int exam, int id, const char* order) {
+    return Row("EZAVODO_DTO_DOC_PUB_AMOSTRA", kDocumento, seed, {},
+               {{"CONCURSO_ID", exam}, {"EXT_LEI_CODIGO", id}, {"EXT_ARQ_NOMEARQPDF", order}});
+}
+
+// Notices (inserted against the order of their numbers) of exam 5 with three documents, of exam 0 with one
+// (no control rows) and of exam 8 without documents; a document of exam 99.
+TExpected EditalTree() {
+    TExpected e;
+    TSample n2 = Row("EZAVODO_DTO_EDT_CON_AMOSTRA", kEdital, 2, {}, {{"CONCURSO_ID", 0}});
+    n2.Attach("documentos", {Documento(24, 0, 904, "a")}).Expect("quantidadeRegistrosDocumentosConcurso", 1);
+    TSample n3 = Row("EZAVODO_DTO_EDT_CON_AMOSTRA", kEdital, 3, {}, {{"CONCURSO_ID", 8}});
+    n3.Expect("quantidadeRegistrosDocumentosConcurso", 0);
+    TSample d3 = Documento(23, 5, 903, "c");
+    TSample d1 = Documento(21, 5, 901, "a");
+    TSample d2 = Documento(22, 5, 902, "b");
+    TSample n1 = Row("EZAVODO_DTO_EDT_CON_AMOSTRA", kEdital, 1, {}, {{"CONCURSO_ID", 5}});
+    n1.Attach("documentos", {d1, d2, d3}).Expect("quantidadeRegistrosDocumentosConcurso", 3);
+    Documento(29, 99, 909, "a");
+    for (int i = 0; i < 2; ++i) {
+        e.posts[i] = {n1.v[i], n2.v[i], n3.v[i]};
+        e.control[i] = Sorted({"CONCURSO_ID=5", "CONCURSO_PUBL_ID=901", "CONCURSO_PUBL_ID=902", "CONCURSO_PUBL_ID=903",
+                               "CONCURSO_ID=8"});
+    }
+    return e;
+}
+
 struct TFamilyCase {
     const char* name;
     const char* resource;
@@ -325,6 +364,7 @@ struct TFamilyCase {
 
 const TFamilyCase kFamilies[] = {
     {"exam", "concurso", "/atosdepessoal/concurso/enviar", ConcursoTree},
+    {"notice", "editalconcurso", "/atosdepessoal/editalconcurso/enviar", EditalTree},
 };
 
 // ---- the shape ------------------------------------------------------------------------------------------

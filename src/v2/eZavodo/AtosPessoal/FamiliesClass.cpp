@@ -2,12 +2,14 @@
 #include "src/v2/eZavodo/AtosPessoal/Controller/AposentadoriaDTOClass.h"
 #include "src/v2/eZavodo/AtosPessoal/Controller/PensaoDTOClass.h"
 #include "src/v2/eZavodo/AtosPessoal/Controller/ConcursoDTOClass.h"
+#include "src/v2/eZavodo/AtosPessoal/Controller/EditalConcursoDTOClass.h"
 
 const std::vector<const TAtosPessoalFamilyDef*>& TAtosPessoalFamilies::Product() {
     static const std::vector<const TAtosPessoalFamilyDef*> families = {
         &TAposentadoriaDTO_Controller::Family(),
         &TPensaoDTO_Controller::Family(),
         &TConcursoDTO_Controller::Family(),
+        &TEditalConcursoDTO_Controller::Family(),
     };
     return families;
 }
