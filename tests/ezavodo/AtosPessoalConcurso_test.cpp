@@ -146,7 +146,8 @@ std::string Route(const std::string& AVersion, const std::string& AResource, con
 const char* const kSampleTables[] = {
     "EZAVODO_DTO_CON_AMOSTRA",         "EZAVODO_DTO_ESP_AMOSTRA",         "EZAVODO_DTO_RES_CON_AMOSTRA",
     "EZAVODO_DTO_RES_RSV_AMOSTRA",     "EZAVODO_DTO_RSV_VAG_ESP_AMOSTRA", "EZAVODO_DTO_DOC_PUB_AMOSTRA",
-    "EZAVODO_DTO_EDT_CON_AMOSTRA"};
+    "EZAVODO_DTO_EDT_CON_AMOSTRA",     "EZAVODO_DTO_CNV_CON_AMOSTRA",     "EZAVODO_DTO_CNV_CON_ESP_AMOSTRA",
+    "EZAVODO_DTO_CNV_CON_COM_AMOSTRA"};
 
 class Exams : public ::testing::Test {
 protected:
@@ -355,6 +356,75 @@ TExpected EditalTree() {
     return e;
 }
 
+const std::vector<TCol> kConvocacao = {
+    {"dataConvocacao", "DATACONVOCACAO", false},
+    {"numeroEdital", "NUMEROEDITAL", false},
+    {"quantidadeRegistrosConvocados", "QUANTIDADEREGISTROSCONVOCADOS", true},
+};
+const std::vector<TCol> kConvocacaoEspecialidade = {
+    {"codigoCargo", "CODIGOCARGO", true},
+    {"dataInicioVigenciaCargo", "DATAINICIOVIGENCIACARGO", false},
+    {"numeroEspecialidade", "NUMEROESPECIALIDADE", true},
+    {"tipoQuadro", "TIPOQUADRO", true},
+};
+const std::vector<TCol> kConvocado = {
+    {"cpfAprovado", "CPFAPROVADO", false},
+    {"numeroInscricao", "NUMEROINSCRICAO", false},
+    {"ordemClassificacao", "ORDEMCLASSIFICACAO", true},
+    {"tipoConvocacao", "TIPOCONVOCACAO", true},
+};
+
+TSample Convocacao(int seed, int exam, const char* date) {
+    return Row("EZAVODO_DTO_CNV_CON_AMOSTRA", kConvocacao, seed, {{"DATACONVOCACAO", date}}, {{"CONCURSO_ID", exam}});
+}
+TSample ConvocacaoEspecialidade(int seed, int exam, int cv, const char* date) {
+    return Row("EZAVODO_DTO_CNV_CON_ESP_AMOSTRA", kConvocacaoEspecialidade, seed, {},
+               {{"CONCURSO_ID", exam}, {"CV_CODIGO", cv}, {"DATA_CONVOCACAO", date}});
+}
+TSample Convocado(int seed, int exam, int cv, int ci, const char* date) {
+    return Row("EZAVODO_DTO_CNV_CON_COM_AMOSTRA", kConvocado, seed, {},
+               {{"CONCURSO_ID", exam}, {"CV_CODIGO", cv}, {"CI_CODIGO", ci}, {"CONCURSO_CONVOCACAO_ID", 7000 + seed},
+                {"DATA_CONVOCACAO", date}});
+}
+
+// Calls of exam 5 on 10/03/2025 (vacancy 52 with candidates 522 and one without registration, a speciality
+// without vacancy id with candidate 501, vacancy 53 without candidates) and on 01/02/2025 (vacancy 52 with
+// candidate 523); a call of exam 0 whose date is no AAAA-MM-DD (its children are those of 30/12/1899, with
+// no control rows); a speciality and a candidate of another date. eZavodo version 1 reads no children.
+TExpected ConvocacaoTree() {
+    TExpected e;
+    TSample a = Convocacao(1, 5, "2025-03-10");
+    TSample a52 = ConvocacaoEspecialidade(21, 5, 52, "2025-03-10");
+    a52.Attach("convocacoes", {Convocado(30, 5, 52, 0, "2025-03-10"), Convocado(31, 5, 52, 522, "2025-03-10")});
+    TSample a53 = ConvocacaoEspecialidade(23, 5, 53, "2025-03-10");
+    TSample a0 = ConvocacaoEspecialidade(20, 5, 0, "2025-03-10");
+    a0.Attach("convocacoes", {Convocado(32, 5, 0, 501, "2025-03-10")});
+    TSample b = Convocacao(2, 5, "2025-02-01");
+    TSample b52 = ConvocacaoEspecialidade(24, 5, 52, "2025-02-01");
+    TSample c523 = Convocado(33, 5, 52, 523, "2025-02-01");
+    b52.Attach("convocacoes", {c523});
+    TSample c = Convocacao(3, 0, "10/03/2025");
+    TSample c61 = ConvocacaoEspecialidade(25, 0, 61, "1899-12-30");
+    c61.Attach("convocacoes", {Convocado(34, 0, 61, 611, "1899-12-30")});
+    ConvocacaoEspecialidade(26, 5, 54, "2025-03-11");
+    Convocado(35, 5, 52, 524, "2025-03-11");
+    for (int i = 0; i < 2; ++i) {
+        for (TSample* call : {&a, &b, &c}) call->Expect("quantidadeRegistrosConvocados", 0);
+        e.posts[i] = {c.v[i], b.v[i], a.v[i]};
+    }
+    // Version 2: the trees and their totals.
+    c.Attach("especialidades", {c61}, kV2).Expect("quantidadeRegistrosConvocados", 1);
+    b.Attach("especialidades", {b52}, kV2).Expect("quantidadeRegistrosConvocados", 1);
+    a.Attach("especialidades", {a0, a52, a53}, kV2).Expect("quantidadeRegistrosConvocados", 3);
+    e.posts[1] = {c.v[1], b.v[1], a.v[1]};
+    e.control[0] = {"CONCURSO_ID=5", "CONCURSO_ID=5"};
+    e.control[1] = Sorted({"CONCURSO_ID=5", "CONCURSO_ID=5", "CONCURSO_ID=5 CONCURSO_VAGA_ID=52",
+                           "CONCURSO_ID=5 CONCURSO_VAGA_ID=52 CONCURSO_INSCRICAO_ID=522 CONCURSO_CONVOCACAO_ID=7031",
+                           "CONCURSO_ID=5 CONCURSO_VAGA_ID=53", "CONCURSO_ID=5 CONCURSO_VAGA_ID=52",
+                           "CONCURSO_ID=5 CONCURSO_VAGA_ID=52 CONCURSO_INSCRICAO_ID=523 CONCURSO_CONVOCACAO_ID=7033"});
+    return e;
+}
+
 struct TFamilyCase {
     const char* name;
     const char* resource;
@@ -365,6 +435,7 @@ struct TFamilyCase {
 const TFamilyCase kFamilies[] = {
     {"exam", "concurso", "/atosdepessoal/concurso/enviar", ConcursoTree},
     {"notice", "editalconcurso", "/atosdepessoal/editalconcurso/enviar", EditalTree},
+    {"call", "convocacaoconcurso", "/atosdepessoal/convocacaoconcurso/enviar", ConvocacaoTree},
 };
 
 // ---- the shape ------------------------------------------------------------------------------------------

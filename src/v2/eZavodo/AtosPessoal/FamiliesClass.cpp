@@ -3,6 +3,7 @@
 #include "src/v2/eZavodo/AtosPessoal/Controller/PensaoDTOClass.h"
 #include "src/v2/eZavodo/AtosPessoal/Controller/ConcursoDTOClass.h"
 #include "src/v2/eZavodo/AtosPessoal/Controller/EditalConcursoDTOClass.h"
+#include "src/v2/eZavodo/AtosPessoal/Controller/ConvocacaoConcursoDTOClass.h"
 
 const std::vector<const TAtosPessoalFamilyDef*>& TAtosPessoalFamilies::Product() {
     static const std::vector<const TAtosPessoalFamilyDef*> families = {
@@ -10,6 +11,7 @@ const std::vector<const TAtosPessoalFamilyDef*>& TAtosPessoalFamilies::Product()
         &TPensaoDTO_Controller::Family(),
         &TConcursoDTO_Controller::Family(),
         &TEditalConcursoDTO_Controller::Family(),
+        &TConvocacaoConcursoDTO_Controller::Family(),
     };
     return families;
 }
