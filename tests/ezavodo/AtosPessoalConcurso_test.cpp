@@ -147,7 +147,8 @@ const char* const kSampleTables[] = {
     "EZAVODO_DTO_CON_AMOSTRA",         "EZAVODO_DTO_ESP_AMOSTRA",         "EZAVODO_DTO_RES_CON_AMOSTRA",
     "EZAVODO_DTO_RES_RSV_AMOSTRA",     "EZAVODO_DTO_RSV_VAG_ESP_AMOSTRA", "EZAVODO_DTO_DOC_PUB_AMOSTRA",
     "EZAVODO_DTO_EDT_CON_AMOSTRA",     "EZAVODO_DTO_CNV_CON_AMOSTRA",     "EZAVODO_DTO_CNV_CON_ESP_AMOSTRA",
-    "EZAVODO_DTO_CNV_CON_COM_AMOSTRA"};
+    "EZAVODO_DTO_CNV_CON_COM_AMOSTRA", "EZAVODO_DTO_RES_CON_COM_AMOSTRA", "EZAVODO_DTO_RES_CON_ESP_AMOSTRA",
+    "EZAVODO_DTO_RES_CON_DAD_AMOSTRA"};
 
 class Exams : public ::testing::Test {
 protected:
@@ -425,6 +426,81 @@ TExpected ConvocacaoTree() {
     return e;
 }
 
+const std::vector<TCol> kResultadoComplemento = {
+    {"numeroEdital", "NUMEROEDITAL", false},
+    {"quantidadeAprovadosOpcaoReservaVagas", "QTDEAPROVADOSOPCAORESERVAVAGAS", true},
+    {"quantidadeGeralAprovados", "QTDEGERALAPROVADOS", true},
+    {"quantidadeRegistrosEspecialidades", "QTDEREGISTROSESPECIALIDADES", true},
+};
+const std::vector<TCol> kResultadoEspecialidade = {
+    {"codigoCargo", "CODIGOCARGO", true},
+    {"dataHomologacao", "DATAHOMOLOGACAO", false},
+    {"dataInicioVigenciaCargo", "DATAINICIOVIGENCIACARGO", false},
+    {"numeroEspecialidade", "NUMEROESPECIALIDADE", true},
+    {"tipoQuadro", "TIPOQUADRO", true},
+};
+const std::vector<TCol> kResultadoDados = {
+    {"cpfAprovado", "CPFAPROVADO", false},
+    {"nomeAprovado", "NOMEAPROVADO", false},
+    {"notaFinalAprovado", "NOTAFINALAPROVADO", false},
+    {"numeroInscricao", "NUMEROINSCRICAO", false},
+    {"ordemClassificacaoGeral", "ORDEMCLASSIFICACAOGERAL", true},
+    {"tipoComplementoResultadoConcurso", "TIPOCOMPLEMENTORESULTADO", true},
+};
+
+TSample ResultadoComplemento(int seed, int exam) {
+    return Row("EZAVODO_DTO_RES_CON_COM_AMOSTRA", kResultadoComplemento, seed, {}, {{"CONCURSO_ID", exam}});
+}
+TSample ResultadoEspecialidade(int seed, int exam, int cv) {
+    return Row("EZAVODO_DTO_RES_CON_ESP_AMOSTRA", kResultadoEspecialidade, seed, {}, {{"CONCURSO_ID", exam}, {"CV_CODIGO", cv}});
+}
+TSample ResultadoDados(int seed, int cv, int ci, int rank) {
+    return Row("EZAVODO_DTO_RES_CON_DAD_AMOSTRA", kResultadoDados, seed, {{"ORDEMCLASSIFICACAOGERAL", rank}},
+               {{"CV_CODIGO", cv}, {"CI_CODIGO", ci}});
+}
+
+// Exam 5: vacancy 51 with candidates 512 (rank 1), 511 (rank 2, two rankings) and one without registration
+// (rank 3, one ranking: registration 0 is queried too), a speciality without vacancy id (candidate 501) and
+// vacancy 53 without candidates; exam 0 (no control rows) and exam 7 without specialities.
+TExpected ResultadoTree() {
+    TExpected e;
+    TSample x0 = ResultadoComplemento(2, 0);
+    TSample x61 = ResultadoEspecialidade(26, 0, 61);
+    x61.Attach("resultados", {ResultadoDados(36, 61, 611, 1)});
+    x0.Attach("especialidades", {x61})
+        .Expect("quantidadeAprovadosOpcaoReservaVagas", 0)
+        .Expect("quantidadeGeralAprovados", 1)
+        .Expect("quantidadeRegistrosEspecialidades", 1);
+    TSample r511 = ResultadoDados(31, 51, 511, 2);
+    TSample k3 = Reserva(42, 511, 3);
+    TSample k2 = Reserva(41, 511, 2);
+    r511.Attach("resultadoReservaVagas", {k2, k3});
+    TSample r510 = ResultadoDados(30, 51, 0, 3);
+    r510.Attach("resultadoReservaVagas", {Reserva(43, 0, 1)});
+    TSample s51 = ResultadoEspecialidade(21, 5, 51);
+    s51.Attach("resultados", {ResultadoDados(32, 51, 512, 1), r511, r510});
+    TSample s50 = ResultadoEspecialidade(20, 5, 0);
+    s50.Attach("resultados", {ResultadoDados(33, 0, 501, 1)});
+    TSample s53 = ResultadoEspecialidade(23, 5, 53);
+    TSample x5 = ResultadoComplemento(1, 5);
+    x5.Attach("especialidades", {s50, s51, s53})
+        .Expect("quantidadeAprovadosOpcaoReservaVagas", 3)
+        .Expect("quantidadeGeralAprovados", 4)
+        .Expect("quantidadeRegistrosEspecialidades", 3);
+    TSample x7 = ResultadoComplemento(3, 7);
+    x7.Expect("quantidadeAprovadosOpcaoReservaVagas", 0)
+        .Expect("quantidadeGeralAprovados", 0)
+        .Expect("quantidadeRegistrosEspecialidades", 0);
+    ResultadoEspecialidade(29, 99, 98);
+    ResultadoDados(39, 98, 981, 1);
+    for (int i = 0; i < 2; ++i) {
+        e.posts[i] = {x0.v[i], x5.v[i], x7.v[i]};
+        e.control[i] = Sorted({"CONCURSO_ID=5", "CONCURSO_ID=5 CONCURSO_VAGA_ID=51", "CONCURSO_INSCRICAO_ID=511",
+                               "CONCURSO_INSCRICAO_ID=512", "CONCURSO_ID=5 CONCURSO_VAGA_ID=53", "CONCURSO_ID=7"});
+    }
+    return e;
+}
+
 struct TFamilyCase {
     const char* name;
     const char* resource;
@@ -436,6 +512,7 @@ const TFamilyCase kFamilies[] = {
     {"exam", "concurso", "/atosdepessoal/concurso/enviar", ConcursoTree},
     {"notice", "editalconcurso", "/atosdepessoal/editalconcurso/enviar", EditalTree},
     {"call", "convocacaoconcurso", "/atosdepessoal/convocacaoconcurso/enviar", ConvocacaoTree},
+    {"complementary result", "resultadoconcurso", "/atosdepessoal/resultadoconcurso/enviar", ResultadoTree},
 };
 
 // ---- the shape ------------------------------------------------------------------------------------------

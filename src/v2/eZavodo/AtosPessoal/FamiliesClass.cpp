@@ -4,6 +4,7 @@
 #include "src/v2/eZavodo/AtosPessoal/Controller/ConcursoDTOClass.h"
 #include "src/v2/eZavodo/AtosPessoal/Controller/EditalConcursoDTOClass.h"
 #include "src/v2/eZavodo/AtosPessoal/Controller/ConvocacaoConcursoDTOClass.h"
+#include "src/v2/eZavodo/AtosPessoal/Controller/ResultadoConcursoComplementoDTOClass.h"
 
 const std::vector<const TAtosPessoalFamilyDef*>& TAtosPessoalFamilies::Product() {
     static const std::vector<const TAtosPessoalFamilyDef*> families = {
@@ -12,6 +13,7 @@ const std::vector<const TAtosPessoalFamilyDef*>& TAtosPessoalFamilies::Product()
         &TConcursoDTO_Controller::Family(),
         &TEditalConcursoDTO_Controller::Family(),
         &TConvocacaoConcursoDTO_Controller::Family(),
+        &TResultadoConcursoComplementoDTO_Controller::Family(),
     };
     return families;
 }
