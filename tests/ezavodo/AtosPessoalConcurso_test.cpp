@@ -506,13 +506,17 @@ struct TFamilyCase {
     const char* resource;
     const char* path;
     TExpected (*tree)();
+    // The query key "id" of one record of the tree, and the items of the tree it leaves (the exams and the
+    // calls take no id: every item).
+    const char* id;
+    std::vector<size_t> withId;
 };
 
 const TFamilyCase kFamilies[] = {
-    {"exam", "concurso", "/atosdepessoal/concurso/enviar", ConcursoTree},
-    {"notice", "editalconcurso", "/atosdepessoal/editalconcurso/enviar", EditalTree},
-    {"call", "convocacaoconcurso", "/atosdepessoal/convocacaoconcurso/enviar", ConvocacaoTree},
-    {"complementary result", "resultadoconcurso", "/atosdepessoal/resultadoconcurso/enviar", ResultadoTree},
+    {"exam", "concurso", "/atosdepessoal/concurso/enviar", ConcursoTree, "5", {0, 1, 2}},
+    {"notice", "editalconcurso", "/atosdepessoal/editalconcurso/enviar", EditalTree, "1", {0}},
+    {"call", "convocacaoconcurso", "/atosdepessoal/convocacaoconcurso/enviar", ConvocacaoTree, "5", {0, 1, 2}},
+    {"complementary result", "resultadoconcurso", "/atosdepessoal/resultadoconcurso/enviar", ResultadoTree, "5", {1}},
 };
 
 // ---- the shape ------------------------------------------------------------------------------------------
@@ -533,6 +537,74 @@ TEST_F(Exams, FamiliesSendTheirTreesWithCountsAndLeaveTheirControlRowsUnderBothV
                     << family.name << " " << kRoutes[version] << " item " << i;
             }
             EXPECT_EQ(ControlRows(), expected.control[version]) << family.name << " " << kRoutes[version];
+        }
+    }
+}
+
+TEST_F(Exams, TheIdKeyNarrowsOnlyWhereTheProcedureTakesItAndBadRequestsPostNothing) {
+    for (const TFamilyCase& family : kFamilies) {
+        SetUp();
+        const TExpected expected = family.tree();
+        auto res = ApiClient()->Get(Route("v3", family.resource, std::string("?ref=20250115&id=") + family.id));
+        ASSERT_TRUE(res);
+        ASSERT_EQ(res->status, 200) << family.name << " " << res->body;
+        std::vector<std::string> sent, wanted;
+        for (const auto& post : Posts()) sent.push_back(post.body);
+        for (size_t i : family.withId) wanted.push_back(expected.posts[1][i].dump());
+        EXPECT_EQ(sent, wanted) << family.name;
+
+        struct Case {
+            const char* name;
+            const char* query;
+            bool foreignUnit;
+            const char* data;
+        } cases[] = {
+            {"no ref", "", false, "Parâmetros inválidos"},
+            {"id not an integer", "?ref=20250115&id=5x", false, "Parâmetros inválidos"},
+            {"another entity's unit", "?ref=20250115", true, "Unidade gestora não pertence à entidade do usuário."},
+        };
+        for (auto& c : cases) {
+            Ezv().Clear();
+            Ezv().Credentials(kApCodigoAcesso, kApSenha);
+            Ezv().Unit("42", "tok-prod-42");
+            if (c.foreignUnit) Sql("UPDATE PYX_ENTIDADE_SEFIP SET ES_CODIGO = 2");
+            res = ApiClient()->Get(Route("v2", family.resource, c.query));
+            ASSERT_TRUE(res);
+            EXPECT_EQ(res->status, 400) << family.name << ": " << c.name << " " << res->body;
+            EXPECT_EQ(Body(res)["data"], c.data) << family.name << ": " << c.name;
+            EXPECT_TRUE(Posts().empty()) << family.name << ": " << c.name;
+        }
+    }
+}
+
+// A publication document without its PDF fails the exam's read where the documents are read (eZavodo
+// version 1 for the exams, every version for the notices) with the document's three error items; the exams
+// of version 2 never read them.
+TEST_F(Exams, AMissingPublicationPdfFailsTheRunWhereTheDocumentsAreRead) {
+    const json items = json::array({{{"path", "nomeArquivo"}, {"message", "Arquivo PDF não encontrado para o concurso. []"}},
+                                    {{"path", "concurso"}, {"message", "Concurso ID: 5"}},
+                                    {{"path", "dummy"}, {"message", ""}}});
+    struct Case {
+        const char* resource;
+        const char* version;
+        bool fails;
+    } cases[] = {{"concurso", "v2", true}, {"concurso", "v3", false}, {"editalconcurso", "v2", true},
+                 {"editalconcurso", "v3", true}};
+    for (auto& c : cases) {
+        SetUp();
+        Row("EZAVODO_DTO_CON_AMOSTRA", kConcurso, 1, {}, {{"CONCURSO_ID", 5}});
+        Row("EZAVODO_DTO_EDT_CON_AMOSTRA", kEdital, 2, {}, {{"CONCURSO_ID", 5}});
+        Row("EZAVODO_DTO_DOC_PUB_AMOSTRA", kDocumento, 3, {{"ARQUIVO", nullptr}, {"NOMEARQUIVO", nullptr}},
+            {{"CONCURSO_ID", 5}, {"EXT_LEI_CODIGO", 901}, {"EXT_ARQ_REPOSITORIO", "N"}});
+        auto res = ApiClient()->Get(Route(c.version, c.resource, "?ref=20250115"));
+        ASSERT_TRUE(res);
+        if (c.fails) {
+            EXPECT_EQ(res->status, 400) << c.resource << " " << c.version << " " << res->body;
+            EXPECT_EQ(Body(res)["data"], items) << c.resource << " " << c.version;
+            EXPECT_TRUE(Posts().empty());
+        } else {
+            EXPECT_EQ(res->status, 200) << c.resource << " " << c.version << " " << res->body;
+            EXPECT_EQ(Posts().size(), 1u);
         }
     }
 }
