@@ -4,8 +4,6 @@
 // says, per route version, the exact payloads its field tables give and the control rows eZavodo's
 // acknowledgement must leave; then the rules of each family that the shape does not show.
 #include "Zedirivez/connections/FunctionsDatabase.h"
-#include "Zedirivez/Horse/ezavodo/ezavodo_configControllerClass.h"
-#include "Zedirivez/lib/ServerConfig.h"
 #include "platform/web/WorkerPool.h"
 #include "src/v2/eZavodo/AtosPessoal/ControllerClass.h"
 #include "tests/ezavodo/AtosPessoalSupport.h"
@@ -132,13 +130,6 @@ std::vector<std::string> ControlRows() {
     return Sorted(out);
 }
 
-std::vector<TEzavodoCall> Posts() {
-    std::vector<TEzavodoCall> out;
-    for (auto& c : Ezv().Calls())
-        if (c.path != "/autenticacao/login") out.push_back(c);
-    return out;
-}
-
 std::string Route(const std::string& AVersion, const std::string& AResource, const std::string& AQuery) {
     return "/api/" + AVersion + "/nimbrel/ezavodo/pyx/atospessoal/" + AResource + "/enviar/42" + AQuery;
 }
@@ -153,18 +144,8 @@ const char* const kSampleTables[] = {
 class Exams : public ::testing::Test {
 protected:
     void SetUp() override {
-        TServerSettings::Ambiente = 0;
-        TEzavodoConfigControllerClass::ClearCache();
-        Ezv().Clear();
-        Ezv().Credentials(kApCodigoAcesso, kApSenha);
-        Ezv().Unit("42", "tok-prod-42");
-        Sql("DELETE FROM EZAVODO_CONFIG WHERE COD_UG = 42");
-        Sql("INSERT INTO EZAVODO_CONFIG (COD_UG, NOME, TOKEN_HOMOLOGACAO, TOKEN_PRODUCAO, AMBIENTE) VALUES "
-            "(42, 'Unidade 42', 'tok-homo-42', 'tok-prod-42', 0)");
-        for (const char* table : {"EZAVODO_REMESSA", "EZAVODO_REMESSA_CTR", "EZAVODO_REMESSA_LOG", "PYX_ENTIDADE_SEFIP"})
-            Sql(std::string("DELETE FROM ") + table);
+        ResetFamilyRun();
         for (const char* table : kSampleTables) Sql(std::string("DELETE FROM ") + table);
-        Sql("INSERT INTO PYX_ENTIDADE_SEFIP (ES_CODIGO, CODIGO_UG) VALUES (1, '42')");
         horse::TWorkerPools::Pool("log").WaitIdle();
     }
     void TearDown() override { ASSERT_TRUE(TAtosPessoalController::WaitIdle(30000)); }
@@ -529,7 +510,7 @@ TEST_F(Exams, FamiliesSendTheirTreesWithCountsAndLeaveTheirControlRowsUnderBothV
             auto res = ApiClient()->Get(Route(kRoutes[version], family.resource, "?ref=20250115"));
             ASSERT_TRUE(res) << family.name;
             ASSERT_EQ(res->status, 200) << family.name << " " << kRoutes[version] << " " << res->body;
-            const auto posts = Posts();
+            const auto posts = EzavodoPosts();
             ASSERT_EQ(posts.size(), expected.posts[version].size()) << family.name << " " << kRoutes[version];
             for (size_t i = 0; i < posts.size(); ++i) {
                 EXPECT_EQ(posts[i].path, std::string(version == 1 ? "/v2" : "") + family.path) << family.name;
@@ -549,7 +530,7 @@ TEST_F(Exams, TheIdKeyNarrowsOnlyWhereTheProcedureTakesItAndBadRequestsPostNothi
         ASSERT_TRUE(res);
         ASSERT_EQ(res->status, 200) << family.name << " " << res->body;
         std::vector<std::string> sent, wanted;
-        for (const auto& post : Posts()) sent.push_back(post.body);
+        for (const auto& post : EzavodoPosts()) sent.push_back(post.body);
         for (size_t i : family.withId) wanted.push_back(expected.posts[1][i].dump());
         EXPECT_EQ(sent, wanted) << family.name;
 
@@ -564,15 +545,13 @@ TEST_F(Exams, TheIdKeyNarrowsOnlyWhereTheProcedureTakesItAndBadRequestsPostNothi
             {"another entity's unit", "?ref=20250115", true, "Unidade gestora não pertence à entidade do usuário."},
         };
         for (auto& c : cases) {
-            Ezv().Clear();
-            Ezv().Credentials(kApCodigoAcesso, kApSenha);
-            Ezv().Unit("42", "tok-prod-42");
+            ResetFamilyRun();
             if (c.foreignUnit) Sql("UPDATE PYX_ENTIDADE_SEFIP SET ES_CODIGO = 2");
             res = ApiClient()->Get(Route("v2", family.resource, c.query));
             ASSERT_TRUE(res);
             EXPECT_EQ(res->status, 400) << family.name << ": " << c.name << " " << res->body;
             EXPECT_EQ(Body(res)["data"], c.data) << family.name << ": " << c.name;
-            EXPECT_TRUE(Posts().empty()) << family.name << ": " << c.name;
+            EXPECT_TRUE(EzavodoPosts().empty()) << family.name << ": " << c.name;
         }
     }
 }
@@ -601,10 +580,10 @@ TEST_F(Exams, AMissingPublicationPdfFailsTheRunWhereTheDocumentsAreRead) {
         if (c.fails) {
             EXPECT_EQ(res->status, 400) << c.resource << " " << c.version << " " << res->body;
             EXPECT_EQ(Body(res)["data"], items) << c.resource << " " << c.version;
-            EXPECT_TRUE(Posts().empty());
+            EXPECT_TRUE(EzavodoPosts().empty());
         } else {
             EXPECT_EQ(res->status, 200) << c.resource << " " << c.version << " " << res->body;
-            EXPECT_EQ(Posts().size(), 1u);
+            EXPECT_EQ(EzavodoPosts().size(), 1u);
         }
     }
 }
