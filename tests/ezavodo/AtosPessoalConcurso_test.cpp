@@ -147,6 +147,7 @@ protected:
         ResetFamilyRun();
         for (const char* table : kSampleTables) Sql(std::string("DELETE FROM ") + table);
         horse::TWorkerPools::Pool("log").WaitIdle();
+        LogService().ClearRequests();
     }
     void TearDown() override { ASSERT_TRUE(TAtosPessoalController::WaitIdle(30000)); }
 };
@@ -491,13 +492,14 @@ struct TFamilyCase {
     // calls take no id: every item).
     const char* id;
     std::vector<size_t> withId;
+    const char* cpf;  // a candidate's CPF the payload carries and the log must not
 };
 
 const TFamilyCase kFamilies[] = {
-    {"exam", "concurso", "/atosdepessoal/concurso/enviar", ConcursoTree, "5", {0, 1, 2}},
-    {"notice", "editalconcurso", "/atosdepessoal/editalconcurso/enviar", EditalTree, "1", {0}},
-    {"call", "convocacaoconcurso", "/atosdepessoal/convocacaoconcurso/enviar", ConvocacaoTree, "5", {0, 1, 2}},
-    {"complementary result", "resultadoconcurso", "/atosdepessoal/resultadoconcurso/enviar", ResultadoTree, "5", {1}},
+    {"exam", "concurso", "/atosdepessoal/concurso/enviar", ConcursoTree, "5", {0, 1, 2}, "t11_0"},
+    {"notice", "editalconcurso", "/atosdepessoal/editalconcurso/enviar", EditalTree, "1", {0}, nullptr},
+    {"call", "convocacaoconcurso", "/atosdepessoal/convocacaoconcurso/enviar", ConvocacaoTree, "5", {0, 1, 2}, "t31_0"},
+    {"complementary result", "resultadoconcurso", "/atosdepessoal/resultadoconcurso/enviar", ResultadoTree, "5", {1}, "t31_0"},
 };
 
 // ---- the shape ------------------------------------------------------------------------------------------
@@ -518,6 +520,13 @@ TEST_F(Exams, FamiliesSendTheirTreesWithCountsAndLeaveTheirControlRowsUnderBothV
                     << family.name << " " << kRoutes[version] << " item " << i;
             }
             EXPECT_EQ(ControlRows(), expected.control[version]) << family.name << " " << kRoutes[version];
+            if (family.cpf && version == 1) {
+                std::string bodies;
+                for (const auto& post : posts) bodies += post.body;
+                EXPECT_NE(bodies.find(family.cpf), std::string::npos) << family.name;
+                EXPECT_FALSE(LogLinesWith("\"cpfAprovado\":\"***\"").empty()) << family.name;
+                EXPECT_TRUE(LogLinesWith(family.cpf).empty()) << family.name;
+            }
         }
     }
 }
