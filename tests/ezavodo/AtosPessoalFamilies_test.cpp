@@ -88,12 +88,7 @@ std::string Route(const std::string& version, const std::string& resource, const
 }
 
 
-std::vector<TEzavodoCall> Posts() {
-    std::vector<TEzavodoCall> out;
-    for (auto& c : Ezv().Calls())
-        if (c.path != "/autenticacao/login") out.push_back(c);
-    return out;
-}
+std::vector<TEzavodoCall> Posts() { return EzavodoPosts(); }
 
 std::string Quote(const std::string& AText) { return "'" + AText + "'"; }
 
@@ -306,19 +301,9 @@ std::vector<T> Join(std::vector<T> a, const std::vector<T>& b) {
 class Families : public ::testing::Test {
 protected:
     void SetUp() override {
-        TServerSettings::Ambiente = 0;
-        TEzavodoConfigControllerClass::ClearCache();
-        Ezv().Clear();
-        Ezv().Credentials(kCodigoAcesso, kSenha);
-        Ezv().Unit("42", "tok-prod-42");
-        Sql("DELETE FROM EZAVODO_CONFIG WHERE COD_UG = 42");
-        Sql("INSERT INTO EZAVODO_CONFIG (COD_UG, NOME, TOKEN_HOMOLOGACAO, TOKEN_PRODUCAO, AMBIENTE) VALUES "
-            "(42, 'Unidade 42', 'tok-homo-42', 'tok-prod-42', 0)");
-        for (const char* table : {"EZAVODO_REMESSA", "EZAVODO_REMESSA_CTR", "EZAVODO_REMESSA_LOG", "PYX_ENTIDADE_SEFIP"})
-            Sql(std::string("DELETE FROM ") + table);
+        ResetFamilyRun();
         for (const char* table : kSampleTables) Sql(std::string("DELETE FROM ") + table);
         Sql("DELETE FROM PYX_LEI WHERE LEI_CODIGO BETWEEN 9800 AND 9899");
-        Sql("INSERT INTO PYX_ENTIDADE_SEFIP (ES_CODIGO, CODIGO_UG) VALUES (1, '42')");
         TXvServer::SetValue("REPOSITORIO", repo_.Path() + "repo");
         horse::TWorkerPools::Pool("log").WaitIdle();
         LogService().ClearRequests();

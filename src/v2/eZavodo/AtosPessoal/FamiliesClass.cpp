@@ -5,6 +5,10 @@
 #include "src/v2/eZavodo/AtosPessoal/Controller/ComponenteFolhaPagamentoEnviarDTOClass.h"
 #include "src/v2/eZavodo/AtosPessoal/Controller/PensaoDTOClass.h"
 #include "src/v2/eZavodo/AtosPessoal/Controller/QuadroVagasEnviarDTOClass.h"
+#include "src/v2/eZavodo/AtosPessoal/Controller/ConcursoDTOClass.h"
+#include "src/v2/eZavodo/AtosPessoal/Controller/EditalConcursoDTOClass.h"
+#include "src/v2/eZavodo/AtosPessoal/Controller/ConvocacaoConcursoDTOClass.h"
+#include "src/v2/eZavodo/AtosPessoal/Controller/ResultadoConcursoComplementoDTOClass.h"
 
 const std::vector<const TAtosPessoalFamilyDef*>& TAtosPessoalFamilies::Product() {
     static const std::vector<const TAtosPessoalFamilyDef*> families = {
@@ -14,6 +18,10 @@ const std::vector<const TAtosPessoalFamilyDef*>& TAtosPessoalFamilies::Product()
         &TAtualizacaoCargoEnviarDTO_Controller::Family(),
         &TAtualizacaoCargoEnviarComplementoDTO_Controller::Family(),
         &TComponenteFolhaPagamentoEnviarDTO_Controller::Family(),
+        &TConcursoDTO_Controller::Family(),
+        &TEditalConcursoDTO_Controller::Family(),
+        &TConvocacaoConcursoDTO_Controller::Family(),
+        &TResultadoConcursoComplementoDTO_Controller::Family(),
     };
     return families;
 }

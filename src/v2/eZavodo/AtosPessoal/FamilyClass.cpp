@@ -46,7 +46,8 @@ std::vector<int32_t> FamilyArgValues(const TAtosPessoalQuery& AQuery, const TAto
             case TAtosPessoalArg::TKind::Version:
                 values.push_back(ACall.Version == TeZavodoVersion::tevV1 ? 1 : 2);
                 break;
-            case TAtosPessoalArg::TKind::Text: values.push_back(0); break;
+            case TAtosPessoalArg::TKind::Text:
+            case TAtosPessoalArg::TKind::Computed: values.push_back(0); break;
         }
     }
     return values;
@@ -191,7 +192,7 @@ std::string TAtosPessoalFamilyDAO::SelectText(const TAtosPessoalQuery& AQuery) {
     };
     for (const char* c : AQuery.Columns) add(c);
     for (const auto& f : AQuery.Model().Fields)
-        if (f.Marshalled) add(platform::text::Upper(f.Column()));
+        if (f.Marshalled && (!f.Props || f.Props->SelectField)) add(platform::text::Upper(f.Column()));
     sql += " FROM " + std::string(AQuery.Procedure) + "(:CODIGO_UG, :INICIO, :FIM";
     for (size_t i = 0; i < AQuery.Args.size(); ++i) sql += ", :A" + std::to_string(i + 1);
     sql += ") SEL";
@@ -203,6 +204,7 @@ TChildItems TAtosPessoalFamilyDAO::Read(const TAtosPessoalQuery& AQuery, const T
                                         const TModelBase* AParent) {
     try {
         TAtosPessoalCall call = ACall;
+        if (AParent) call.Ancestors.push_back(AParent);
         call.Args = FamilyArgValues(AQuery, ACall, AParent);
         auto ds = call.Connection->GetDataSet(SelectText(AQuery), false);
         ds->addParameter("CODIGO_UG", TValue::Text(call.CodigoUG));
@@ -210,9 +212,10 @@ TChildItems TAtosPessoalFamilyDAO::Read(const TAtosPessoalQuery& AQuery, const T
         ds->addParameter("FIM", TValue::Date(call.Fim));
         for (size_t i = 0; i < call.Args.size(); ++i) {
             const TAtosPessoalArg& arg = AQuery.Args[i];
-            ds->addParameter("A" + std::to_string(i + 1), arg.Kind == TAtosPessoalArg::TKind::Text
-                                                              ? TValue::Text(arg.TextValue ? arg.TextValue : "")
-                                                              : TValue::Int(call.Args[i]));
+            TValue value = TValue::Int(call.Args[i]);
+            if (arg.Kind == TAtosPessoalArg::TKind::Text) value = TValue::Text(arg.TextValue ? arg.TextValue : "");
+            if (arg.Kind == TAtosPessoalArg::TKind::Computed) value = arg.Compute(call);
+            ds->addParameter("A" + std::to_string(i + 1), value);
         }
         ds->open();
         auto& d = ds->DataSet();
@@ -226,9 +229,11 @@ TChildItems TAtosPessoalFamilyDAO::Read(const TAtosPessoalQuery& AQuery, const T
             rows.push_back(std::move(row));
         }
         if (AQuery.AfterFill) AQuery.AfterFill(call, rows);
+        const unsigned version = call.Version == TeZavodoVersion::tevV1 ? 1u : 2u;
         for (auto& row : rows) {
             for (const auto& link : AQuery.Children)
-                FamilyChildOf(meta, link.Collection).Of(*row) = Read(link.Query(), ACall, row.get());
+                if (!(link.SkipVersions & version))
+                    FamilyChildOf(meta, link.Collection).Of(*row) = Read(link.Query(), call, row.get());
             Totalizar(*row);
             if (AQuery.Totals) AQuery.Totals(*row);
         }

@@ -22,18 +22,24 @@
 #include <vector>
 
 // A further argument of a procedure, after the unit code, the window start and the window end.
+struct TAtosPessoalCall;
 struct TAtosPessoalArg {
-    enum class TKind { RequestId, Parent, Constant, Version, Text };
+    enum class TKind { RequestId, Parent, Constant, Version, Text, Computed };
     TKind Kind = TKind::Constant;
     const char* Column = nullptr;  // Parent: the parent row's column ("EZAVODO_PENSAO_ID")
     int32_t Value = 0;             // Constant
     const char* TextValue = nullptr;  // Text: bound as a text (a flag such as "S")
+    // Computed: a value of any type from the call and the rows above (ACall.Ancestors, the parent last).
+    TValue (*Compute)(const TAtosPessoalCall& ACall) = nullptr;
 
     static TAtosPessoalArg Id() { return {TKind::RequestId, nullptr, 0}; }  // the query key "id", 0 without it
     static TAtosPessoalArg Parent(const char* AColumn) { return {TKind::Parent, AColumn, 0}; }
     static TAtosPessoalArg Constant(int32_t AValue) { return {TKind::Constant, nullptr, AValue}; }
     static TAtosPessoalArg Version() { return {TKind::Version, nullptr, 0}; }  // the eZavodo version, 1 or 2
     static TAtosPessoalArg Text(const char* AValue) { return {TKind::Text, nullptr, 0, AValue}; }
+    static TAtosPessoalArg Computed(TValue (*ACompute)(const TAtosPessoalCall&)) {
+        return {TKind::Computed, nullptr, 0, nullptr, ACompute};
+    }
 };
 
 // One procedure call of a run: what every call shares and the further argument values of this one.
@@ -44,15 +50,19 @@ struct TAtosPessoalCall {
     TDateTime Inicio = 0;
     TDateTime Fim = 0;
     int32_t ID = 0;               // the request's "id"
-    std::vector<int32_t> Args;    // the values of the query's further arguments (0 for a text argument)
+    std::vector<int32_t> Args;    // the values of the query's further arguments (0 for a text or computed one)
+    std::vector<const TModelBase*> Ancestors;  // the rows above the query's, the root first, the parent last
 };
 
 struct TAtosPessoalQuery;
 
 // A child collection read per row: the parent's collection (its JSON name) and the child's query.
 struct TAtosPessoalChild {
+    // The eZavodo versions for which the collection is not read (it stays empty).
+    enum : unsigned { AllVersions = 0, NotInV1 = 1u, OnlyInV1 = 2u };
     const char* Collection;
     const TAtosPessoalQuery& (*Query)();
+    unsigned SkipVersions = AllVersions;  // bit 0: eZavodo version 1, bit 1: any other version
 };
 
 // A column of a control row: the value of the row's field (column name) goes to the control column.
@@ -75,10 +85,12 @@ struct TAtosPessoalQuery {
     // its first id is > 0.
     std::vector<TAtosPessoalControlId> Control;
     TAtosPessoalAfterFill AfterFill = nullptr;  // the family's own step after the fill (documents)
-    int32_t First = 0;                          // > 0: only the first rows in that order ("SELECT FIRST n")
-    TAtosPessoalTotals Totals = nullptr;        // the family's totals, after the counts (sums of its items)
-    bool ControlAlways = false;                 // its rows get a control row without a source id (entity only)
+    // The family's own counts of a row, after its children are attached and the count fields set (sums of
+    // its items).
+    TAtosPessoalTotals Totals = nullptr;
     bool ControlChildrenWithOwn = false;        // its children get theirs only when the row got its own
+    int32_t First = 0;                          // > 0: only the first rows in that order ("SELECT FIRST n")
+    bool ControlAlways = false;                 // its rows get a control row without a source id (entity only)
 };
 
 struct TAtosPessoalFamilyDef {
@@ -121,7 +133,7 @@ public:
     // Raises unless the unit is one of the token's entity's (PYX_ENTIDADE_SEFIP).
     static void CheckUnit(const TRecParamsAtosPessoal& AParams, const std::string& ACodigoUG);
     // The SELECT of a query: base columns, the query's columns, one column per payload field, the count
-    // fields included; ":CODIGO_UG, :INICIO, :FIM" and ":A1".. as markers.
+    // fields included (a field flagged NotSelect is filled by the family, never read); ":CODIGO_UG, :INICIO, :FIM" and ":A1".. as markers.
     static std::string SelectText(const TAtosPessoalQuery& AQuery);
     // The rows of a query for a call (every value bound), each with its children attached and counted.
     static TChildItems Read(const TAtosPessoalQuery& AQuery, const TAtosPessoalCall& ACall,

@@ -1,0 +1,12 @@
+// The exam calls of a window: SP_EZAVODO_DTO_CNV_CON (the unit and the window only: "id" is checked, not
+// used), by exam and call date, each with its specialities and called candidates outside eZavodo version 1
+// and the number of candidates called. A control row per acknowledged call (CONCURSO_ID) and, only under
+// it, those of its specialities and candidates.
+#pragma once
+
+#include "src/v2/eZavodo/AtosPessoal/FamilyClass.h"
+
+class TConvocacaoConcursoDTO_DAO {
+public:
+    static const TAtosPessoalQuery& Query();
+};

@@ -1,0 +1,11 @@
+// The exam notices of a window: SP_EZAVODO_DTO_EDT_CON by the request's id, in the order of their notice
+// numbers, each with its exam's publication documents in every eZavodo version. A control row per
+// acknowledged notice (its exam's CONCURSO_ID) and, only under it, those of its documents.
+#pragma once
+
+#include "src/v2/eZavodo/AtosPessoal/FamilyClass.h"
+
+class TEditalConcursoDTO_DAO {
+public:
+    static const TAtosPessoalQuery& Query();
+};

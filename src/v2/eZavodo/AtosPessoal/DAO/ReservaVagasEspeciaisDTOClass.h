@@ -1,0 +1,10 @@
+// The reserved vacancies of a public exam: SP_EZAVODO_DTO_RSV_VAG_ESP by the exam id, in the order of their
+// kinds; no control rows.
+#pragma once
+
+#include "src/v2/eZavodo/AtosPessoal/FamilyClass.h"
+
+class TReservaVagasEspeciaisDTO_DAO {
+public:
+    static const TAtosPessoalQuery& Query();
+};

@@ -1,0 +1,32 @@
+#include "src/v2/eZavodo/AtosPessoal/DAO/ResultadoConcursoDTOClass.h"
+
+#include "src/v2/eZavodo/AtosPessoal/DAO/ResultadoReservaVagasEspeciaisDTOClass.h"
+#include "src/v2/eZavodo/AtosPessoal/Model/ResultadoConcursoDTOClass.h"
+
+namespace {
+
+void Placeholder(const TAtosPessoalCall& ACall, TChildItems& ARows) {
+    if (!ARows.empty()) return;
+    auto none = std::make_unique<TResultadoConcursoDTO_Model>();
+    none->FREFERENCIA = ACall.Fim;
+    none->FcpfAprovado = "00000000000";
+    none->FnomeAprovado = "sem candidatos";
+    none->FnotaFinalAprovado = "001.0000";
+    none->FnumeroInscricao = "1";
+    none->FordemClassificacaoGeral = 1;
+    none->FordemClassificacaoReserva = kNoValue;
+    none->FtipoReservaVaga = kNoValue;
+    none->FAPROVADOCLASSIFICADO = 1;
+    ARows.push_back(std::move(none));
+}
+
+}  // namespace
+
+const TAtosPessoalQuery& TResultadoConcursoDTO_DAO::Query() {
+    static const TAtosPessoalQuery query{
+        "SP_EZAVODO_DTO_RES_CON", TResultadoConcursoDTO_Model::Meta, {TAtosPessoalArg::Parent("CV_CODIGO")},
+        {"CI_CODIGO", "APROVADOCLASSIFICADO"}, "SEL.ORDEMCLASSIFICACAOGERAL",
+        {{"resultadoReservaVagas", TResultadoReservaVagasEspeciaisDTO_DAO::Query, TAtosPessoalChild::NotInV1}},
+        {{"CI_CODIGO", "CONCURSO_INSCRICAO_ID"}}, Placeholder};
+    return query;
+}
