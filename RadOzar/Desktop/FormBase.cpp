@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QStyleOption>
@@ -110,7 +111,50 @@ TRadOzar::TRadOzar(QWidget* AParent) : QWidget(AParent), FFormConfig(std::make_u
 TRadOzar::~TRadOzar() {
     FResultTemp.reset();
     FReportConfig.reset();
+    // The derived form is gone: only the base's own finalization can run here.
+    if (!FFinalized) {
+        FFinalized = true;
+        TRadOzar::Finalize();
+    }
+}
+
+void TRadOzar::FinalizeForm() {
+    if (FFinalized) return;
+    FFinalized = true;
     Finalize();
+}
+
+void TRadOzar::SetPosition(TPosition AValue) {
+    FPosition = AValue;
+    setProperty("Position", static_cast<int>(AValue));
+    QRect area;
+    switch (AValue) {
+        case TPosition::poMainFormCenter:
+        case TPosition::poOwnerFormCenter:
+            if (QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr) {
+                area = owner->geometry();
+                break;
+            }
+            [[fallthrough]];
+        case TPosition::poScreenCenter:
+        case TPosition::poDesktopCenter:
+            if (QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
+                area = AValue == TPosition::poDesktopCenter ? screen->virtualGeometry() : screen->availableGeometry();
+            break;
+        default: break;
+    }
+    if (area.isValid()) move(area.center() - QPoint(width() / 2, height() / 2));
+}
+
+void TRadOzar::SetFormStyle(TFormStyle AValue) {
+    FFormStyle = AValue;
+    setProperty("FormStyle", static_cast<int>(AValue));
+    const bool onTop = AValue == TFormStyle::fsStayOnTop;
+    if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) != onTop) {
+        const bool shown = isVisible();
+        setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+        if (shown) show();  // changing the flags hides a window
+    }
 }
 
 void TRadOzar::AfterConstruction(const TArrayValue& AParams) {
@@ -162,6 +206,11 @@ void TRadOzar::ActiveControlChanged(QWidget* ANow) {
 void TRadOzar::SelectNext(QWidget* ACurControl, bool AGoForward, bool ACheckTabStop) {
     if (!ACurControl) return;
     ActiveControlChanged(ACurControl);
+    QWidget* owner = ACurControl->parentWidget();
+    const bool framework = owner && (dynamic_cast<TRadOzar*>(owner) || FrameworkClassName(owner) == "TFrame" ||
+                                     dynamic_cast<ISelectNextContainer*>(owner));
+    // Any other owner: the widget library's own step, without the tab-stop test.
+    if (!framework) ACheckTabStop = false;
     QWidget* w = ACurControl;
     for (int guard = 0; guard < 1000; ++guard) {
         w = AGoForward ? w->nextInFocusChain() : w->previousInFocusChain();
@@ -195,6 +244,10 @@ void TRadOzar::MakeForm(QObject*, const std::function<QWidget*()>& AFactory, QWi
         if (framework) {
             TFormConfig& config = *framework->FFormConfig;
             const QPoint designed = form->pos();
+            // The design's position, style and visibility, unless the settings below give their own.
+            config.FormPosition = framework->Position();
+            config.FormStyle = framework->FormStyle();
+            config.FormVisible = !form->isHidden();
             config.PointStartH = config.PointStartH < 0 ? designed.x() : config.PointStartH;
             config.PointStartV = config.PointStartV < 0 ? designed.y() : config.PointStartV;
             if (AFormConfig) {
@@ -207,10 +260,15 @@ void TRadOzar::MakeForm(QObject*, const std::function<QWidget*()>& AFactory, QWi
                 config.PointStartH = AFormConfig->PointStartH;
                 config.PointStartV = AFormConfig->PointStartV;
                 config.MenuClick = AFormConfig->MenuClick;
+                config.FormPosition = AFormConfig->FormPosition;
+                config.FormStyle = AFormConfig->FormStyle;
                 config.FormVisible = AFormConfig->FormVisible;
             }
             if (config.PointStartH >= 0 && config.PointStartV >= 0 && QPoint(config.PointStartH, config.PointStartV) != designed)
                 form->move(config.PointStartH, config.PointStartV);
+            if (config.FormPosition != framework->Position()) framework->SetPosition(config.FormPosition);
+            if (config.FormStyle != framework->FormStyle()) framework->SetFormStyle(config.FormStyle);
+            if (config.FormVisible != !form->isHidden()) form->setVisible(config.FormVisible);
         }
         if (TVariables* vars = Vars()) vars->SystemInformation.Window.Form = form;
         if (AMenuItem && form->dynamicPropertyNames().contains("MenuItem"))
@@ -230,6 +288,7 @@ void TRadOzar::MakeForm(QObject*, const std::function<QWidget*()>& AFactory, QWi
         }
         switch (AShow) {
             case TStyleFormShow::sfsModal: {
+                if (framework && framework->FormStyle() == TFormStyle::fsMDIChild) framework->SetFormStyle(TFormStyle::fsNormal);
                 form->hide();
                 form->setWindowFlags(Qt::Window);
                 form->setWindowModality(Qt::ApplicationModal);

@@ -22,8 +22,13 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -542,6 +547,133 @@ TEST_F(DesktopForms, LandscapeModulesAreCreatedButNotInitialised) {
     EXPECT_EQ(form->Initialized, 0);
 }
 
+namespace {
+
+// A form whose Finalize reads a member of its own: it must run while the form is still whole.
+class TFinalizingForm : public TRadOzar {
+public:
+    explicit TFinalizingForm(std::vector<std::string>* ASeen = nullptr) : Seen(ASeen) {
+        SetPosition(TPosition::poDesigned);
+        SetFormStyle(TFormStyle::fsMDIChild);
+    }
+    void Finalize() override {
+        if (Seen) Seen->push_back("Finalize " + Name);
+        TRadOzar::Finalize();
+    }
+    std::vector<std::string>* Seen;
+    std::string Name = "TFinalizingForm";
+};
+
+}  // namespace
+
+TEST_F(DesktopForms, AFormIsFinalizedOnceWhileItIsWhole) {
+    std::vector<std::string> seen;
+    TFormConfig config;
+    config.InitializeMode = TInitializeMode::eimChamaFormularioClick;
+    config.OnFinalize = [&](void* ASender) {
+        auto* form = dynamic_cast<TFinalizingForm*>(static_cast<TRadOzar*>(ASender));
+        seen.push_back(form ? "OnFinalize " + form->Name : "OnFinalize of a form that is gone");
+    };
+    {
+        std::unique_ptr<TFinalizingForm> made(TRadOzar::MakeForm<TFinalizingForm>(TStyleFormShow::sfsNone, &config, {}));
+        ASSERT_NE(made, nullptr);
+        made->Seen = &seen;
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"Finalize TFinalizingForm", "OnFinalize TFinalizingForm"}));
+    seen.clear();
+    {
+        std::unique_ptr<TFinalizingForm> created(TRadOzar::Create<TFinalizingForm>(nullptr, {}, &seen));
+        created->FormConfig()->OnFinalize = config.OnFinalize;
+        created->FinalizeForm();  // an explicit finalization: the destruction does not repeat it
+        EXPECT_TRUE(created->Finalized());
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"Finalize TFinalizingForm", "OnFinalize TFinalizingForm"}));
+    // A form made without the factory: its destruction runs only the base's own part, never the override on
+    // a form that is gone.
+    seen.clear();
+    { TFinalizingForm plain(&seen); }
+    EXPECT_TRUE(seen.empty());
+}
+
+TEST_F(DesktopForms, MakeFormGivesTheFormThePositionStyleAndVisibilityOfItsSettings) {
+    // Without settings the form keeps its design.
+    std::unique_ptr<TFinalizingForm> designed(TRadOzar::MakeForm<TFinalizingForm>(TStyleFormShow::sfsNone, nullptr, {}));
+    EXPECT_EQ(designed->FormConfig()->FormPosition, TPosition::poDesigned);
+    EXPECT_EQ(designed->FormConfig()->FormStyle, TFormStyle::fsMDIChild);
+    EXPECT_FALSE(designed->FormConfig()->FormVisible);
+    EXPECT_TRUE(designed->isHidden());
+    EXPECT_FALSE(designed->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+    TFormConfig config;
+    config.InitializeMode = TInitializeMode::eimChamaFormularioClick;
+    config.FormPosition = TPosition::poScreenCenter;
+    config.FormStyle = TFormStyle::fsStayOnTop;
+    config.FormVisible = true;
+    std::unique_ptr<TFinalizingForm> form(TRadOzar::MakeForm<TFinalizingForm>(TStyleFormShow::sfsNone, &config, {}));
+    EXPECT_EQ(form->Position(), TPosition::poScreenCenter);
+    EXPECT_EQ(form->FormStyle(), TFormStyle::fsStayOnTop);
+    EXPECT_TRUE(form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(form->isVisible());
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE(std::abs(form->geometry().center().x() - screen.center().x()), 1) << form->geometry().x();
+    EXPECT_LE(std::abs(form->geometry().center().y() - screen.center().y()), 1) << form->geometry().y();
+    EXPECT_EQ(form->FormConfig()->FormStyle, TFormStyle::fsStayOnTop);
+
+    config.FormStyle = TFormStyle::fsMDIChild;
+    config.FormVisible = false;
+    std::unique_ptr<TFinalizingForm> hidden(TRadOzar::MakeForm<TFinalizingForm>(TStyleFormShow::sfsNone, &config, {}));
+    EXPECT_TRUE(hidden->isHidden());
+    EXPECT_EQ(hidden->FormStyle(), TFormStyle::fsMDIChild);
+    // A modal show turns an MDI child into a normal form.
+    QTimer::singleShot(0, [] {
+        if (QWidget* w = QApplication::activeModalWidget()) w->close();
+    });
+    std::unique_ptr<TFinalizingForm> modal(TRadOzar::MakeForm<TFinalizingForm>(TStyleFormShow::sfsModal, &config, {}));
+    EXPECT_EQ(modal->FormStyle(), TFormStyle::fsNormal);
+}
+
+namespace {
+
+class TFocusContainer : public QWidget, public ISelectNextContainer {};
+
+}  // namespace
+
+TEST_F(DesktopForms, SelectNextKeepsToTabStopsOnlyUnderFrameworkOwners) {
+    TTestForm form;
+    // Under each owner: a control, one that takes the focus only by click, and a third.
+    auto row = [&](QWidget* owner, const QString& name) {
+        auto* layout = new QHBoxLayout(owner);
+        std::vector<QLineEdit*> edits;
+        for (const char* part : {"A", "B", "C"}) {
+            auto* e = new QLineEdit(owner);
+            e->setObjectName(name + part);
+            layout->addWidget(e);
+            edits.push_back(e);
+        }
+        edits[1]->setFocusPolicy(Qt::ClickFocus);
+        form.layout()->addWidget(owner);
+        return edits;
+    };
+    auto* frame = new QWidget;
+    frame->setProperty("radozarClass", "TFrame");
+    auto* container = new TFocusContainer;
+    struct Case {
+        QWidget* owner;
+        bool keepsToTabStops;
+    } cases[] = {{frame, true}, {container, true}, {new QWidget, false}};
+    std::vector<std::vector<QLineEdit*>> rows;
+    for (const Case& c : cases) rows.push_back(row(c.owner, "edt" + QString::number(rows.size())));
+    form.show();
+    int n = 0;
+    for (const Case& c : cases) {
+        const auto& edits = rows[n++];
+        form.SelectNext(edits[0], true, true);
+        EXPECT_EQ(form.focusWidget(), c.keepsToTabStops ? edits[2] : edits[1]) << n;
+        form.SelectNext(edits[2], false, false);
+        EXPECT_EQ(form.focusWidget(), edits[1]) << n;
+    }
+}
+
 TEST_F(DesktopForms, ImageNamesComeFromThePartOfTheControlName) {
     TTestForm form;
     const TRadOzarExDict* dict = form.BuildImageNameDict();
@@ -641,6 +773,104 @@ TEST_F(DesktopForms, PdfViewerShowsPagesZoomsRotatesPrintsAndSaves) {
     EXPECT_NE(info.find("Documento pesquisável: Sim"), std::string::npos);
     viewer->close();
     EXPECT_FALSE(viewer->DocumentActive());
+}
+
+namespace {
+
+// A two-page PDF of 200 by 200 points written by hand: on page 1 a web link over the top left quarter and a
+// link to page 2 over the bottom right quarter.
+std::string MakeLinkedPdf(const QString& AFile) {
+    const std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Annots [5 0 R 6 0 R] >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>",
+        "<< /Type /Annot /Subtype /Link /Rect [0 100 100 200] /Border [0 0 0] "
+        "/A << /S /URI /URI (https://exemplo.test/edital) >> >>",
+        "<< /Type /Annot /Subtype /Link /Rect [100 0 200 100] /Border [0 0 0] /Dest [4 0 R /Fit] >>",
+    };
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (size_t o : offsets) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", o);
+        pdf += line;
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    std::ofstream(AFile.toStdString(), std::ios::binary) << pdf;
+    return AFile.toStdString();
+}
+
+}  // namespace
+
+TEST_F(DesktopForms, PdfViewerFollowsTheLinksOfThePageClicked) {
+    QTemporaryDir dir;
+    TfrmPDFViewer viewer;
+    viewer.Initialize(TArrayValue{TVariant(MakeLinkedPdf(dir.filePath("links.pdf")))});
+    ASSERT_TRUE(viewer.DocumentActive());
+    viewer.show();
+    viewer.ComboBoxZoom->setCurrentIndex(4);  // 100%: the view is the page's 200 by 200 points
+    ASSERT_EQ(viewer.PdfView->size(), QSize(200, 200));
+    std::vector<std::string> shown;
+    auto previous = TRadOzarMessage::SetSink([&](const TRecMessageParams& p) {
+        shown.push_back(p.PMessage);
+        return TModalResult(0);
+    });
+    struct Case {
+        TfrmPDFViewer::TRotation rotation;
+        QPoint web, go, none;  // where the view shows the web link, the page link and no link
+    } cases[] = {
+        {TfrmPDFViewer::TRotation::Normal, {50, 50}, {150, 150}, {150, 50}},
+        {TfrmPDFViewer::TRotation::Rotate90Clockwise, {150, 50}, {50, 150}, {50, 50}},
+        {TfrmPDFViewer::TRotation::Rotate180, {150, 150}, {50, 50}, {50, 150}},
+        {TfrmPDFViewer::TRotation::Rotate90CounterClockwise, {50, 150}, {150, 50}, {150, 150}},
+    };
+    for (const Case& c : cases) {
+        while (viewer.Rotation() != c.rotation) viewer.RotateRight();
+        viewer.GoToPage(1);
+        shown.clear();
+        QTest::mouseClick(viewer.PdfView, Qt::LeftButton, {}, c.none);
+        EXPECT_TRUE(shown.empty());
+        EXPECT_EQ(viewer.PageNumber(), 1);
+        QTest::mouseClick(viewer.PdfView, Qt::LeftButton, {}, c.web);
+        EXPECT_EQ(shown, std::vector<std::string>{"https://exemplo.test/edital"}) << int(c.rotation);
+        EXPECT_EQ(viewer.PageNumber(), 1);
+        QTest::mouseClick(viewer.PdfView, Qt::LeftButton, {}, c.go);
+        EXPECT_EQ(viewer.PageNumber(), 2) << int(c.rotation);
+        // Page 2 has no links.
+        EXPECT_FALSE(viewer.PdfViewLinkClick(c.web));
+    }
+    TRadOzarMessage::SetSink(previous);
+    // The progress panel of the design is never shown.
+    EXPECT_FALSE(viewer.PanelProgress->isVisible());
+    EXPECT_EQ(viewer.ButtonCancel->text(), QString("Cancel"));
+    EXPECT_EQ(viewer.ProgressBar->parentWidget(), viewer.PanelProgress);
+    viewer.close();
+}
+
+TEST_F(DesktopForms, PdfViewerWithoutADocumentSavesNothing) {
+    QTemporaryDir dir;
+    TfrmPDFViewer viewer;
+    ASSERT_FALSE(viewer.DocumentActive());
+    const std::string copy = dir.filePath("copia.pdf").toStdString(), picture = dir.filePath("pagina.bmp").toStdString();
+    EXPECT_THROW(viewer.SaveCopy(copy), std::runtime_error);
+    EXPECT_THROW(viewer.SaveBitmap(picture), std::runtime_error);
+    EXPECT_FALSE(std::filesystem::exists(copy));
+    EXPECT_FALSE(std::filesystem::exists(picture));
+    EXPECT_FALSE(viewer.PdfViewLinkClick(QPoint(1, 1)));
+    // After a document was shown and closed, the same.
+    viewer.Initialize(TArrayValue{TVariant(MakeLinkedPdf(dir.filePath("links.pdf")))});
+    viewer.SaveBitmap(picture);
+    EXPECT_EQ(QImage(QString::fromStdString(picture)).width(), viewer.PdfView->width());
+    viewer.close();
+    EXPECT_THROW(viewer.SaveBitmap(dir.filePath("outra.bmp").toStdString()), std::runtime_error);
 }
 
 TEST_F(DesktopForms, OnePageDocumentHasNoNavigationAndSearchableCountsTheFirstFivePages) {
