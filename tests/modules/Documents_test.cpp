@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -102,6 +103,26 @@ TEST(DocumentsConfiguration, OneConfigurationPerKindTheNoticesTheirOwn) {
     EXPECT_EQ(owned->FFIELD_LEI, "SEQUENCIA");
     EXPECT_EQ(owned->FFIELD_DATA, "PCONCDATA");
     EXPECT_EQ(r.Status, TTypeStatus::tsOK);
+}
+
+TEST(DocumentsAccess, FreeForTechniciansAndDevelopersOutsideReadOnlyMode) {
+    EXPECT_FALSE(TPYXLibrary::IsAccessFree()) << "no current variables";
+    using enum TAcessoNivel;
+    struct Case {
+        std::vector<TAcessoNivel> levels;
+        bool readOnly, free;
+    } cases[] = {
+        {{tanTecnico}, false, true},       {{tanDesenvolvedor}, false, true}, {{tanBasico, tanTecnico}, false, true},
+        {{tanTecnico}, true, false},       {{tanAdministrador, tanSupervisor}, false, false},
+        {{}, false, false},
+    };
+    for (const Case& c : cases) {
+        TVariables vars;
+        for (TAcessoNivel l : c.levels) vars.SystemInformation.User.AcessoNiveis.Include(l);
+        vars.SystemInformation.Station.SystemOperation.Application.ReadOnly = c.readOnly;
+        TVariables::TScope scope(vars);
+        EXPECT_EQ(TPYXLibrary::IsAccessFree(), c.free) << c.levels.size() << " " << c.readOnly;
+    }
 }
 
 TEST(DocumentsText, RemoveCaracteresEspeciais) {
