@@ -363,6 +363,83 @@ TEST_F(DesktopForms, ControlsOnHiddenPagesGetTheFocusValuesAndTheirButtonsClicks
 
 // ---- thumbnails ----
 
+TEST_F(DesktopForms, DataAwareControlsEditTheirFieldOnlyWhileTheDatasetIsEdited) {
+    using platform::db::TFieldType;
+    using platform::db::TValue;
+    platform::db::TMemDataSet ds;
+    ds.AddField(Field("NOME", TFieldType::ftString, 40));
+    ds.AddField(Field("IDADE", TFieldType::ftInteger, 4));
+    ds.AddField(Field("SALARIO", TFieldType::ftBCD, 8, 18, 2));
+    ds.AddField(Field("ADMISSAO", TFieldType::ftDate, 4));
+    ds.AppendRow({TValue::Text("Ana"), TValue::Int(30), TValue::Decimal(100000, -2), TValue::Null()});
+    ds.First();
+    TDataSource source(&ds);
+    QWidget form;
+    auto* name = new QLineEdit(&form);
+    auto* age = new QLineEdit(&form);
+    auto* salary = new QLineEdit(&form);
+    auto* admission = new QLineEdit(&form);
+    auto* unbound = new QLineEdit(&form);
+    auto* emptyField = new QLineEdit(&form);
+    source.Link(name, "NOME");
+    source.Link(age, "IDADE");
+    source.Link(salary, "SALARIO");
+    source.Link(admission, "admissao");
+    source.Link(emptyField, "");
+
+    // Browsing: no field, the text alone changes.
+    EXPECT_FALSE(TRadOzarDesktop::GetDBField(name, false));
+    TRadOzarDesktop::SetEditValue(name, "Bia", false, false);
+    EXPECT_EQ(name->text(), QString("Bia"));
+    EXPECT_EQ(ds.Value("NOME").AsText(), "Ana");
+
+    for (TDataSource::TState state : {TDataSource::TState::dsEdit, TDataSource::TState::dsInsert}) {
+        source.State = state;
+        auto field = TRadOzarDesktop::GetDBField(admission, false);
+        ASSERT_TRUE(field);
+        EXPECT_EQ(field->FieldName(), "ADMISSAO");
+        struct Case {
+            QLineEdit* control;
+            const char* text;
+            const char* stored;  // AsText of the field afterwards
+        } cases[] = {{name, "Bia", "Bia"}, {age, "41", "41"}, {salary, "1234,56", "1234,56"},
+                     {admission, "07/09/2021", "07/09/2021"}, {age, "", ""}};
+        for (const Case& c : cases) {
+            TRadOzarDesktop::SetEditValue(c.control, c.text, false, false);
+            EXPECT_EQ(c.control->text(), QString(c.text));
+            EXPECT_EQ(ds.Value(c.control == name ? "NOME" : c.control == age ? "IDADE" : c.control == salary ? "SALARIO" : "ADMISSAO")
+                          .AsText(),
+                      c.stored)
+                << c.text;
+        }
+        EXPECT_TRUE(ds.Value("IDADE").IsNull());
+        // A text the field cannot hold is refused; the field keeps its value.
+        EXPECT_THROW(TRadOzarDesktop::SetEditValue(age, "muitos", false, false), std::invalid_argument);
+        EXPECT_TRUE(ds.Value("IDADE").IsNull());
+    }
+    // Controls without a data field, or with an empty one, have none.
+    EXPECT_FALSE(TRadOzarDesktop::GetDBField(unbound, false));
+    EXPECT_FALSE(TRadOzarDesktop::GetDBField(emptyField, false));
+    EXPECT_FALSE(TRadOzarDesktop::GetDBField(nullptr, false));
+
+    // Read-only exactly while the source edits, inserts or sets a key.
+    struct ReadOnlyCase {
+        TDataSource::TState state;
+        bool readOnly;
+    } states[] = {{TDataSource::TState::dsEdit, true},    {TDataSource::TState::dsBrowse, false},
+                  {TDataSource::TState::dsInsert, true},  {TDataSource::TState::dsInactive, false},
+                  {TDataSource::TState::dsSetKey, true}};
+    for (const ReadOnlyCase& c : states) {
+        source.State = c.state;
+        TRadOzarDesktop::SetDataSetControlsReadOnly(&source);
+        for (QLineEdit* e : {name, age, salary, admission, emptyField}) EXPECT_EQ(e->isReadOnly(), c.readOnly) << int(c.state);
+        EXPECT_FALSE(unbound->isReadOnly());
+    }
+    delete age;  // a control that is gone is no link any more
+    EXPECT_EQ(source.Links().size(), 4u);
+    TRadOzarDesktop::SetDataSetControlsReadOnly(&source);
+}
+
 TEST_F(DesktopForms, ThumbnailsOfAFolderAreReadWhenFirstDrawn) {
     QTemporaryDir dir;
     QImage wide(200, 100, QImage::Format_RGB32);
