@@ -143,6 +143,40 @@ std::string TDMResourcesGeral::Image(const std::string& AName, int AStatus) cons
 
 namespace radozar::desktop {
 
+namespace {
+
+QTableWidgetItem* HeaderOf(QTableWidget* AGrid, int AColumn) {
+    if (!AGrid || AColumn < 0 || AColumn >= AGrid->columnCount()) return nullptr;
+    QTableWidgetItem* header = AGrid->horizontalHeaderItem(AColumn);
+    if (!header) AGrid->setHorizontalHeaderItem(AColumn, header = new QTableWidgetItem(QString()));
+    return header;
+}
+
+}  // namespace
+
+int ColumnTag(const QTableWidget* AGrid, int AColumn) {
+    const QTableWidgetItem* header = AGrid ? AGrid->horizontalHeaderItem(AColumn) : nullptr;
+    return header ? header->data(kColumnTagRole).toInt() : 0;
+}
+
+void SetColumnTag(QTableWidget* AGrid, int AColumn, int ATag) {
+    if (QTableWidgetItem* header = HeaderOf(AGrid, AColumn)) header->setData(kColumnTagRole, ATag);
+}
+
+bool ColumnReadOnly(const QTableWidget* AGrid, int AColumn) {
+    const QTableWidgetItem* header = AGrid ? AGrid->horizontalHeaderItem(AColumn) : nullptr;
+    return header && header->data(kColumnReadOnlyRole).toBool();
+}
+
+void SetColumnReadOnly(QTableWidget* AGrid, int AColumn, bool AReadOnly) {
+    QTableWidgetItem* header = HeaderOf(AGrid, AColumn);
+    if (!header) return;
+    header->setData(kColumnReadOnlyRole, AReadOnly);
+    for (int row = 0; row < AGrid->rowCount(); ++row)
+        if (QTableWidgetItem* item = AGrid->item(row, AColumn))
+            item->setFlags(AReadOnly ? item->flags() & ~Qt::ItemIsEditable : item->flags() | Qt::ItemIsEditable);
+}
+
 QPixmap ImagePixmap(const std::string& AName, int AStatus, QSize ASize) {
     const std::string name = Upper(AName);
     std::string data;

@@ -40,6 +40,16 @@ void ApplyGlowButtonLook(QPushButton* AButton);
 // The normal, hot and disabled pictures of APicture, each used only when the store has it.
 void SetButtonPictures(QAbstractButton* AButton, const std::string& APicture);
 
+// Per-column settings of a grid, kept in its header items: the column's tag (0 when unset), whether it is
+// read-only (its cells lose the editable flag; cells added later are the caller's), and its colour.
+constexpr int kColumnTagRole = Qt::UserRole + 1;
+constexpr int kColumnReadOnlyRole = Qt::UserRole + 2;
+constexpr int kColumnColorRole = Qt::UserRole + 3;
+int ColumnTag(const QTableWidget* AGrid, int AColumn);
+void SetColumnTag(QTableWidget* AGrid, int AColumn, int ATag);
+bool ColumnReadOnly(const QTableWidget* AGrid, int AColumn);
+void SetColumnReadOnly(QTableWidget* AGrid, int AColumn, bool AReadOnly);
+
 }  // namespace radozar::desktop
 
 // The resource module: the framework's button and picture images, one row per image and status in

@@ -13,6 +13,7 @@
 #include <poppler/qt5/poppler-qt5.h>
 #include <zip.h>
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPainter>
@@ -605,6 +606,148 @@ TEST_F(DesktopForms, MakeFormCallsInitializeByNameAndTheLookPassFollowsTheTags) 
     EXPECT_FALSE(form->edtInEdit->isEnabled());
     EXPECT_TRUE(form->edtOutOfEdit->isEnabled());
     EXPECT_FALSE(form->edtLeftAlone->property("ReadOnly").isValid());
+}
+
+// The rule table: 62 rules, each for its own classes; a sample of rows by class, read back from the control.
+TEST_F(DesktopForms, ThePropertyRulesSetEachRowOnItsClassesOnly) {
+    vars_.CorFoco = 0x0000FF00;
+    vars_.CorCampoDesabilitado = 0x00C0C0C0;
+    TTestForm form;
+    QWidget probe;
+    EXPECT_EQ(form.BuildPropertyRules(&probe, false, false)->size(), 62u);
+    struct Case {
+        const char* cls;
+        int tag;
+        const char* property;
+        QVariant value;
+    } cases[] = {
+        {"TAdvSmoothDatePicker", 0, "AllowNumericNullValue", true},
+        {"TDBAdvSmoothDatePicker", 0, "ButtonWidth", 20},
+        {"TAdvSmoothDatePicker", 0, "Calendar.Animation", false},
+        {"TAdvSmoothDatePicker", 0, "ButtonStyle", "bsButton"},
+        {"TAdvGlowButton", 0, "Appearance.SystemFont", false},
+        {"TAdvGlowButton", 0, "ParentShowHint", false},
+        {"TEdit", 0, "BevelKind", "bkNone"},
+        {"TEdit", 0, "CharCase", "ecNormal"},
+        {"TAdvMoneyEdit", 0, "Button.Layout", "blGlyphLeft"},
+        {"TDBAdvMoneyEdit", 0, "Button.NumGlyphs", 2},
+        {"TAdvMoneyEdit", 0, "Button.Width", 15},
+        {"TAdvMoneyEdit", 0, "EditAlign", "eaRight"},
+        {"TJvDBDateEdit", 0, "CheckOnExit", true},
+        {"TJvDateEdit", 0, "DisabledColor", TRadOzar::ToQColor(0x00DDEEFF)},
+        {"TJvDateEdit", 0, "Flat", false},
+        {"TJvDateEdit", 0, "ParentFlat", false},
+        {"TFlatEdit", 0, "ColorFocused", TRadOzar::ToQColor(0x0000FF00)},
+        {"TFlatEdit", 2000, "ColorFocused", TRadOzar::ToQColor(0x00C0C0C0)},
+        {"TGroupBox", 0, "Ctl3D", false},
+        {"TAdvColumnGrid", 0, "Ctl3D", true},
+        {"TAdvEdit", 0, "DefaultHandling", false},
+        {"TAdvEdit", 0, "LabelFont.Name", "MS Sans Serif"},
+        {"TJvDBComboBox", 0, "DroppedDown", false},
+        {"TColumnComboBox", 0, "EditHeight", 15},
+        {"TAdvColumnGrid", 0, "FloatingFooter.CalculateHiddenRows", true},
+        {"TAdvColumnGrid", 0, "FixedRowAlways", true},
+        {"TAdvColumnGrid", 0, "SortSettings.SortOnVirtualCells", false},
+        {"TDBAdvGrid", 0, "ShowDBIndicator", false},
+        {"TAdvComboBox", 0, "ReturnIsTab", true},
+        {"TJvComboBox", 0, "Style", "csOwnerDrawVariable"},
+    };
+    for (const Case& c : cases) {
+        QWidget w(&form);
+        w.setProperty("radozarClass", c.cls);
+        if (c.tag) TRadOzar::SetTag(&w, c.tag);
+        auto rules = form.BuildPropertyRules(&w, true, false);
+        form.ApplyPropertyRules(&w, *rules, *form.BuildImageNameDict());
+        EXPECT_EQ(w.property(c.property), c.value) << c.cls << " " << c.property;
+        // Restricted to its class: no rule names another.
+        for (const auto& [key, rule] : *rules) EXPECT_EQ(rule.PointerList, std::vector<std::string>{c.cls}) << rule.Name;
+    }
+    // A class the row does not name gets nothing of it.
+    QWidget other(&form);
+    other.setProperty("radozarClass", "TLabel");
+    form.ApplyPropertyRules(&other, *form.BuildPropertyRules(&other, true, false), *form.BuildImageNameDict());
+    for (const char* property : {"AllowNumericNullValue", "BevelKind", "Ctl3D", "Style", "CheckOnExit"})
+        EXPECT_FALSE(other.property(property).isValid()) << property;
+}
+
+TEST_F(DesktopForms, TheSpecialLooksOfGridColumnsPagersEditsAndGlowButtons) {
+    {
+        QImage glyph(8, 8, QImage::Format_ARGB32);
+        glyph.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        glyph.save(&buffer, "PNG");
+        platform::db::TMemDataSet images;
+        images.AddField(Field("NomeBotao", platform::db::TFieldType::ftString, 40));
+        images.AddField(Field("IDStatus", platform::db::TFieldType::ftInteger, 4));
+        images.AddField(Field("Arquivo", platform::db::TFieldType::ftBlob, 0));
+        images.AppendRow({platform::db::TValue::Text("EDTVALOR"), platform::db::TValue::Int(1),
+                          platform::db::TValue::Bytes(png.toStdString())});
+        vars_.FillDictImageResource(images);
+    }
+    TTestForm form;
+    // Column grid: column 0 empty and narrow, the others centred; read-only by their tag, else tag 1000.
+    auto* grid = new QTableWidget(2, 4, &form);
+    for (int r = 0; r < 2; ++r)
+        for (int col = 0; col < 4; ++col) grid->setItem(r, col, new QTableWidgetItem("x"));
+    radozar::desktop::SetColumnTag(grid, 2, 2000);
+    radozar::desktop::SetColumnTag(grid, 3, 2100);
+    auto* pager = new QTabWidget(&form);
+    pager->setProperty("radozarClass", "TAdvOfficePager");
+    pager->addTab(new QWidget, "Um");
+    pager->addTab(new QWidget, "Dois");
+    pager->setCurrentIndex(1);
+    int pageChanges = 0;
+    QObject::connect(pager, &QTabWidget::currentChanged, [&] { ++pageChanges; });
+    auto* calc = new QLineEdit(&form);
+    calc->setProperty("radozarClass", "TJvCalcEdit");
+    auto* date = new QLineEdit(&form);
+    date->setProperty("radozarClass", "TJvDBDateEdit");
+    auto* next = new QPushButton("Avançar", &form);
+    next->setObjectName("btnAvancar");
+    auto* ok = new QPushButton("OK", &form);
+    ok->setObjectName("btnOk");
+    auto* kept = new QPushButton("Manter", &form);
+    kept->setObjectName("btnManter");
+    kept->setProperty("HelpContext", -99999);
+    form.Initialize(TArrayValue{});
+
+    EXPECT_EQ(grid->horizontalHeaderItem(1)->textAlignment(), int(Qt::AlignCenter));
+    EXPECT_EQ(grid->columnWidth(0), 16);
+    EXPECT_EQ(radozar::desktop::ColumnTag(grid, 1), 1000);
+    EXPECT_EQ(radozar::desktop::ColumnTag(grid, 2), 2000);
+    EXPECT_FALSE(radozar::desktop::ColumnReadOnly(grid, 1));
+    EXPECT_TRUE(radozar::desktop::ColumnReadOnly(grid, 2));
+    EXPECT_TRUE(radozar::desktop::ColumnReadOnly(grid, 3));
+    EXPECT_TRUE(grid->item(0, 1)->flags() & Qt::ItemIsEditable);
+    EXPECT_FALSE(grid->item(1, 2)->flags() & Qt::ItemIsEditable);
+    EXPECT_EQ(grid->horizontalHeaderItem(1)->data(radozar::desktop::kColumnColorRole).value<QColor>(), QColor(Qt::white));
+    EXPECT_FALSE(grid->horizontalHeaderItem(2)->data(radozar::desktop::kColumnColorRole).isValid());
+    // The edit-state pass keeps the columns' read-only state by their tags.
+    radozar::desktop::SetColumnTag(grid, 1, 2100);
+    TRadOzar::SetPropertiesExtend(&form, true, false);
+    EXPECT_TRUE(radozar::desktop::ColumnReadOnly(grid, 1));
+    EXPECT_FALSE(grid->item(0, 1)->flags() & Qt::ItemIsEditable);
+
+    // The pager shows its first page without telling; it is no page control.
+    EXPECT_EQ(pager->currentIndex(), 0);
+    EXPECT_EQ(pageChanges, 0);
+    EXPECT_NE(TRadOzar::Tag(pager->widget(1)), 1000);
+
+    // Glyphs of the calculator and date edits from the store (the variables hold EDTVALOR, not EDTDATA).
+    EXPECT_EQ(calc->property("Glyph").toString(), QString("EDTVALOR"));
+    EXPECT_EQ(calc->actions().size(), 1);
+    EXPECT_FALSE(date->property("Glyph").isValid());
+    EXPECT_TRUE(date->actions().isEmpty());
+
+    // Glow buttons: focus by border; the glyph left, right for the ones going forward; -99999 keeps its own.
+    EXPECT_EQ(ok->property("FocusType").toString(), QString("ftBorder"));
+    EXPECT_EQ(ok->property("Layout").toString(), QString("blGlyphLeftAdjusted"));
+    EXPECT_EQ(next->property("Layout").toString(), QString("blGlyphRightAdjusted"));
+    EXPECT_EQ(next->layoutDirection(), Qt::RightToLeft);
+    EXPECT_FALSE(kept->property("Layout").isValid());
+    EXPECT_EQ(kept->property("FocusType").toString(), QString("ftBorder"));
 }
 
 TEST_F(DesktopForms, FormTagsBetween451And500LeaveLabelsAndMemosAsDesigned) {
