@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 #include <utility>
 
 using platform::text::SameText;
@@ -275,7 +276,7 @@ std::string TRadOzarDAOBase::SelectSQL(bool AFirstOnly, const std::string& AWher
 std::string TRadOzarDAOBase::ColumnNames(const TMetaObject& ARecord) const {
     std::string out;
     for (auto& f : ARecord.GetMeta().AllFields)
-        if (IsSavedColumn(f)) out += f.Column() + ", ";
+        if (IsSavedColumn(f) && SavesColumn(f)) out += f.Column() + ", ";
     if (out.size() > 2) out.resize(out.size() - 2);
     return out;
 }
@@ -284,7 +285,7 @@ std::string TRadOzarDAOBase::ColumnValues(const TMetaObject& ARecord) const {
     const TSystemTableStructure ts = TLib::TableStructure(ARecord.GetMeta());
     std::string out;
     for (auto& f : ARecord.GetMeta().AllFields)
-        if (IsSavedColumn(f)) out += Literal(f, ARecord, ts) + ", ";
+        if (IsSavedColumn(f) && SavesColumn(f)) out += Literal(f, ARecord, ts) + ", ";
     if (out.size() > 2) out.resize(out.size() - 2);
     return out;
 }
@@ -344,10 +345,11 @@ bool TRadOzarDAOBase::ExecuteSQL(const std::string& ASQL) {
 namespace {
 
 // The column of the record's table that a refusal of its save is about, or empty.
-std::string RefusedColumnOf(IConnection& AConnection, const TMetaObject& ARecord, const std::string& AMessage) {
+std::string RefusedColumnOf(IConnection& AConnection, const TMetaObject& ARecord, const std::string& AMessage,
+                            const std::function<bool(const TFieldMeta&)>& ASaved) {
     std::vector<TWrittenValue> values;
     for (auto& f : ARecord.GetMeta().AllFields) {
-        if (!IsSavedColumn(f)) continue;
+        if (!IsSavedColumn(f) || !ASaved(f)) continue;
         TWrittenValue v;
         v.Column = f.Column();
         const TValue value = f.Get(ARecord);
@@ -385,7 +387,8 @@ bool TRadOzarDAOBase::Save(TMetaObject& ARecord, const std::string& AMatching) {
             if (state.SystemInformation.Station.IsCPUOrvane) DumpFailedSave(ARecord, AMatching);
             // The database's message, led by the column it is about when that can be told; never the
             // statement with the row's values.
-            const std::string column = RefusedColumnOf(*Connection(), ARecord, e.what());
+            const std::string column = RefusedColumnOf(*Connection(), ARecord, e.what(),
+                                                        [this](const TFieldMeta& f) { return SavesColumn(f); });
             if (column.empty()) throw;
             throw std::runtime_error(column + ": " + e.what());
         }
@@ -409,7 +412,7 @@ void TRadOzarDAOBase::DumpFailedSave(const TMetaObject& ARecord, const std::stri
         const TSystemTableStructure ts = TLib::TableStructure(ARecord.GetMeta());
         std::string values;
         for (auto& f : ARecord.GetMeta().AllFields) {
-            if (!IsSavedColumn(f)) continue;
+            if (!IsSavedColumn(f) || !SavesColumn(f)) continue;
             values += (SecretName(f.Column()) || f.WriteOnly) ? std::string("'***'") : Literal(f, ARecord, ts);
             values += ", ";
         }

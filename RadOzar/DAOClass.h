@@ -88,6 +88,9 @@ public:
     std::string ColumnValues(const TMetaObject& ARecord) const;
     // The save statement of a model (AMatching empty: the key columns).
     std::string SaveSQL(const TMetaObject& ARecord, const std::string& AMatching) const;
+    // Whether a column of the model's saved columns enters the save statement; a DAO leaves out a column
+    // that its saves must not write (the stored file of a document, written by its own operations).
+    virtual bool SavesColumn(const TFieldMeta& /*AField*/) const { return true; }
 
     // ---- commands ----
     virtual bool ExecuteSQL(const std::string& ASQL);

@@ -216,6 +216,13 @@ struct TSystemInformation {
     TOrvaneInformation Orvane;
 };
 
+// Where a desktop form first appears, and what kind of window it is.
+enum class TPosition : uint8_t {
+    poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter, poDesktopCenter, poMainFormCenter,
+    poOwnerFormCenter
+};
+enum class TFormStyle : uint8_t { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
+
 // How a desktop form is opened.
 struct TFormConfig {
     std::vector<std::string> NotSetComponentList;
@@ -225,6 +232,8 @@ struct TFormConfig {
     std::vector<int32_t> IDs;
     TObjectActions Actions;
     int32_t PointStartH = -1, PointStartV = -1, MenuClick = -1;
+    TPosition FormPosition = TPosition::poDesigned;
+    TFormStyle FormStyle = TFormStyle::fsMDIChild;
     bool FormVisible = true;
 };
 

@@ -13,6 +13,8 @@ void SetUpProgramMode(const TCommandLine&, int, char**) {
         TXvGatewaySocket::InstallAsFrameworkSocket([] {
             TGatewaySettings gateway;
             gateway.Url = TFrameworkSettings::GatewaySocketUrl;
+            gateway.DevelopmentUrl = TFrameworkSettings::GatewaySocketDevelopmentUrl;
+            gateway.CheckServiceUrl = TLegacySettings::CheckServiceUrl;
             gateway.AccessValue = TFrameworkSettings::GatewaySocketAccessValue;
             return gateway;
         });

@@ -15,6 +15,7 @@ target_precompile_headers(nimbrel_desktop_platform PRIVATE ${CMAKE_SOURCE_DIR}/p
 add_library(nimbrel_radozar_desktop STATIC
   ${CMAKE_SOURCE_DIR}/RadOzar/Desktop/MessageView.cpp
   ${CMAKE_SOURCE_DIR}/RadOzar/Desktop/Controls.cpp
+  ${CMAKE_SOURCE_DIR}/RadOzar/Desktop/DataSource.cpp
   ${CMAKE_SOURCE_DIR}/RadOzar/Desktop/FormBase.cpp
   ${CMAKE_SOURCE_DIR}/RadOzar/Desktop/PDFViewer.cpp
   ${CMAKE_SOURCE_DIR}/RadOzar/Desktop/GatewaySocket.cpp)

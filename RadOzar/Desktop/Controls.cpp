@@ -143,6 +143,40 @@ std::string TDMResourcesGeral::Image(const std::string& AName, int AStatus) cons
 
 namespace radozar::desktop {
 
+namespace {
+
+QTableWidgetItem* HeaderOf(QTableWidget* AGrid, int AColumn) {
+    if (!AGrid || AColumn < 0 || AColumn >= AGrid->columnCount()) return nullptr;
+    QTableWidgetItem* header = AGrid->horizontalHeaderItem(AColumn);
+    if (!header) AGrid->setHorizontalHeaderItem(AColumn, header = new QTableWidgetItem(QString()));
+    return header;
+}
+
+}  // namespace
+
+int ColumnTag(const QTableWidget* AGrid, int AColumn) {
+    const QTableWidgetItem* header = AGrid ? AGrid->horizontalHeaderItem(AColumn) : nullptr;
+    return header ? header->data(kColumnTagRole).toInt() : 0;
+}
+
+void SetColumnTag(QTableWidget* AGrid, int AColumn, int ATag) {
+    if (QTableWidgetItem* header = HeaderOf(AGrid, AColumn)) header->setData(kColumnTagRole, ATag);
+}
+
+bool ColumnReadOnly(const QTableWidget* AGrid, int AColumn) {
+    const QTableWidgetItem* header = AGrid ? AGrid->horizontalHeaderItem(AColumn) : nullptr;
+    return header && header->data(kColumnReadOnlyRole).toBool();
+}
+
+void SetColumnReadOnly(QTableWidget* AGrid, int AColumn, bool AReadOnly) {
+    QTableWidgetItem* header = HeaderOf(AGrid, AColumn);
+    if (!header) return;
+    header->setData(kColumnReadOnlyRole, AReadOnly);
+    for (int row = 0; row < AGrid->rowCount(); ++row)
+        if (QTableWidgetItem* item = AGrid->item(row, AColumn))
+            item->setFlags(AReadOnly ? item->flags() & ~Qt::ItemIsEditable : item->flags() | Qt::ItemIsEditable);
+}
+
 QPixmap ImagePixmap(const std::string& AName, int AStatus, QSize ASize) {
     const std::string name = Upper(AName);
     std::string data;
@@ -715,7 +749,36 @@ bool TRadOzarDesktop::ComponentFocus(QWidget* AControl) {
     return true;
 }
 
+std::optional<platform::db::TField> TRadOzarDesktop::GetDBField(QWidget* AControl, bool ASetFocus) {
+    std::optional<platform::db::TField> field;
+    if (!AControl) return field;
+    const std::string name = AControl->property("DataField").toString().toStdString();
+    if (!name.empty())
+        if (TDataSource* source = TDataSource::Of(AControl); source && source->Editing())
+            if (const int index = source->DataSet->FindField(name); index >= 0)
+                field.emplace(source->DataSet, index);
+    if (ASetFocus) ComponentFocus(AControl);
+    return field;
+}
+
+void TRadOzarDesktop::SetDataSetControlsReadOnly(TDataSource* ADataSource) {
+    if (!ADataSource) return;
+    const TDataSource::TState s = ADataSource->State;
+    const bool readOnly = s == TDataSource::TState::dsEdit || s == TDataSource::TState::dsInsert ||
+                          s == TDataSource::TState::dsSetKey;
+    for (QWidget* control : ADataSource->Links()) {
+        control->setProperty("ReadOnly", readOnly);
+        if (auto* edit = dynamic_cast<QLineEdit*>(control)) edit->setReadOnly(readOnly);
+        else if (auto* memo = dynamic_cast<QPlainTextEdit*>(control)) memo->setReadOnly(readOnly);
+        else if (auto* text = dynamic_cast<QTextEdit*>(control)) text->setReadOnly(readOnly);
+    }
+}
+
 void TRadOzarDesktop::SetEditValue(QWidget* AControl, const std::string& AValue, bool ASetFocus, bool AForceKeyEnter) {
+    if (std::optional<platform::db::TField> field = GetDBField(AControl, false)) {
+        if (TDataSource* source = TDataSource::Of(AControl))
+            source->SetFieldText(source->DataSet->FindField(field->FieldName()), AValue);
+    }
     if (auto* edit = dynamic_cast<QLineEdit*>(AControl)) edit->setText(Q(AValue));
     else if (auto* memo = dynamic_cast<QPlainTextEdit*>(AControl)) memo->setPlainText(Q(AValue));
     else if (auto* text = dynamic_cast<QTextEdit*>(AControl)) text->setPlainText(Q(AValue));

@@ -11,6 +11,8 @@
 // The framework's grid is a QTableWidget, its glow button a QPushButton. Main thread only.
 #pragma once
 
+#include "RadOzar/Desktop/DataSource.h"
+
 #include "RadOzar/ConstantsClass.h"
 #include "RadOzar/RadOzarLibrary.h"
 #include "RadOzar/VariablesClass.h"
@@ -23,6 +25,7 @@
 #include <QTableWidget>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +39,16 @@ QPixmap ImagePixmap(const std::string& AName, int AStatus, QSize ASize = QSize()
 void ApplyGlowButtonLook(QPushButton* AButton);
 // The normal, hot and disabled pictures of APicture, each used only when the store has it.
 void SetButtonPictures(QAbstractButton* AButton, const std::string& APicture);
+
+// Per-column settings of a grid, kept in its header items: the column's tag (0 when unset), whether it is
+// read-only (its cells lose the editable flag; cells added later are the caller's), and its colour.
+constexpr int kColumnTagRole = Qt::UserRole + 1;
+constexpr int kColumnReadOnlyRole = Qt::UserRole + 2;
+constexpr int kColumnColorRole = Qt::UserRole + 3;
+int ColumnTag(const QTableWidget* AGrid, int AColumn);
+void SetColumnTag(QTableWidget* AGrid, int AColumn, int ATag);
+bool ColumnReadOnly(const QTableWidget* AGrid, int AColumn);
+void SetColumnReadOnly(QTableWidget* AGrid, int AColumn, bool AReadOnly);
 
 }  // namespace radozar::desktop
 
@@ -187,7 +200,16 @@ public:
     // The control's parent, made the current page of its tab widget when it is a page (nullptr when that
     // page is hidden or disabled).
     static QWidget* ComponentParent(QWidget* AControl);
+    // The dataset field that a data-aware control edits: with a "DataField" that is not empty and a
+    // "DataSource" (TDataSource) whose dataset is in edit or insert state, that field of the current row;
+    // otherwise none. With ASetFocus the control then gets the focus (ComponentFocus).
+    static std::optional<platform::db::TField> GetDBField(QWidget* AControl, bool ASetFocus);
+    // Puts a value into a control: into its data field when GetDBField gives one, and into its text (edits,
+    // memos); with ASetFocus the focus; with AForceKeyEnter a press and release of Enter.
     static void SetEditValue(QWidget* AControl, const std::string& AValue, bool ASetFocus, bool AForceKeyEnter);
+    // Every control bound to the data source becomes read-only exactly while the source is in edit, insert or
+    // set-key state.
+    static void SetDataSetControlsReadOnly(TDataSource* ADataSource);
     // Clicks the button named APrefix + the control's name from character ASizePrefix + 1 on, sought
     // among the control's siblings, then its window's widgets; else, while ASizePrefix is below 6, tries
     // again with ASizePrefix + 1 and the prefix "FBCD". Returns the button clicked, or nullptr.

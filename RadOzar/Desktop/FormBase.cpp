@@ -15,9 +15,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QStyleOption>
+#include <QSignalBlocker>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -110,7 +113,50 @@ TRadOzar::TRadOzar(QWidget* AParent) : QWidget(AParent), FFormConfig(std::make_u
 TRadOzar::~TRadOzar() {
     FResultTemp.reset();
     FReportConfig.reset();
+    // The derived form is gone: only the base's own finalization can run here.
+    if (!FFinalized) {
+        FFinalized = true;
+        TRadOzar::Finalize();
+    }
+}
+
+void TRadOzar::FinalizeForm() {
+    if (FFinalized) return;
+    FFinalized = true;
     Finalize();
+}
+
+void TRadOzar::SetPosition(TPosition AValue) {
+    FPosition = AValue;
+    setProperty("Position", static_cast<int>(AValue));
+    QRect area;
+    switch (AValue) {
+        case TPosition::poMainFormCenter:
+        case TPosition::poOwnerFormCenter:
+            if (QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr) {
+                area = owner->geometry();
+                break;
+            }
+            [[fallthrough]];
+        case TPosition::poScreenCenter:
+        case TPosition::poDesktopCenter:
+            if (QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
+                area = AValue == TPosition::poDesktopCenter ? screen->virtualGeometry() : screen->availableGeometry();
+            break;
+        default: break;
+    }
+    if (area.isValid()) move(area.center() - QPoint(width() / 2, height() / 2));
+}
+
+void TRadOzar::SetFormStyle(TFormStyle AValue) {
+    FFormStyle = AValue;
+    setProperty("FormStyle", static_cast<int>(AValue));
+    const bool onTop = AValue == TFormStyle::fsStayOnTop;
+    if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) != onTop) {
+        const bool shown = isVisible();
+        setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+        if (shown) show();  // changing the flags hides a window
+    }
 }
 
 void TRadOzar::AfterConstruction(const TArrayValue& AParams) {
@@ -162,6 +208,11 @@ void TRadOzar::ActiveControlChanged(QWidget* ANow) {
 void TRadOzar::SelectNext(QWidget* ACurControl, bool AGoForward, bool ACheckTabStop) {
     if (!ACurControl) return;
     ActiveControlChanged(ACurControl);
+    QWidget* owner = ACurControl->parentWidget();
+    const bool framework = owner && (dynamic_cast<TRadOzar*>(owner) || FrameworkClassName(owner) == "TFrame" ||
+                                     dynamic_cast<ISelectNextContainer*>(owner));
+    // Any other owner: the widget library's own step, without the tab-stop test.
+    if (!framework) ACheckTabStop = false;
     QWidget* w = ACurControl;
     for (int guard = 0; guard < 1000; ++guard) {
         w = AGoForward ? w->nextInFocusChain() : w->previousInFocusChain();
@@ -195,6 +246,10 @@ void TRadOzar::MakeForm(QObject*, const std::function<QWidget*()>& AFactory, QWi
         if (framework) {
             TFormConfig& config = *framework->FFormConfig;
             const QPoint designed = form->pos();
+            // The design's position, style and visibility, unless the settings below give their own.
+            config.FormPosition = framework->Position();
+            config.FormStyle = framework->FormStyle();
+            config.FormVisible = !form->isHidden();
             config.PointStartH = config.PointStartH < 0 ? designed.x() : config.PointStartH;
             config.PointStartV = config.PointStartV < 0 ? designed.y() : config.PointStartV;
             if (AFormConfig) {
@@ -207,10 +262,15 @@ void TRadOzar::MakeForm(QObject*, const std::function<QWidget*()>& AFactory, QWi
                 config.PointStartH = AFormConfig->PointStartH;
                 config.PointStartV = AFormConfig->PointStartV;
                 config.MenuClick = AFormConfig->MenuClick;
+                config.FormPosition = AFormConfig->FormPosition;
+                config.FormStyle = AFormConfig->FormStyle;
                 config.FormVisible = AFormConfig->FormVisible;
             }
             if (config.PointStartH >= 0 && config.PointStartV >= 0 && QPoint(config.PointStartH, config.PointStartV) != designed)
                 form->move(config.PointStartH, config.PointStartV);
+            if (config.FormPosition != framework->Position()) framework->SetPosition(config.FormPosition);
+            if (config.FormStyle != framework->FormStyle()) framework->SetFormStyle(config.FormStyle);
+            if (config.FormVisible != !form->isHidden()) form->setVisible(config.FormVisible);
         }
         if (TVariables* vars = Vars()) vars->SystemInformation.Window.Form = form;
         if (AMenuItem && form->dynamicPropertyNames().contains("MenuItem"))
@@ -230,6 +290,7 @@ void TRadOzar::MakeForm(QObject*, const std::function<QWidget*()>& AFactory, QWi
         }
         switch (AShow) {
             case TStyleFormShow::sfsModal: {
+                if (framework && framework->FormStyle() == TFormStyle::fsMDIChild) framework->SetFormStyle(TFormStyle::fsNormal);
                 form->hide();
                 form->setWindowFlags(Qt::Window);
                 form->setWindowModality(Qt::ApplicationModal);
@@ -347,21 +408,55 @@ std::unique_ptr<TPropertyRules> TRadOzar::BuildPropertyRules(QWidget* AComponent
         AddPropertyRule(only, *rules, name, value, classes);
     };
     const std::vector<std::string> grids = {"TDBAdvGrid", "TAdvColumnGrid"};
+    const std::vector<std::string> pickers = {"TAdvSmoothDatePicker", "TDBAdvSmoothDatePicker"};
+    const std::vector<std::string> money = {"TAdvMoneyEdit", "TDBAdvMoneyEdit"};
+    const std::vector<std::string> glows = {"TAdvGlowButton", "TDBAdvGlowButton"};
+    const std::vector<std::string> jvDates = {"TJvDateEdit", "TJvDBDateEdit"};
     add("ActiveCellColor", QColor("#0075B0"), grids);
     add("ActiveCellFont.Color", white, grids);
     add("ActiveCellShow", true, grids);
+    add("AllowNumericNullValue", true, pickers);
+    add("Appearance.SystemFont", false, glows);
+    add("BevelKind", "bkNone", kEdits);
     add("BorderStyle", "bsNone", {"TDBAdvGrid", "TAdvColumnGrid", "TDBGrid"});
     add("BorderStyle", "bsSingle", Plus(kEdits, {"TJvCalcEdit", "TJvDBCalcEdit", "TJvDateEdit", "TJvDBDateEdit"}));
+    add("Button.Ctl3D", true, pickers);
+    add("Button.Flat", true, money);
+    add("Button.Layout", "blGlyphLeft", money);
+    add("Button.NumGlyphs", 2, money);
+    add("Button.Width", 15, money);
+    add("ButtonStyle", "bsButton", pickers);
+    add("ButtonWidth", 20, pickers);
+    add("Calendar.Animation", false, pickers);
+    add("CharCase", "ecNormal", {"TEdit", "TRadioGroup", "TDBRadioGroup", "TDBEdit", "TDBAdvEdit", "TLabeledEdit", "TAdvEdit"});
+    add("CheckOnExit", true, {"TJvDBDateEdit"});
     add("Color", ToQColor(VarColor(&TVariables::CorCampoDesabilitado)), {"TDBGrid"});
     add("Color", ToQColor(VarColor(readOnly ? &TVariables::CorCampoFundo : &TVariables::CorCampoEdicao)),
         Plus(kEdits, {"TJvCalcEdit", "TJvDateEdit", "TJvDBCalcEdit", "TJvDBDateEdit", "TJvDBRichEdit", "TJvComboEdit",
                       "TFlatMemo", "TFlatEdit", "TFlatMaskEdit", "TCheckBox", "TComboBox", "TDBCheckBox", "TDBComboBox",
                       "TJvDBComboBox", "TXvDateEdit"}));
+    add("ColorFocused", ToQColor(VarColor(readOnlyKind ? &TVariables::CorCampoDesabilitado : &TVariables::CorFoco)),
+        {"TFlatMemo", "TFlatEdit", "TFlatMaskEdit"});
     add("ControlLook.FixedGradientFrom", QColor("#53ABCE"), grids);
     add("ControlLook.FixedGradientTo", QColor("#53ABCE"), grids);
-    add("Cursor", -21, {"TAdvGlowButton", "TDBAdvGlowButton"});
+    add("Ctl3D", false,
+        {"TColumnComboBox", "TEdit", "TGroupBox", "TRadioGroup", "TDBRadioGroup", "TDBEdit", "TDBAdvEdit", "TLabeledEdit",
+         "TAdvEdit", "TMaskEdit", "TAdvSmoothDatePicker", "TDBAdvSmoothDatePicker", "TAdvDateTimePicker", "TAdvMoneyEdit",
+         "TDBAdvMoneyEdit", "TMemo", "TDBMemo", "TCheckBox", "TDBCheckBox", "TDBComboBox", "TComboBox", "TAdvGroupBox",
+         "TTreeView"});
+    add("Ctl3D", true, grids);
+    add("Cursor", -21, glows);
+    add("DefaultHandling", false, {"TAdvEdit", "TDBAdvEdit"});
+    add("DisabledColor", ToQColor(VarColor(&TVariables::CorCampoFundo)), jvDates);
+    add("DroppedDown", false, {"TJvDBComboBox"});
+    add("EditAlign", "eaRight", Plus(pickers, {"TAdvMoneyEdit", "TDBAdvMoneyEdit"}));
+    add("EditHeight", 15, {"TColumnComboBox"});
+    add("Flat", false, jvDates);
+    add("FloatingFooter.BorderColor", white, {"TAdvColumnGrid"});
+    add("FloatingFooter.CalculateHiddenRows", true, {"TAdvColumnGrid"});
     add("FixedColor", QColor("#53ABCE"), {"TDBGrid"});
     add("FixedColWidth", 0, {"TAdvColumnGrid"});
+    add("FixedRowAlways", true, {"TAdvColumnGrid"});
     add("Font.Color", ToQColor(VarColor(&TVariables::CorCampoFonte)),
         Plus(kEdits, {"TColumnComboBox", "TPanel", "TJvDBCalcEdit", "TJvDBDateEdit", "TJvDBRichEdit", "TPageControl",
                       "TComboBox", "TDBComboBox", "TJvCalcEdit", "TJvDateEdit", "TJvComboEdit", "TFlatMemo", "TFlatEdit",
@@ -380,20 +475,28 @@ std::unique_ptr<TPropertyRules> TRadOzar::BuildPropertyRules(QWidget* AComponent
         {"TEdit", "TDBEdit", "TDBAdvEdit", "TLabeledEdit", "TAdvEdit", "TMaskEdit", "TAdvSmoothDatePicker",
          "TDBAdvSmoothDatePicker", "TAdvDateTimePicker", "TAdvMoneyEdit", "TDBAdvMoneyEdit", "TJvComboEdit",
          "TJvDBDateEdit", "TJvDBCalcEdit", "TXvDateEdit"});
+    add("LabelFont.Name", "MS Sans Serif", {"TAdvEdit", "TAdvComboBox"});
     add("Look", "glCustom", grids);
+    add("ParentFlat", false, jvDates);
+    add("ParentShowHint", false, {"TAdvGlowButton"});
     add("ReadOnly", readOnlyKind,
         {"TRadioGroup", "TDBRadioGroup", "TCheckBox", "TDBCheckBox", "TEdit", "TDBEdit", "TDBAdvEdit", "TJvCalcEdit",
          "TJvDBCalcEdit", "TJvDateEdit", "TJvDBDateEdit", "TComboBox", "TDBComboBox", "TJvDBComboBox", "TRichEdit",
          "TDBRichEdit", "TJvDBRichEdit", "TMaskEdit", "TMemo", "TDBMemo", "TDBGrid"});
+    add("ReturnIsTab", true, {"TAdvComboBox"});
     add("RowCount", 2, grids);
     add("SelectionColor", QColor("#D0E1E8"), grids);
     add("SelectionRectangle", true, {"TAdvColumnGrid"});
     add("SelectionRectangleColor", QColor("#7096D6"), {"TAdvColumnGrid"});
+    add("ShowDBIndicator", false, {"TDBAdvGrid"});
     add("ShowHint", false, {"TGroupBox", "TRadioGroup", "TDBRadioGroup", "TPanel", "TAdvGroupBox", "TTreeView"});
     add("ShowHint", true,
         {"TAdvGlowButton", "TDBAdvGrid", "TAdvColumnGrid", "TCheckBox", "TComboBox", "TDBCheckBox", "TDBComboBox",
          "TDBEdit", "TDBAdvEdit", "TDBMemo", "TEdit", "TJvCalcEdit", "TJvDateEdit", "TJvDBCalcEdit", "TJvDBDateEdit",
          "TJvDBRichEdit", "TMaskEdit", "TMemo", "TPageControl"});
+    add("SortSettings.Full", false, {"TAdvColumnGrid"});
+    add("SortSettings.SortOnVirtualCells", false, {"TAdvColumnGrid"});
+    add("Style", "csOwnerDrawVariable", {"TComboBox", "TDBComboBox", "TJvComboBox", "TJvDBComboBox"});
     add("TabStop", !readOnlyKind,
         {"TRadioGroup", "TDBRadioGroup", "TAdvGlowButton", "TCheckBox", "TComboBox", "TDBCheckBox", "TDBComboBox",
          "TDBEdit", "TDBAdvEdit", "TDBMemo", "TEdit", "TJvCalcEdit", "TJvDateEdit", "TJvDBCalcEdit", "TJvDBComboBox",
@@ -452,7 +555,8 @@ void TRadOzar::ApplyPropertyRules(QWidget* c, const TPropertyRules& ARules, cons
     try {
         if (c->objectName().toUpper() == "LBL_EMPRESA") SetTag(c, 2000);
         for (const auto& [key, rule] : ARules) ApplyProperty(c, rule.Name, rule.Value);
-        if (auto* tabs = qobject_cast<QTabWidget*>(c)) {
+        const std::string cls = FrameworkClassName(c);
+        if (auto* tabs = qobject_cast<QTabWidget*>(c); tabs && cls != "TAdvOfficePager") {
             for (int i = 1; i < tabs->count(); ++i)
                 if (Tag(tabs->widget(i)) != 5000) SetTag(tabs->widget(i), 1000);
             QTabBar* bar = tabs->tabBar();
@@ -471,15 +575,49 @@ void TRadOzar::ApplyPropertyRules(QWidget* c, const TPropertyRules& ARules, cons
             }
             tabs->update();
         }
-        if (auto* grid = qobject_cast<QTableWidget*>(c)) {
+        if (auto* grid = qobject_cast<QTableWidget*>(c); grid && (cls == "TAdvColumnGrid" || cls == "TDBAdvGrid")) {
+            const bool columnGrid = cls == "TAdvColumnGrid";
             if (grid->columnCount() > 0) {
                 grid->setHorizontalHeaderItem(0, new QTableWidgetItem(QString()));
+                // The header's own minimum section would keep the column wider.
+                grid->horizontalHeader()->setMinimumSectionSize(std::min(grid->horizontalHeader()->minimumSectionSize(), 16));
                 grid->setColumnWidth(0, 16);
             }
-            grid->setProperty("FixedCols", grid->columnCount() > 1 ? 1 : 0);
+            if (columnGrid) grid->setProperty("FixedCols", grid->columnCount() > 1 ? 1 : 0);
+            // Every other column: a centred header (column grids), read-only by its tag, else tag 1000 and white.
+            for (int col = 1; col < grid->columnCount(); ++col) {
+                QTableWidgetItem* header = grid->horizontalHeaderItem(col);
+                if (!header) grid->setHorizontalHeaderItem(col, header = new QTableWidgetItem(QString()));
+                if (columnGrid) header->setTextAlignment(Qt::AlignCenter);
+                const int tag = radozar::desktop::ColumnTag(grid, col);
+                const bool readOnlyColumn = tag == 2000 || tag == 2100;
+                if (!readOnlyColumn) radozar::desktop::SetColumnTag(grid, col, 1000);
+                radozar::desktop::SetColumnReadOnly(grid, col, readOnlyColumn);
+                if (!readOnlyColumn) header->setData(radozar::desktop::kColumnColorRole, QColor(Qt::white));
+            }
             QFont headerFont("MS Sans Serif");
             grid->horizontalHeader()->setFont(headerFont);
-            grid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+            if (columnGrid) grid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+        }
+        // An office-style pager shows its first page, its change signals held while it switches.
+        if (cls == "TAdvOfficePager") {
+            const QSignalBlocker quiet(c);
+            if (auto* tabs = qobject_cast<QTabWidget*>(c)) tabs->setCurrentIndex(0);
+            else if (auto* stack = qobject_cast<QStackedWidget*>(c)) stack->setCurrentIndex(0);
+        }
+        // Calculator and date edits of the extra pack get their button glyphs.
+        const char* glyph = cls == "TJvCalcEdit" || cls == "TJvDBCalcEdit"   ? "EDTVALOR"
+                            : cls == "TJvDateEdit" || cls == "TJvDBDateEdit" ? "EDTDATA"
+                                                                             : nullptr;
+        if (glyph) {
+            const QPixmap pixmap = radozar::desktop::ImagePixmap(glyph, 1);
+            if (!pixmap.isNull()) {
+                c->setProperty("Glyph", QString(glyph));
+                if (auto* edit = qobject_cast<QLineEdit*>(c); edit && !edit->property("GlyphAction").toBool()) {
+                    edit->addAction(QIcon(pixmap), QLineEdit::TrailingPosition);
+                    edit->setProperty("GlyphAction", true);
+                }
+            }
         }
         if (auto* label = qobject_cast<QLabel*>(c)) {
             const std::string image = GetImageName(c->objectName().toStdString(), ADict);
@@ -502,6 +640,15 @@ void TRadOzar::ApplyPropertyRules(QWidget* c, const TPropertyRules& ARules, cons
         }
         if (auto* button = qobject_cast<QPushButton*>(c)) {
             const std::string name = Upper(button->objectName().toStdString());
+            // The focus is shown as a border; unless its help context is -99999 the glyph sits left of the
+            // caption, right of it for the buttons that go forward.
+            button->setProperty("FocusType", "ftBorder");
+            if (button->property("HelpContext").toInt() != -99999) {
+                const std::string image = GetImageName(name, ADict);
+                const bool forward = image == "BTN_AVANCAR" || image == "BTNSTART" || image == "BTNCONTINUE";
+                button->setProperty("Layout", forward ? "blGlyphRightAdjusted" : "blGlyphLeftAdjusted");
+                button->setLayoutDirection(forward ? Qt::RightToLeft : Qt::LeftToRight);
+            }
             if (name.rfind("FB", 0) != 0) radozar::desktop::ApplyGlowButtonLook(button);
             std::string picture;
             if (name.rfind("FBCD", 0) == 0) picture = GetImageName("BTNPESQUISAR", ADict);
@@ -614,6 +761,10 @@ void TRadOzar::SetPropertiesExtend(QWidget* ASender, bool AInEdit, bool AClearGr
                 for (int r = 1; r < 20; ++r)
                     for (int col = 0; col < grid->columnCount(); ++col) delete grid->takeItem(r, col);
                 grid->setRowCount(grid->property("FloatingFooterVisible").toBool() ? 2 : 1);
+            }
+            for (int col = 0; col < grid->columnCount(); ++col) {
+                const int columnTag = radozar::desktop::ColumnTag(grid, col);
+                radozar::desktop::SetColumnReadOnly(grid, col, columnTag == 2000 || columnTag == 2100);
             }
             grid->setAlternatingRowColors(true);
             QPalette gp = grid->palette();

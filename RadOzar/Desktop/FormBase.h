@@ -26,6 +26,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 // The parameters handed to a form's "Initialize" (one reflected argument).
@@ -51,6 +52,17 @@ struct TWidgetRule {
 };
 using TPropertyRules = std::map<int, TWidgetRule>;
 
+// Containers whose controls take the framework's tab-order step (SelectNext honours the tab stops in them),
+// known to the form base by the interface's GUID alone.
+class ISelectNextContainer {
+public:
+    static constexpr const char* GUID = "{5222D693-AFAA-4FAA-95B6-E0FBE97A173A}";
+    virtual ~ISelectNextContainer() = default;
+};
+
+template <class T>
+class TFinalizedForm;
+
 class TRadOzar : public QWidget, public TMetaObject {
     NB_CLASS(TRadOzar, NoTable().Unit("RadOzar").Method("Initialize", &Self::InitializeParams))
 
@@ -60,9 +72,10 @@ public:
 
     // Builds a form of class T (the constructor creates its controls), then decides its initialise mode
     // as the framework's constructor does and initialises it when the mode is eimLocal.
+    // The form is made as a TFinalizedForm<T>, so that its Finalize runs before its destruction begins.
     template <class T, class... A>
     static T* Create(QWidget* AParent, const TArrayValue& AParams, A&&... AArgs) {
-        auto* form = new T(std::forward<A>(AArgs)...);
+        T* form = new TFinalizedForm<T>(std::forward<A>(AArgs)...);
         if (AParent) form->setParent(AParent, form->windowFlags());
         try {
             form->AfterConstruction(AParams);
@@ -76,7 +89,13 @@ public:
     virtual void Initialize(const TArrayValue& AParams);
     virtual void Initialize(QWidget* ASender);
     virtual void InitializeFrame(QWidget* AFrame);
+    // Releases the screen hook and runs the settings' OnFinalize. Forms made by Create or MakeForm run it
+    // (through FinalizeForm) before their destruction begins; the base's destructor runs only its own
+    // part for a form that was not finalized, as the derived form is gone by then.
     virtual void Finalize();
+    // Finalize, once.
+    void FinalizeForm();
+    bool Finalized() const { return FFinalized; }
 
     // The form factory. AFactory creates the form (the application owns it: it has no parent). Any
     // failure clears AReference and is raised again.
@@ -87,8 +106,13 @@ public:
     static T* MakeForm(TStyleFormShow AShow, const TFormConfig* AFormConfig, const TArrayValue& AParams,
                        QAction* AMenuItem = nullptr, const TReportConfig* AReportConfig = nullptr) {
         QWidget* reference = nullptr;
-        MakeForm(nullptr, [] { return static_cast<QWidget*>(new T()); }, reference, AShow, AFormConfig, AReportConfig,
-                 AParams, AMenuItem);
+        MakeForm(
+            nullptr,
+            [] {
+                if constexpr (std::is_base_of_v<TRadOzar, T>) return static_cast<QWidget*>(new TFinalizedForm<T>());
+                else return static_cast<QWidget*>(new T());
+            },
+            reference, AShow, AFormConfig, AReportConfig, AParams, AMenuItem);
         return dynamic_cast<T*>(reference);
     }
 
@@ -96,9 +120,19 @@ public:
     static void SetPropertiesExtend(QWidget* ASender, bool AInEdit, bool AClearGrid);
 
     void ActiveControlChanged(QWidget* ANow);
-    // Moves the focus from ACurControl to the next (or previous) control; with ACheckTabStop only controls
-    // that take the focus by tab.
+    // Moves the focus from ACurControl to the next (or previous) control of the window. When what owns
+    // ACurControl (its parent widget) is a TRadOzar, a frame (framework class "TFrame") or an
+    // ISelectNextContainer, ACheckTabStop keeps to controls that take the focus by tab; under any other
+    // owner the step takes every control that takes the focus.
     void SelectNext(QWidget* ACurControl, bool AGoForward, bool ACheckTabStop);
+
+    // The form's position and style as designed (a form sets them in its constructor) or as its settings
+    // gave them. Centred positions centre the window on its screen (poMainFormCenter and poOwnerFormCenter
+    // on the parent window when there is one); fsStayOnTop keeps the window above the others.
+    TPosition Position() const { return FPosition; }
+    void SetPosition(TPosition AValue);
+    TFormStyle FormStyle() const { return FFormStyle; }
+    void SetFormStyle(TFormStyle AValue);
 
     // ---- the look pass ----
     // The image-name table: control name in upper case -> image name.
@@ -137,4 +171,16 @@ private:
     std::unique_ptr<TRadOzarExDict> FResultTemp;
     std::unique_ptr<TRadOzarExDict> FImageNames;
     QMetaObject::Connection FFocusHook;
+    bool FFinalized = false;
+    TPosition FPosition = TPosition::poDesigned;
+    TFormStyle FFormStyle = TFormStyle::fsNormal;
+};
+
+// A form of class T whose Finalize runs while T is still whole: its destructor, the first of the chain,
+// finalizes it.
+template <class T>
+class TFinalizedForm final : public T {
+public:
+    using T::T;
+    ~TFinalizedForm() override { this->FinalizeForm(); }
 };

@@ -1,11 +1,15 @@
 #include "RadOzar/Desktop/GatewaySocket.h"
 #include "RadOzar/VariablesClass.h"
+#include "Zedirivez/lib/LibFunctionsHost.h"
+#include "Zedirivez/lib/LibFunctionsHttp.h"
+#include "Zedirivez/lib/ServerConfig.h"
 
 #include "platform/text/TextUtil.h"
 
 #include <QEventLoop>
 #include <QUrl>
 
+#include <filesystem>
 #include <stdexcept>
 
 using json = nlohmann::ordered_json;
@@ -90,6 +94,34 @@ TXvGatewaySocket::~TXvGatewaySocket() {
     }
 }
 
+bool TXvGatewaySocket::isMaquinaOrvane() const {
+    const TVariables* vars = CurrentVars();
+    if (!vars) return false;
+    std::error_code ec;
+    const std::string marker = TServerPlaces::ToLocalPath(vars->SystemInformation.Orvane.PathXVINI);
+    if (marker.empty() || !std::filesystem::exists(marker, ec)) return false;
+    try {
+        if (Trim(FSettings.CheckServiceUrl).empty())
+            throw std::runtime_error("endereço do serviço de verificação não configurado");
+        const nlohmann::ordered_json name = Trim(TLibFunctions::GetComputerName());
+        const nlohmann::ordered_json volume = Trim(TLibFunctions::GetVolumeSerial());
+        TRecSendRequest req;
+        req.New();
+        req.TipoRequisicao = TTipoRequisicao::trPost;
+        req.BaseURL = FSettings.CheckServiceUrl;
+        req.EndPoint = "/checkMaquina";
+        req.TerminarComBarra = false;
+        req.ContentType = "application/json";
+        req.Accept = "*/*";
+        req.TimeOut = FSettings.ConnectTimeoutMs;
+        req.Body = "{\"hostname\":" + name.dump() + ", \"volume\":" + volume.dump() + "}";
+        return TLibFunctions::sendRequest(req).StatusCode == 200;
+    } catch (const std::exception& e) {
+        Log(std::string("[TXvSocket.isMaquinaOrvane.GetSerial]: ") + e.what());
+        return false;
+    }
+}
+
 void TXvGatewaySocket::Log(const std::string& ALine) const {
     if (onLoginfo) onLoginfo(ALine);
 }
@@ -136,8 +168,8 @@ bool TXvGatewaySocket::Connect() {
             return false;
         }
         std::string url = FSettings.Url;
-        if (FSettings.IsDevelopmentMachine && FSettings.IsDevelopmentMachine() && !FSettings.DevelopmentUrl.empty())
-            url = FSettings.DevelopmentUrl;
+        const bool development = FSettings.IsDevelopmentMachine ? FSettings.IsDevelopmentMachine() : isMaquinaOrvane();
+        if (development && !FSettings.DevelopmentUrl.empty()) url = FSettings.DevelopmentUrl;
         QWebSocket* ws = FWebSocket.get();
         if (ws->state() == QAbstractSocket::ConnectedState) throw std::runtime_error("the websocket is already connected");
         WaitFor(FSettings.ConnectTimeoutMs, [ws, &url](QEventLoop& loop) {

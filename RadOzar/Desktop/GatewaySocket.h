@@ -53,8 +53,11 @@ struct TGatewaySendParams {
 
 struct TGatewaySettings {
     std::string Url;             // "wss://..." (or "ws://" for a gateway on this machine)
-    std::string DevelopmentUrl;  // used when IsDevelopmentMachine says so
+    std::string DevelopmentUrl;  // used on the makers' development machines
     std::string AccessValue;     // "auth" of every message; no default
+    // The base address of the service that confirms a development machine ("/checkMaquina"); no default.
+    std::string CheckServiceUrl;
+    // In place of the built-in development-machine test (isMaquinaOrvane), when set.
     std::function<bool()> IsDevelopmentMachine;
     int ReconnectIntervalMs = 5000;
     int RetryPauseMs = 3000;
@@ -96,6 +99,10 @@ public:
     std::function<std::chrono::steady_clock::time_point()> Now = [] { return std::chrono::steady_clock::now(); };
     // The timer's tick, callable directly.
     void Reconnect();
+    // The development-machine test, run at every Connect: the marker file that the current framework
+    // variables name (SystemInformation.Orvane.PathXVINI) exists, and the check service answers 200 to a
+    // POST of this machine's name and volume serial. False without current variables or on any failure.
+    bool isMaquinaOrvane() const;
 
     // Makes the framework variables' gateway socket (TVariables::XVSocket) one of these, with the settings
     // that ASettings gives when it is made.

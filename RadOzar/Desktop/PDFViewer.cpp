@@ -13,12 +13,15 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QInputDialog>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QVBoxLayout>
 
 #include <filesystem>
+#include <optional>
+#include <vector>
 #include <stdexcept>
 
 namespace {
@@ -56,6 +59,18 @@ TfrmPDFViewer::TfrmPDFViewer() {
     setFont(QFont("Tahoma"));
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
+    // The top panel: a progress panel that is never shown, then the toolbar.
+    PanelProgress = new QWidget(this);
+    PanelProgress->setObjectName("PanelProgress");
+    auto* progress = new QHBoxLayout(PanelProgress);
+    ProgressBar = new QProgressBar(PanelProgress);
+    ProgressBar->setObjectName("ProgressBar");
+    progress->addWidget(ProgressBar, 1);
+    ButtonCancel = new QPushButton("Cancel", PanelProgress);
+    ButtonCancel->setObjectName("ButtonCancel");
+    progress->addWidget(ButtonCancel);
+    PanelProgress->hide();
+    root->addWidget(PanelProgress);
     auto* toolbar = new QWidget(this);
     toolbar->setObjectName("PanelTop");
     auto* t = new QHBoxLayout(toolbar);
@@ -110,6 +125,7 @@ TfrmPDFViewer::TfrmPDFViewer() {
     FScroll->setAlignment(Qt::AlignCenter);
     PdfView = new QLabel;
     PdfView->setObjectName("PdfView");
+    PdfView->installEventFilter(this);
     FScroll->setWidget(PdfView);
     root->addWidget(FScroll, 1);
 
@@ -322,6 +338,7 @@ void TfrmPDFViewer::SpeedButtonPrintClick() {
 }
 
 void TfrmPDFViewer::SaveCopy(const std::string& AFileName) {
+    if (!FDocument) throw std::runtime_error("Nenhum documento PDF aberto para salvar.");
     // A copy of the file as it is, its protection kept.
     std::unique_ptr<Poppler::PDFConverter> converter(FDocument->pdfConverter());
     converter->setOutputFileName(Q(AFileName));
@@ -335,8 +352,12 @@ void TfrmPDFViewer::SpeedButtonSaveAsClick() {
 }
 
 void TfrmPDFViewer::SaveBitmap(const std::string& AFileName) {
-    const QImage image = RenderPage(72.0 * PdfView->width() / std::max(1.0, FDocument->page(FPage)->pageSizeF().width()), false);
-    if (!image.save(Q(AFileName), "BMP")) throw std::runtime_error("Não foi possível salvar " + AFileName);
+    if (!FDocument) throw std::runtime_error("Nenhum documento PDF aberto para salvar.");
+    // The current page, unrotated, at the width the view shows it.
+    std::unique_ptr<Poppler::Page> page(FDocument->page(FPage));
+    if (!page) throw std::runtime_error("A página " + std::to_string(PageNumber()) + " não pôde ser lida.");
+    const QImage image = RenderPage(72.0 * PdfView->width() / std::max(1.0, page->pageSizeF().width()), false);
+    if (image.isNull() || !image.save(Q(AFileName), "BMP")) throw std::runtime_error("Não foi possível salvar " + AFileName);
 }
 
 void TfrmPDFViewer::SpeedButtonSaveBitmapClick() {
@@ -363,6 +384,58 @@ void TfrmPDFViewer::SpeedButtonShowTextClick() {
     if (!FDocument) return;
     std::unique_ptr<Poppler::Page> page(FDocument->page(FPage));
     TRadOzarMessage::ShowMessage(page ? page->text(QRectF()).toStdString() : std::string(), "", TMsgDlgType::mtInformation);
+}
+
+bool TfrmPDFViewer::eventFilter(QObject* AWatched, QEvent* AEvent) {
+    if (AWatched == PdfView && AEvent->type() == QEvent::MouseButtonRelease) {
+        auto* mouse = static_cast<QMouseEvent*>(AEvent);
+        if (mouse->button() == Qt::LeftButton) PdfViewLinkClick(mouse->pos());
+    }
+    return QWidget::eventFilter(AWatched, AEvent);
+}
+
+std::optional<QPointF> TfrmPDFViewer::PagePoint(const QPoint& AViewPoint) const {
+    if (!FDocument || PdfView->width() <= 0 || PdfView->height() <= 0) return std::nullopt;
+    const double x = double(AViewPoint.x()) / PdfView->width(), y = double(AViewPoint.y()) / PdfView->height();
+    if (x < 0 || x > 1 || y < 0 || y > 1) return std::nullopt;
+    // The view shows the page turned by the rotation: turn the point back.
+    switch (FRotation) {
+        case TRotation::Normal: return QPointF(x, y);
+        case TRotation::Rotate90Clockwise: return QPointF(y, 1 - x);
+        case TRotation::Rotate180: return QPointF(1 - x, 1 - y);
+        case TRotation::Rotate90CounterClockwise: return QPointF(1 - y, x);
+    }
+    return std::nullopt;
+}
+
+bool TfrmPDFViewer::PdfViewLinkClick(const QPoint& AViewPoint) {
+    const std::optional<QPointF> point = PagePoint(AViewPoint);
+    if (!point) return false;
+    std::unique_ptr<Poppler::Page> page(FDocument->page(FPage));
+    if (!page) return false;
+    QList<Poppler::Link*> links = page->links();
+    std::vector<std::unique_ptr<Poppler::Link>> owned(links.begin(), links.end());
+    for (const auto& link : owned) {
+        // Link areas are normalised to the page, top left at 0, 0 (a height may come negative).
+        if (!link->linkArea().normalized().contains(*point)) continue;
+        switch (link->linkType()) {
+            case Poppler::Link::Browse:
+                PdfViewWebLinkClick(static_cast<Poppler::LinkBrowse*>(link.get())->url().toStdString());
+                return true;
+            case Poppler::Link::Goto: {
+                const auto* go = static_cast<Poppler::LinkGoto*>(link.get());
+                if (go->isExternal()) return false;
+                GoToPage(go->destination().pageNumber());
+                return true;
+            }
+            default: return false;
+        }
+    }
+    return false;
+}
+
+void TfrmPDFViewer::PdfViewWebLinkClick(const std::string& ALink) {
+    TRadOzarMessage::ShowMessage(ALink, "", TMsgDlgType::mtInformation);
 }
 
 void TfrmPDFViewer::closeEvent(QCloseEvent* e) {

@@ -10,11 +10,14 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 class QPrinter;
@@ -53,6 +56,10 @@ public:
     void SaveCopy(const std::string& AFileName);
     void SaveBitmap(const std::string& AFileName);
     void PrintCurrentPage(QPrinter& APrinter);
+    // A click on the view at a point of the shown page: a web link shows its address in a message box
+    // (PdfViewWebLinkClick), a link into the document goes to its page. Whether the point held a link.
+    bool PdfViewLinkClick(const QPoint& AViewPoint);
+    void PdfViewWebLinkClick(const std::string& ALink);
     // The information box's text.
     std::string InfoText() const;
 
@@ -72,10 +79,15 @@ public:
     QComboBox* ComboBoxZoom;
     QLineEdit* EditSearch;
     QLabel* PdfView;  // the rendered page
+    // The top panel's progress panel with its bar and "Cancel" button: designed, never shown.
+    QWidget* PanelProgress;
+    QProgressBar* ProgressBar;
+    QPushButton* ButtonCancel;
 
 protected:
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
 private:
     void InitializeParams(const TMetaValue& AParams);
@@ -84,6 +96,8 @@ private:
     void Render();
     void SetToolbarEnabled(bool AEnabled);
     QImage RenderPage(double ADpi, bool ARotated) const;
+    // A point of the view as a point of the unrotated page, each coordinate from 0 to 1.
+    std::optional<QPointF> PagePoint(const QPoint& AViewPoint) const;
 
     std::unique_ptr<Poppler::Document> FDocument;
     std::string FFileName, FPassword;

@@ -4,6 +4,7 @@
 #include "platform/text/BrFormat.h"
 #include "platform/text/TextUtil.h"
 
+#include <cmath>
 #include <memory>
 #include <stdexcept>
 
@@ -29,8 +30,10 @@ std::string RemoveBlanks(const std::string& AText) { return ReplaceAll(AText, " 
 
 }  // namespace
 
-bool TModulesDatabase::SaveSysLog(const void* Sender, const std::string& AOperation, const std::string& ATitle,
-                                  const std::string& ATable, const std::string& AContent) {
+namespace {
+
+TRecSysLog BuildSysLog(const std::string& AOperation, const std::string& ATitle, const std::string& ATable,
+                       const std::string& AContent) {
     TRecSysLog entry;
     entry.Clear();
     if (const TVariables* vars = CurrentVars()) {
@@ -48,7 +51,45 @@ bool TModulesDatabase::SaveSysLog(const void* Sender, const std::string& AOperat
     entry.Operacao = AOperation;
     entry.Titulo = Upper(ATitle);
     entry.Conteudo = AContent;
-    return SaveSysLog(Sender, std::move(entry));
+    return entry;
+}
+
+// A parameter of the dataset as the entry takes it: upper case, trimmed, ADefault when empty or "DEFAULT".
+std::string ParamOrDefault(const platform::db::TClientDataSet& ADataSet, const char* AName, const char* ADefault) {
+    const std::string value = Upper(Trim(ADataSet.GetOptionalParam(AName).AsText()));
+    return value.empty() || value == "DEFAULT" ? std::string(ADefault) : value;
+}
+
+}  // namespace
+
+bool TModulesDatabase::SaveSysLog(const void* Sender, const std::string& AOperation, const std::string& ATitle,
+                                  const std::string& ATable, const std::string& AContent) {
+    return SaveSysLog(Sender, BuildSysLog(AOperation, ATitle, ATable, AContent));
+}
+
+bool TModulesDatabase::SaveSysLog(platform::db::TClientDataSet& Sender, const std::string& AOperation,
+                                  const std::string& ATitle, const std::string& ATable, const std::string& AContent) {
+    using platform::db::TValue;
+    TRecSysLog entry = BuildSysLog(AOperation, ATitle, ATable, AContent);
+    if (Sender.Tag == 0) {
+        entry.Titulo = ParamOrDefault(Sender, "HISTORICO", "INDEFINIDO");
+        entry.Tabela = ParamOrDefault(Sender, "TABELA", "INDEFINIDO");
+        entry.Operacao = ParamOrDefault(Sender, "OPERACAO", "I");
+        Sender.SetOptionalParam("DATA", TValue::DateTime(entry.CadastroData));
+        Sender.SetOptionalParam("HISTORICO", TValue::Text(entry.Titulo));
+        Sender.SetOptionalParam("HORA", TValue::Time(entry.CadastroHora - std::floor(entry.CadastroHora)));
+        Sender.SetOptionalParam("MICRO", TValue::Text(entry.ComputadorNome));
+        Sender.SetOptionalParam("OPERACAO", TValue::Text(entry.Operacao));
+        Sender.SetOptionalParam("SISTEMA", TValue::Text(entry.SistemaDescricao));
+        Sender.SetOptionalParam("TABELA", TValue::Text(entry.Tabela));
+        Sender.SetOptionalParam("USUARIO", TValue::Text(entry.UsuarioNome));
+        try {
+            entry.Conteudo = Sender.SaveToXML();
+        } catch (const std::exception& e) {
+            throw std::runtime_error(e.what());
+        }
+    }
+    return SaveSysLog(&Sender, std::move(entry));
 }
 
 std::string TModulesDatabase::SysLogInsertSQL(const TRecSysLog& e) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "RadOzar/DatabaseClass.h"
+#include "platform/db/ClientDataSet.h"
 
 #include <cstdint>
 #include <string>
@@ -36,9 +37,15 @@ public:
 
     // The entry built from the calling thread's framework state (system id, "acronym - full version",
     // user id and name, computer name), now, ATable and ATitle in upper case, AOperation and AContent as
-    // given; then written by the other overload. Sender is not looked at: this server has no client
-    // datasets to log.
+    // given; then written by the overload that takes the entry. Sender is not looked at.
     static bool SaveSysLog(const void* Sender, const std::string& AOperation, const std::string& ATitle,
+                           const std::string& ATable, const std::string& AContent);
+    // The same for a client dataset as Sender. With Tag 0 the dataset's optional parameters "HISTORICO",
+    // "TABELA" and "OPERACAO" (upper case, trimmed) give the title, table and operation ("INDEFINIDO",
+    // "INDEFINIDO" and "I" when empty or "DEFAULT"); the entry is then written back into its parameters
+    // (DATA, HISTORICO, HORA, MICRO, OPERACAO, SISTEMA, TABELA, USUARIO) and the dataset's XML data
+    // packet becomes the content. Any other Tag: as for any Sender.
+    static bool SaveSysLog(platform::db::TClientDataSet& Sender, const std::string& AOperation, const std::string& ATitle,
                            const std::string& ATable, const std::string& AContent);
     // Writes the entry (blanks removed from SistemaDescricao first). False, writing nothing, when the
     // framework state has no log connection; true once the insert has run. Failures of the insert or of

@@ -272,6 +272,7 @@ void Tserver::initializeVars() {
     TFrameworkSettings::DeveloperMarker =
         ini.ReadString(section, "DeveloperMarker", TServerPlaces::ProductDir + "Windows/XV.INI");
     TFrameworkSettings::GatewaySocketUrl = ini.ReadString(section, "GatewaySocketUrl", "");
+    TFrameworkSettings::GatewaySocketDevelopmentUrl = ini.ReadString(section, "GatewaySocketDevelopmentUrl", "");
     TFrameworkSettings::GatewaySocketAccessValue =
         SettingOrEnv(ini, section, "GatewaySocketAccessValue", "NIMBREL_GATEWAY_SOCKET_ACCESS_VALUE");
 #ifndef NIMBREL_SWAGGER_UI_DIR

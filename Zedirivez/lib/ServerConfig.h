@@ -156,7 +156,9 @@ struct TFrameworkSettings {
     static inline std::string AdminSeedPhrase;
     static inline std::string SubAdminSeedPhrase;
     static inline std::string DeveloperMarker;
-    // The desktop's messaging-gateway socket: its address and the access value of every message (a secret).
+    // The desktop's messaging-gateway socket: its address, the address used on the makers' development
+    // machines, and the access value of every message (a secret).
     static inline std::string GatewaySocketUrl;
+    static inline std::string GatewaySocketDevelopmentUrl;
     static inline std::string GatewaySocketAccessValue;
 };

@@ -37,6 +37,32 @@ std::unique_ptr<T> CopyByJson(const TFrom& AFrom) {
     return TLibRtti::JsonToObject<T>(TLibRtti::ObjectToJson(AFrom));
 }
 
+// A batch detail's items and deductions: the request's query keys become the batch's key, so that they
+// filter the items (unpaged: the detail paths contain "/detalhe").
+void FillDetail(const IConnectionPtr& AConnection, TIpcLoteDetalhe& ADetail, horse::THorseRequest& Req) {
+    Req.Query().Clear();
+    Req.Query().AddOrSetValue("cdlote", std::to_string(ADetail.Fcdlote));
+    Req.Query().AddOrSetValue("ano", std::to_string(ADetail.Fano));
+    Req.Query().AddOrSetValue("entCodigo", std::to_string(ADetail.Fent_codigo));
+    // The rest of the batch's key: another system's batch of the same number is another batch.
+    Req.Query().AddOrSetValue("idsistema", std::to_string(ADetail.Fidsistema));
+    Req.Query().AddOrSetValue("tplote", std::to_string(ADetail.Ftplote));
+    TIpcItemDotacaoDAO items(AConnection);
+    if (auto found = items.getIpcItemDotacao(Req))
+        for (const auto& item : found->Array()) ADetail.ipcItemDotacaoArray().push_back(CopyByJson<TIpcItemDotacao>(*item));
+    TIpcItemDotacaoDescontoDAO deductions(AConnection);
+    if (auto found = deductions.getIpcItemDotacaoDesconto(Req))
+        for (const auto& item : found->Array())
+            ADetail.ipcItemDotacaoDescontoArray().push_back(CopyByJson<TIpcItemDotacaoDesconto>(*item));
+}
+
+// One batch detail as an answer's object.
+struct TDetailAnswer : TJsonSerializable {
+    const TIpcLoteDetalhe& detail;
+    explicit TDetailAnswer(const TIpcLoteDetalhe& d) : detail(d) {}
+    TJSONValue ToJSONObject() const override { return detail.ToJSON(); }
+};
+
 int32_t RouteId(horse::THorseRequest& Req) {
     const std::string text = Trim(Req.Params().Get("id"));
     try {
@@ -158,26 +184,29 @@ void TIpcLoteController::doListFull(horse::THorseRequest& Req, horse::THorseResp
         if (auto list = dao.getIpcLote(Req))
             for (const auto& batch : list->Array()) holder.ipcLoteDetalheArray().push_back(CopyByJson<TIpcLoteDetalhe>(*batch));
 
-        for (auto& detail : holder.ipcLoteDetalheArray()) {
-            Req.Query().Clear();
-            Req.Query().AddOrSetValue("cdlote", std::to_string(detail->Fcdlote));
-            Req.Query().AddOrSetValue("ano", std::to_string(detail->Fano));
-            Req.Query().AddOrSetValue("entCodigo", std::to_string(detail->Fent_codigo));
-            // The rest of the batch's key: another system's batch of the same number is another batch.
-            Req.Query().AddOrSetValue("idsistema", std::to_string(detail->Fidsistema));
-            Req.Query().AddOrSetValue("tplote", std::to_string(detail->Ftplote));
-            TIpcItemDotacaoDAO items(connection);
-            if (auto found = items.getIpcItemDotacao(Req))
-                for (const auto& item : found->Array())
-                    detail->ipcItemDotacaoArray().push_back(CopyByJson<TIpcItemDotacao>(*item));
-            TIpcItemDotacaoDescontoDAO deductions(connection);
-            if (auto found = deductions.getIpcItemDotacaoDesconto(Req))
-                for (const auto& item : found->Array())
-                    detail->ipcItemDotacaoDescontoArray().push_back(CopyByJson<TIpcItemDotacaoDesconto>(*item));
-        }
+        for (auto& detail : holder.ipcLoteDetalheArray()) FillDetail(connection, *detail, Req);
         Res.Send(TReturnDefault::getReturn(Req, true, &holder, "")).Status(200);
     } catch (const std::exception& e) {
         AnswerFailure(Res, "doListFull", "Falha ao requisitar o Lote.", e);
+    }
+}
+
+void TIpcLoteController::doListDetalhe(horse::THorseRequest& Req, horse::THorseResponse& Res) {
+    try {
+        IConnectionPtr connection = TLibFunctionsDatabase::newConnection(Req);
+        TIpcLoteDAO dao(connection);
+        auto list = dao.getIpcLote(Req);
+        if (!list || list->Array().empty()) {
+            Res.Send(TReturnDefault::getReturn(Req, true, static_cast<const TJsonSerializable*>(nullptr), "")).Status(200);
+            return;
+        }
+        std::unique_ptr<TIpcLoteDetalhe> detail = CopyByJson<TIpcLoteDetalhe>(*list->Array().front());
+        // Items and deductions only for a batch of this system (3).
+        if (detail->Fidsistema == 3) FillDetail(connection, *detail, Req);
+        TDetailAnswer answer(*detail);
+        Res.Send(TReturnDefault::getReturn(Req, true, &answer, "")).Status(200);
+    } catch (const std::exception& e) {
+        AnswerFailure(Res, "doListDetalhe", "Falha ao requisitar o Lote.", e);
     }
 }
 
@@ -199,11 +228,7 @@ void TIpcLoteController::doInsertUpdate(horse::THorseRequest& Req, horse::THorse
         TTransaction transaction(*connection);
         dao.AppendEditRecord(*model, mode, Req);
         saveIpcItemDotacao(connection, *model, mode, Req);
-        struct TDetail : TJsonSerializable {
-            const TIpcLoteDetalhe& detail;
-            explicit TDetail(const TIpcLoteDetalhe& d) : detail(d) {}
-            TJSONValue ToJSONObject() const override { return detail.ToJSON(); }
-        } serialised(*model);
+        TDetailAnswer serialised(*model);
         json answer = TReturnDefault::getReturn(Req, true, &serialised, "");
         transaction.Commit();
         Res.Send(answer).Status(200);

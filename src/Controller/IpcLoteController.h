@@ -16,6 +16,9 @@ public:
     static void doList(horse::THorseRequest& Req, horse::THorseResponse& Res);
     static void doListValorDotacao(horse::THorseRequest& Req, horse::THorseResponse& Res);
     static void doListFull(horse::THorseRequest& Req, horse::THorseResponse& Res);
+    // No route calls it: the first batch of the list, with its items and deductions when it is a batch of
+    // this system (idsistema 3), else the batch alone; "data" {} when the list is empty.
+    static void doListDetalhe(horse::THorseRequest& Req, horse::THorseResponse& Res);
     static void doInsertUpdate(horse::THorseRequest& Req, horse::THorseResponse& Res);
     static void doDeleteRecord(horse::THorseRequest& Req, horse::THorseResponse& Res);
 };

@@ -281,6 +281,9 @@ TEST(AuthRoutes, ADatabaseThatCannotBeReachedIsTheDatabaseFailureAtStartAndAtLog
     const int statementTimeout = TDatabaseSettings::StatementTimeoutSeconds;
     TDatabaseSettings::ConnectTimeoutSeconds = 2;
     TDatabaseSettings::StatementTimeoutSeconds = 2;
+    // The server's own check at its start has run and its line has gone out before the cases count lines.
+    horse::TWorkerPools::Pool("default").WaitIdle();
+    horse::TWorkerPools::Pool("log").WaitIdle();
     for (auto& c : cases) {
         TDatabaseSettings::ConnectionString = c.connection;
         // At start: one line that names the database and the failure.
@@ -294,7 +297,9 @@ TEST(AuthRoutes, ADatabaseThatCannotBeReachedIsTheDatabaseFailureAtStartAndAtLog
             if (r.path == "/nimbrel/logs" && line.is_object() && line.value("CONTENT", "").find("[Tserver.CheckDatabase]") != std::string::npos)
                 lines.push_back(line.value("CONTENT", ""));
         }
-        ASSERT_EQ(lines.size(), 1u) << c.name;
+        std::string all;
+        for (const auto& l : lines) all += "\n  " + l;
+        ASSERT_EQ(lines.size(), 1u) << c.name << all;
         EXPECT_NE(lines[0].find("Banco de dados " + c.connection + " não pôde ser aberto: "), std::string::npos)
             << c.name << ": " << lines[0];
         EXPECT_NE(lines[0].find(c.said), std::string::npos) << c.name << ": " << lines[0];

@@ -13,6 +13,7 @@
 #include <poppler/qt5/poppler-qt5.h>
 #include <zip.h>
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPainter>
@@ -22,8 +23,13 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -358,6 +364,83 @@ TEST_F(DesktopForms, ControlsOnHiddenPagesGetTheFocusValuesAndTheirButtonsClicks
 
 // ---- thumbnails ----
 
+TEST_F(DesktopForms, DataAwareControlsEditTheirFieldOnlyWhileTheDatasetIsEdited) {
+    using platform::db::TFieldType;
+    using platform::db::TValue;
+    platform::db::TMemDataSet ds;
+    ds.AddField(Field("NOME", TFieldType::ftString, 40));
+    ds.AddField(Field("IDADE", TFieldType::ftInteger, 4));
+    ds.AddField(Field("SALARIO", TFieldType::ftBCD, 8, 18, 2));
+    ds.AddField(Field("ADMISSAO", TFieldType::ftDate, 4));
+    ds.AppendRow({TValue::Text("Ana"), TValue::Int(30), TValue::Decimal(100000, -2), TValue::Null()});
+    ds.First();
+    TDataSource source(&ds);
+    QWidget form;
+    auto* name = new QLineEdit(&form);
+    auto* age = new QLineEdit(&form);
+    auto* salary = new QLineEdit(&form);
+    auto* admission = new QLineEdit(&form);
+    auto* unbound = new QLineEdit(&form);
+    auto* emptyField = new QLineEdit(&form);
+    source.Link(name, "NOME");
+    source.Link(age, "IDADE");
+    source.Link(salary, "SALARIO");
+    source.Link(admission, "admissao");
+    source.Link(emptyField, "");
+
+    // Browsing: no field, the text alone changes.
+    EXPECT_FALSE(TRadOzarDesktop::GetDBField(name, false));
+    TRadOzarDesktop::SetEditValue(name, "Bia", false, false);
+    EXPECT_EQ(name->text(), QString("Bia"));
+    EXPECT_EQ(ds.Value("NOME").AsText(), "Ana");
+
+    for (TDataSource::TState state : {TDataSource::TState::dsEdit, TDataSource::TState::dsInsert}) {
+        source.State = state;
+        auto field = TRadOzarDesktop::GetDBField(admission, false);
+        ASSERT_TRUE(field);
+        EXPECT_EQ(field->FieldName(), "ADMISSAO");
+        struct Case {
+            QLineEdit* control;
+            const char* text;
+            const char* stored;  // AsText of the field afterwards
+        } cases[] = {{name, "Bia", "Bia"}, {age, "41", "41"}, {salary, "1234,56", "1234,56"},
+                     {admission, "07/09/2021", "07/09/2021"}, {age, "", ""}};
+        for (const Case& c : cases) {
+            TRadOzarDesktop::SetEditValue(c.control, c.text, false, false);
+            EXPECT_EQ(c.control->text(), QString(c.text));
+            EXPECT_EQ(ds.Value(c.control == name ? "NOME" : c.control == age ? "IDADE" : c.control == salary ? "SALARIO" : "ADMISSAO")
+                          .AsText(),
+                      c.stored)
+                << c.text;
+        }
+        EXPECT_TRUE(ds.Value("IDADE").IsNull());
+        // A text the field cannot hold is refused; the field keeps its value.
+        EXPECT_THROW(TRadOzarDesktop::SetEditValue(age, "muitos", false, false), std::invalid_argument);
+        EXPECT_TRUE(ds.Value("IDADE").IsNull());
+    }
+    // Controls without a data field, or with an empty one, have none.
+    EXPECT_FALSE(TRadOzarDesktop::GetDBField(unbound, false));
+    EXPECT_FALSE(TRadOzarDesktop::GetDBField(emptyField, false));
+    EXPECT_FALSE(TRadOzarDesktop::GetDBField(nullptr, false));
+
+    // Read-only exactly while the source edits, inserts or sets a key.
+    struct ReadOnlyCase {
+        TDataSource::TState state;
+        bool readOnly;
+    } states[] = {{TDataSource::TState::dsEdit, true},    {TDataSource::TState::dsBrowse, false},
+                  {TDataSource::TState::dsInsert, true},  {TDataSource::TState::dsInactive, false},
+                  {TDataSource::TState::dsSetKey, true}};
+    for (const ReadOnlyCase& c : states) {
+        source.State = c.state;
+        TRadOzarDesktop::SetDataSetControlsReadOnly(&source);
+        for (QLineEdit* e : {name, age, salary, admission, emptyField}) EXPECT_EQ(e->isReadOnly(), c.readOnly) << int(c.state);
+        EXPECT_FALSE(unbound->isReadOnly());
+    }
+    delete age;  // a control that is gone is no link any more
+    EXPECT_EQ(source.Links().size(), 4u);
+    TRadOzarDesktop::SetDataSetControlsReadOnly(&source);
+}
+
 TEST_F(DesktopForms, ThumbnailsOfAFolderAreReadWhenFirstDrawn) {
     QTemporaryDir dir;
     QImage wide(200, 100, QImage::Format_RGB32);
@@ -525,6 +608,148 @@ TEST_F(DesktopForms, MakeFormCallsInitializeByNameAndTheLookPassFollowsTheTags) 
     EXPECT_FALSE(form->edtLeftAlone->property("ReadOnly").isValid());
 }
 
+// The rule table: 62 rules, each for its own classes; a sample of rows by class, read back from the control.
+TEST_F(DesktopForms, ThePropertyRulesSetEachRowOnItsClassesOnly) {
+    vars_.CorFoco = 0x0000FF00;
+    vars_.CorCampoDesabilitado = 0x00C0C0C0;
+    TTestForm form;
+    QWidget probe;
+    EXPECT_EQ(form.BuildPropertyRules(&probe, false, false)->size(), 62u);
+    struct Case {
+        const char* cls;
+        int tag;
+        const char* property;
+        QVariant value;
+    } cases[] = {
+        {"TAdvSmoothDatePicker", 0, "AllowNumericNullValue", true},
+        {"TDBAdvSmoothDatePicker", 0, "ButtonWidth", 20},
+        {"TAdvSmoothDatePicker", 0, "Calendar.Animation", false},
+        {"TAdvSmoothDatePicker", 0, "ButtonStyle", "bsButton"},
+        {"TAdvGlowButton", 0, "Appearance.SystemFont", false},
+        {"TAdvGlowButton", 0, "ParentShowHint", false},
+        {"TEdit", 0, "BevelKind", "bkNone"},
+        {"TEdit", 0, "CharCase", "ecNormal"},
+        {"TAdvMoneyEdit", 0, "Button.Layout", "blGlyphLeft"},
+        {"TDBAdvMoneyEdit", 0, "Button.NumGlyphs", 2},
+        {"TAdvMoneyEdit", 0, "Button.Width", 15},
+        {"TAdvMoneyEdit", 0, "EditAlign", "eaRight"},
+        {"TJvDBDateEdit", 0, "CheckOnExit", true},
+        {"TJvDateEdit", 0, "DisabledColor", TRadOzar::ToQColor(0x00DDEEFF)},
+        {"TJvDateEdit", 0, "Flat", false},
+        {"TJvDateEdit", 0, "ParentFlat", false},
+        {"TFlatEdit", 0, "ColorFocused", TRadOzar::ToQColor(0x0000FF00)},
+        {"TFlatEdit", 2000, "ColorFocused", TRadOzar::ToQColor(0x00C0C0C0)},
+        {"TGroupBox", 0, "Ctl3D", false},
+        {"TAdvColumnGrid", 0, "Ctl3D", true},
+        {"TAdvEdit", 0, "DefaultHandling", false},
+        {"TAdvEdit", 0, "LabelFont.Name", "MS Sans Serif"},
+        {"TJvDBComboBox", 0, "DroppedDown", false},
+        {"TColumnComboBox", 0, "EditHeight", 15},
+        {"TAdvColumnGrid", 0, "FloatingFooter.CalculateHiddenRows", true},
+        {"TAdvColumnGrid", 0, "FixedRowAlways", true},
+        {"TAdvColumnGrid", 0, "SortSettings.SortOnVirtualCells", false},
+        {"TDBAdvGrid", 0, "ShowDBIndicator", false},
+        {"TAdvComboBox", 0, "ReturnIsTab", true},
+        {"TJvComboBox", 0, "Style", "csOwnerDrawVariable"},
+    };
+    for (const Case& c : cases) {
+        QWidget w(&form);
+        w.setProperty("radozarClass", c.cls);
+        if (c.tag) TRadOzar::SetTag(&w, c.tag);
+        auto rules = form.BuildPropertyRules(&w, true, false);
+        form.ApplyPropertyRules(&w, *rules, *form.BuildImageNameDict());
+        EXPECT_EQ(w.property(c.property), c.value) << c.cls << " " << c.property;
+        // Restricted to its class: no rule names another.
+        for (const auto& [key, rule] : *rules) EXPECT_EQ(rule.PointerList, std::vector<std::string>{c.cls}) << rule.Name;
+    }
+    // A class the row does not name gets nothing of it.
+    QWidget other(&form);
+    other.setProperty("radozarClass", "TLabel");
+    form.ApplyPropertyRules(&other, *form.BuildPropertyRules(&other, true, false), *form.BuildImageNameDict());
+    for (const char* property : {"AllowNumericNullValue", "BevelKind", "Ctl3D", "Style", "CheckOnExit"})
+        EXPECT_FALSE(other.property(property).isValid()) << property;
+}
+
+TEST_F(DesktopForms, TheSpecialLooksOfGridColumnsPagersEditsAndGlowButtons) {
+    {
+        QImage glyph(8, 8, QImage::Format_ARGB32);
+        glyph.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        glyph.save(&buffer, "PNG");
+        platform::db::TMemDataSet images;
+        images.AddField(Field("NomeBotao", platform::db::TFieldType::ftString, 40));
+        images.AddField(Field("IDStatus", platform::db::TFieldType::ftInteger, 4));
+        images.AddField(Field("Arquivo", platform::db::TFieldType::ftBlob, 0));
+        images.AppendRow({platform::db::TValue::Text("EDTVALOR"), platform::db::TValue::Int(1),
+                          platform::db::TValue::Bytes(png.toStdString())});
+        vars_.FillDictImageResource(images);
+    }
+    TTestForm form;
+    // Column grid: column 0 empty and narrow, the others centred; read-only by their tag, else tag 1000.
+    auto* grid = new QTableWidget(2, 4, &form);
+    for (int r = 0; r < 2; ++r)
+        for (int col = 0; col < 4; ++col) grid->setItem(r, col, new QTableWidgetItem("x"));
+    radozar::desktop::SetColumnTag(grid, 2, 2000);
+    radozar::desktop::SetColumnTag(grid, 3, 2100);
+    auto* pager = new QTabWidget(&form);
+    pager->setProperty("radozarClass", "TAdvOfficePager");
+    pager->addTab(new QWidget, "Um");
+    pager->addTab(new QWidget, "Dois");
+    pager->setCurrentIndex(1);
+    int pageChanges = 0;
+    QObject::connect(pager, &QTabWidget::currentChanged, [&] { ++pageChanges; });
+    auto* calc = new QLineEdit(&form);
+    calc->setProperty("radozarClass", "TJvCalcEdit");
+    auto* date = new QLineEdit(&form);
+    date->setProperty("radozarClass", "TJvDBDateEdit");
+    auto* next = new QPushButton("Avançar", &form);
+    next->setObjectName("btnAvancar");
+    auto* ok = new QPushButton("OK", &form);
+    ok->setObjectName("btnOk");
+    auto* kept = new QPushButton("Manter", &form);
+    kept->setObjectName("btnManter");
+    kept->setProperty("HelpContext", -99999);
+    form.Initialize(TArrayValue{});
+
+    EXPECT_EQ(grid->horizontalHeaderItem(1)->textAlignment(), int(Qt::AlignCenter));
+    EXPECT_EQ(grid->columnWidth(0), 16);
+    EXPECT_EQ(radozar::desktop::ColumnTag(grid, 1), 1000);
+    EXPECT_EQ(radozar::desktop::ColumnTag(grid, 2), 2000);
+    EXPECT_FALSE(radozar::desktop::ColumnReadOnly(grid, 1));
+    EXPECT_TRUE(radozar::desktop::ColumnReadOnly(grid, 2));
+    EXPECT_TRUE(radozar::desktop::ColumnReadOnly(grid, 3));
+    EXPECT_TRUE(grid->item(0, 1)->flags() & Qt::ItemIsEditable);
+    EXPECT_FALSE(grid->item(1, 2)->flags() & Qt::ItemIsEditable);
+    EXPECT_EQ(grid->horizontalHeaderItem(1)->data(radozar::desktop::kColumnColorRole).value<QColor>(), QColor(Qt::white));
+    EXPECT_FALSE(grid->horizontalHeaderItem(2)->data(radozar::desktop::kColumnColorRole).isValid());
+    // The edit-state pass keeps the columns' read-only state by their tags.
+    radozar::desktop::SetColumnTag(grid, 1, 2100);
+    TRadOzar::SetPropertiesExtend(&form, true, false);
+    EXPECT_TRUE(radozar::desktop::ColumnReadOnly(grid, 1));
+    EXPECT_FALSE(grid->item(0, 1)->flags() & Qt::ItemIsEditable);
+
+    // The pager shows its first page without telling; it is no page control.
+    EXPECT_EQ(pager->currentIndex(), 0);
+    EXPECT_EQ(pageChanges, 0);
+    EXPECT_NE(TRadOzar::Tag(pager->widget(1)), 1000);
+
+    // Glyphs of the calculator and date edits from the store (the variables hold EDTVALOR, not EDTDATA).
+    EXPECT_EQ(calc->property("Glyph").toString(), QString("EDTVALOR"));
+    EXPECT_EQ(calc->actions().size(), 1);
+    EXPECT_FALSE(date->property("Glyph").isValid());
+    EXPECT_TRUE(date->actions().isEmpty());
+
+    // Glow buttons: focus by border; the glyph left, right for the ones going forward; -99999 keeps its own.
+    EXPECT_EQ(ok->property("FocusType").toString(), QString("ftBorder"));
+    EXPECT_EQ(ok->property("Layout").toString(), QString("blGlyphLeftAdjusted"));
+    EXPECT_EQ(next->property("Layout").toString(), QString("blGlyphRightAdjusted"));
+    EXPECT_EQ(next->layoutDirection(), Qt::RightToLeft);
+    EXPECT_FALSE(kept->property("Layout").isValid());
+    EXPECT_EQ(kept->property("FocusType").toString(), QString("ftBorder"));
+}
+
 TEST_F(DesktopForms, FormTagsBetween451And500LeaveLabelsAndMemosAsDesigned) {
     for (auto [tag, untouched] : {std::pair{475, true}, std::pair{450, false}, std::pair{501, false}}) {
         TTestForm form;
@@ -540,6 +765,133 @@ TEST_F(DesktopForms, LandscapeModulesAreCreatedButNotInitialised) {
     std::unique_ptr<TTestForm> form(TRadOzar::MakeForm<TTestForm>(TStyleFormShow::sfsNone, &config, {}));
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->Initialized, 0);
+}
+
+namespace {
+
+// A form whose Finalize reads a member of its own: it must run while the form is still whole.
+class TFinalizingForm : public TRadOzar {
+public:
+    explicit TFinalizingForm(std::vector<std::string>* ASeen = nullptr) : Seen(ASeen) {
+        SetPosition(TPosition::poDesigned);
+        SetFormStyle(TFormStyle::fsMDIChild);
+    }
+    void Finalize() override {
+        if (Seen) Seen->push_back("Finalize " + Name);
+        TRadOzar::Finalize();
+    }
+    std::vector<std::string>* Seen;
+    std::string Name = "TFinalizingForm";
+};
+
+}  // namespace
+
+TEST_F(DesktopForms, AFormIsFinalizedOnceWhileItIsWhole) {
+    std::vector<std::string> seen;
+    TFormConfig config;
+    config.InitializeMode = TInitializeMode::eimChamaFormularioClick;
+    config.OnFinalize = [&](void* ASender) {
+        auto* form = dynamic_cast<TFinalizingForm*>(static_cast<TRadOzar*>(ASender));
+        seen.push_back(form ? "OnFinalize " + form->Name : "OnFinalize of a form that is gone");
+    };
+    {
+        std::unique_ptr<TFinalizingForm> made(TRadOzar::MakeForm<TFinalizingForm>(TStyleFormShow::sfsNone, &config, {}));
+        ASSERT_NE(made, nullptr);
+        made->Seen = &seen;
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"Finalize TFinalizingForm", "OnFinalize TFinalizingForm"}));
+    seen.clear();
+    {
+        std::unique_ptr<TFinalizingForm> created(TRadOzar::Create<TFinalizingForm>(nullptr, {}, &seen));
+        created->FormConfig()->OnFinalize = config.OnFinalize;
+        created->FinalizeForm();  // an explicit finalization: the destruction does not repeat it
+        EXPECT_TRUE(created->Finalized());
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"Finalize TFinalizingForm", "OnFinalize TFinalizingForm"}));
+    // A form made without the factory: its destruction runs only the base's own part, never the override on
+    // a form that is gone.
+    seen.clear();
+    { TFinalizingForm plain(&seen); }
+    EXPECT_TRUE(seen.empty());
+}
+
+TEST_F(DesktopForms, MakeFormGivesTheFormThePositionStyleAndVisibilityOfItsSettings) {
+    // Without settings the form keeps its design.
+    std::unique_ptr<TFinalizingForm> designed(TRadOzar::MakeForm<TFinalizingForm>(TStyleFormShow::sfsNone, nullptr, {}));
+    EXPECT_EQ(designed->FormConfig()->FormPosition, TPosition::poDesigned);
+    EXPECT_EQ(designed->FormConfig()->FormStyle, TFormStyle::fsMDIChild);
+    EXPECT_FALSE(designed->FormConfig()->FormVisible);
+    EXPECT_TRUE(designed->isHidden());
+    EXPECT_FALSE(designed->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+    TFormConfig config;
+    config.InitializeMode = TInitializeMode::eimChamaFormularioClick;
+    config.FormPosition = TPosition::poScreenCenter;
+    config.FormStyle = TFormStyle::fsStayOnTop;
+    config.FormVisible = true;
+    std::unique_ptr<TFinalizingForm> form(TRadOzar::MakeForm<TFinalizingForm>(TStyleFormShow::sfsNone, &config, {}));
+    EXPECT_EQ(form->Position(), TPosition::poScreenCenter);
+    EXPECT_EQ(form->FormStyle(), TFormStyle::fsStayOnTop);
+    EXPECT_TRUE(form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(form->isVisible());
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE(std::abs(form->geometry().center().x() - screen.center().x()), 1) << form->geometry().x();
+    EXPECT_LE(std::abs(form->geometry().center().y() - screen.center().y()), 1) << form->geometry().y();
+    EXPECT_EQ(form->FormConfig()->FormStyle, TFormStyle::fsStayOnTop);
+
+    config.FormStyle = TFormStyle::fsMDIChild;
+    config.FormVisible = false;
+    std::unique_ptr<TFinalizingForm> hidden(TRadOzar::MakeForm<TFinalizingForm>(TStyleFormShow::sfsNone, &config, {}));
+    EXPECT_TRUE(hidden->isHidden());
+    EXPECT_EQ(hidden->FormStyle(), TFormStyle::fsMDIChild);
+    // A modal show turns an MDI child into a normal form.
+    QTimer::singleShot(0, [] {
+        if (QWidget* w = QApplication::activeModalWidget()) w->close();
+    });
+    std::unique_ptr<TFinalizingForm> modal(TRadOzar::MakeForm<TFinalizingForm>(TStyleFormShow::sfsModal, &config, {}));
+    EXPECT_EQ(modal->FormStyle(), TFormStyle::fsNormal);
+}
+
+namespace {
+
+class TFocusContainer : public QWidget, public ISelectNextContainer {};
+
+}  // namespace
+
+TEST_F(DesktopForms, SelectNextKeepsToTabStopsOnlyUnderFrameworkOwners) {
+    TTestForm form;
+    // Under each owner: a control, one that takes the focus only by click, and a third.
+    auto row = [&](QWidget* owner, const QString& name) {
+        auto* layout = new QHBoxLayout(owner);
+        std::vector<QLineEdit*> edits;
+        for (const char* part : {"A", "B", "C"}) {
+            auto* e = new QLineEdit(owner);
+            e->setObjectName(name + part);
+            layout->addWidget(e);
+            edits.push_back(e);
+        }
+        edits[1]->setFocusPolicy(Qt::ClickFocus);
+        form.layout()->addWidget(owner);
+        return edits;
+    };
+    auto* frame = new QWidget;
+    frame->setProperty("radozarClass", "TFrame");
+    auto* container = new TFocusContainer;
+    struct Case {
+        QWidget* owner;
+        bool keepsToTabStops;
+    } cases[] = {{frame, true}, {container, true}, {new QWidget, false}};
+    std::vector<std::vector<QLineEdit*>> rows;
+    for (const Case& c : cases) rows.push_back(row(c.owner, "edt" + QString::number(rows.size())));
+    form.show();
+    int n = 0;
+    for (const Case& c : cases) {
+        const auto& edits = rows[n++];
+        form.SelectNext(edits[0], true, true);
+        EXPECT_EQ(form.focusWidget(), c.keepsToTabStops ? edits[2] : edits[1]) << n;
+        form.SelectNext(edits[2], false, false);
+        EXPECT_EQ(form.focusWidget(), edits[1]) << n;
+    }
 }
 
 TEST_F(DesktopForms, ImageNamesComeFromThePartOfTheControlName) {
@@ -641,6 +993,104 @@ TEST_F(DesktopForms, PdfViewerShowsPagesZoomsRotatesPrintsAndSaves) {
     EXPECT_NE(info.find("Documento pesquisável: Sim"), std::string::npos);
     viewer->close();
     EXPECT_FALSE(viewer->DocumentActive());
+}
+
+namespace {
+
+// A two-page PDF of 200 by 200 points written by hand: on page 1 a web link over the top left quarter and a
+// link to page 2 over the bottom right quarter.
+std::string MakeLinkedPdf(const QString& AFile) {
+    const std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Annots [5 0 R 6 0 R] >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>",
+        "<< /Type /Annot /Subtype /Link /Rect [0 100 100 200] /Border [0 0 0] "
+        "/A << /S /URI /URI (https://exemplo.test/edital) >> >>",
+        "<< /Type /Annot /Subtype /Link /Rect [100 0 200 100] /Border [0 0 0] /Dest [4 0 R /Fit] >>",
+    };
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (size_t o : offsets) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", o);
+        pdf += line;
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    std::ofstream(AFile.toStdString(), std::ios::binary) << pdf;
+    return AFile.toStdString();
+}
+
+}  // namespace
+
+TEST_F(DesktopForms, PdfViewerFollowsTheLinksOfThePageClicked) {
+    QTemporaryDir dir;
+    TfrmPDFViewer viewer;
+    viewer.Initialize(TArrayValue{TVariant(MakeLinkedPdf(dir.filePath("links.pdf")))});
+    ASSERT_TRUE(viewer.DocumentActive());
+    viewer.show();
+    viewer.ComboBoxZoom->setCurrentIndex(4);  // 100%: the view is the page's 200 by 200 points
+    ASSERT_EQ(viewer.PdfView->size(), QSize(200, 200));
+    std::vector<std::string> shown;
+    auto previous = TRadOzarMessage::SetSink([&](const TRecMessageParams& p) {
+        shown.push_back(p.PMessage);
+        return TModalResult(0);
+    });
+    struct Case {
+        TfrmPDFViewer::TRotation rotation;
+        QPoint web, go, none;  // where the view shows the web link, the page link and no link
+    } cases[] = {
+        {TfrmPDFViewer::TRotation::Normal, {50, 50}, {150, 150}, {150, 50}},
+        {TfrmPDFViewer::TRotation::Rotate90Clockwise, {150, 50}, {50, 150}, {50, 50}},
+        {TfrmPDFViewer::TRotation::Rotate180, {150, 150}, {50, 50}, {50, 150}},
+        {TfrmPDFViewer::TRotation::Rotate90CounterClockwise, {50, 150}, {150, 50}, {150, 150}},
+    };
+    for (const Case& c : cases) {
+        while (viewer.Rotation() != c.rotation) viewer.RotateRight();
+        viewer.GoToPage(1);
+        shown.clear();
+        QTest::mouseClick(viewer.PdfView, Qt::LeftButton, {}, c.none);
+        EXPECT_TRUE(shown.empty());
+        EXPECT_EQ(viewer.PageNumber(), 1);
+        QTest::mouseClick(viewer.PdfView, Qt::LeftButton, {}, c.web);
+        EXPECT_EQ(shown, std::vector<std::string>{"https://exemplo.test/edital"}) << int(c.rotation);
+        EXPECT_EQ(viewer.PageNumber(), 1);
+        QTest::mouseClick(viewer.PdfView, Qt::LeftButton, {}, c.go);
+        EXPECT_EQ(viewer.PageNumber(), 2) << int(c.rotation);
+        // Page 2 has no links.
+        EXPECT_FALSE(viewer.PdfViewLinkClick(c.web));
+    }
+    TRadOzarMessage::SetSink(previous);
+    // The progress panel of the design is never shown.
+    EXPECT_FALSE(viewer.PanelProgress->isVisible());
+    EXPECT_EQ(viewer.ButtonCancel->text(), QString("Cancel"));
+    EXPECT_EQ(viewer.ProgressBar->parentWidget(), viewer.PanelProgress);
+    viewer.close();
+}
+
+TEST_F(DesktopForms, PdfViewerWithoutADocumentSavesNothing) {
+    QTemporaryDir dir;
+    TfrmPDFViewer viewer;
+    ASSERT_FALSE(viewer.DocumentActive());
+    const std::string copy = dir.filePath("copia.pdf").toStdString(), picture = dir.filePath("pagina.bmp").toStdString();
+    EXPECT_THROW(viewer.SaveCopy(copy), std::runtime_error);
+    EXPECT_THROW(viewer.SaveBitmap(picture), std::runtime_error);
+    EXPECT_FALSE(std::filesystem::exists(copy));
+    EXPECT_FALSE(std::filesystem::exists(picture));
+    EXPECT_FALSE(viewer.PdfViewLinkClick(QPoint(1, 1)));
+    // After a document was shown and closed, the same.
+    viewer.Initialize(TArrayValue{TVariant(MakeLinkedPdf(dir.filePath("links.pdf")))});
+    viewer.SaveBitmap(picture);
+    EXPECT_EQ(QImage(QString::fromStdString(picture)).width(), viewer.PdfView->width());
+    viewer.close();
+    EXPECT_THROW(viewer.SaveBitmap(dir.filePath("outra.bmp").toStdString()), std::runtime_error);
 }
 
 TEST_F(DesktopForms, OnePageDocumentHasNoNavigationAndSearchableCountsTheFirstFivePages) {

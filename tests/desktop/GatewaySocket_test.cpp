@@ -6,10 +6,19 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "RadOzar/VariablesClass.h"
+#include "Zedirivez/lib/LibFunctionsHost.h"
+
+#include <httplib.h>
+
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWebSocketServer>
 
+#include <fstream>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 using json = nlohmann::ordered_json;
 
@@ -235,4 +244,105 @@ TEST(GatewaySocket, MessageKindsByNumberAndName) {
     EXPECT_EQ(TTypeMessageFn::Get(std::string("nada")), TGatewayTypeMessage::tmUnknow);
     EXPECT_EQ(TTypeMessageFn::Get(TGatewayTypeMessage::tmUnknow), "");
     EXPECT_EQ(TTypeMessageFn::GetID(TGatewayTypeMessage::tmPublic), 1);
+}
+
+namespace {
+
+// The development-machine check service of the test: answers "/checkMaquina" with the status it is given and
+// keeps the bodies it received.
+class TFakeCheckService {
+public:
+    TFakeCheckService() {
+        server_.Post("/checkMaquina", [this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard lock(mutex_);
+            bodies_.push_back(req.body);
+            res.status = status_;
+            res.set_content("{}", "application/json");
+        });
+        // Bound and listening here: a request that comes before the accept loop runs waits in the backlog.
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+    }
+    ~TFakeCheckService() {
+        server_.stop();
+        thread_.join();
+    }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    void Answer(int AStatus) {
+        std::lock_guard lock(mutex_);
+        status_ = AStatus;
+    }
+    std::vector<std::string> Bodies() {
+        std::lock_guard lock(mutex_);
+        return bodies_;
+    }
+
+private:
+    httplib::Server server_;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::vector<std::string> bodies_;
+    int status_ = 200;
+    int port_ = 0;
+};
+
+}  // namespace
+
+// The second gateway address is taken on a development machine: the marker file of the framework variables
+// exists and the check service confirms the machine's name and volume; at every connection.
+TEST(GatewaySocket, ADevelopmentMachineConnectsToTheSecondGateway) {
+    TFakeGateway normal, development;
+    ASSERT_TRUE(normal.Listen());
+    ASSERT_TRUE(development.Listen());
+    TFakeCheckService check;
+    QTemporaryDir dir;
+    const std::string marker = dir.filePath("XV.INI").toStdString();
+    std::ofstream(marker) << "[XV]\n";
+    struct Case {
+        const char* name;
+        bool variables;
+        std::string markerPath;
+        int answer;
+        bool serviceConfigured;
+        bool toDevelopment;
+        size_t asked;  // requests the check service gets
+    } cases[] = {
+        {"no current variables", false, marker, 200, true, false, 0},
+        {"no marker file", true, marker + ".nao", 200, true, false, 0},
+        {"confirmed", true, marker, 200, true, true, 1},
+        {"refused", true, marker, 403, true, false, 1},
+        {"no check service", true, marker, 200, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        TVariables vars;
+        vars.SystemInformation.Orvane.PathXVINI = c.markerPath;
+        std::unique_ptr<TVariables::TScope> scope;
+        if (c.variables) scope = std::make_unique<TVariables::TScope>(vars);
+        check.Answer(c.answer);
+        const size_t before = check.Bodies().size();
+        const int normalBefore = normal.Registrations(), developmentBefore = development.Registrations();
+        TGatewaySettings settings = Settings(normal.Port());
+        settings.DevelopmentUrl = "ws://127.0.0.1:" + std::to_string(development.Port());
+        if (c.serviceConfigured) settings.CheckServiceUrl = check.Url();
+        std::vector<std::string> logged;
+        TXvGatewaySocket client(55, 3, 0, "maria", 0, settings);
+        client.onLoginfo = [&](const std::string& l) { logged.push_back(l); };
+        ASSERT_TRUE(client.Connect()) << c.name;
+        TFakeGateway& expected = c.toDevelopment ? development : normal;
+        const int expectedBefore = c.toDevelopment ? developmentBefore : normalBefore;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return expected.Registrations() == expectedBefore + 1; }, 5000)) << c.name;
+        EXPECT_EQ((c.toDevelopment ? normal : development).Registrations(), c.toDevelopment ? normalBefore : developmentBefore)
+            << c.name;
+        const auto bodies = check.Bodies();
+        ASSERT_EQ(bodies.size() - before, c.asked) << c.name;
+        if (c.asked)
+            EXPECT_EQ(bodies.back(), "{\"hostname\":\"" + TLibFunctions::GetComputerName() + "\", \"volume\":\"" +
+                                         TLibFunctions::GetVolumeSerial() + "\"}")
+                << c.name;
+        if (!c.serviceConfigured) {
+            bool said = false;
+            for (const auto& l : logged) said = said || l.find("[TXvSocket.isMaquinaOrvane.GetSerial]: ") == 0;
+            EXPECT_TRUE(said) << c.name;
+        }
+    }
 }

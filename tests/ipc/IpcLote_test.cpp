@@ -5,6 +5,8 @@
 #include "tests/fakes/FakeAccountingBatches.h"
 #include "tests/fakes/ServerFixture.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
+#include "platform/web/Horse.h"
+#include "src/Controller/IpcLoteController.h"
 #include "src/DAO/ipc_loteDAO.h"
 
 #include <gtest/gtest.h>
@@ -300,6 +302,36 @@ TEST_F(IpcLoteRoutes, DetailListsEachBatchRowWithItsItemsAndDeductions) {
         EXPECT_EQ(d["ipcItemDotacaoArray"].size(), 2u);
         ASSERT_EQ(d["ipcItemDotacaoDescontoArray"].size(), 1u) << "grouped";
         EXPECT_DOUBLE_EQ(d["ipcItemDotacaoDescontoArray"][0]["valor"].get<double>(), 3.5);
+    }
+}
+
+// The handler no route calls, served here at a path of the test's own.
+TEST_F(IpcLoteRoutes, TheFirstBatchsDetailHasItsItemsOnlyForThisSystem) {
+    const std::string path = kBase + "/detalhe/primeiro";
+    static const bool registered = (horse::THorse::Get(path, TIpcLoteController::doListDetalhe), true);
+    ASSERT_TRUE(registered);
+    auto res = ApiClient()->Get(path, Period());
+    ASSERT_EQ(res->status, 200) << res->body;
+    EXPECT_EQ(Body(res)["data"], json::object()) << res->body;
+
+    struct Case {
+        int idsistema;
+        size_t items, deductions;
+    } cases[] = {{3, 2, 1}, {9, 0, 0}};
+    for (const Case& c : cases) {
+        for (const char* table : {"IPC_LOTE", "IPC_ITEM_DOTACAO", "IPC_ITEM_DOTACAO_DESCONTO"})
+            Sql(std::string("DELETE FROM ") + table + " WHERE ANO BETWEEN 2040 AND 2042");
+        Batch(40, 2041, "0", 1, c.idsistema);
+        Item(40, 2041, 1, 3, 900, 10, 1, c.idsistema);
+        Item(40, 2041, 2, 3, 900, 10, 1, c.idsistema);
+        Sql("INSERT INTO IPC_ITEM_DOTACAO_DESCONTO (ANO, MES, ENT_CODIGO, CDLOTE, CODREDUZIDO, VALOR) VALUES (2041, 3, 5, 40, 900, 1.5)");
+        res = ApiClient()->Get(path, Period());
+        ASSERT_EQ(res->status, 200) << res->body;
+        const json data = Body(res)["data"];
+        ASSERT_EQ(data.value("cdlote", 0), 40) << c.idsistema << ": " << res->body;
+        EXPECT_EQ(data.value("idsistema", 0), c.idsistema);
+        EXPECT_EQ(data["ipcItemDotacaoArray"].size(), c.items) << c.idsistema << ": " << res->body;
+        EXPECT_EQ(data["ipcItemDotacaoDescontoArray"].size(), c.deductions) << c.idsistema << ": " << res->body;
     }
 }
 

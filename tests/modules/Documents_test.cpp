@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -102,6 +103,26 @@ TEST(DocumentsConfiguration, OneConfigurationPerKindTheNoticesTheirOwn) {
     EXPECT_EQ(owned->FFIELD_LEI, "SEQUENCIA");
     EXPECT_EQ(owned->FFIELD_DATA, "PCONCDATA");
     EXPECT_EQ(r.Status, TTypeStatus::tsOK);
+}
+
+TEST(DocumentsAccess, FreeForTechniciansAndDevelopersOutsideReadOnlyMode) {
+    EXPECT_FALSE(TPYXLibrary::IsAccessFree()) << "no current variables";
+    using enum TAcessoNivel;
+    struct Case {
+        std::vector<TAcessoNivel> levels;
+        bool readOnly, free;
+    } cases[] = {
+        {{tanTecnico}, false, true},       {{tanDesenvolvedor}, false, true}, {{tanBasico, tanTecnico}, false, true},
+        {{tanTecnico}, true, false},       {{tanAdministrador, tanSupervisor}, false, false},
+        {{}, false, false},
+    };
+    for (const Case& c : cases) {
+        TVariables vars;
+        for (TAcessoNivel l : c.levels) vars.SystemInformation.User.AcessoNiveis.Include(l);
+        vars.SystemInformation.Station.SystemOperation.Application.ReadOnly = c.readOnly;
+        TVariables::TScope scope(vars);
+        EXPECT_EQ(TPYXLibrary::IsAccessFree(), c.free) << c.levels.size() << " " << c.readOnly;
+    }
 }
 
 TEST(DocumentsText, RemoveCaracteresEspeciais) {
@@ -264,6 +285,167 @@ TEST_F(Documents, NoticesByNaturalKeyTheirDigestAndTheirSicapDocuments) {
     EXPECT_NE(TPUBLICACAO_CONCURSODAO::SICAP_CONCURSO_SQL(in, false).find(",NULL,0) SEL"), std::string::npos);
     in.FIN_ENTIDADE_UG = 0;
     EXPECT_EQ(dao.LoadSICAP_XML_CONCURSO_List(in, false), nullptr);
+}
+
+TEST_F(Documents, NewItemsOfTheExportListAreCopiedIntoTheExportModel) {
+    TExportFilesFromDBController controller(connection_);
+    controller.GetNewItem(-1);
+    ASSERT_NE(controller.ExportFilesFromDB_Model(), nullptr);
+    const int32_t id = controller.ExportFilesFromDB_Model()->FID;
+    EXPECT_GE(id, 900000000);
+    EXPECT_LE(id, 900000000 + 235959999);
+    ASSERT_NE(controller.ExportFilesFromDB_List(), nullptr);
+    ASSERT_EQ(controller.ExportFilesFromDB_List()->Count(), 1);
+    EXPECT_EQ(controller.ExportFilesFromDB_List()->GetItem(0)->FID, id);
+    // An existing ID: that item, as a copy.
+    controller.ExportFilesFromDB_List()->GetItem(0)->FPDF_NOME = "D00000001.PDF";
+    controller.GetNewItem(id);
+    EXPECT_EQ(controller.ExportFilesFromDB_List()->Count(), 1);
+    EXPECT_EQ(controller.ExportFilesFromDB_Model()->FPDF_NOME, "D00000001.PDF");
+    EXPECT_NE(controller.ExportFilesFromDB_Model(), controller.ExportFilesFromDB_List()->GetItem(0));
+    struct Case {
+        int32_t asked, given;
+    } cases[] = {{77, 77}, {0, 0}, {-5, 0}};
+    for (const Case& c : cases) {
+        controller.GetNewItem(c.asked);
+        EXPECT_EQ(controller.ExportFilesFromDB_Model()->FID, c.given) << c.asked;
+    }
+    EXPECT_EQ(controller.ExportFilesFromDB_List()->Count(), 4);
+    // New numbers are never one the list has.
+    std::set<int32_t> ids;
+    for (int i = 0; i < 30; ++i) {
+        controller.GetNewItem(-1);
+        ids.insert(controller.ExportFilesFromDB_Model()->FID);
+    }
+    EXPECT_EQ(ids.size(), 30u);
+    EXPECT_EQ(ids.count(id), 0u);
+}
+
+TEST_F(Documents, TheControllerSavesLoadsAndDeletesDocumentsWithoutWritingTheirStoredPdf) {
+    TExportFilesFromDBController controller(connection_);
+    // A law by its key; a save writes its columns, never its stored PDF.
+    controller.PYX_LEIModel()->FLEI_CODIGO = 9005;
+    ASSERT_TRUE(controller.LoadByKeyPYX_LEI());
+    EXPECT_EQ(controller.PYX_LEIModel()->FARQUIVO_LEI, "%PDF-lei");
+    controller.PYX_LEIModel()->FLEI_DESCRICAO = "Lei salva";
+    controller.PYX_LEIModel()->FARQUIVO_LEI = "outro conteúdo";
+    EXPECT_TRUE(controller.SaveDoc(tltLei));
+    EXPECT_EQ(Value("SELECT LEI_DESCRICAO FROM PYX_LEI WHERE LEI_CODIGO = 9005"), "Lei salva");
+    EXPECT_EQ(Value("SELECT CAST(ARQUIVO_LEI AS VARCHAR(20)) FROM PYX_LEI WHERE LEI_CODIGO = 9005"), "%PDF-lei");
+    controller.PYX_LEIModel()->FLEI_HASH_ARQUIVO = "h'9005";
+    EXPECT_TRUE(controller.UpdateHashPYX_LEI());
+    EXPECT_EQ(Value("SELECT LEI_HASH_ARQUIVO FROM PYX_LEI WHERE LEI_CODIGO = 9005"), "h'9005");
+    // A new law: saved without a PDF, then deleted.
+    const int32_t next = controller.NextID(tltLei);
+    controller.PYX_LEIModel()->FLEI_CODIGO = 99;  // a key without a row
+    EXPECT_FALSE(controller.LoadByKeyPYX_LEI());
+    EXPECT_EQ(controller.PYX_LEIModel()->FLEI_CODIGO, 0);
+    controller.PYX_LEIModel()->FLEI_CODIGO = next;
+    controller.PYX_LEIModel()->FLEI_DESCRICAO = "Lei nova";
+    controller.PYX_LEIModel()->FARQUIVO_LEI = "%PDF-nova";
+    EXPECT_TRUE(controller.SaveDoc(tltLei));
+    const std::string row = "FROM PYX_LEI WHERE LEI_CODIGO = " + std::to_string(next);
+    EXPECT_EQ(Value("SELECT LEI_DESCRICAO " + row), "Lei nova");
+    EXPECT_EQ(Value("SELECT ARQUIVO_LEI " + row), "<null>");
+    EXPECT_FALSE(controller.DeleteDoc(tltCargoGrupo, next));
+    EXPECT_FALSE(controller.DeleteDoc(tltLei, 0));
+    EXPECT_EQ(Value("SELECT COUNT(*) " + row), "1");
+    EXPECT_TRUE(controller.DeleteDoc(tltLei, next));
+    EXPECT_EQ(Value("SELECT COUNT(*) " + row), "0");
+
+    // A notice by its natural key; its save keeps the stored PDF too.
+    TPUBLICACAO_CONCURSOModel& notice = *controller.PUBLICACAO_CONCURSOModel();
+    notice.FNUMERO = 12;
+    notice.FANO = 2023;
+    notice.FCONCTIPO = 1;
+    notice.FPCONCDATA = Date(2022, 1, 5);
+    notice.FTIPO = "E";
+    ASSERT_TRUE(controller.LoadByKeyPUBLICACAO_CONCURSO());
+    TPUBLICACAO_CONCURSOModel& found = *controller.PUBLICACAO_CONCURSOModel();
+    EXPECT_EQ(found.FSEQUENCIA, 9045);
+    found.FNUMERO = 12;
+    found.FANO = 2023;
+    found.FCONCTIPO = 1;
+    found.FTIPO = "E";
+    found.FPC_NUMERO_EDITAL = 31;
+    found.FPC_HASH_ARQUIVO = "hc";
+    EXPECT_TRUE(controller.SaveDoc(tltPublicacaoConcurso));
+    EXPECT_EQ(Value("SELECT PC_NUMERO_EDITAL FROM PUBLICACAO_CONCURSO WHERE SEQUENCIA = 9045"), "31");
+    EXPECT_EQ(Value("SELECT CAST(EDITAL AS VARCHAR(20)) FROM PUBLICACAO_CONCURSO WHERE SEQUENCIA = 9045"), "%PDF-edital");
+    found.FPC_HASH_ARQUIVO = "hc2";
+    EXPECT_TRUE(controller.UpdateHashPUBLICACAO_CONCURSO());
+    EXPECT_EQ(Value("SELECT PC_HASH_ARQUIVO FROM PUBLICACAO_CONCURSO WHERE SEQUENCIA = 9045"), "hc2");
+    EXPECT_FALSE(controller.SaveDoc(tltCargoGrupo));
+    EXPECT_TRUE(controller.DeleteDoc(tltPublicacaoConcurso, 9046));
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM PUBLICACAO_CONCURSO WHERE SEQUENCIA = 9046"), "0");
+    controller.PUBLICACAO_CONCURSOModel()->FTIPO = "X";
+    EXPECT_FALSE(controller.LoadByKeyPUBLICACAO_CONCURSO());
+    EXPECT_EQ(controller.PUBLICACAO_CONCURSOModel()->FSEQUENCIA, 0);
+
+    // Another connection reaches every DAO: there the rows of this test's transaction are not there.
+    controller.SetConnection(TLibFunctionsDatabase::newConnection());
+    EXPECT_NE(controller.Connection(), connection_);
+    controller.PYX_LEIModel()->FLEI_CODIGO = 9006;
+    EXPECT_FALSE(controller.LoadByKeyPYX_LEI());
+    EXPECT_FALSE(controller.LoadByID(tltLei, 9006));
+    controller.SetConnection(connection_);
+    controller.PYX_LEIModel()->FLEI_CODIGO = 9006;
+    EXPECT_TRUE(controller.LoadByKeyPYX_LEI());
+    EXPECT_TRUE(controller.LoadByID(tltLei, 9006));
+}
+
+TEST_F(Documents, TheControllersSicapReadersFillItsProcedureRowList) {
+    TExportFilesFromDBController controller(connection_);
+    TSICAP_XML& in = *controller.SICAP_XML_Model();
+    in.FIN_MES = 3;
+    in.FIN_ANO = 2024;
+    in.FIN_ENTIDADE_UG = 1;
+    in.FIN_FILTRO = "f'1";
+    in.FIN_MATRICULAS = "1,2";
+    in.FFILTRO = ",2";
+    using TLoad = bool (TExportFilesFromDBController::*)(bool);
+    struct Case {
+        const char* name;
+        TLoad load;
+        bool xml;
+        std::string first;  // the first line (xml) or the first document's name
+    } cases[] = {
+        {"vacancia", &TExportFilesFromDBController::LoadSICAP_XML_VACANCIA, true, "<vacancia filtro=\"f'1\"/>"},
+        {"folha", &TExportFilesFromDBController::LoadSICAP_XML_FOLHAPAGAMENTO, true, "<folha matriculas=\"1,2\"/>"},
+        {"admissao", &TExportFilesFromDBController::LoadSICAP_XML_ADMISSAO, false, "DOC3.PDF"},
+        {"plano de cargos", &TExportFilesFromDBController::LoadSICAP_XML_PLANOCARGO, false, "PLANO"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE((controller.*c.load)(c.xml)) << c.name;
+        ASSERT_GT(controller.SICAP_XML_List()->Count(), 0) << c.name;
+        const TSICAP_XML& row = *controller.SICAP_XML_List()->GetItem(0);
+        EXPECT_EQ((c.xml ? row.FLINHA : row.FNOME_DOCUMENTO).rfind(c.first, 0), 0u) << c.name << ": " << row.FLINHA
+                                                                                     << row.FNOME_DOCUMENTO;
+    }
+    in.FIN_NUMERO = 12;
+    in.FIN_ANO = 2023;
+    ASSERT_TRUE(controller.LoadSICAP_XML_CONCURSO(false));
+    EXPECT_EQ(controller.SICAP_XML_List()->Count(), 2);
+    EXPECT_EQ(controller.SICAP_XML_List()->GetItem(0)->FNOME_DOCUMENTO.rfind("C0000904", 0), 0u);
+    // No row: an empty list and False.
+    in.FIN_ENTIDADE_UG = 0;
+    EXPECT_FALSE(controller.LoadSICAP_XML_CONCURSO(false));
+    ASSERT_NE(controller.SICAP_XML_List(), nullptr);
+    EXPECT_EQ(controller.SICAP_XML_List()->Count(), 0);
+}
+
+TEST(ExportRecFile, ClearEmptiesTheScratchRecord) {
+    TExportRecFile r;
+    r.ID = 5;
+    r.Date = 4.5;
+    r.FoundServer = r.Searchable = true;
+    r.Filename = r.Hash = r.Other = "x";
+    r.Clear();
+    EXPECT_EQ(r.ID, -1);
+    EXPECT_EQ(r.Blob, nullptr);
+    EXPECT_EQ(r.Date, 0);
+    EXPECT_FALSE(r.FoundServer || r.Searchable);
+    EXPECT_TRUE(r.Filename.empty() && r.Hash.empty() && r.Other.empty());
 }
 
 TEST_F(Documents, TheExportRunWritesAndDeletesTheFilesAndNeverClearsAPdfThatWasNotUploaded) {

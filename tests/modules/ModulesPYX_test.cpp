@@ -2,6 +2,7 @@
 // shared records, the export-files list, the audit log with its appended content, the payroll checks and
 // the law documents with the SICAP readers, the database parts against the test server (each test in a
 // transaction that is rolled back).
+#include "RadOzar/Modules/DatabaseClass.h"
 #include "RadOzar/Modules/PYX/Cadastro/DAO/PYX_LEIClass.h"
 #include "RadOzar/Modules/PYX/ConstantsClass.h"
 #include "RadOzar/Modules/PYX/ControllerClass.h"
@@ -352,6 +353,77 @@ TEST_F(ModulesOnServer, SysLogStoresTheEntryAndItsWholeContent) {
     // Without a log connection nothing is written.
     vars_.SystemInformation.Station.SystemOperation.Application.SGBDLog.Database.Connection.reset();
     EXPECT_FALSE(TModulesDatabase::SaveSysLog(nullptr, "I", "t", "x", "c"));
+}
+
+// A client dataset as Sender: with Tag 0 its parameters name the entry, the entry goes back into them and
+// the dataset's XML data packet is the content; with another Tag it is logged as given.
+TEST_F(ModulesOnServer, SysLogOfAClientDataset) {
+    using platform::db::TFieldDef;
+    using platform::db::TFieldType;
+    using platform::db::TValue;
+    auto lastEntry = [&] {
+        return connection_->GetValueFromSql(
+            "SELECT FIRST 1 TABELA, OPERACAO, HISTORICO, CONTEUDO FROM LOG ORDER BY CODIGO DESC");
+    };
+    platform::db::TClientDataSet ds;
+    ds.AddField(TFieldDef{"ID", TFieldType::ftInteger, 4});
+    ds.AddField(TFieldDef{"NOME", TFieldType::ftString, 20});
+    ds.AddField(TFieldDef{"VALOR", TFieldType::ftBCD, 8, 18, 2});
+    ds.AppendRow({TValue::Int(1), TValue::Text("Ana & <Bia> \"B\""), TValue::Decimal(-1205, -2)});
+    ds.AppendRow({TValue::Int(2), TValue::Null(), TValue::Decimal(7, -2)});
+
+    struct Case {
+        const char* historico;  // nullptr: no such parameter
+        const char* tabela;
+        const char* operacao;
+        std::string title, table, operation;
+    } cases[] = {
+        {" alteracao de cadastro ", "tbl_pessoa", "a", "ALTERACAO DE CADASTRO", "TBL_PESSOA", "A"},
+        {nullptr, "", "default", "INDEFINIDO", "INDEFINIDO", "I"},
+        {"Default", nullptr, nullptr, "INDEFINIDO", "INDEFINIDO", "I"},
+    };
+    for (const Case& c : cases) {
+        platform::db::TClientDataSet one = ds;
+        if (c.historico) one.SetOptionalParam("HISTORICO", TValue::Text(c.historico));
+        if (c.tabela) one.SetOptionalParam("tabela", TValue::Text(c.tabela));
+        if (c.operacao) one.SetOptionalParam("OPERACAO", TValue::Text(c.operacao));
+        ASSERT_TRUE(TModulesDatabase::SaveSysLog(one, "X", "titulo dado", "tbl_dada", "conteudo dado"));
+        const auto row = lastEntry();
+        EXPECT_EQ(row.at("HISTORICO").AsText(), c.title);
+        EXPECT_EQ(row.at("TABELA").AsText(), c.table);
+        EXPECT_EQ(row.at("OPERACAO").AsText(), c.operation);
+        // The entry went back into the parameters.
+        EXPECT_EQ(one.GetOptionalParam("HISTORICO").AsText(), c.title);
+        EXPECT_EQ(one.GetOptionalParam("TABELA").AsText(), c.table);
+        EXPECT_EQ(one.GetOptionalParam("OPERACAO").AsText(), c.operation);
+        EXPECT_EQ(one.GetOptionalParam("USUARIO").AsText(), "MARIA");
+        EXPECT_EQ(one.GetOptionalParam("MICRO").AsText(), "ESTACAO");
+        EXPECT_EQ(one.GetOptionalParam("SISTEMA").AsText(), "PYX - 1. 2. 3");
+        EXPECT_EQ(one.GetOptionalParam("DATA").Kind(), TValue::TKind::DateTime);
+        EXPECT_EQ(one.GetOptionalParam("HORA").Kind(), TValue::TKind::Time);
+        // The content is the dataset's packet, parameters and rows included.
+        const std::string content = row.at("CONTEUDO").AsText();
+        EXPECT_EQ(content, one.SaveToXML());
+        EXPECT_EQ(content.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>", 0), 0u) << content;
+        for (const std::string& piece : std::vector<std::string>{"<FIELD attrname=\"ID\" fieldtype=\"i4\"/>", "<FIELD attrname=\"NOME\" fieldtype=\"string\" WIDTH=\"20\"/>",
+              "<FIELD attrname=\"VALOR\" fieldtype=\"fixed\" DECIMALS=\"2\" WIDTH=\"18\"/>",
+              "<ROW ID=\"1\" NOME=\"Ana &amp; &lt;Bia&gt; &quot;B&quot;\" VALOR=\"-12.05\"/>",
+              "<ROW ID=\"2\" VALOR=\"0.07\"/>", "HISTORICO=\"" + c.title + "\"", "USUARIO=\"MARIA\"",
+              "OPERACAO=\"" + c.operation + "\""})
+            EXPECT_NE(content.find(piece), std::string::npos) << piece << "\n" << content;
+        EXPECT_EQ(content.find("conteudo dado"), std::string::npos);
+    }
+    // Another Tag: the given title, table, operation and content; the parameters stay as they were.
+    platform::db::TClientDataSet tagged = ds;
+    tagged.Tag = 1;
+    tagged.SetOptionalParam("HISTORICO", TValue::Text("outro"));
+    ASSERT_TRUE(TModulesDatabase::SaveSysLog(tagged, "X", "titulo dado", "tbl_dada", "conteudo dado"));
+    const auto row = lastEntry();
+    EXPECT_EQ(row.at("HISTORICO").AsText(), "TITULO DADO");
+    EXPECT_EQ(row.at("TABELA").AsText(), "TBL_DADA");
+    EXPECT_EQ(row.at("OPERACAO").AsText(), "X");
+    EXPECT_EQ(row.at("CONTEUDO").AsText(), "conteudo dado");
+    EXPECT_EQ(tagged.OptionalParams().size(), 1u);
 }
 
 TEST_F(ModulesOnServer, PayrollChecks) {

@@ -57,7 +57,10 @@ TEST(ServerProcess, ServesInTheForegroundAndStopsOnSigterm) {
     testing_support::TFakeHttpPeer logService;
     const int port = FreePort();
     dir.Write("log/NIMBREL.BKP", "");
-    dir.Write("product/Orvane/ServidorApl/XVSCliente.ini", "ENT_CODIGO=1\r\nCODIGO_ENT_ESTRUTURANTES=1\r\n");
+    // The configured database does not exist: the server serves all the same and says so in one line.
+    const std::string database = "127.0.0.1/1:" + dir.Path() + "nao-existe.fdb";
+    dir.Write("product/Orvane/ServidorApl/XVSCliente.ini",
+              "ENT_CODIGO=1\r\nCODIGO_ENT_ESTRUTURANTES=1\r\n3=" + database + "|3\r\n");
     dir.Write("Vidazori.ini", "[NIMBREL_PYX]\nAutoStartGuardian=0\nport=" + std::to_string(port) +
                                   "\nLogServicePort=" + std::to_string(logService.Port()) + "\n");
 
@@ -89,6 +92,12 @@ TEST(ServerProcess, ServesInTheForegroundAndStopsOnSigterm) {
     httplib::Client client("127.0.0.1", port);
     auto res = client.Get("/diag/memory");
     ASSERT_TRUE(res);
+    auto said = logService.WaitFor(1, [&](const testing_support::TRecordedRequest& r) {
+        return r.body.find("[Tserver.CheckDatabase]") != std::string::npos;
+    }, std::chrono::seconds(30));
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].body.find("Banco de dados " + database + " não pôde ser aberto: "), std::string::npos)
+        << said[0].body;
     EXPECT_EQ(res->status, 200);
     // Without useSwagger=1 neither the API document nor its page is served.
     for (const char* path : {"/swagger/doc/json", "/swagger/doc/html"}) {

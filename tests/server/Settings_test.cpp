@@ -1,6 +1,7 @@
 // "Vidazori.ini": reading into the settings and writing them back.
 #include "Zedirivez/Horse/horseclass.h"
 #include "Zedirivez/lib/ServerConfig.h"
+#include "tests/fakes/RunCommand.h"
 #include "tests/fakes/TestPlaces.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +100,42 @@ TEST_F(SettingsTest, SavingWritesTheServerKeysAndKeepsTheRest) {
     EXPECT_EQ(TSystemIdentity::HttpPort, 8081);
     EXPECT_TRUE(TServerSettings::ShowLogs);
     EXPECT_FALSE(TServerSettings::AutoStartGuardian);
+}
+
+// scripts/run.sh writes the demo's settings with scripts/demo-settings.sh: the server reads them with the
+// watchdog off, also from the settings file of an earlier run that did not say; a choice the file makes stays.
+TEST_F(SettingsTest, TheDemoSettingsTurnTheWatchdogOff) {
+    struct Case {
+        const char* earlier;  // nullptr: no settings file yet
+        bool watchdog;
+        int port;
+    } cases[] = {
+        {nullptr, false, 20030},
+        {"[OUTRA]\r\nAutoStartGuardian=1\r\n[NIMBREL_PYX]\r\nport=8088\r\n", false, 8088},
+        {"[nimbrel_pyx]\nport=8089\n", false, 8089},
+        {"[OUTRA]\nx=1\n", false, 20030},
+        {"[NIMBREL_PYX]\nautostartguardian=1\nport=8090\n", true, 8090},
+    };
+    for (auto& c : cases) {
+        std::filesystem::remove(dir.File("Vidazori.ini"));
+        if (c.earlier) dir.Write("Vidazori.ini", c.earlier);
+        auto run = testing_support::RunCommand(
+            {"bash", std::string(NIMBREL_SOURCE_DIR) + "/scripts/demo-settings.sh", dir.Path()});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        Tserver::setConfigSystem();
+        TServerSettings::AutoStartGuardian = !c.watchdog;
+        Tserver::initializeVars();
+        EXPECT_EQ(TServerSettings::AutoStartGuardian, c.watchdog) << (c.earlier ? c.earlier : "(none)");
+        EXPECT_EQ(TSystemIdentity::HttpPort, c.port) << (c.earlier ? c.earlier : "(none)");
+        if (!c.earlier) {
+            EXPECT_TRUE(TServerSettings::useSwagger);
+            EXPECT_TRUE(TServerSettings::ShowLogs);
+        }
+        // A second run changes nothing.
+        const std::string once = dir.Read("Vidazori.ini");
+        testing_support::RunCommand({"bash", std::string(NIMBREL_SOURCE_DIR) + "/scripts/demo-settings.sh", dir.Path()});
+        EXPECT_EQ(dir.Read("Vidazori.ini"), once);
+    }
 }
 
 TEST_F(SettingsTest, WhatCannotBeReadIsToldWithTheDefaultUsed) {

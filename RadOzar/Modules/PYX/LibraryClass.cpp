@@ -256,6 +256,14 @@ TRecDocParams TPYXLibrary::DocsExecuteAction(TTypeDocAction A, const TRecDocPara
     }
 }
 
+bool TPYXLibrary::IsAccessFree() {
+    const TVariables* vars = CurrentVars();
+    if (!vars) return false;
+    const TAcessoNiveis& levels = vars->SystemInformation.User.AcessoNiveis;
+    return (levels.Contains(TAcessoNivel::tanTecnico) || levels.Contains(TAcessoNivel::tanDesenvolvedor)) &&
+           !vars->SystemInformation.Station.SystemOperation.Application.ReadOnly;
+}
+
 std::string TPYXLibrary::RemoveCaracteresEspeciais(const std::string& AText, bool ARemoveExtras) {
     static const std::pair<const char*, const char*> kAccents[] = {
         {"á", "a"}, {"à", "a"}, {"ã", "a"}, {"â", "a"}, {"ä", "a"}, {"Á", "A"}, {"À", "A"}, {"Ã", "A"}, {"Â", "A"},

@@ -40,6 +40,9 @@ public:
     // The text without accents and, with ARemoveExtras, without punctuation and symbols; runs of blanks
     // become one blank.
     static std::string RemoveCaracteresEspeciais(const std::string& AText, bool ARemoveExtras);
+    // Whether the current framework user may act freely on documents: access level tanTecnico or
+    // tanDesenvolvedor, and the application not in read-only mode (False without current variables).
+    static bool IsAccessFree();
     // The export configuration of each kind of the set (tltTodas: every kind), in kind order; a new list.
     static std::unique_ptr<TExportFilesFromDB_List> GetExportConfigTableList(TTypeListTables ATables);
 

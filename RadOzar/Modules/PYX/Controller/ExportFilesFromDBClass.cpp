@@ -1,6 +1,7 @@
 #include "RadOzar/Modules/PYX/Controller/ExportFilesFromDBClass.h"
 
 #include "RadOzar/Modules/PYX/LibraryClass.h"
+#include "RadOzar/RttiClass.h"
 #include "platform/text/BrFormat.h"
 
 #include "platform/text/TextUtil.h"
@@ -16,7 +17,81 @@ std::string Key(const TExportFilesFromDB& M) { return M.FTAB_ORIGEM + ":" + M.FL
 }  // namespace
 
 TExportFilesFromDBController::TExportFilesFromDBController(IConnectionPtr AConnection)
-    : FExportDAO(AConnection), FPYX_LEIDAO(AConnection), FPUBLICACAO_CONCURSODAO(AConnection) {}
+    : FConnection(AConnection), FExportDAO(AConnection), FPYX_LEIDAO(AConnection), FPUBLICACAO_CONCURSODAO(AConnection) {}
+
+void TExportFilesFromDBController::SetConnection(IConnectionPtr AConnection) {
+    FConnection = AConnection;
+    FExportDAO.SetConnection(AConnection);
+    FPYX_LEIDAO.SetConnection(AConnection);
+    FPUBLICACAO_CONCURSODAO.SetConnection(AConnection);
+}
+
+int32_t TExportFilesFromDBController::GetNewID() {
+    for (;;) {
+        int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0, ms = 0;
+        TBrFormat::DecodeDateTime(TBrFormat::Now(), y, mo, d, h, mi, sec, ms);
+        const int32_t id = std::stoi(std::to_string(h) + std::to_string(mi) + std::to_string(sec) + std::to_string(ms)) +
+                           900000000;
+        if (!FList || FList->GetIndexByID(id) < 0) return id;
+    }
+}
+
+void TExportFilesFromDBController::GetNewItem(int32_t AID) {
+    if (!FList) FList = std::make_unique<TExportFilesFromDB_List>();
+    TExportFilesFromDB* item = AID > 0 ? FList->GetItemByID(AID) : nullptr;
+    if (!item) {
+        const int32_t id = AID == -1 ? GetNewID() : AID > 0 ? AID : 0;
+        item = FList->New();
+        item->FID = id;
+    }
+    FModel = TRTTIUtils::Clone(*item);
+}
+
+bool TExportFilesFromDBController::SaveDoc(TTypeListTable ATable) {
+    if (ATable == TTypeListTable::tltLei) return FPYX_LEIDAO.Save(*FPYX_LEIModel, "");
+    if (ATable == TTypeListTable::tltPublicacaoConcurso) return FPUBLICACAO_CONCURSODAO.Save(*FPUBLICACAO_CONCURSOModel, "");
+    return false;
+}
+
+bool TExportFilesFromDBController::DeleteDoc(TTypeListTable ATable, int32_t AID) {
+    if (AID < 1) return false;
+    if (ATable == TTypeListTable::tltLei) return FPYX_LEIDAO.Delete(AID);
+    if (ATable == TTypeListTable::tltPublicacaoConcurso) return FPUBLICACAO_CONCURSODAO.Delete(AID);
+    return false;
+}
+
+bool TExportFilesFromDBController::SetSICAPList(std::unique_ptr<TSICAP_XML_List> AList) {
+    FSICAP_XML_List = AList ? std::move(AList) : std::make_unique<TSICAP_XML_List>();
+    return FSICAP_XML_List->Count() > 0;
+}
+
+bool TExportFilesFromDBController::LoadSICAP_XML_PLANOCARGO(bool AFormatXML) {
+    return SetSICAPList(FPYX_LEIDAO.LoadSICAP_XML_PLANOCARGO_List(*FSICAP_XML_Model, AFormatXML));
+}
+bool TExportFilesFromDBController::LoadSICAP_XML_ADMISSAO(bool AFormatXML) {
+    return SetSICAPList(FPYX_LEIDAO.LoadSICAP_XML_ADMISSAO_List(*FSICAP_XML_Model, AFormatXML));
+}
+bool TExportFilesFromDBController::LoadSICAP_XML_VACANCIA(bool AFormatXML) {
+    return SetSICAPList(FPYX_LEIDAO.LoadSICAP_XML_VACANCIA_List(*FSICAP_XML_Model, AFormatXML));
+}
+bool TExportFilesFromDBController::LoadSICAP_XML_FOLHAPAGAMENTO(bool AFormatXML) {
+    return SetSICAPList(FPYX_LEIDAO.LoadSICAP_XML_FOLHAPAGAMENTO_List(*FSICAP_XML_Model, AFormatXML));
+}
+bool TExportFilesFromDBController::LoadSICAP_XML_CONCURSO(bool AFormatXML) {
+    return SetSICAPList(FPUBLICACAO_CONCURSODAO.LoadSICAP_XML_CONCURSO_List(*FSICAP_XML_Model, AFormatXML));
+}
+
+bool TExportFilesFromDBController::LoadByKeyPYX_LEI() {
+    std::unique_ptr<TPYX_LEIModel> found = FPYX_LEIDAO.LoadByKey(*FPYX_LEIModel);
+    FPYX_LEIModel = found ? std::move(found) : std::make_unique<TPYX_LEIModel>();
+    return FPYX_LEIModel->FLEI_CODIGO > 0;
+}
+
+bool TExportFilesFromDBController::LoadByKeyPUBLICACAO_CONCURSO() {
+    std::unique_ptr<TPUBLICACAO_CONCURSOModel> found = FPUBLICACAO_CONCURSODAO.LoadByKey(*FPUBLICACAO_CONCURSOModel);
+    FPUBLICACAO_CONCURSOModel = found ? std::move(found) : std::make_unique<TPUBLICACAO_CONCURSOModel>();
+    return FPUBLICACAO_CONCURSOModel->FSEQUENCIA > 0;
+}
 
 int32_t TExportFilesFromDBController::NextID(TTypeListTable ATable) {
     if (ATable == TTypeListTable::tltLei) return FPYX_LEIDAO.NextID();

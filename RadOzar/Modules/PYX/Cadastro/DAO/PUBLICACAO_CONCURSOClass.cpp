@@ -3,6 +3,7 @@
 #include "RadOzar/DatabaseClass.h"
 #include "RadOzar/RadOzarStrings.h"
 #include "platform/text/BrFormat.h"
+#include "platform/text/TextUtil.h"
 
 #include <stdexcept>
 
@@ -19,6 +20,10 @@ std::string NaturalKey(const TPUBLICACAO_CONCURSOModel& p, const char* const (&A
 }
 
 }  // namespace
+
+bool TPUBLICACAO_CONCURSODAO::SavesColumn(const TFieldMeta& AField) const {
+    return !platform::text::SameText(AField.Column(), "EDITAL");
+}
 
 int32_t TPUBLICACAO_CONCURSODAO::NextID() {
     return TRadOzarDatabase::NextID("PUBLICACAO_CONCURSO", "SEQUENCIA", "", 1, false);

@@ -19,6 +19,8 @@ class TPUBLICACAO_CONCURSODAO : public TPYXDAO<TPUBLICACAO_CONCURSOModel, TPUBLI
 public:
     using TPYXDAO::TPYXDAO;
 
+    // A save writes every column of the notice but its stored PDF (EDITAL), which stays as it is.
+    bool SavesColumn(const TFieldMeta& AField) const override;
     // The sequence after the greatest one (0 for an empty table); reserves nothing.
     int32_t NextID();
     // EDITAL, ARQ_REPOSITORIO, ARQ_NOMEARQPDF, PCONCDATA and SEQUENCIA of the first notice with the natural

@@ -56,6 +56,8 @@ std::string DateText(TDateTime AValue) { return AValue <= 0 ? std::string() : TB
 
 }  // namespace
 
+bool TPYX_LEIDAO::SavesColumn(const TFieldMeta& AField) const { return !SameText(AField.Column(), "ARQUIVO_LEI"); }
+
 int32_t TPYX_LEIDAO::NextID() { return TRadOzarDatabase::NextID("PYX_LEI", "LEI_CODIGO", "", 1, false); }
 
 std::unique_ptr<TPYX_LEIModel> TPYX_LEIDAO::LoadByKey(const TPYX_LEIModel& AParams) {

@@ -33,6 +33,8 @@ class TPYX_LEIDAO : public TPYXDAO<TPYX_LEIModel, TPYX_LEIModel_List> {
 public:
     using TPYXDAO::TPYXDAO;
 
+    // A save writes every column of the document but its stored PDF (ARQUIVO_LEI), which stays as it is.
+    bool SavesColumn(const TFieldMeta& AField) const override;
     // The code after that of the row with the greatest code (0 for an empty table).
     int32_t NextID();
     // ARQUIVO_LEI, LEI_HASH_ARQUIVO, ARQ_REPOSITORIO, ARQ_NOMEARQPDF, LEI_DATAPUBLICACAO and LEI_CODIGO of

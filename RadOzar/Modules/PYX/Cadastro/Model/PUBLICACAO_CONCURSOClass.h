@@ -8,6 +8,11 @@
 #include "RadOzar/BlobFieldClass.h"
 #include "RadOzar/Modules/PYX/ModelClass.h"
 
+// A system header (<arpa/nameser.h>, brought in with the HTTP library) defines STATUS as a macro; the
+// STATUS column keeps its plain name here.
+#pragma push_macro("STATUS")
+#undef STATUS
+
 class TPUBLICACAO_CONCURSOModel : public TPYXModel {
     NB_MODEL_EXTENDS(TPUBLICACAO_CONCURSOModel, TPYXModel,
                      NoTable()
@@ -34,6 +39,8 @@ class TPUBLICACAO_CONCURSOModel : public TPYXModel {
     NB_FIELD(std::string, PC_HASH_ARQUIVO, NoFlags)
     NB_FIELD(std::string, MOTIVO, NoFlags)
 };
+
+#pragma pop_macro("STATUS")
 
 class TPUBLICACAO_CONCURSOModel_List : public TPYXModel_List<TPUBLICACAO_CONCURSOModel> {
 public:
