@@ -46,6 +46,7 @@ std::vector<int32_t> FamilyArgValues(const TAtosPessoalQuery& AQuery, const TAto
             case TAtosPessoalArg::TKind::Version:
                 values.push_back(ACall.Version == TeZavodoVersion::tevV1 ? 1 : 2);
                 break;
+            case TAtosPessoalArg::TKind::Movement: values.push_back(0); break;  // bound as its text
         }
     }
     return values;
@@ -65,7 +66,10 @@ TDateTime FamilyEndOfMonth(TDateTime ADate) {
 void FamilyCollect(const TAtosPessoalQuery& AQuery, const TModelBase& ARow, int32_t ARemessa,
              std::vector<std::unique_ptr<TEZAVODO_REMESSA_CTR_Model>>& AOut) {
     const auto* row = dynamic_cast<const TAtosPessoalModelEx*>(&ARow);
-    if (row && !AQuery.Control.empty() && FamilyIntOf(ARow, AQuery.Control[0].From) > 0) {
+    bool marked = row && !AQuery.Control.empty() && FamilyIntOf(ARow, AQuery.Control[0].From) > 0;
+    if (marked && AQuery.ControlNeedsEveryId)
+        for (const auto& id : AQuery.Control) marked = marked && FamilyIntOf(ARow, id.From) > 0;
+    if (marked) {
         auto ctr = std::make_unique<TEZAVODO_REMESSA_CTR_Model>();
         const TModelMeta& meta = TEZAVODO_REMESSA_CTR_Model::Meta();
         ctr->FID = -1;
@@ -117,6 +121,7 @@ TAtosPessoalFamily TAtosPessoalFamilyDef::Record() const {
     r.Resource = Resource;
     r.Evento = Evento;
     r.Background = Background;
+    r.Passes = Passes;
     if (ThreeStep) {
         r.Start = std::string(Path) + "/iniciarEnvio";
         r.Send = std::string(Path) + "/enviarParcial";
@@ -139,6 +144,7 @@ TAtosPessoalCall TAtosPessoalFamilyDAO::RequestCall(const TRecParamsAtosPessoal&
     call.Connection = AParams.Connection;
     call.Version = AParams.eZavodoVersion;
     TAtosPessoalLib::GetRequestValue(AParams.Request, TRequestProperty::trpParams, "codigo_ug", call.CodigoUG);
+    if (!AParams.Arrays.ArrString.empty()) call.Movimento = AParams.Arrays.ArrString.front();
     std::string id;
     if (TAtosPessoalLib::GetRequestValue(AParams.Request, TRequestProperty::trpQuery, "id", id)) {
         const char* end = id.data() + id.size();
@@ -202,7 +208,10 @@ TChildItems TAtosPessoalFamilyDAO::Read(const TAtosPessoalQuery& AQuery, const T
         ds->addParameter("CODIGO_UG", TValue::Text(call.CodigoUG));
         ds->addParameter("INICIO", TValue::Date(call.Inicio));
         ds->addParameter("FIM", TValue::Date(call.Fim));
-        for (size_t i = 0; i < call.Args.size(); ++i) ds->addParameter("A" + std::to_string(i + 1), TValue::Int(call.Args[i]));
+        for (size_t i = 0; i < call.Args.size(); ++i)
+            ds->addParameter("A" + std::to_string(i + 1), AQuery.Args[i].Kind == TAtosPessoalArg::TKind::Movement
+                                                                ? TValue::Text(call.Movimento)
+                                                                : TValue::Int(call.Args[i]));
         ds->open();
         auto& d = ds->DataSet();
         const TModelMeta& meta = AQuery.Model();
@@ -356,7 +365,10 @@ void TAtosPessoalFamilies::RegisterHorse() {
         TAtosPessoalLib::Provide(f->Resource, ExecuteRequestGET);
         std::vector<const TModelMeta*> documented;
         for (auto meta : f->Documented) documented.push_back(&meta());
-        TAtosPessoalLib::RegisterSwagger(documented, "atospessoal", f->Resource, "enviar", ":codigo_ug");
+        std::vector<std::string> keys;
+        for (const auto& pass : f->Passes) keys.push_back(pass.Key);
+        TAtosPessoalLib::RegisterSwagger(documented, "atospessoal", f->Resource, "enviar", ":codigo_ug",
+                                         TTipoRequisicao::trGet, keys);
     }
 }
 

@@ -23,7 +23,7 @@
 
 // A further argument of a procedure, after the unit code, the window start and the window end.
 struct TAtosPessoalArg {
-    enum class TKind { RequestId, Parent, Constant, Version };
+    enum class TKind { RequestId, Parent, Constant, Version, Movement };
     TKind Kind = TKind::Constant;
     const char* Column = nullptr;  // Parent: the parent row's column ("EZAVODO_PENSAO_ID")
     int32_t Value = 0;             // Constant
@@ -32,6 +32,8 @@ struct TAtosPessoalArg {
     static TAtosPessoalArg Parent(const char* AColumn) { return {TKind::Parent, AColumn, 0}; }
     static TAtosPessoalArg Constant(int32_t AValue) { return {TKind::Constant, nullptr, AValue}; }
     static TAtosPessoalArg Version() { return {TKind::Version, nullptr, 0}; }  // the eZavodo version, 1 or 2
+    // The run's movement type (the first text of its Arrays.ArrString), bound as text.
+    static TAtosPessoalArg Movement() { return {TKind::Movement, nullptr, 0}; }
 };
 
 // One procedure call of a run: what every call shares and the further argument values of this one.
@@ -43,6 +45,7 @@ struct TAtosPessoalCall {
     TDateTime Fim = 0;
     int32_t ID = 0;               // the request's "id"
     std::vector<int32_t> Args;    // the values of the query's further arguments
+    std::string Movimento;        // the run's movement type (Arrays.ArrString), empty without one
 };
 
 struct TAtosPessoalQuery;
@@ -71,6 +74,7 @@ struct TAtosPessoalQuery {
     // Control rows of its acknowledged rows: none when empty; a row gets one only when its first id is > 0.
     std::vector<TAtosPessoalControlId> Control;
     TAtosPessoalAfterFill AfterFill = nullptr;  // the family's own step after the fill (documents)
+    bool ControlNeedsEveryId = false;           // a control row only when every mapped id is > 0
 };
 
 struct TAtosPessoalFamilyDef {
@@ -82,6 +86,8 @@ struct TAtosPessoalFamilyDef {
     bool Background;
     const TAtosPessoalQuery& (*Query)();          // the records (three steps: the items of the envelopes)
     std::vector<const TModelMeta& (*)()> Documented;  // the classes the API document names
+    // The runs of a request and the keys of its answer (none: one run, its envelope as the answer).
+    std::vector<TAtosPessoalPass> Passes = {};
 
     // The core's record of the family: a three-step family appends "/iniciarEnvio", "/enviarParcial" and
     // "/finalizarEnvio" to its path and cancels through "/servicosGerais/cancelarEnvioParcial".
