@@ -75,6 +75,15 @@ const std::vector<TCol> kServidor = {
     {"numeroTituloEleitoral", "NUMEROTITULOELEITORAL", false},
 };
 
+const std::vector<TCol> kInativo = {
+    {"numeroCpf", "NUMEROCPF", false},
+    {"numeroMatricula", "NUMEROMATRICULA", false},
+    {"dataInicioVigenciaSituacaoVinculo", "DATAINICIOVIGENCIAVINCULO", false},
+    {"especificacaoVinculo", "ESPECIFICACAOVINCULO", true},
+    {"nomeCargoOrigem", "NOMECARGOORIGEM", false},
+    {"codigoUgOrigem", "CODIGOUGORIGEM", true, 1},
+};
+
 // A three-step family of the product: its route, eZavodo path, sample table, control-row ids, the run that
 // carries the sample rows (movement type, answer key) and its other runs' keys, in answer order.
 struct TFamilyCase {
@@ -92,9 +101,11 @@ struct TFamilyCase {
 const TFamilyCase kFamilies[] = {
     {"servants", "servidor", "/atosdepessoal/servidor", "EZAVODO_DTO_SER_AMOSTRA", &kServidor,
      {"TBL_CONTRATO_ID", "TBL_FUNCIONARIO_ID"}, nullptr, {"servidores"}, "servidores"},
+    {"retired agents' bonds", "dadosvinculoinativo", "/atosdepessoal/dadosvinculoinativo", "EZAVODO_DTO_VIN_APO_AMOSTRA",
+     &kInativo, {"TBL_CONTRATO_ID", "TBL_CONTRATO_CARGO_ID"}, nullptr, {"aposentados"}, "aposentados"},
 };
 
-const char* const kSampleTables[] = {"EZAVODO_DTO_SER_AMOSTRA"};
+const char* const kSampleTables[] = {"EZAVODO_DTO_SER_AMOSTRA", "EZAVODO_DTO_VIN_APO_AMOSTRA"};
 
 // A sample row of unit 42: base columns, the family's two ids, every payload column from its seed (integers
 // seed * 100 + position, texts "t<seed>_<position>"), and the item each version expects of it.
