@@ -84,6 +84,15 @@ const std::vector<TCol> kInativo = {
     {"codigoUgOrigem", "CODIGOUGORIGEM", true, 1},
 };
 
+const std::vector<TCol> kPensionista = {
+    {"cpfInstituidorPensao", "CPFINSTITUIDORPENSAO", false},
+    {"dataInicioVigenciaVinculo", "DATAINICIOVIGENCIAVINCULO", false},
+    {"especificacaoVinculo", "ESPECIFICACAOVINCULO", true},
+    {"nomeInstituidorPensao", "NOMEINSTITUIDORPENSAO", false},
+    {"numeroCpf", "NUMEROCPF", false},
+    {"numeroMatricula", "NUMEROMATRICULA", false},
+};
+
 // A three-step family of the product: its route, eZavodo path, sample table, control-row ids, the run that
 // carries the sample rows (movement type, answer key) and its other runs' keys, in answer order.
 struct TFamilyCase {
@@ -103,9 +112,13 @@ const TFamilyCase kFamilies[] = {
      {"TBL_CONTRATO_ID", "TBL_FUNCIONARIO_ID"}, nullptr, {"servidores"}, "servidores"},
     {"retired agents' bonds", "dadosvinculoinativo", "/atosdepessoal/dadosvinculoinativo", "EZAVODO_DTO_VIN_APO_AMOSTRA",
      &kInativo, {"TBL_CONTRATO_ID", "TBL_CONTRATO_CARGO_ID"}, nullptr, {"aposentados"}, "aposentados"},
+    {"pensioners' bonds", "dadosvinculopensionista", "/atosdepessoal/dadosvinculopensionista",
+     "EZAVODO_DTO_VIN_PEN_AMOSTRA", &kPensionista, {"TBL_CONTRATO_ID", "TBL_CONTRATO_CARGO_ID"}, nullptr,
+     {"pensionistas"}, "pensionistas"},
 };
 
-const char* const kSampleTables[] = {"EZAVODO_DTO_SER_AMOSTRA", "EZAVODO_DTO_VIN_APO_AMOSTRA"};
+const char* const kSampleTables[] = {"EZAVODO_DTO_SER_AMOSTRA", "EZAVODO_DTO_VIN_APO_AMOSTRA",
+                                     "EZAVODO_DTO_VIN_PEN_AMOSTRA"};
 
 // A sample row of unit 42: base columns, the family's two ids, every payload column from its seed (integers
 // seed * 100 + position, texts "t<seed>_<position>"), and the item each version expects of it.
@@ -240,6 +253,16 @@ TEST_F(ThreeStepFamilies, EnvelopesOfFiftyTheirItemsTheFinishAndTheControlRowsUn
             EXPECT_EQ(finish, std::string(family.path) + "/finalizarEnvio");
             EXPECT_EQ(posts[3].body, json({{"chavePacote", key}, {"quantidadeRegistros", 51}}).dump());
 
+            // The items are logged with their CPF numbers masked.
+            for (size_t i = 0; i < family.cols->size(); ++i) {
+                const std::string k = (*family.cols)[i].key;
+                if (k.find("cpf") == std::string::npos && k.find("Cpf") == std::string::npos &&
+                    k.find("CPF") == std::string::npos)
+                    continue;
+                EXPECT_FALSE(LogLinesWith("\"" + k + "\":\"***\"").empty()) << k;
+                EXPECT_TRUE(LogLinesWith("t51_" + std::to_string(i)).empty()) << k;
+            }
+
             // Item 1 lacks its first id, items 2 and 3 their second: 48 rows, each with both ids, at the end of
             // its month.
             const std::string a = family.ids.first, b = family.ids.second;
@@ -267,9 +290,8 @@ TEST_F(ThreeStepFamilies, EnvelopesOfFiftyTheirItemsTheFinishAndTheControlRowsUn
     }
 }
 
-// A reference up to 31/12/2024 selects everything up to that day; the servants' personal data stay out of
-// the log.
-TEST_F(ThreeStepFamilies, ReferenceWindowAndLogs) {
+// A reference up to 31/12/2024 selects everything up to that day.
+TEST_F(ThreeStepFamilies, ReferenceWindowUpToTheEndOf2024) {
     const TFamilyCase& family = kFamilies[0];
     Insert(family.table, Fill(family, 1, "2001-05-01", "11").values);
     Insert(family.table, Fill(family, 2, "2024-12-31", "12").values);
@@ -282,8 +304,6 @@ TEST_F(ThreeStepFamilies, ReferenceWindowAndLogs) {
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0]["numeroMatricula"], "t1_8");
     EXPECT_EQ(sent[1]["numeroMatricula"], "t2_8");
-    EXPECT_FALSE(LogLinesWith("\"numeroCPF\":\"***\"").empty());
-    EXPECT_TRUE(LogLinesWith("t1_6").empty());
 }
 
 // Refusals and failures: the answer holds each run's failure envelope under its key, and nothing is posted.
