@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <tuple>
+
 using namespace testing_support;
 using json = nlohmann::ordered_json;
 
@@ -93,6 +96,22 @@ const std::vector<TCol> kPensionista = {
     {"numeroMatricula", "NUMEROMATRICULA", false},
 };
 
+const std::vector<TCol> kFuncionais = {
+    {"codigoCargo", "CODIGOCARGO", true},
+    {"codigoEnteDestinoOrigem", "CODIGOENTEDESTINOORIGEM", true},
+    {"codigoTipoMovimentacao", "CODIGOTIPOMOVIMENTACAO", true},
+    {"codigoTipoOnus", "CODIGOTIPOONUS", true},
+    {"codigoTipoQuadroPessoal", "CODIGOTIPOQUADROPESSOAL", true},
+    {"codigoTipoVinculo", "CODIGOTIPOVINCULO", true},
+    {"dataInicioVigenciaCargo", "DATAINICIOVIGENCIACARGO", false},
+    {"dataInicioVigenciaVinculo", "DATAINICIOVIGENCIAVINCULO", false},
+    {"descricaoLotacao", "DESCRICAOLOTACAO", false},
+    {"jornadaTrabalhoSemanal", "JORNADATRABALHOSEMANAL", false},
+    {"numeroCPF", "NUMEROCPF", false},
+    {"numerodaMatricula", "NUMERODAMATRICULA", false},
+    {"tipoUnidadeGestoraDestinoOrigem", "TIPOUNIDADEGESTORADESTINOORIGEM", true},
+};
+
 // A three-step family of the product: its route, eZavodo path, sample table, control-row ids, the run that
 // carries the sample rows (movement type, answer key) and its other runs' keys, in answer order.
 struct TFamilyCase {
@@ -110,6 +129,9 @@ struct TFamilyCase {
 const TFamilyCase kFamilies[] = {
     {"servants", "servidor", "/atosdepessoal/servidor", "EZAVODO_DTO_SER_AMOSTRA", &kServidor,
      {"TBL_CONTRATO_ID", "TBL_FUNCIONARIO_ID"}, nullptr, {"servidores"}, "servidores"},
+    {"active agents' functional data", "dadosfuncionaisagentepublicoativo",
+     "/atosdepessoal/dadosfuncionaisagentepublicoativo", "EZAVODO_DTO_MOV_EX_AMOSTRA", &kFuncionais,
+     {"TBL_CONTRATO_ID", "TBL_CONTRATO_CARGO_ID"}, "INI", {"admissoes", "iniciais", "finais", "outros"}, "iniciais"},
     {"retired agents' bonds", "dadosvinculoinativo", "/atosdepessoal/dadosvinculoinativo", "EZAVODO_DTO_VIN_APO_AMOSTRA",
      &kInativo, {"TBL_CONTRATO_ID", "TBL_CONTRATO_CARGO_ID"}, nullptr, {"aposentados"}, "aposentados"},
     {"pensioners' bonds", "dadosvinculopensionista", "/atosdepessoal/dadosvinculopensionista",
@@ -118,7 +140,7 @@ const TFamilyCase kFamilies[] = {
 };
 
 const char* const kSampleTables[] = {"EZAVODO_DTO_SER_AMOSTRA", "EZAVODO_DTO_VIN_APO_AMOSTRA",
-                                     "EZAVODO_DTO_VIN_PEN_AMOSTRA"};
+                                     "EZAVODO_DTO_VIN_PEN_AMOSTRA", "EZAVODO_DTO_MOV_EX_AMOSTRA"};
 
 // A sample row of unit 42: base columns, the family's two ids, every payload column from its seed (integers
 // seed * 100 + position, texts "t<seed>_<position>"), and the item each version expects of it.
@@ -277,7 +299,8 @@ TEST_F(ThreeStepFamilies, EnvelopesOfFiftyTheirItemsTheFinishAndTheControlRowsUn
                             "EZAVODO_APOSENTADORIA_ID IS NOT NULL"),
                       0);
 
-            // With "id" the procedure gets it: one item.
+            // With "id" the procedure gets it: one item (of the other movements, the one run that takes place).
+            if (family.movement) Sql(std::string("UPDATE ") + family.table + " SET TIPO_MOVIMENTO = 'OUT' WHERE ID = 7");
             Fake().Clear();
             Fake().Credentials(kCodigoAcesso, kSenha);
             Fake().Unit("42", "tok-prod-42");
@@ -345,6 +368,100 @@ TEST_F(ThreeStepFamilies, FailuresAnswerTheRunsEnvelopesUnderTheirKeys) {
             EXPECT_TRUE(Posts().empty());
         }
     }
+}
+
+// The functional data run once per movement type, each run a package of its own with the movement type as
+// the procedure's fourth argument; with "id" (0 too) only the other movements run, with the id as the fifth.
+class FunctionalData : public ThreeStepFamilies {
+protected:
+    const TFamilyCase& family_ = kFamilies[1];
+    static constexpr const char* kPath = "/atosdepessoal/dadosfuncionaisagentepublicoativo";
+
+    // Initial movements 11 and 12 of contract 5 (bond starts against their order), a final one 13 and the
+    // other movement 15.
+    void SetUp() override {
+        ThreeStepFamilies::SetUp();
+        ASSERT_EQ(std::string(family_.resource), "dadosfuncionaisagentepublicoativo");
+        for (auto [seed, type, start] : std::vector<std::tuple<int, const char*, const char*>>{
+                 {11, "INI", "2025-01-09"}, {12, "INI", "2025-01-02"}, {13, "FIM", "2025-01-03"}, {15, "OUT", "2025-01-04"}}) {
+            TRow row = Fill(family_, seed, "2025-01-10", std::to_string(1000 + seed), "5");
+            for (auto& [column, value] : row.values) {
+                if (column == "TIPO_MOVIMENTO") value = Quote(type);
+                if (column == "DATAINICIOVIGENCIAVINCULO") value = Quote(start);
+            }
+            row.v1["dataInicioVigenciaVinculo"] = start;
+            Insert(family_.table, row.values);
+            items_[seed] = row.v1;
+        }
+    }
+    // The items of each package the request sent, in order.
+    static std::vector<json> Packages() {
+        std::vector<json> out;
+        for (auto& c : Posts())
+            if (c.path.find("/enviarParcial") != std::string::npos) out.push_back(json::parse(c.body));
+        return out;
+    }
+    std::map<int, json> items_;
+};
+
+TEST_F(FunctionalData, ARunPerMovementTypeAndTheIdRule) {
+    struct Case {
+        const char* query;
+        std::vector<std::string> keys;
+        std::vector<json> packages;
+    } cases[] = {
+        {"", {"admissoes", "iniciais", "finais", "outros"},
+         {json::array({items_[12], items_[11]}), json::array({items_[13]}), json::array({items_[15]})}},
+        {"&id=", {"admissoes", "iniciais", "finais", "outros"},
+         {json::array({items_[12], items_[11]}), json::array({items_[13]}), json::array({items_[15]})}},
+        {"&id=15", {"outros"}, {json::array({items_[15]})}},
+        {"&id=0", {"outros"}, {json::array({items_[15]})}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.query);
+        Fake().Clear();
+        Fake().Credentials(kCodigoAcesso, kSenha);
+        Fake().Unit("42", "tok-prod-42");
+        auto res = ApiClient()->Get(Route("v2", family_.resource, std::string("?ref=20250115") + c.query));
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 200) << res->body;
+        const json body = Body(res);
+        std::vector<std::string> keys;
+        for (auto& [key, value] : body["data"].items()) keys.push_back(key);
+        EXPECT_EQ(keys, c.keys);
+        EXPECT_EQ(Packages(), c.packages);
+        if (c.keys.size() == 4) {
+            // No admission: that run's failure, the others' successes, each finish with its own count.
+            EXPECT_EQ(body["data"]["admissoes"]["status"], false);
+            EXPECT_EQ(body["data"]["admissoes"]["data"], "Nenhum registro encontrado.");
+            for (const char* key : {"iniciais", "finais", "outros"}) EXPECT_EQ(body["data"][key]["status"], true) << key;
+            std::vector<int> counts;
+            for (auto& call : Fake().Calls())
+                if (call.path.find("/finalizarEnvio") != std::string::npos)
+                    counts.push_back(json::parse(call.body)["quantidadeRegistros"]);
+            EXPECT_EQ(counts, (std::vector<int>{2, 1, 1}));
+            EXPECT_EQ(Fake().Calls(std::string(kPath) + "/iniciarEnvio").size(), 3u);
+        }
+    }
+}
+
+// A run that eZavodo refuses leaves the runs after it to their own packages; the answer tells the failure.
+TEST_F(FunctionalData, ARefusedRunDoesNotStopTheNextOnes) {
+    Fake().Answer(std::string(kPath) + "/finalizarEnvio", 400, R"({"mensagem":"pacote recusado"})", true);
+    auto res = ApiClient()->Get(Route("v3", family_.resource, "?ref=20250115"));
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 400) << res->body;
+    const json body = Body(res);
+    EXPECT_EQ(body["status"], false);
+    EXPECT_EQ(body["error"], kFail);
+    EXPECT_EQ(body["data"]["iniciais"]["status"], false) << res->body;
+    EXPECT_EQ(body["data"]["finais"]["status"], true) << res->body;
+    EXPECT_EQ(body["data"]["outros"]["status"], true) << res->body;
+    EXPECT_EQ(Packages().size(), 3u);
+    // The refused package is cancelled; the two others are marked.
+    EXPECT_EQ(Fake().Calls("/servicosGerais/cancelarEnvioParcial").size(), 1u);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA_CTR WHERE TBL_CONTRATO_CARGO_ID IN (1013, 1015)"), 2);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA_CTR WHERE TBL_CONTRATO_CARGO_ID IN (1011, 1012)"), 0);
 }
 
 // The API document names every family route with its query keys and its answer under the family's keys.
