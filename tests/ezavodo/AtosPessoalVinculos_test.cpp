@@ -10,6 +10,7 @@
 #include "Zedirivez/Horse/service/SwaggerDoc.h"
 #include "platform/web/WorkerPool.h"
 #include "src/v2/eZavodo/AtosPessoal/ControllerClass.h"
+#include "tests/ezavodo/AtosPessoalSupport.h"
 #include "tests/fakes/FakeEzavodo.h"
 #include "tests/fakes/ServerFixture.h"
 
@@ -23,23 +24,15 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-const char* const kCodigoAcesso = "12345678901234";
-const char* const kSenha = "s3nh@#12";
-const char* const kFail = "Não foi possível enviar o evento para o sistema eZavodo.";
+const char* const kCodigoAcesso = kApCodigoAcesso;
+const char* const kSenha = kApSenha;
+const char* const kFail = kApFail;
 
-TFakeEzavodo& Fake() {
-    static auto* fake = new TFakeEzavodo();
-    return *fake;
-}
+TFakeEzavodo& Fake() { return Ezv(); }
 
 const auto* env = ::testing::AddGlobalTestEnvironment(new TServerEnvironment(
     nullptr, std::string("EzavodoCodigoAcesso=") + kCodigoAcesso + "\r\nEzavodoSenha=" + kSenha +
                  "\r\nEzavodoUrlProducao=" + Fake().BaseUrl() + "\r\nShowLogs=1\r\n"));
-
-int Count(const std::string& sql) {
-    auto row = TLibFunctionsDatabase::newConnection()->GetValueFromSql(sql);
-    return std::stoi(row.begin()->second.AsText());
-}
 
 std::string Route(const std::string& version, const std::string& resource, const std::string& query) {
     return "/api/" + version + "/nimbrel/ezavodo/pyx/atospessoal/" + resource + "/enviar/42" + query;
