@@ -13,6 +13,7 @@
 #include "RadOzar/VarsPYXClass.h"
 #include "src/v2/eZavodo/AtosPessoal/Controller/RemessaLogClass.h"
 #include "src/v2/eZavodo/AtosPessoal/DAO/EZAVODO_REMESSAClass.h"
+#include "src/v2/eZavodo/AtosPessoal/FamilyClass.h"
 #include "src/v2/eZavodo/AtosPessoal/LibraryMapClass.h"
 #include "src/v2/eZavodo/AtosPessoal/Model/DocumentoAtosPessoalDTOClass.h"
 #include "tests/ezavodo/AtosPessoalFamily.h"
@@ -158,7 +159,6 @@ TEST(AtosPessoalRoutes, EachFamilyOfTheTableHasBothVersionsAndNothingElse) {
     } cases[] = {
         {Route("v2", "servicosGerais", "cancelamentoremessa"), true, true},
         {Route("v3", "servicosGerais", "cancelamentoremessa"), true, true},
-        {Route("v2", "servidor"), false, false},  // a family of the table that has not provided its handler
         {Route("v4", "testeato"), false, false},
         {Route("v2", "semrota"), false, false},
     };
@@ -166,6 +166,14 @@ TEST(AtosPessoalRoutes, EachFamilyOfTheTableHasBothVersionsAndNothingElse) {
         auto res = c.post ? ApiClient()->Post(c.path, "{}", "application/json") : ApiClient()->Get(c.path);
         ASSERT_TRUE(res) << c.path;
         EXPECT_EQ(res->status != 404, c.served) << c.path << " " << res->status;
+    }
+    // A family of the table that has not provided its handler has no route.
+    for (auto& f : TApLib::Families()) {
+        const bool test = f.Resource.rfind("teste", 0) == 0;
+        if (test || f.Resource == "servicosGerais" || TAtosPessoalFamilies::ByResource(f.Resource)) continue;
+        auto res = ApiClient()->Get(Route("v2", f.Resource));
+        ASSERT_TRUE(res) << f.Resource;
+        EXPECT_EQ(res->status, 404) << f.Resource;
     }
     auto res = ApiClient()->Delete(Route("v2", "semrota"));
     ASSERT_TRUE(res);

@@ -516,6 +516,32 @@ std::pair<int, json> TAtosPessoalController::RouteAnswer(TRequestRef ARequest, c
     return {400, Failure(AOutcome.Message.empty() ? std::string(kFail) : AOutcome.Message)};
 }
 
+std::pair<int, json> TAtosPessoalController::RunPasses(TRequestRef ARequest, const TAtosPessoalFamily& AFamily,
+                                                       const TDAOFactory& AFactory) {
+    std::string id;
+    const bool withId = TAtosPessoalLib::GetRequestValue(ARequest, TRequestProperty::trpQuery, "id", id);
+    json data = json::object();
+    bool failed = false;
+    bool sent = false;
+    for (const auto& pass : AFamily.Passes) {
+        if (withId && pass.OnlyWithoutId) continue;
+        TRecParamsAtosPessoal params = MakeParams(AFamily, ARequest);
+        if (!pass.Movimento.empty()) params.Arrays.ArrString = {pass.Movimento};
+        const TAtosPessoalOutcome outcome = Run(std::move(params), AFactory, AFamily.ClassName);
+        if (outcome.Error == TPE::tpeErrorOK && outcome.Answer) {
+            data[pass.Key] = *outcome.Answer;
+            sent = true;
+            continue;
+        }
+        if (outcome.Error != TPE::tpeErrorSpecial) failed = true;
+        data[pass.Key] = outcome.Answer && outcome.Answer->value("status", true) == false
+                             ? *outcome.Answer
+                             : Failure(outcome.Message.empty() ? std::string(kFail) : outcome.Message);
+    }
+    const bool ok = sent && !failed;
+    return {ok ? 200 : 400, TReturnDefault::getReturn(ARequest, ok, &data, ok ? "" : kFail)};
+}
+
 void TAtosPessoalController::Route(THorseRequest& Req, THorseResponse& Res, const TAtosPessoalFamily& AFamily,
                                    const TDAOFactory& AFactory) {
     std::string unit;
@@ -525,6 +551,12 @@ void TAtosPessoalController::Route(THorseRequest& Req, THorseResponse& Res, cons
         json body = Failure("Já existe um envio em andamento para esta unidade gestora.");
         Res.Send(body).Status(409);
         Audit(Req, 409, body);
+        return;
+    }
+    if (!AFamily.Background && !AFamily.Passes.empty()) {
+        auto [status, body] = RunPasses(TRequestRef(Req), AFamily, AFactory);
+        Res.Send(body).Status(status);
+        Audit(Req, status, body);
         return;
     }
     if (!AFamily.Background) {

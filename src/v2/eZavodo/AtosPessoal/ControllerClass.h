@@ -25,6 +25,17 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
+
+// One run of a request that runs its family more than once, or that answers under a key of its own: the
+// movement type the run hands to the family's procedure (Arrays.ArrString; none when empty) and the key of
+// the answer object that holds the run's envelope. A pass that runs only without "id" is skipped when the
+// request has one.
+struct TAtosPessoalPass {
+    std::string Movimento;
+    std::string Key;
+    bool OnlyWithoutId = false;
+};
 
 // What a family declares for its route and its runs.
 struct TAtosPessoalFamily {
@@ -36,6 +47,10 @@ struct TAtosPessoalFamily {
     std::string Cancel;
     std::string Evento;     // event of its submission-log rows
     bool Background = false;  // answers at once; progress goes to the hub
+    // When set, the request runs its passes in order and answers {key: the run's envelope, ...}: 200 when
+    // no run failed and one sent, else 400 with that object in the failure envelope (a run that found no
+    // records is no failure of its own).
+    std::vector<TAtosPessoalPass> Passes = {};
 };
 
 // The outcome of a run: its answer (none when no step produced one), the final process error and, for a
@@ -99,6 +114,10 @@ public:
     }
     static void Route(THorseRequest& Req, THorseResponse& Res, const TAtosPessoalFamily& AFamily,
                       const TDAOFactory& AFactory);
+
+    // The answer of a family with passes: each pass run in turn on the request, status and body.
+    static std::pair<int, TJSON> RunPasses(TRequestRef ARequest, const TAtosPessoalFamily& AFamily,
+                                           const TDAOFactory& AFactory);
 
     // The answer a route gives for a run's outcome: status and body.
     static std::pair<int, TJSON> RouteAnswer(TRequestRef ARequest, const TAtosPessoalOutcome& AOutcome);

@@ -9,6 +9,10 @@
 #include "src/v2/eZavodo/AtosPessoal/Controller/EditalConcursoDTOClass.h"
 #include "src/v2/eZavodo/AtosPessoal/Controller/ConvocacaoConcursoDTOClass.h"
 #include "src/v2/eZavodo/AtosPessoal/Controller/ResultadoConcursoComplementoDTOClass.h"
+#include "src/v2/eZavodo/AtosPessoal/Controller/DadosFuncionaisAgentePublicoAtivoEnviarDTOClass.h"
+#include "src/v2/eZavodo/AtosPessoal/Controller/DadosVinculoInativoEnviarDTOClass.h"
+#include "src/v2/eZavodo/AtosPessoal/Controller/DadosVinculoPensionistaEnviarDTOClass.h"
+#include "src/v2/eZavodo/AtosPessoal/Controller/ServidorEnviarDTOClass.h"
 
 const std::vector<const TAtosPessoalFamilyDef*>& TAtosPessoalFamilies::Product() {
     static const std::vector<const TAtosPessoalFamilyDef*> families = {
@@ -22,6 +26,10 @@ const std::vector<const TAtosPessoalFamilyDef*>& TAtosPessoalFamilies::Product()
         &TEditalConcursoDTO_Controller::Family(),
         &TConvocacaoConcursoDTO_Controller::Family(),
         &TResultadoConcursoComplementoDTO_Controller::Family(),
+        &TDadosFuncionaisAgentePublicoAtivoEnviarDTO_Controller::Family(),
+        &TDadosVinculoInativoEnviarDTO_Controller::Family(),
+        &TDadosVinculoPensionistaEnviarDTO_Controller::Family(),
+        &TServidorEnviarDTO_Controller::Family(),
     };
     return families;
 }

@@ -47,7 +47,8 @@ std::vector<int32_t> FamilyArgValues(const TAtosPessoalQuery& AQuery, const TAto
                 values.push_back(ACall.Version == TeZavodoVersion::tevV1 ? 1 : 2);
                 break;
             case TAtosPessoalArg::TKind::Text:
-            case TAtosPessoalArg::TKind::Computed: values.push_back(0); break;
+            case TAtosPessoalArg::TKind::Computed:
+            case TAtosPessoalArg::TKind::Movement: values.push_back(0); break;  // bound by kind below
         }
     }
     return values;
@@ -67,8 +68,10 @@ TDateTime FamilyEndOfMonth(TDateTime ADate) {
 void FamilyCollect(const TAtosPessoalQuery& AQuery, const TModelBase& ARow, int32_t ARemessa,
              std::vector<std::unique_ptr<TEZAVODO_REMESSA_CTR_Model>>& AOut) {
     const auto* row = dynamic_cast<const TAtosPessoalModelEx*>(&ARow);
-    const bool own = row && (AQuery.ControlAlways ||
-                             (!AQuery.Control.empty() && FamilyIntOf(ARow, AQuery.Control[0].From) > 0));
+    bool own = row && (AQuery.ControlAlways ||
+                       (!AQuery.Control.empty() && FamilyIntOf(ARow, AQuery.Control[0].From) > 0));
+    if (own && AQuery.ControlNeedsEveryId)
+        for (const auto& id : AQuery.Control) own = own && FamilyIntOf(ARow, id.From) > 0;
     if (own) {
         auto ctr = std::make_unique<TEZAVODO_REMESSA_CTR_Model>();
         const TModelMeta& meta = TEZAVODO_REMESSA_CTR_Model::Meta();
@@ -122,6 +125,7 @@ TAtosPessoalFamily TAtosPessoalFamilyDef::Record() const {
     r.Resource = Resource;
     r.Evento = Evento;
     r.Background = Background;
+    r.Passes = Passes;
     if (ThreeStep) {
         r.Start = std::string(Path) + "/iniciarEnvio";
         r.Send = std::string(Path) + "/enviarParcial";
@@ -144,6 +148,7 @@ TAtosPessoalCall TAtosPessoalFamilyDAO::RequestCall(const TRecParamsAtosPessoal&
     call.Connection = AParams.Connection;
     call.Version = AParams.eZavodoVersion;
     TAtosPessoalLib::GetRequestValue(AParams.Request, TRequestProperty::trpParams, "codigo_ug", call.CodigoUG);
+    if (!AParams.Arrays.ArrString.empty()) call.Movimento = AParams.Arrays.ArrString.front();
     std::string id;
     if (TAtosPessoalLib::GetRequestValue(AParams.Request, TRequestProperty::trpQuery, "id", id)) {
         const char* end = id.data() + id.size();
@@ -215,6 +220,7 @@ TChildItems TAtosPessoalFamilyDAO::Read(const TAtosPessoalQuery& AQuery, const T
             TValue value = TValue::Int(call.Args[i]);
             if (arg.Kind == TAtosPessoalArg::TKind::Text) value = TValue::Text(arg.TextValue ? arg.TextValue : "");
             if (arg.Kind == TAtosPessoalArg::TKind::Computed) value = arg.Compute(call);
+            if (arg.Kind == TAtosPessoalArg::TKind::Movement) value = TValue::Text(call.Movimento);
             ds->addParameter("A" + std::to_string(i + 1), value);
         }
         ds->open();
@@ -373,7 +379,10 @@ void TAtosPessoalFamilies::RegisterHorse() {
         TAtosPessoalLib::Provide(f->Resource, ExecuteRequestGET);
         std::vector<const TModelMeta*> documented;
         for (auto meta : f->Documented) documented.push_back(&meta());
-        TAtosPessoalLib::RegisterSwagger(documented, "atospessoal", f->Resource, "enviar", ":codigo_ug");
+        std::vector<std::string> keys;
+        for (const auto& pass : f->Passes) keys.push_back(pass.Key);
+        TAtosPessoalLib::RegisterSwagger(documented, "atospessoal", f->Resource, "enviar", ":codigo_ug",
+                                         TTipoRequisicao::trGet, keys);
     }
 }
 

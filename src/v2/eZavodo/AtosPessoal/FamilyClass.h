@@ -24,7 +24,7 @@
 // A further argument of a procedure, after the unit code, the window start and the window end.
 struct TAtosPessoalCall;
 struct TAtosPessoalArg {
-    enum class TKind { RequestId, Parent, Constant, Version, Text, Computed };
+    enum class TKind { RequestId, Parent, Constant, Version, Text, Computed, Movement };
     TKind Kind = TKind::Constant;
     const char* Column = nullptr;  // Parent: the parent row's column ("EZAVODO_PENSAO_ID")
     int32_t Value = 0;             // Constant
@@ -40,6 +40,8 @@ struct TAtosPessoalArg {
     static TAtosPessoalArg Computed(TValue (*ACompute)(const TAtosPessoalCall&)) {
         return {TKind::Computed, nullptr, 0, nullptr, ACompute};
     }
+    // The run's movement type (the first text of its Arrays.ArrString), bound as text.
+    static TAtosPessoalArg Movement() { return {TKind::Movement, nullptr, 0}; }
 };
 
 // One procedure call of a run: what every call shares and the further argument values of this one.
@@ -50,8 +52,9 @@ struct TAtosPessoalCall {
     TDateTime Inicio = 0;
     TDateTime Fim = 0;
     int32_t ID = 0;               // the request's "id"
-    std::vector<int32_t> Args;    // the values of the query's further arguments (0 for a text or computed one)
+    std::vector<int32_t> Args;    // the values of the query's further arguments (0 for a text, computed or movement one)
     std::vector<const TModelBase*> Ancestors;  // the rows above the query's, the root first, the parent last
+    std::string Movimento;        // the run's movement type (Arrays.ArrString), empty without one
 };
 
 struct TAtosPessoalQuery;
@@ -91,6 +94,7 @@ struct TAtosPessoalQuery {
     bool ControlChildrenWithOwn = false;        // its children get theirs only when the row got its own
     int32_t First = 0;                          // > 0: only the first rows in that order ("SELECT FIRST n")
     bool ControlAlways = false;                 // its rows get a control row without a source id (entity only)
+    bool ControlNeedsEveryId = false;           // a control row only when every mapped id is > 0
 };
 
 struct TAtosPessoalFamilyDef {
@@ -102,6 +106,8 @@ struct TAtosPessoalFamilyDef {
     bool Background;
     const TAtosPessoalQuery& (*Query)();          // the records (three steps: the items of the envelopes)
     std::vector<const TModelMeta& (*)()> Documented;  // the classes the API document names
+    // The runs of a request and the keys of its answer (none: one run, its envelope as the answer).
+    std::vector<TAtosPessoalPass> Passes = {};
 
     // The core's record of the family: a three-step family appends "/iniciarEnvio", "/enviarParcial" and
     // "/finalizarEnvio" to its path and cancels through "/servicosGerais/cancelarEnvioParcial".

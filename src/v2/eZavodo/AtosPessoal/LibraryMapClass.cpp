@@ -71,11 +71,18 @@ void TAtosPessoalLib::RegisterHorse(TTipoRequisicao ATipoRequisicao, THorseCallb
 void TAtosPessoalLib::RegisterSwagger(const std::vector<const TModelMeta*>& AListModelClassType,
                                       const std::string& AModule, const std::string& AResource,
                                       const std::string& AService, const std::string& AParams,
-                                      TTipoRequisicao ATipoRequisicao) {
+                                      TTipoRequisicao ATipoRequisicao,
+                                      const std::vector<std::string>& AAnswerKeys) {
     TEzavodoRetornoList sample;
     sample.Items.emplace_back();
     sample.Items[0].FRestricoesCONs.emplace_back();
     nlohmann::ordered_json sampleData = sample.ToJson();
+    if (!AAnswerKeys.empty()) {
+        // A family that answers under keys: each key holds one run's envelope.
+        const nlohmann::ordered_json run = TReturnDefault::getReturn(TRequestRef(), true, &sampleData, "");
+        sampleData = nlohmann::ordered_json::object();
+        for (const auto& key : AAnswerKeys) sampleData[key] = run;
+    }
     const std::string sampleText = TReturnDefault::getReturn(TRequestRef(), true, &sampleData, "").dump(2);
     for (const TModelMeta* model : AListModelClassType)
         if (model) TSwaggerDoc::AddDefinition(model->ClassName, TSwaggerDoc::ModelSchema(*model));

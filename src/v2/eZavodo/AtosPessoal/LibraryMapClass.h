@@ -34,7 +34,8 @@ public:
     // the query keys "ref" and "id"), answers 200 and 400 with the sample envelope of an eZavodo answer list.
     static void RegisterSwagger(const std::vector<const TModelMeta*>& AListModelClassType, const std::string& AModule,
                                 const std::string& AResource, const std::string& AService, const std::string& AParams,
-                                TTipoRequisicao ATipoRequisicao = TTipoRequisicao::trGet);
+                                TTipoRequisicao ATipoRequisicao = TTipoRequisicao::trGet,
+                                const std::vector<std::string>& AAnswerKeys = {});
 
     // "/v3/" anywhere in the path (any letter case) is version 3, else "/v2/" version 2, else undefined.
     static TNimbrelVersion GetNimbrelVersionByNimbrelPath(const std::string& APath);

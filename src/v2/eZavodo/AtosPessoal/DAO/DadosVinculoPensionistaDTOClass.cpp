@@ -1,0 +1,11 @@
+#include "src/v2/eZavodo/AtosPessoal/DAO/DadosVinculoPensionistaDTOClass.h"
+
+#include "src/v2/eZavodo/AtosPessoal/Model/DadosVinculoPensionistaDTOClass.h"
+
+const TAtosPessoalQuery& TDadosVinculoPensionistaDTO_DAO::Query() {
+    static const TAtosPessoalQuery query{
+        "SP_EZAVODO_DTO_VIN_PEN", TDadosVinculoPensionistaDTO_Model::Meta, {TAtosPessoalArg::Id()},
+        {"TBL_CONTRATO_ID", "TBL_CONTRATO_CARGO_ID"}, "SEL.TBL_CONTRATO_ID", {},
+        {{"TBL_CONTRATO_ID", "TBL_CONTRATO_ID"}, {"TBL_CONTRATO_CARGO_ID", "TBL_CONTRATO_CARGO_ID"}}, nullptr, nullptr, false, 0, false, true};
+    return query;
+}
