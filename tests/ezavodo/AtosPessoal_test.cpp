@@ -343,6 +343,9 @@ TEST_F(AtosPessoal, SubmissionLogTurnsErrorTextsIntoItemsAndOneRow) {
         {"60 restrictions", json{{"mensagem", "M"}, {"objetoErro", objetos60}}.dump(), "EVT", "", 1 + 1 + 51, "", 0},
         {"51 restrictions", json{{"mensagem", "M"}, {"objetoErro", objetos51}}.dump(), "EVT", "", 1 + 1 + 51, "", 0},
         {"blanks around the event", "x", "  EVT  ", R"([{"path":"  EVT  ","message":"x"}])", 1, "<null>", 0},
+        {"an array", "[1,2]", "EVT", R"([{"path":"EVT","message":[1,2]}])", 1, "<null>", 0},
+        {"a bare number", "42", "EVT", R"([{"path":"EVT","message":42}])", 1, "<null>", 0},
+        {"null", "null", "EVT", R"([{"path":"EVT","message":null}])", 1, "<null>", 0},
     };
     auto connection = TLibFunctionsDatabase::newConnection();
     TRequestContent request;
@@ -374,11 +377,6 @@ TEST_F(AtosPessoal, SubmissionLogTurnsErrorTextsIntoItemsAndOneRow) {
     json items = json::parse(r.error());
     EXPECT_EQ(items[1]["message"], "Existem 60 \"M\"");
     EXPECT_EQ(items.back()["message"], "R50\r\n");
-    // JSON that is no object is refused, and nothing is written.
-    Sql("DELETE FROM EZAVODO_REMESSA_LOG");
-    EXPECT_THROW(TRemessaLog_Controller::GetErrRemessaLog(connection, -1, "", "EVT", "[1,2]", TRequestRef(request)),
-                 std::exception);
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA_LOG"), 0);
 }
 
 // ---- control rows and submission records ------------------------------------------------------------
@@ -477,6 +475,27 @@ TEST_F(AtosPessoal, OneStepFailureIsAnsweredAsAFailureAndStopsThere) {
     EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA_CTR"), 2);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA_LOG WHERE EVENTO = 'TESTE ATO'"), 1);
     EXPECT_FALSE(LogLinesWith("TTesteAtoDTO_Controller.eZavodoExecute.Send").empty());
+}
+
+TEST_F(AtosPessoal, EveryShapeOfAFailureAnswerReachesTheLogAndTheAnswer) {
+    // Answers that are no error object (a proxy's page, a bare number, null, an array) come back as they came.
+    for (const char* answer : {"<html>502 Bad Gateway</html>", "42", "null", "[1,2]"}) {
+        SetUp();
+        Rows(2);
+        Ezv().Answer("/atosdepessoal/testeato/enviar", 502, answer, true);
+        auto res = ApiClient()->Get(Route("v2", "testeato"));
+        ASSERT_TRUE(res) << answer;
+        EXPECT_EQ(res->status, 400) << answer << ": " << res->body;
+        json body = Body(res);
+        EXPECT_EQ(body["status"], false) << answer;
+        ASSERT_TRUE(body["data"].is_array()) << answer << ": " << res->body;
+        // The error items carry a message that is JSON as that JSON, any other as its text.
+        const json parsed = json::parse(answer, nullptr, false);
+        EXPECT_EQ(body["data"][0]["message"], parsed.is_discarded() ? json(answer) : parsed) << res->body;
+        EXPECT_EQ(res->body.find("Invalid class typecast"), std::string::npos) << res->body;
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA_LOG WHERE EVENTO = 'TESTE ATO'"), 1) << answer;
+        EXPECT_EQ(Text("SELECT RESPONSE_CONTENT FROM EZAVODO_REMESSA_LOG"), answer);
+    }
 }
 
 TEST_F(AtosPessoal, EmptyOrFailedListReachesNoEzavodo) {
@@ -586,6 +605,14 @@ TEST_F(AtosPessoal, PackageFailuresCancelOnlyAnOpenUnfinishedKey) {
         {"key answers without a key",
          [] { Ezv().Answer("/atosdepessoal/testepacote/iniciarEnvio", 200, R"({"outro":1})"); },
          0, 0, "", 0, 0},
+        {"second envelope answered with an array",
+         [] {
+             Ezv().Answer("/atosdepessoal/testepacote/enviarParcial", 200, R"({"idRemessaOnline":0})", true);
+             Ezv().Answer("/atosdepessoal/testepacote/enviarParcial", 502, "[1,2]", true);
+         },
+         2, 1, "PCT-", 0, 0},
+        {"finish answered with a bare number", [] { Ezv().Answer("/atosdepessoal/testepacote/finalizarEnvio", 500, "7", true); },
+         2, 1, "PCT-", 1, 0},
     };
     for (auto& c : cases) {
         SetUp();

@@ -56,12 +56,21 @@ bool Accepted(const TEzavodoRetornoList& AList, int32_t& AId) {
 }
 
 // The error log of a failed step: one submission-log row, the step's log line, the items as JSON text.
+// A submission log that cannot be written is logged too; the step's failure is answered all the same.
 std::string ErrorLog(const TRecParamsAtosPessoal& W, const std::string& AMessage, const std::string& AClassName,
                      const std::string& AStep) {
-    TReturnError items =
-        TRemessaLog_Controller::GetErrRemessaLog(W.Connection, -1, "", W.Constants.TXT_EVENTO, AMessage, W.Request);
     LogStep(AClassName, AStep, AMessage);
-    return items.error(TCastJson::tcJson);
+    try {
+        TReturnError items =
+            TRemessaLog_Controller::GetErrRemessaLog(W.Connection, -1, "", W.Constants.TXT_EVENTO, AMessage, W.Request);
+        return items.error(TCastJson::tcJson);
+    } catch (const std::exception& e) {
+        TAtosPessoalLib::PrintLogEx(AClassName + AStep + ".RemessaLog", e.what(), true);
+        TReturnError items;
+        items.New();
+        items.add(nullptr, W.Constants.TXT_EVENTO, AMessage);
+        return items.error(TCastJson::tcJson);
+    }
 }
 
 IConnectionPtr NewConnection(TRequestRef ARequest) {
