@@ -498,6 +498,37 @@ TEST_F(AtosPessoal, EveryShapeOfAFailureAnswerReachesTheLogAndTheAnswer) {
     }
 }
 
+TEST_F(AtosPessoal, AnAcceptanceWithoutItsLocalRecordFailsTheRunWithTheReceipt) {
+    Rows(2);
+    const std::string code(300, 'R');  // longer than the record's column
+    Ezv().Answer("/atosdepessoal/testeato/enviar", 200,
+                 json{{"codigoRegistroInformacao", code}, {"idRemessaOnline", 905}, {"restricoesCONs", json::array()}}.dump(),
+                 true);
+    auto res = ApiClient()->Get(Route("v2", "testeato"));
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 400) << res->body;
+    json body = Body(res);
+    EXPECT_EQ(body["status"], false);
+    ASSERT_TRUE(body["data"].is_array()) << res->body;
+    const std::string message = body["data"][0]["message"];
+    EXPECT_NE(message.find("idRemessaOnline 905"), std::string::npos) << message;
+    EXPECT_EQ(Sent().size(), 1u);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA_CTR"), 0) << "nothing marked as sent";
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA_LOG WHERE EVENTO = 'TESTE ATO'"), 1);
+
+    // A finish accepted without its local record: the run fails, and the package, closed at eZavodo, stays.
+    SetUp();
+    Rows(60);
+    Ezv().Answer("/atosdepessoal/testepacote/finalizarEnvio", 200,
+                 json{{"codigoRegistroInformacao", code}, {"idRemessaOnline", 906}}.dump(), true);
+    ApiClient()->Get(Route("v2", "testepacote"));
+    ASSERT_TRUE(TAtosPessoalController::WaitIdle(30000));
+    EXPECT_EQ(Ezv().Calls("/atosdepessoal/testepacote/finalizarEnvio").size(), 1u);
+    EXPECT_TRUE(Ezv().Calls("/servicosGerais/cancelarEnvioParcial").empty());
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA_CTR"), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA_LOG"), 1);
+}
+
 TEST_F(AtosPessoal, EmptyOrFailedListReachesNoEzavodo) {
     struct Case {
         const char* name;
@@ -633,6 +664,24 @@ TEST_F(AtosPessoal, PackageFailuresCancelOnlyAnOpenUnfinishedKey) {
     }
 }
 
+TEST_F(AtosPessoal, ThePackageKeyIsPercentEncodedInEveryQuery) {
+    const std::string key = "PCT 1&chavePacote=2/ç+%";
+    Rows(60);
+    Ezv().Answer("/atosdepessoal/testepacote/iniciarEnvio", 200, json{{"chavePacote", key}}.dump(), true);
+    Ezv().Answer("/atosdepessoal/testepacote/enviarParcial", 200, R"({"idRemessaOnline":0})", true);
+    Ezv().Answer("/atosdepessoal/testepacote/enviarParcial", 400, R"({"mensagem":"Envelope recusado"})", true);
+    ApiClient()->Get(Route("v2", "testepacote"));
+    ASSERT_TRUE(TAtosPessoalController::WaitIdle(30000));
+    auto parts = Ezv().Calls("/atosdepessoal/testepacote/enviarParcial");
+    ASSERT_EQ(parts.size(), 2u);
+    auto cancels = Ezv().Calls("/servicosGerais/cancelarEnvioParcial");
+    ASSERT_EQ(cancels.size(), 1u);
+    for (auto* call : {&parts[0], &parts[1], &cancels[0]}) {
+        EXPECT_EQ(call->query.count("chavePacote"), 1u) << call->path;
+        EXPECT_EQ(call->Query("chavePacote"), key) << call->path;
+    }
+}
+
 TEST_F(AtosPessoal, MarkFailingAfterTheFinishIsLoggedAndTheClosedPackageIsNotCancelled) {
     Rows(3);
     Sql("UPDATE TESTE_ATO SET NOME = 'falha-marca' WHERE ID = 2");
@@ -752,17 +801,18 @@ TEST_F(Cancelamento, AcceptedOrUnknownAtEzavodoCancelsLocally) {
     for (auto& c : cases) {
         SetUp();
         if (c.status) Ezv().Answer(CancelPath(), c.status, c.answer);
-        auto res = Cancel(c.version, {{"id_remessa", 501}, {"justificativa", "Enviado em d'uplicidade"}});
+        auto res = Cancel(c.version, {{"id_remessa", 501}, {"justificativa", "Enviado em d'uplicidade (ação)"}});
         ASSERT_TRUE(res);
         EXPECT_EQ(res->status, 200) << res->body;
         EXPECT_EQ(Body(res)["data"], "Remessa cancelada com sucesso.");
         auto calls = Ezv().Calls(CancelPath());
         ASSERT_EQ(calls.size(), 1u) << c.version;
         EXPECT_EQ(calls[0].Query("identificadorUnidadeGestora"), "42");
-        EXPECT_EQ(calls[0].body, json({{"codigoRegistro", "REG-501"}, {"justificativa", "[SDBA] Enviado em d'uplicidade"}}).dump());
+        // The body as eZavodo reads bodies: characters outside ASCII as \uXXXX escapes.
+        EXPECT_EQ(calls[0].body, R"x({"codigoRegistro":"REG-501","justificativa":"[SDBA] Enviado em d'uplicidade (a\u00E7\u00E3o)"})x");
         EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA_CTR WHERE EZAVODO_REMESSA_ID = 501 AND STATUS = 3"), 2);
         EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA_CTR WHERE EZAVODO_REMESSA_ID = 502 AND STATUS = 1"), 1);
-        EXPECT_EQ(Text("SELECT CANCEL_MOTIVO FROM EZAVODO_REMESSA WHERE ID = 501"), "[SDBA] Enviado em d'uplicidade");
+        EXPECT_EQ(Text("SELECT CANCEL_MOTIVO FROM EZAVODO_REMESSA WHERE ID = 501"), "[SDBA] Enviado em d'uplicidade (ação)");
         EXPECT_EQ(Count("SELECT CANCEL_USER FROM EZAVODO_REMESSA WHERE ID = 501"), 1);
         EXPECT_EQ(Text("SELECT WS_PROTOCOLO FROM EZAVODO_REMESSA WHERE ID = 501"), "REG-501");
         EXPECT_EQ(Count("SELECT ID_REMESSA_ONLINE FROM EZAVODO_REMESSA WHERE ID = 501"), 9001);

@@ -398,14 +398,20 @@ TEST_F(Ezavodo, AnAcceptedRecordIsStoredOncePerRegistrationCodeWithTheTokensUser
     EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA"), 3);
 }
 
-TEST_F(Ezavodo, AnAcceptanceWhoseLocalRecordFailsIsStillAnsweredAsAccepted) {
+TEST_F(Ezavodo, AnAcceptanceWhoseLocalRecordFailsIsAFailureCarryingTheReceipt) {
     auto req = Request("42");
     const std::string code(300, 'X');  // longer than the column
     Producao().Answer("/p", 200, json{{"codigoRegistroInformacao", code}, {"idRemessaOnline", 903}}.dump());
-    auto result = TEzv::send(TRequestRef(req), Post("/p", "{}"), false);
-    EXPECT_EQ(result.model(0).FIdRemessaOnline, 903);
-    EXPECT_EQ(result.model(0).FIdControleInterno, 0);
-    EXPECT_FALSE(LogLinesWith("[TEzavodoConfigControllerClass.SaveRemessa]").empty());
+    try {
+        TEzv::send(TRequestRef(req), Post("/p", "{}"), false);
+        FAIL() << "answered as a success";
+    } catch (const EEzavodoAcceptedNotSaved& e) {
+        const std::string message = e.what();
+        EXPECT_NE(message.find("idRemessaOnline 903"), std::string::npos) << message;
+        EXPECT_NE(message.find(code), std::string::npos) << message;
+    }
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA"), 0);
+    EXPECT_EQ(LogLinesWith("[TEzavodoConfigControllerClass.SaveRemessa]").size(), 1u);
 }
 
 TEST_F(Ezavodo, AcceptedAnswersThatAreNoObjectFail) {

@@ -20,7 +20,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include <stdexcept>
 #include <string>
+
+// eZavodo accepted a submission, but its local record could not be saved: the message carries eZavodo's
+// receipt (its submission number and registration code) and the database's reason.
+class EEzavodoAcceptedNotSaved : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 class TEzavodoConfigControllerClass {
 public:
@@ -46,7 +54,7 @@ public:
     }
 
     // Writes the local record of an accepted result with IdRemessaOnline above 0 and sets its
-    // IdControleInterno; a failure is logged and leaves it 0 (eZavodo has the data already).
+    // IdControleInterno; a failure is logged and raised as EEzavodoAcceptedNotSaved.
     static void SaveRemessa(TRequestRef ARequest, TEzavodoRetorno& AResult, int AAmbiente);
 
     // The Base64 text of a file of the product's repository, named relative to it ("\" or "/"); raises
