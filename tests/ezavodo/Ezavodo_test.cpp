@@ -296,13 +296,26 @@ TEST_F(Ezavodo, ManyUnitsSendingAtOnceEachUseTheirOwnKey) {
     std::vector<std::thread> threads;
     for (int i = 0; i < 8; ++i)
         threads.emplace_back([i] {
-            auto req = Request(i % 2 ? "42" : "43");
-            for (int n = 0; n < 5; ++n) TEzv::send(TRequestRef(req), Post("/p", "{}"), false);
+            const std::string unit = i % 2 ? "42" : "43";
+            auto req = Request(unit);
+            for (int n = 0; n < 5; ++n) TEzv::send(TRequestRef(req), Post("/p", json{{"unit", unit}}.dump()), false);
         });
     for (auto& t : threads) t.join();
     auto calls = Producao().Calls("/p");
     ASSERT_EQ(calls.size(), 40u);
-    for (auto& c : calls) EXPECT_FALSE(c.keyUnit.empty());
+    // Each post carries the key eZavodo handed to its own unit.
+    for (auto& c : calls) EXPECT_EQ(c.keyUnit, json::parse(c.body)["unit"]) << c.body;
+
+    // A key that expired is renewed for its own unit, once, and the post sent again with it.
+    Producao().ExpireKeys();
+    Producao().Clear();
+    auto b = Request("43");
+    TEzv::send(TRequestRef(b), Post("/p", json{{"unit", "43"}}.dump()), false);
+    calls = Producao().Calls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[1].path, "/autenticacao/login");
+    EXPECT_EQ(calls[1].Query("codigoUg"), "43");
+    EXPECT_EQ(calls[2].keyUnit, "43");
 }
 
 TEST_F(Ezavodo, AnExpiredKeyIsRenewedOnceAndTheSameBodyIsSentAgain) {
