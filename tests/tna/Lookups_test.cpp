@@ -237,7 +237,7 @@ TEST_F(Diarias, RefusalsAndPeerFailuresAnswer400) {
     }
 }
 
-TEST_F(Diarias, TheTokenGoesOnlyToKnownHostsOverHttpsOffThisMachine) {
+TEST_F(Diarias, TheTokenGoesOnlyToTheRowsHostOrTheGatewayOverHttpsOffThisMachine) {
     auto db = TLibFunctionsDatabase::newConnection();
     TRequestContent request;
     request.header["authorization"] = "Bearer abc";
@@ -251,9 +251,9 @@ TEST_F(Diarias, TheTokenGoesOnlyToKnownHostsOverHttpsOffThisMachine) {
     };
     // The row's first address, on this machine: plain http.
     EXPECT_EQ(url("77"), "http://127.0.0.1:" + std::to_string(peer_.Port()) + "/api/v1/nimbrel/execute sistema=");
-    // Another machine: https, and the system's default port when the row has none.
+    // Another machine of the intranet: plain http too, and the system's default port when the row has none.
     Sql("INSERT INTO ENTIDADE_NIMBREL (ENT_CODIGO, SRV_CODIGO, ID_SISTEMA, IP) VALUES (1, 78, 1, '10.0.0.9')");
-    EXPECT_EQ(url("78"), "https://10.0.0.9:20010/api/v1/nimbrel/execute sistema=");
+    EXPECT_EQ(url("78"), "http://10.0.0.9:20010/api/v1/nimbrel/execute sistema=");
     Sql("INSERT INTO ENTIDADE_NIMBREL (ENT_CODIGO, SRV_CODIGO, ID_SISTEMA, IP) VALUES (1, 79, 1, 'http://10.0.0.9:80')");
     EXPECT_THROW(url("79"), std::runtime_error);
     // A gateway: rows with a server code go through it, over https unless it is this machine.
