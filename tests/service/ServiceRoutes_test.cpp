@@ -202,6 +202,28 @@ TEST(ServiceRoutes, TheProtocolTestUpdatesItsRecordUntilStoppedAndIsBounded) {
     horse::TWorkerPools::Pool(THorseAuth::kProtocolTestPool).WaitIdle();
     EXPECT_EQ(protocolContent(bounded), "total teste2");
     EXPECT_EQ(Body(ApiClient()->Get("/endTestProtocol"))["data"], "Teste Interrompido");
+
+    // A test that a full pool refuses ends its record as refused (status 4), none is left at 0.
+    auto count = [](const std::string& where) {
+        auto db = TLibFunctionsDatabase::newConnection();
+        return db->GetValueFromSql("SELECT COUNT(*) AS N FROM TBL_PROTOCOLO_REQUISICOES WHERE " + where)["N"].ToInt64();
+    };
+    THorseAuth::ProtocolTestMaxRounds = 1000;
+    auto& pool = horse::TWorkerPools::Pool(THorseAuth::kProtocolTestPool);
+    const size_t workers = pool.MaxWorkers();
+    pool.SetLimits(1, 1);
+    const std::string refusal = "STATUS = 4 AND RESPONSE_CONTENT STARTING WITH 'Testes de protocolo demais'";
+    const auto refusedBefore = count(refusal);
+    const std::string running = start();
+    ASSERT_GE(notices(running, 1).size(), 1u);  // the only worker runs it
+    start();                                    // waits in the one place of the queue
+    auto refused = ApiClient()->Get("/testProtocol");
+    EXPECT_EQ(refused->status, 500) << refused->body;
+    EXPECT_NE(refused->body.find("Testes de protocolo demais em andamento"), std::string::npos) << refused->body;
+    EXPECT_EQ(count(refusal), refusedBefore + 1);
+    ApiClient()->Get("/endTestProtocol");
+    pool.WaitIdle();
+    pool.SetLimits(workers, 16);
     THorseAuth::ProtocolTestMaxRounds = 720;
 }
 
