@@ -131,7 +131,7 @@ TEST(ServiceRoutes, AnUpdateNoticeShowsInLaterEnvelopes) {
     EXPECT_EQ(Body(Client("")->Get("/checkStatus"))["updateVersion"], "14:30:00");
     notify(R"({"updateTime":"00:00:00"})");
     EXPECT_FALSE(Body(Client("")->Get("/checkStatus")).contains("updateVersion"));
-    EXPECT_GE(notify("[1]")->status, 400);
+    EXPECT_EQ(notify("[1]")->status, 500);
 }
 
 TEST(ServiceRoutes, CheckVersionComparesTheInstallersDigitsAndRefreshesItInTheBackground) {
@@ -165,7 +165,7 @@ TEST(ServiceRoutes, CheckVersionComparesTheInstallersDigitsAndRefreshesItInTheBa
                              json{{"name", "a\\b"}, {"version", "1"}, {"idSistema", "7"}}})
         EXPECT_EQ(json::parse(check(body)->body), none) << body.dump();
     EXPECT_TRUE(repository.Peer().Requests().empty());
-    EXPECT_GE(check({{"name", "Ponto"}})->status, 400);
+    EXPECT_EQ(check({{"name", "Ponto"}})->status, 500);
     std::filesystem::remove_all(ServerDir().Path() + "Files/S7");
 }
 
@@ -241,8 +241,8 @@ TEST(ServiceRoutes, TheWatchdogStartsTheUpdateServiceUntilStopped) {
     EXPECT_EQ(service_tests::CallsWith("start --no-block " + unit + ".service"), 1u) << service_tests::Calls();
     auto lines = LogLinesWith("Service Started: " + unit);
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find("Status:"), std::string::npos) << lines[0];
-    EXPECT_NE(lines[0].find("1"), std::string::npos) << lines[0];
+    // The state the unit was found in: 1, stopped.
+    EXPECT_NE(lines[0].find("Service Started: " + unit + " Status: 1 "), std::string::npos) << lines[0];
 
     res = ApiClient()->Get("/stopGuardian");
     EXPECT_EQ(json::parse(res->body), json::parse(R"({"status":true,"message":"Guardian stoped."})"));
