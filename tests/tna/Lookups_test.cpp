@@ -124,15 +124,28 @@ TEST_F(Lookups, PagingAndARequestedOrderReplaceTheFixedOne) {
     EXPECT_EQ(rows[1]["carCodigo"], 9172);
     EXPECT_EQ(Data(res)["paginacao"]["totalReg"], "5") << res->body;
 
-    for (const std::string path : {"/cargos?carCodigo=9171-9175&orderBy=carCodigo", "/funcionarios?id=917001&orderBy=codContrato",
-                                   "/motivo-afastamento?orderBy=codigo%20desc"}) {
-        res = Get(path);
-        ASSERT_EQ(res->status, 200) << path << ": " << res->body;
+    // The requested order, whole: every row in it, the key rising (or falling for "desc").
+    const struct {
+        std::string path, key;
+        bool descending;
+    } orders[] = {{"/cargos?carCodigo=9171-9175&orderBy=carCodigo", "carCodigo", false},
+                  {"/funcionarios?id=917001&orderBy=codContrato", "codContrato", false},
+                  {"/motivo-afastamento?orderBy=codigo%20desc", "codigo", true}};
+    for (auto& o : orders) {
+        res = Get(o.path);
+        ASSERT_EQ(res->status, 200) << o.path << ": " << res->body;
         rows = Rows(res);
-        ASSERT_GE(rows.size(), 2u) << path;
-        EXPECT_NE(rows[0], rows[1]);
+        ASSERT_GE(rows.size(), 2u) << o.path;
+        for (size_t i = 1; i < rows.size(); ++i) {
+            const auto before = rows[i - 1][o.key].get<long long>(), after = rows[i][o.key].get<long long>();
+            EXPECT_TRUE(o.descending ? before >= after : before <= after) << o.path << " row " << i << ": " << res->body;
+        }
+        EXPECT_NE(rows.front()[o.key], rows.back()[o.key]) << o.path;
     }
-    EXPECT_EQ(Rows(Get("/cargos?carCodigo=9171-9175&orderBy=carCodigo"))[0]["carCodigo"], 9171);
+    json cargos = Rows(Get("/cargos?carCodigo=9171-9175&orderBy=carCodigo"));
+    std::vector<int> codes;
+    for (auto& r : cargos) codes.push_back(r["carCodigo"].get<int>());
+    EXPECT_EQ(codes, (std::vector<int>{9171, 9172, 9173, 9174, 9175}));
     EXPECT_EQ(Rows(Get("/motivo-afastamento?orderBy=codigo%20desc"))[0]["codigo"], 2);
 
     // A filter the database refuses answers 400 with the lookup's own text.
