@@ -143,6 +143,7 @@ void TRelController::getCedulaC(horse::THorseRequest& req, horse::THorseResponse
             TSYS_CUSTOM_FILTERS_Controller::AddFilter(kCedulaCTag, fcfFuncionario, std::to_string(employee));
             tx.Commit();
         }
+        if (OnCedulaCFilterWritten) OnCedulaCFilterWritten();
         TPyxCedulaCDAO dao(connection);
         auto model = dao.getCedulaC(year, employee);
         lock.unlock();
