@@ -514,6 +514,24 @@ TEST_F(Ezavodo, PlanningAndGeneralServiceRoutesGoThroughTheExchange) {
 
 // ---- repository files -------------------------------------------------------------------------------
 
+TEST_F(Ezavodo, StampingASubmissionStopsAtTheFirstFailureAndRaisesIt) {
+    Sql("RECREATE TABLE NBT_REMESSA_A (ID INTEGER, ID_REMESSA INTEGER)");
+    Sql("INSERT INTO NBT_REMESSA_A (ID) VALUES (1)");
+    Sql("INSERT INTO NBT_REMESSA_A (ID) VALUES (2)");
+    auto connection = TLibFunctionsDatabase::newConnection();
+    TEzv::setIdRemessa(*connection, 70, 0, 0, {{"NBT_REMESSA_A", "ID = 1"}});
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM NBT_REMESSA_A WHERE ID_REMESSA = 70"), 1);
+    // A refused statement, then a table name that is no identifier: each raises, the tables before stay.
+    EXPECT_THROW(TEzv::setIdRemessa(*connection, 71, 0, 0, {{"NBT_REMESSA_A", "ID = 2"}, {"NBT_NAO_EXISTE", "ID = 2"},
+                                                           {"NBT_REMESSA_A", "ID = 3"}}),
+                 std::exception);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM NBT_REMESSA_A WHERE ID_REMESSA = 71"), 1);
+    EXPECT_FALSE(LogLinesWith("[TEzavodoConfigControllerClass.setIdRemessa]").empty());
+    EXPECT_THROW(TEzv::setIdRemessa(*connection, 72, 0, 0, {{"NBT_REMESSA_A; DROP TABLE X", "ID = 1"}}),
+                 std::invalid_argument);
+    Sql("DROP TABLE NBT_REMESSA_A");
+}
+
 TEST(EzavodoFiles, OnlyFilesInsideTheRepositoryAreEncoded) {
     TTempDir dir;
     dir.Write("repo/ARQUIVOS/S3/2021/03/D00000123.PDF", "%PDF-1.4 lei");

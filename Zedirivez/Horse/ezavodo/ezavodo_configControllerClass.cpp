@@ -504,7 +504,7 @@ void TEzavodoConfigControllerClass::setIdRemessa(IConnection& AConnection, int A
             bool identifier = !item.table.empty();
             for (char c : item.table)
                 if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') identifier = false;
-            if (!identifier) return;
+            if (!identifier) throw std::invalid_argument("Tabela inválida para a remessa: " + item.table);
             std::string sql = "UPDATE " + item.table + " SET ID_REMESSA = " + std::to_string(AIdRemessa) +
                               " WHERE ID_REMESSA IS NULL ";
             std::string head = Trimmed(item.clausula);
@@ -512,8 +512,10 @@ void TEzavodoConfigControllerClass::setIdRemessa(IConnection& AConnection, int A
             sql += head.rfind("AND", 0) == 0 ? item.clausula : " AND " + item.clausula;
             AConnection.ExecuteSql(sql);
         }
-    } catch (const std::exception&) {
-        // The first failing statement ends the stamping; those run before stay.
+    } catch (const std::exception& e) {
+        // The first failing statement ends the stamping (those run before stay) and reaches the caller.
+        TLibFunctions::PrintLogs(Tlogs{"[TEzavodoConfigControllerClass.setIdRemessa]", e.what()}, true);
+        throw;
     }
 }
 

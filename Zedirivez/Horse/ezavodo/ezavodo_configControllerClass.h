@@ -79,7 +79,9 @@ public:
     static std::string LastUnit();
     static inline size_t MaxUnits = 256;
 
-    // Stamps AIdRemessa on the rows of each table that match its clause and have none yet.
+    // Stamps AIdRemessa on the rows of each table that match its clause and have none yet, table by table;
+    // the first failure (a table name that is no identifier, a refused statement) is logged and raised,
+    // the tables stamped before it stay stamped.
     static void setIdRemessa(IConnection& AConnection, int AIdRemessa, int AexeAno, int AEntCodigo,
                              const TRecIdRemessaDados& ADados);
 
