@@ -1,5 +1,6 @@
 // TRadOzarStrings: values as SQL literals and display texts.
 #include "RadOzar/RadOzarStrings.h"
+#include "Zedirivez/Constants/NoValue.h"
 
 #include "Zedirivez/lib/LibFunctionsSql.h"
 #include "platform/text/BrFormat.h"
@@ -36,7 +37,7 @@ std::string NullZero(const std::string& v) { return v == kNull || NullNumber(v, 
 std::string NullNegative(const std::string& v) {
     if (v == kNull) return kNull;
     const double n = NullNumber(v, -1);
-    return n == -1 || n == -987654321 ? kNull : v;
+    return n == -1 || n == kNoValue ? kNull : v;
 }
 
 double Float(const std::string& v) {

@@ -1,4 +1,5 @@
 #include "RadOzar/Modules/DatabaseClass.h"
+#include "Zedirivez/lib/LibFunctionsSql.h"
 
 #include "RadOzar/VariablesClass.h"
 #include "platform/text/BrFormat.h"
@@ -23,7 +24,7 @@ size_t PrefixBytes(const std::string& AText, size_t AStart, size_t ACharacters) 
 
 std::string Left(const std::string& AText, size_t ACharacters) { return AText.substr(0, PrefixBytes(AText, 0, ACharacters)); }
 
-std::string Quoted(const std::string& AText) { return "'" + ReplaceAll(AText, "'", "''") + "'"; }
+std::string Quoted(const std::string& AText) { return TLibFunctions::QuotedStr(AText); }
 
 std::string RemoveBlanks(const std::string& AText) { return ReplaceAll(AText, " ", ""); }
 
