@@ -92,10 +92,10 @@ std::string TRadOzarStrings::FormatFieldStr(const std::string& AField, TTypeSTRF
         case T::tsfDouble: return TBrFormat::FloatToStr(Float(v));
         case T::tsfDoubleSQL: return ReplaceChars(TBrFormat::FloatToStr(SqlFloat(v)), ",", '.');
         case T::tsfCurrSQL: return ReplaceChars(TBrFormat::FloatToStr(std::nearbyint(SqlFloat(v) * 10000) / 10000), ",", '.');
-        case T::tsfDateSQL: return TLibFunctions::QuotedStr(TBrFormat::FormatDateTime("mm/dd/yyyy", Date(v, false)));
+        case T::tsfDateSQL: return TLibFunctions::DateToFBDate(Date(v, false), false);
         case T::tsfDateNonUSSQL: return TLibFunctions::QuotedStr(TBrFormat::FormatDateTime("dd.mm.yyyy", Date(v, false)));
         case T::tsfDateTimeSQL:
-            return TLibFunctions::QuotedStr(TBrFormat::FormatDateTime("mm/dd/yyyy hh:nn:ss", Date(v, true)));
+            return TLibFunctions::DateToFBDate(Date(v, true), true);
         case T::tsfStringDateTimeSQL: return TLibFunctions::QuotedStr(ReplaceChars(v, "/:", '.'));
         case T::tsfTimeSQL: {
             TDateTime t = 0;

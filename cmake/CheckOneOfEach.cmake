@@ -2,21 +2,26 @@
 # that needs it:
 #   - percent-encoding ("%" and two hex digits per byte): platform/text/TextUtil.h, PercentEncode;
 #   - the no-value marker -987654321: Zedirivez/Constants/NoValue.h, kNoValue and kNoValueText;
-#   - the doubling of quotes of an SQL literal: Zedirivez/lib/LibFunctionsSql.cpp, TLibFunctions::QuotedStr.
+#   - the doubling of quotes of an SQL literal: Zedirivez/lib/LibFunctionsSql.cpp, TLibFunctions::QuotedStr;
+#   - a date written into statement text: Zedirivez/lib/LibFunctionsSql.cpp, TLibFunctions::DateToFBDate
+#     ('mm/dd/yyyy'), beside the framework's named formatting modes (RadOzar/RadOzarStringsSql.cpp).
 # Comments are not read. tests/ and bench/ are outside the check.
 #
 #   cmake -DSOURCE_DIR=<root> -P cmake/CheckOneOfEach.cmake
+cmake_minimum_required(VERSION 3.16)
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "CheckOneOfEach: SOURCE_DIR is not set")
 endif()
 get_filename_component(root "${SOURCE_DIR}" ABSOLUTE)
 set(layers platform Zedirivez RadOzar src app)
 
-# name | home | regular expression of a copy (read on a line without its "//" comment)
+# name | home(s), separated by "," | regular expressions of a copy, separated by "|" (none holds a "|"),
+# read on a line without its "//" comment
 set(helpers
   "percent-encoding|platform/text/TextUtil.h|\\+= *'%'|\"%\" *\\+ *hex|'%' *\\+ *hex"
   "no-value marker|Zedirivez/Constants/NoValue.h|987654321"
-  "SQL quote doubling|Zedirivez/lib/LibFunctionsSql.cpp|\"'\" *, *\"''\"|== *'\\\\'' *\\) *out *\\+= *'\\\\''")
+  "SQL quote doubling|Zedirivez/lib/LibFunctionsSql.cpp|\"'\" *, *\"''\"|== *'\\\\'' *\\) *out *\\+= *'\\\\''"
+  "SQL date literal|Zedirivez/lib/LibFunctionsSql.cpp,RadOzar/RadOzarStringsSql.cpp|Quoted(Str)?\\(.*FormatDateTime\\(\"[dmy]|'\" *\\+ *(TBrFormat::)?FormatDateTime\\(\"[dmy]")
 
 set(copies "")
 foreach(layer IN LISTS layers)
@@ -29,7 +34,8 @@ foreach(layer IN LISTS layers)
       list(GET parts 0 name)
       list(GET parts 1 home)
       list(SUBLIST parts 2 -1 patterns)
-      if(source STREQUAL home)
+      string(REPLACE "," ";" homes "${home}")
+      if(source IN_LIST homes)
         continue()
       endif()
       set(number 0)

@@ -81,7 +81,7 @@ std::string TModulesDatabase::SysLogInsertSQL(const TRecSysLog& e) {
     sql += Quoted(Left(e.SistemaDescricao, 20)) + ", ";
     sql += Quoted(Left(e.UsuarioNome, 20)) + ", ";
     sql += Quoted(Left(e.ComputadorNome, 20)) + ", ";
-    sql += (e.CadastroData <= 0 ? std::string("NULL") : Quoted(TBrFormat::FormatDateTime("dd.mm.yyyy", e.CadastroData))) + ", ";
+    sql += (e.CadastroData <= 0 ? std::string("NULL") : TLibFunctions::DateToFBDate(e.CadastroData, false)) + ", ";
     sql += Quoted(TBrFormat::FormatDateTime("hh:nn:ss", e.CadastroHora)) + ", ";
     sql += Quoted(Left(e.Tabela, 50)) + ", ";
     sql += Quoted(Left(e.Operacao, 1)) + ", ";
