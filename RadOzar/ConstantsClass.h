@@ -4,6 +4,7 @@
 #pragma once
 
 #include "RadOzar/VariantClass.h"
+#include "Zedirivez/Constants/NoValue.h"
 #include "platform/DateTime.h"
 
 #include <bitset>
@@ -17,7 +18,7 @@
 class TModelMeta;
 
 // The framework-wide "no value" of integers.
-constexpr int32_t kRadOzarNoValue = -987654321;
+constexpr int32_t kRadOzarNoValue = kNoValue;
 
 // Ordinals count from 0 in the order given.
 

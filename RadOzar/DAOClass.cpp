@@ -292,6 +292,45 @@ std::string TRadOzarDAOBase::ColumnValues(const TMetaObject& ARecord) const {
 
 namespace {
 
+// The value of each saved column; a secret-like or write-only one as '***' when AMask.
+//
+// A save matched on other columns than the single key never writes NULL into the key: an unset key takes
+// the key of the row those columns find (so the update keeps it), or NULL for a new row (numbered by
+// the table's trigger).
+std::string SaveValues(const TMetaObject& ARecord, const TSystemTableStructure& ts, const std::string& AMatching,
+                       bool AMask, const std::function<bool(const TFieldMeta&)>& ASaved) {
+    const std::vector<std::string> keys = SplitKeys(ts.PKFieldName);
+    const std::vector<std::string> matching = SplitKeys(AMatching);
+    const bool otherMatch = keys.size() == 1 && !matching.empty() &&
+                            !(matching.size() == 1 && SameText(matching[0], keys[0]));
+    auto literal = [&](const TFieldMeta& f) {
+        return AMask && (SecretName(f.Column()) || f.WriteOnly) ? std::string("'***'") : Literal(f, ARecord, ts);
+    };
+    std::string out;
+    for (auto& f : ARecord.GetMeta().AllFields) {
+        if (!IsSavedColumn(f) || !ASaved(f)) continue;
+        std::string value = literal(f);
+        if (otherMatch && SameText(f.Column(), keys[0]) && SameText(Trim(value), "NULL")) {
+            std::string where;
+            for (const std::string& column : matching) {
+                const TFieldMeta* match = nullptr;
+                for (auto& g : ARecord.GetMeta().AllFields)
+                    if (IsSavedColumn(g) && SameText(g.Column(), column)) match = &g;
+                if (!match) {
+                    where.clear();
+                    break;
+                }
+                where += (where.empty() ? "" : " AND ") + match->Column() + " IS NOT DISTINCT FROM " + literal(*match);
+            }
+            if (!where.empty())
+                value = "(SELECT FIRST 1 " + keys[0] + " FROM " + ts.TableName + " WHERE " + where + ")";
+        }
+        out += value + ", ";
+    }
+    if (out.size() > 2) out.resize(out.size() - 2);
+    return out;
+}
+
 std::string SaveStatement(const TSystemTableStructure& ts, const std::string& names, const std::string& values,
                           const std::string& AMatching) {
     const std::string withType = Trim(ts.PKFieldNameWithType).empty() ? " ID INT" : ts.PKFieldNameWithType;
@@ -317,7 +356,9 @@ std::string SaveStatement(const TSystemTableStructure& ts, const std::string& na
 
 std::string TRadOzarDAOBase::SaveSQL(const TMetaObject& ARecord, const std::string& AMatching) const {
     const TSystemTableStructure ts = TLib::TableStructure(ARecord.GetMeta());
-    return SaveStatement(ts, ColumnNames(ARecord), ColumnValues(ARecord), AMatching);
+    const std::string values =
+        SaveValues(ARecord, ts, AMatching, false, [this](const TFieldMeta& f) { return SavesColumn(f); });
+    return SaveStatement(ts, ColumnNames(ARecord), values, AMatching);
 }
 
 TMemDataSet& TRadOzarDAOBase::OpenSQL(const std::string& ASQL) {
@@ -410,13 +451,8 @@ void TRadOzarDAOBase::DumpFailedSave(const TMetaObject& ARecord, const std::stri
     try {
         // The statement with the values of secret-like or write-only columns masked.
         const TSystemTableStructure ts = TLib::TableStructure(ARecord.GetMeta());
-        std::string values;
-        for (auto& f : ARecord.GetMeta().AllFields) {
-            if (!IsSavedColumn(f) || !SavesColumn(f)) continue;
-            values += (SecretName(f.Column()) || f.WriteOnly) ? std::string("'***'") : Literal(f, ARecord, ts);
-            values += ", ";
-        }
-        if (values.size() > 2) values.resize(values.size() - 2);
+        const std::string values =
+            SaveValues(ARecord, ts, AMatching, true, [this](const TFieldMeta& f) { return SavesColumn(f); });
         const std::string text = radozar::RedactSecrets(SaveStatement(ts, ColumnNames(ARecord), values, AMatching));
 
         const std::string dir = TServerPlaces::InConfigDir("log");

@@ -257,7 +257,6 @@ void Keep(std::string& target, const std::string& value) {
 TRecURISchemaDB TRadOzarDatabase::DBURISchema(const std::string& AURI, bool ALoginAdmin, TTypeSistema ASistema) {
     const TVariables& vars = TVariables::Require();
     const auto& database = vars.SystemInformation.Station.SystemOperation.Application.SGBD.Database;
-    if (database.Username.empty()) ALoginAdmin = true;
     std::string user = database.Username, password = database.Password;
     if (ALoginAdmin) {
         const TDefaultLogin login = DefaultLogin(ASistema, true);
@@ -301,6 +300,10 @@ TRecURISchemaDB TRadOzarDatabase::DBURISchema(const std::string& AURI, bool ALog
     Keep(r.Document, u.Document);
     Keep(r.Params, u.Params);
     Keep(r.Bookmark, u.Bookmark);
+    // No user of the state, none in the address and no administrator login asked: no login at all, never
+    // the administrator's in its place.
+    if (Trim(r.Username).empty())
+        throw std::runtime_error("Usuário do banco de dados não informado para a conexão com " + r.Host + ".");
     return r;
 }
 

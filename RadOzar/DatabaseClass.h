@@ -63,7 +63,8 @@ public:
     };
     static TDefaultLogin DefaultLogin(TTypeSistema ASistema, bool ALoginAdmin);
     // A database address taken apart, with the defaults of the current framework state; the classic
-    // "host/port:path" form is rewritten into the URI form first.
+    // "host/port:path" form is rewritten into the URI form first. The login is the address's own, else the
+    // state's user, else (ALoginAdmin) ASistema's administrator; with none of them it raises.
     static TRecURISchemaDB DBURISchema(const std::string& AURI, bool ALoginAdmin, TTypeSistema ASistema);
 
     // A connection to the database of an address (DBURISchema's parts and ASistema's default login and

@@ -1,5 +1,6 @@
 // TRadOzarStrings: values as SQL literals and display texts.
 #include "RadOzar/RadOzarStrings.h"
+#include "Zedirivez/Constants/NoValue.h"
 
 #include "Zedirivez/lib/LibFunctionsSql.h"
 #include "platform/text/BrFormat.h"
@@ -36,7 +37,7 @@ std::string NullZero(const std::string& v) { return v == kNull || NullNumber(v, 
 std::string NullNegative(const std::string& v) {
     if (v == kNull) return kNull;
     const double n = NullNumber(v, -1);
-    return n == -1 || n == -987654321 ? kNull : v;
+    return n == -1 || n == kNoValue ? kNull : v;
 }
 
 double Float(const std::string& v) {
@@ -91,10 +92,10 @@ std::string TRadOzarStrings::FormatFieldStr(const std::string& AField, TTypeSTRF
         case T::tsfDouble: return TBrFormat::FloatToStr(Float(v));
         case T::tsfDoubleSQL: return ReplaceChars(TBrFormat::FloatToStr(SqlFloat(v)), ",", '.');
         case T::tsfCurrSQL: return ReplaceChars(TBrFormat::FloatToStr(std::nearbyint(SqlFloat(v) * 10000) / 10000), ",", '.');
-        case T::tsfDateSQL: return TLibFunctions::QuotedStr(TBrFormat::FormatDateTime("mm/dd/yyyy", Date(v, false)));
+        case T::tsfDateSQL: return TLibFunctions::DateToFBDate(Date(v, false), false);
         case T::tsfDateNonUSSQL: return TLibFunctions::QuotedStr(TBrFormat::FormatDateTime("dd.mm.yyyy", Date(v, false)));
         case T::tsfDateTimeSQL:
-            return TLibFunctions::QuotedStr(TBrFormat::FormatDateTime("mm/dd/yyyy hh:nn:ss", Date(v, true)));
+            return TLibFunctions::DateToFBDate(Date(v, true), true);
         case T::tsfStringDateTimeSQL: return TLibFunctions::QuotedStr(ReplaceChars(v, "/:", '.'));
         case T::tsfTimeSQL: {
             TDateTime t = 0;

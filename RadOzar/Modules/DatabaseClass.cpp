@@ -1,4 +1,5 @@
 #include "RadOzar/Modules/DatabaseClass.h"
+#include "Zedirivez/lib/LibFunctionsSql.h"
 
 #include "RadOzar/VariablesClass.h"
 #include "platform/text/BrFormat.h"
@@ -24,7 +25,7 @@ size_t PrefixBytes(const std::string& AText, size_t AStart, size_t ACharacters) 
 
 std::string Left(const std::string& AText, size_t ACharacters) { return AText.substr(0, PrefixBytes(AText, 0, ACharacters)); }
 
-std::string Quoted(const std::string& AText) { return "'" + ReplaceAll(AText, "'", "''") + "'"; }
+std::string Quoted(const std::string& AText) { return TLibFunctions::QuotedStr(AText); }
 
 std::string RemoveBlanks(const std::string& AText) { return ReplaceAll(AText, " ", ""); }
 
@@ -121,7 +122,7 @@ std::string TModulesDatabase::SysLogInsertSQL(const TRecSysLog& e) {
     sql += Quoted(Left(e.SistemaDescricao, 20)) + ", ";
     sql += Quoted(Left(e.UsuarioNome, 20)) + ", ";
     sql += Quoted(Left(e.ComputadorNome, 20)) + ", ";
-    sql += (e.CadastroData <= 0 ? std::string("NULL") : Quoted(TBrFormat::FormatDateTime("dd.mm.yyyy", e.CadastroData))) + ", ";
+    sql += (e.CadastroData <= 0 ? std::string("NULL") : TLibFunctions::DateToFBDate(e.CadastroData, false)) + ", ";
     sql += Quoted(TBrFormat::FormatDateTime("hh:nn:ss", e.CadastroHora)) + ", ";
     sql += Quoted(Left(e.Tabela, 50)) + ", ";
     sql += Quoted(Left(e.Operacao, 1)) + ", ";

@@ -504,6 +504,9 @@ void Tserver::ListenCallback() {
         [](const std::string& pool, const std::string& job, const std::string& message) {
             TLibFunctions::PrintLogs(Tlogs{"O worker [" + pool + "] \"" + job + "\" falhou: " + message}, true);
         });
+    platform::TMainThread::SetOnError([](const std::string& message) {
+        TLibFunctions::PrintLogs(Tlogs{"[TMainThread]", "Uma tarefa da thread principal falhou: " + message}, true);
+    });
     horse::TWorkerPools::Pool("customPath").Enqueue(
         [] {
             // Applying the custom connection string is an action of the main form; without the form the

@@ -243,11 +243,29 @@ void TConnectionFireDAC::TransactionRollback() {
     if (!FIsolationTransaction && FAttachment && FAttachment->InTransaction()) FAttachment->Rollback();
 }
 
+namespace {
+
+// The Boolean transaction operations answer a database failure as false; the failure itself goes to the
+// log, so that a refused commit is never lost without a word.
+bool Refused(const char* AOperation) {
+    std::string reason = "unknown failure";
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        reason = e.what();
+    } catch (...) {
+    }
+    TLibFunctions::PrintLogs(Tlogs{std::string("[TConnectionFireDAC.") + AOperation + "]", reason}, true);
+    return false;
+}
+
+}  // namespace
+
 bool TConnectionFireDAC::Starttransaction() {
     try {
         return TransactionBegin();
     } catch (...) {
-        return false;
+        return Refused("Starttransaction");
     }
 }
 
@@ -257,7 +275,7 @@ bool TConnectionFireDAC::CommitTransaction() {
         TransactionCommit();
         return true;
     } catch (...) {
-        return false;
+        return Refused("CommitTransaction");
     }
 }
 
@@ -267,7 +285,7 @@ bool TConnectionFireDAC::RollBackTransaction() {
         TransactionRollback();
         return true;
     } catch (...) {
-        return false;
+        return Refused("RollBackTransaction");
     }
 }
 
@@ -277,7 +295,7 @@ bool TConnectionFireDAC::StartIsolationtransaction() {
         FIsolationTransaction = true;
         return true;
     } catch (...) {
-        return false;
+        return Refused("StartIsolationtransaction");
     }
 }
 
@@ -287,7 +305,7 @@ bool TConnectionFireDAC::CommitIsolationTransaction() {
         FIsolationTransaction = false;
         return true;
     } catch (...) {
-        return false;
+        return Refused("CommitIsolationTransaction");
     }
 }
 
@@ -297,7 +315,7 @@ bool TConnectionFireDAC::RollBackIsolationTransaction() {
         FIsolationTransaction = false;
         return true;
     } catch (...) {
-        return false;
+        return Refused("RollBackIsolationTransaction");
     }
 }
 

@@ -1,4 +1,5 @@
 #include "Zedirivez/connections/SqlText.h"
+#include "Zedirivez/Constants/NoValue.h"
 #include "platform/db/SqlScan.h"
 #include "platform/text/TextUtil.h"
 
@@ -33,7 +34,7 @@ void Walk(const std::string& sql, Fn&& out) {
 }  // namespace
 
 std::string TSqlText::ReplaceNoValue(const std::string& sql) {
-    static const std::string marker = "-987654321";
+    static const std::string marker = kNoValueText;
     std::string out;
     out.reserve(sql.size());
     Walk(sql, [&](const std::string& piece, bool code) {

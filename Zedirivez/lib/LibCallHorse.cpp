@@ -6,11 +6,38 @@
 #include "Zedirivez/lib/XvServer.h"
 #include "platform/text/TextUtil.h"
 
+#include <cctype>
+#include <string>
+
 using platform::text::Trim;
 
 namespace {
 
 bool IsLoopback(const std::string& url) { return TLibFunctions::IsLoopbackHost(TLibFunctions::HostOfUrl(url)); }
+
+// A host as a row of ENTIDADE_NIMBREL names it: a name or IPv4 literal (letters, digits, "." and "-") or
+// a bracketed IPv6 literal; nothing that could carry a scheme, credentials, a port or a path.
+bool IsPlainHost(const std::string& AHost) {
+    if (AHost.empty()) return false;
+    if (AHost.front() == '[') {
+        if (AHost.size() < 3 || AHost.back() != ']') return false;
+        for (size_t i = 1; i + 1 < AHost.size(); ++i) {
+            const char c = AHost[i];
+            if (!std::isxdigit(static_cast<unsigned char>(c)) && c != ':' && c != '.') return false;
+        }
+        return true;
+    }
+    for (char c : AHost)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-') return false;
+    return true;
+}
+
+bool IsPort(const std::string& APort) {
+    if (APort.empty() || APort.size() > 5) return false;
+    for (char c : APort)
+        if (c < '0' || c > '9') return false;
+    return std::stoi(APort) <= 65535;
+}
 
 std::string Text(IDataSet& ds, const char* field) {
     auto f = ds.DataSet().FieldByName(field);
@@ -91,7 +118,12 @@ TRecSendRequest TLibCallHorse::makeParams(TTipoRequisicao ATipoRequisicao, const
         if (ip.empty())
             throw ETargetServer("Servidor do sistema " + system + " sem endereço (ENTIDADE_NIMBREL, IP).");
         if (port.empty()) port = "200" + system + "0";
-        request.BaseURL = WithScheme(ip + ":" + port);
+        // The other systems' servers speak plain HTTP on the intranet, at the address the operator recorded;
+        // the token goes to that host and no other.
+        if (!IsPlainHost(ip) || !IsPort(port))
+            throw ETargetServer("Servidor do sistema " + system + " com endereço inválido (ENTIDADE_NIMBREL): " + ip +
+                                ":" + port);
+        request.BaseURL = "http://" + ip + ":" + port;
     }
     TLibFunctions::PrintLogs(Tlogs{"[TLibCallHorse.makeParams]", request.BaseURL, request.EndPoint, AidSistema, code},
                              TServerSettings::ShowLogs);

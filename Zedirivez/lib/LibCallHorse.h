@@ -4,10 +4,11 @@
 // makeParams builds a ready request for (entity, system): with a row whose server code is set and a caller
 // that did not come from the intranet, through the gateway (setting GatewayUrl) with the headers "sistema"
 // and "server"; otherwise straight to the row's address (the first of those separated by ";") and port
-// (default "200" + system + "0"), the two headers kept. The caller's token travels only to the gateway or to
-// a host named in a row, over https unless the host is this machine (an address given with http:// to
-// another machine is refused). No row, a row without an address, or a server code that names no row of the
-// system raises ETargetServer; a database error of the lookup reaches the caller.
+// (default "200" + system + "0"), the two headers kept. The caller's token travels only to the gateway
+// (over https unless it is this machine) or to the host a row names, called as "http://" + address + ":" +
+// port (those servers speak plain HTTP on the intranet). No row, a row without an address, an address that
+// is no plain host name or IP literal (a scheme, credentials, a path), or a server code that names no row of
+// the system raises ETargetServer; a database error of the lookup reaches the caller.
 #pragma once
 
 #include "Zedirivez/Constants/constantsClass.h"

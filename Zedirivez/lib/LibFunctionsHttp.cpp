@@ -26,20 +26,6 @@ using platform::text::Trim;
 
 namespace {
 
-std::string UrlEncode(const std::string& s) {
-    std::string out;
-    static const char* hex = "0123456789ABCDEF";
-    for (unsigned char c : s) {
-        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') out += static_cast<char>(c);
-        else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
-
 const char* Verb(TTipoRequisicao t) {
     switch (t) {
         case TTipoRequisicao::trGet: return "GET";
@@ -89,7 +75,7 @@ TRecResponse TLibFunctions::sendRequest(TRecSendRequest& AParams, bool AprintBod
     std::string form;
     for (auto& [name, value] : AParams.GetParams().Items()) {
         if (IsBlank(name) || IsBlank(value)) continue;
-        form += (form.empty() ? "" : "&") + UrlEncode(name) + "=" + UrlEncode(value);
+        form += (form.empty() ? "" : "&") + platform::text::PercentEncode(name) + "=" + platform::text::PercentEncode(value);
     }
     if (!IsBlank(AParams.Body)) {
         req.body = AParams.Body;

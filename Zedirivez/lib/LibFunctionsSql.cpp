@@ -1,5 +1,6 @@
 // Firebird SQL literal builders of TLibFunctions.
 #include "Zedirivez/lib/LibFunctionsSql.h"
+#include "Zedirivez/Constants/NoValue.h"
 #include "platform/text/TextUtil.h"
 
 #include "platform/text/BrFormat.h"
@@ -12,7 +13,6 @@ using platform::text::Trim;
 
 namespace {
 
-constexpr const char* kNoValue = "-987654321";
 
 // Significant digits a Firebird decimal literal may carry: its digits are read into a 64-bit integer.
 constexpr size_t kMaxLiteralDigits = 18;
@@ -65,7 +65,7 @@ std::string TLibFunctions::DequotedStr(const std::string& AValue) {
 
 std::string TLibFunctions::StringToFBValue(const std::string& AValue, const std::string& ADefaultValue) {
     std::string v = Trim(AValue);
-    if (v.empty() || v == kNoValue) {
+    if (v.empty() || v == kNoValueText) {
         std::string d = Trim(ADefaultValue);
         return d.empty() ? "null" : QuotedStr(d);
     }

@@ -1,4 +1,5 @@
 #include "Zedirivez/lib/LibRtti.h"
+#include "Zedirivez/Constants/NoValue.h"
 #include "platform/text/TextUtil.h"
 
 #include "Zedirivez/lib/LibFunctionsLog.h"
@@ -385,7 +386,7 @@ void FillField(TModelBase& m, const TFieldMeta& f, const json& v) {
             std::string t;
             if (v.is_string()) {
                 t = v.get<std::string>();
-                if (t == "  /  /    " || t == "__/__/____" || t == "-987654321") t.clear();
+                if (t == "  /  /    " || t == "__/__/____" || t == kNoValueText) t.clear();
             } else if (v.is_number_integer()) {
                 t = v.dump();
             } else if (v.is_number()) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "platform/text/BrFormat.h"
+#include "Zedirivez/Constants/NoValue.h"
 #include "Zedirivez/types/report.h"
 
 #include <nlohmann/json.hpp>
@@ -28,7 +29,7 @@ public:
 
 class TReturnDefault {
 public:
-    static constexpr long long NoValue = -987654321LL;
+    static constexpr long long NoValue = kNoValue;
 
     // Plain answers and failures; error and data texts of failures are translated.
     static TJSONValue getReturn(bool AStatus, const std::string& data, const std::string& AError);

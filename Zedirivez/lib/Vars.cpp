@@ -99,8 +99,9 @@ void TVars::GetTablePropertsFields(bool AWaitFinish) {
                 if (cache.generation != generation || !cache.types) return;
                 (*cache.types)[key] = type;
             }
-        } catch (...) {
-            // A failed fill keeps what it read.
+        } catch (const std::exception& e) {
+            // A failed fill keeps what it read; the failure goes to the log.
+            TLibFunctions::PrintLogs(Tlogs{"[TVars.GetTablePropertsFields]", e.what()}, true);
         }
         {
             std::lock_guard lock(cache.mutex);

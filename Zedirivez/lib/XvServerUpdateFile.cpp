@@ -92,8 +92,16 @@ bool DownloadFile(const std::string& AServerPath, const std::string& ATarget, in
                 if (DecodeHex(hex, bytes)) {
                     parts[static_cast<size_t>(n - 1)] = std::move(bytes);
                     ok[static_cast<size_t>(n - 1)] = 1;
+                } else {
+                    TLibFunctions::PrintLogs(Tlogs{"[TXvServer.UpdateFile]", "Parte " + std::to_string(n) + " de " +
+                                                   std::to_string(ATotalPartes) + " recebida sem conteúdo válido."},
+                                             true);
                 }
-            } catch (const std::exception&) {
+            } catch (const std::exception& e) {
+                // The part stays missing, and the download is reported as failed below.
+                TLibFunctions::PrintLogs(Tlogs{"[TXvServer.UpdateFile]", "Parte " + std::to_string(n) + " de " +
+                                               std::to_string(ATotalPartes) + " não recebida:", e.what()},
+                                         true);
             }
         }
     };

@@ -4,6 +4,7 @@
 #include <pthread.h>
 
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -21,6 +22,7 @@ struct TLoopState {
     std::thread::id mainId = std::this_thread::get_id();
     bool signalThreadStarted = false;
     std::function<void()> wake;
+    std::function<void(const std::string&)> onError;
 };
 
 
@@ -101,11 +103,32 @@ void TMainThread::ProcessQueued() {
             fn = std::move(S().queue.front());
             S().queue.pop_front();
         }
+        std::string failure;
         try {
             fn();
+            continue;
+        } catch (const std::exception& e) {
+            failure = e.what();
         } catch (...) {
+            failure = "unknown exception";
+        }
+        std::function<void(const std::string&)> handler;
+        {
+            std::lock_guard lock(S().mutex);
+            handler = S().onError;
+        }
+        try {
+            if (handler) handler(failure);
+            else std::fprintf(stderr, "main-thread task failed: %s\n", failure.c_str());
+        } catch (...) {
+            std::fprintf(stderr, "main-thread task failed: %s (the error handler failed too)\n", failure.c_str());
         }
     }
+}
+
+void TMainThread::SetOnError(std::function<void(const std::string&)> AHandler) {
+    std::lock_guard lock(S().mutex);
+    S().onError = std::move(AHandler);
 }
 
 int TMainThread::Run() {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 namespace platform {
 
@@ -20,8 +21,10 @@ public:
     // Runs queued procedures until Quit() or a stop signal; returns the signal number (0 after Quit()).
     static int Run();
     static void Quit();
-    // Runs whatever is queued now (tests, and the loop itself).
+    // Runs whatever is queued now (tests, and the loop itself). A procedure that raises is reported to
+    // the error handler (on stderr without one) and the next ones still run.
     static void ProcessQueued();
+    static void SetOnError(std::function<void(const std::string&)> AHandler);
     // Another event loop that runs the queue (the desktop's): AWake is called, from any thread, after each
     // Queue() and each stop signal; empty removes it.
     static void SetWakeup(std::function<void()> AWake);

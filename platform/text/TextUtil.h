@@ -56,4 +56,23 @@ inline bool SameText(const std::string& a, const std::string& b) {
     return true;
 }
 
+// The one percent-encoding of the program (for query values and path segments of URLs): every byte but
+// the unreserved ASCII letters, digits and "-", "_", ".", "~" becomes "%" and two upper-case hex digits.
+inline std::string PercentEncode(const std::string& s) {
+    static const char* const hex = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(s.size());
+    for (unsigned char c : s) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+            c == '.' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
 }  // namespace platform::text

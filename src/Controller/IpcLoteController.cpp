@@ -21,6 +21,10 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
+// Marks an amount's place in an answer's tree until its text is written (no text of a row starts with
+// the control character).
+const std::string kAmountMark = "\x01valorPyx:";
+
 void LogFailure(const char* AHandler, const std::exception& e) {
     TLibFunctions::PrintLogs(Tlogs{std::string("[TIpcLoteController.") + AHandler + "]", e.what()},
                              TServerSettings::ShowLogs);
@@ -155,9 +159,16 @@ void TIpcLoteController::doListValorDotacao(horse::THorseRequest& Req, horse::TH
         IConnectionPtr connection = TLibFunctionsDatabase::newConnection(Req);
         TIpcItemDotacaoDAO dao(connection);
         TMemDataSet rows = dao.getValorDotacaoEmpenhar(Req);
+        // "valorPyx" is written as the accounting server reads it, a plain decimal with at least two
+        // decimals (1234.50): a marked text in the tree, replaced by the number's text once it is written.
+        std::vector<std::string> amounts;
+        auto amount = [&amounts](double AValue) {
+            amounts.push_back(TLibFunctions::CurToFBCur(AValue));
+            return json(kAmountMark + std::to_string(amounts.size() - 1));
+        };
         json values = json::array();
         if (rows.IsEmpty()) {
-            values.push_back({{"codReduzido", 0}, {"lotes", ""}, {"valorPyx", 0.0}});
+            values.push_back({{"codReduzido", 0}, {"lotes", ""}, {"valorPyx", amount(0.0)}});
         } else {
             for (rows.First(); !rows.Eof(); rows.Next()) {
                 const TField code = rows.FieldByName("COD_REDUZIDO");
@@ -165,12 +176,15 @@ void TIpcLoteController::doListValorDotacao(horse::THorseRequest& Req, horse::TH
                 // Items saved without a reduced code are grouped under null.
                 element["codReduzido"] = code.IsNull() ? json(nullptr) : json(code.AsInteger());
                 element["lotes"] = rows.FieldByName("LOTES").AsString();
-                element["valorPyx"] = std::stod(TLibFunctions::CurToFBCur(rows.FieldByName("VALOR_PYX").AsFloat()));
+                element["valorPyx"] = amount(rows.FieldByName("VALOR_PYX").AsFloat());
                 values.push_back(std::move(element));
             }
         }
         json answer = {{"valorEmpenhar", std::move(values)}};
-        Res.Send(TReturnDefault::getReturn(Req, true, &answer, "")).Status(200);
+        std::string text = TReturnDefault::getReturn(Req, true, &answer, "").dump(-1, ' ', false, json::error_handler_t::replace);
+        for (size_t i = 0; i < amounts.size(); ++i)
+            text = platform::text::ReplaceAll(text, json(kAmountMark + std::to_string(i)).dump(), amounts[i]);
+        Res.SendJsonText(std::move(text)).Status(200);
     } catch (const std::exception& e) {
         AnswerFailure(Res, "doListValorDotacao", "Falha ao requisitar os dados da validação do financeiro", e);
     }
@@ -227,6 +241,9 @@ void TIpcLoteController::doInsertUpdate(horse::THorseRequest& Req, horse::THorse
         }
         TTransaction transaction(*connection);
         dao.AppendEditRecord(*model, mode, Req);
+        // The batch row went under the request's fiscal year: a body without "ano" has its items under it
+        // too, so that their replacement finds the old ones.
+        if (model->Fano <= 0) model->Fano = GetDadosCompetencia(Req).Fexercicio;
         saveIpcItemDotacao(connection, *model, mode, Req);
         TDetailAnswer serialised(*model);
         json answer = TReturnDefault::getReturn(Req, true, &serialised, "");

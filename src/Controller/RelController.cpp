@@ -1,4 +1,5 @@
 #include "src/Controller/RelController.h"
+#include "Zedirivez/Constants/NoValue.h"
 
 #include "RadOzar/SysCustomFiltersClass.h"
 #include "RadOzar/VarsPYXClass.h"
@@ -54,7 +55,7 @@ std::optional<int32_t> PortalEmployee(const horse::THorseRequest& req) {
     if (!verified) return std::nullopt;
     const json subject = TAccessToken::Subject(verified->claims);
     if (!TPortalSubject::IsPortal(subject)) return std::nullopt;
-    return TPortalSubject::EmployeeCode(subject).value_or(-987654321);
+    return TPortalSubject::EmployeeCode(subject).value_or(kNoValue);
 }
 
 void RequireOwnEmployee(const horse::THorseRequest& req, int32_t AEmployee) {
@@ -143,6 +144,7 @@ void TRelController::getCedulaC(horse::THorseRequest& req, horse::THorseResponse
             TSYS_CUSTOM_FILTERS_Controller::AddFilter(kCedulaCTag, fcfFuncionario, std::to_string(employee));
             tx.Commit();
         }
+        if (OnCedulaCFilterWritten) OnCedulaCFilterWritten();
         TPyxCedulaCDAO dao(connection);
         auto model = dao.getCedulaC(year, employee);
         lock.unlock();

@@ -24,4 +24,8 @@ public:
     static void getHolerithDetail(horse::THorseRequest& req, horse::THorseResponse& res);
     static void getVerificationCode(horse::THorseRequest& req, horse::THorseResponse& res);
     static void getEmployeData(horse::THorseRequest& req, horse::THorseResponse& res);
+
+    // Called by getCedulaC between writing its filter row and reading the statement (tests widen that
+    // window with it); nothing by default.
+    static inline void (*OnCedulaCFilterWritten)() = nullptr;
 };

@@ -1,4 +1,5 @@
 #include "src/DAO/ipc_loteDAO.h"
+#include "Zedirivez/Constants/NoValue.h"
 
 #include "Zedirivez/Horse/DAO/DAOFunctions.h"
 #include "Zedirivez/Horse/DAO/RefusedColumn.h"
@@ -20,7 +21,6 @@ using namespace platform::text;
 
 namespace {
 
-constexpr int32_t kNoValue = -987654321;
 constexpr int32_t kSistemaContabilidade = 1;
 constexpr int32_t kAccountingTimeOutMs = 60000;
 
@@ -30,7 +30,7 @@ TValue IntAsIs(int32_t AValue) { return AValue == kNoValue ? TValue::Null() : TV
 TValue Decimal(double AValue) { return TValue::Float(AValue); }
 TValue TextValue(const std::string& AValue) {
     const std::string t = Trim(AValue);
-    return t.empty() || t == "-987654321" ? TValue::Null() : TValue::Text(t);
+    return t.empty() || t == kNoValueText ? TValue::Null() : TValue::Text(t);
 }
 // A whole number is epoch time, else "dd/mm/yyyy" or ISO 8601; anything else is NULL.
 TValue DateValue(const std::string& AValue) {

@@ -338,6 +338,17 @@ TEST(AuthRoutes, ADatabaseThatCannotBeReachedIsTheDatabaseFailureAtStartAndAtLog
     EXPECT_EQ(Login()["status"], true);
 }
 
+TEST(AuthRoutes, ADataHeaderThatIsNoJsonIsLoggedAndTheLoginGoesOn) {
+    gPeer->ClearRequests();
+    json body = Login({{"data", "nao-e-json"}});
+    EXPECT_EQ(body["status"], true);
+    horse::TWorkerPools::Pool("log").WaitIdle();
+    size_t lines = 0;
+    for (auto& r : gPeer->Requests())
+        if (r.path == "/nimbrel/logs" && r.body.find("[THorseAuth.Login]") != std::string::npos) ++lines;
+    EXPECT_EQ(lines, 1u);
+}
+
 TEST(AuthRoutes, IssuerFromTheDataHeaderAndRefreshTokensKeptAsDigests) {
     json body = Login({{"data", R"({"emitente":"portal-rh"})"}, {"keepconnection", "TRUE"}});
     const std::string access = body["data"]["token"], refresh = body["data"]["tokenRefresh"];

@@ -5,6 +5,7 @@
 #include "Zedirivez/Horse/middlewares/Authorization.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
 #include "Zedirivez/connections/Transaction.h"
+#include "Zedirivez/lib/LibFunctionsLog.h"
 #include "Zedirivez/lib/LibSystemSecurity.h"
 #include "Zedirivez/lib/ServerConfig.h"
 #include "Zedirivez/lib/TextCodec.h"
@@ -294,6 +295,9 @@ TEST_F(Connections, ARefusedCommitIsAnErrorOfItsOwnAndThePooledAttachmentIsReuse
     db->ExecuteSql("INSERT INTO NBT_CONN (ID) VALUES (2)");
     db->ExecuteSql(testing_support::RefuseCommitSql());
     EXPECT_FALSE(db->CommitTransaction());
+    // The refusal is logged with the database's reason.
+    EXPECT_NE(TLibFunctions::GetLastLog().find(testing_support::kCommitRefusedText), std::string::npos)
+        << TLibFunctions::GetLastLog();
     EXPECT_TRUE(db->RollBackTransaction());
     EXPECT_EQ(Rows(*Admin()), 1);
     TServerSettings::usePool = false;

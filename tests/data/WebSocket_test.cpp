@@ -411,6 +411,43 @@ TEST_F(HubClient, NoticesWaitInABoundedQueueThatDropsTheOldest) {
     horse::TWorkerPools::Configure("socketSendMessage", 10, horse::TWorkerPools::kDefaultQueue);
 }
 
+TEST_F(HubClient, ANoticeThatFindsTheSendersQueueFullGoesOutWhenRoomFrees) {
+    horse::TWorkerPools::Configure("socketSendMessage", 1, 1);
+    std::mutex m;
+    std::condition_variable cv;
+    bool arrived = false, released = false;
+    hub.Handle("/", [&](const httplib::Request&, httplib::Response& res) {
+        std::unique_lock lock(m);
+        arrived = true;
+        cv.notify_all();
+        cv.wait(lock, [&] { return released; });
+        res.status = 200;
+    });
+    auto notice = [](const std::string& text) { return json{{"message", {{"data", text}}}}.dump(); };
+    TWebSocketMessage::doWsMessage(notice("A"));
+    {
+        std::unique_lock lock(m);
+        ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return arrived; }));
+    }
+    // The sender is busy with A, B's job fills the pool's one place: C finds no room for a job of its own.
+    TWebSocketMessage::doWsMessage(notice("B"));
+    TWebSocketMessage::doWsMessage(notice("C"));
+    {
+        std::lock_guard lock(m);
+        released = true;
+    }
+    cv.notify_all();
+    // No later notice comes: C goes out all the same.
+    hub.WaitFor(3, [](auto& r) { return r.path == "/"; });
+    horse::TWorkerPools::Pool("socketSendMessage").WaitIdle();
+    std::vector<std::string> sent;
+    for (auto& r : hub.Requests())
+        if (r.path == "/") sent.push_back(json::parse(r.body)["data"]["message"]["data"]);
+    EXPECT_EQ(sent, (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(TWebSocketMessage::Pending(), 0u);
+    horse::TWorkerPools::Configure("socketSendMessage", 10, horse::TWorkerPools::kDefaultQueue);
+}
+
 TEST_F(HubClient, ANoticeForTheUserOfASnapshot) {
     json subject = {{"index", "1"}, {"user", TLibSystemSecurity::EncodeBase31("JOAO")}, {"internalSystem", 7}};
     const std::string token = THorseAuth::MakeToken(TBrFormat::Now() + 1.0, false, "", subject.dump());

@@ -1131,6 +1131,9 @@ TEST_F(DesktopForms, ViewerChoiceOpensOnlyExistingPdfFilesAndPassesTheNameAsOneA
     EXPECT_TRUE(*answered);
     EXPECT_EQ(message.toStdString(), "Arquivo (" + missing + ") não localizado.");
 
+    // A shell that read the name would run "touch x" in the program's working folder.
+    const std::filesystem::path trace = std::filesystem::current_path() / "x";
+    std::filesystem::remove(trace);
     const QString odd = dir.filePath("nome com espaço; $(touch x).pdf");
     MakePdf(odd, 1, {});
     TModulesLibrary::PDFViewer(odd.toStdString(), TModulesLibrary::TViewer::tvExternal);
@@ -1144,6 +1147,7 @@ TEST_F(DesktopForms, ViewerChoiceOpensOnlyExistingPdfFilesAndPassesTheNameAsOneA
     }
     EXPECT_EQ(lines, 1);
     EXPECT_EQ(all, odd.toStdString());
+    EXPECT_FALSE(std::filesystem::exists(trace));
     EXPECT_FALSE(std::filesystem::exists(dir.filePath("x").toStdString()));
 
     // A file that is not a PDF goes to no program.

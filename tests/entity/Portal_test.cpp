@@ -327,8 +327,8 @@ TEST_F(Portal, PasswordChangeRefusals) {
         {"no code", token, {{"funSenhaonline", "x"}}, 401},
         {"a subject without employee", noEmployee, {{"funCodigo", kAna}, {"funSenhaonline", "x"}}, 401},
         {"no token", "", {{"funCodigo", kAna}, {"funSenhaonline", "x"}}, 401},
-        {"a new password the database cannot hold", token, {{"funCodigo", kAna}, {"funSenhaonline", "x\xF0\x9F\x98\x80"}},
-         400},
+        {"a new password the database cannot hold", token,
+         {{"funCodigo", kAna}, {"funSenhaonline", "semLatin1\xF0\x9F\x98\x80"}}, 400},
     };
     for (auto& c : cases) {
         auto res = Client(c.token)->Post(kUpdate, c.body.dump(), "application/json");
@@ -340,7 +340,12 @@ TEST_F(Portal, PasswordChangeRefusals) {
         }
     }
     EXPECT_EQ(StoredPassword(kAna), kAnaSenha);
-    for (auto& r : testing_support::LogService().Requests()) EXPECT_EQ(r.body.find("U+1F600"), std::string::npos) << r.body;
+    // The refused password reaches no log in any form: as it came, as JSON escapes, or as the database
+    // names the character it could not hold.
+    const char* const forms[] = {"semLatin1", "\xF0\x9F\x98\x80", "U+1F600", "\\ud83d", "\\uD83D"};
+    for (auto& r : testing_support::LogService().Requests())
+        for (const char* form : forms) EXPECT_EQ(r.body.find(form), std::string::npos) << form << " in " << r.body;
+    for (const char* form : forms) EXPECT_TRUE(testing_support::LogLinesWith(form).empty()) << form;
 }
 
 TEST_F(Portal, RegularTokenChangesAnyEmployeesPassword) {

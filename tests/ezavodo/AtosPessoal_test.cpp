@@ -338,6 +338,9 @@ TEST_F(AtosPessoal, SubmissionLogTurnsErrorTextsIntoItemsAndOneRow) {
         {"60 restrictions", json{{"mensagem", "M"}, {"objetoErro", objetos60}}.dump(), "EVT", "", 1 + 1 + 51, "", 0},
         {"51 restrictions", json{{"mensagem", "M"}, {"objetoErro", objetos51}}.dump(), "EVT", "", 1 + 1 + 51, "", 0},
         {"blanks around the event", "x", "  EVT  ", R"([{"path":"  EVT  ","message":"x"}])", 1, "<null>", 0},
+        {"an array", "[1,2]", "EVT", R"([{"path":"EVT","message":[1,2]}])", 1, "<null>", 0},
+        {"a bare number", "42", "EVT", R"([{"path":"EVT","message":42}])", 1, "<null>", 0},
+        {"null", "null", "EVT", R"([{"path":"EVT","message":null}])", 1, "<null>", 0},
     };
     auto connection = TLibFunctionsDatabase::newConnection();
     TRequestContent request;
@@ -369,11 +372,6 @@ TEST_F(AtosPessoal, SubmissionLogTurnsErrorTextsIntoItemsAndOneRow) {
     json items = json::parse(r.error());
     EXPECT_EQ(items[1]["message"], "Existem 60 \"M\"");
     EXPECT_EQ(items.back()["message"], "R50\r\n");
-    // JSON that is no object is refused, and nothing is written.
-    Sql("DELETE FROM EZAVODO_REMESSA_LOG");
-    EXPECT_THROW(TRemessaLog_Controller::GetErrRemessaLog(connection, -1, "", "EVT", "[1,2]", TRequestRef(request)),
-                 std::exception);
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA_LOG"), 0);
 }
 
 // ---- control rows and submission records ------------------------------------------------------------
@@ -472,6 +470,58 @@ TEST_F(AtosPessoal, OneStepFailureIsAnsweredAsAFailureAndStopsThere) {
     EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA_CTR"), 2);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA_LOG WHERE EVENTO = 'TESTE ATO'"), 1);
     EXPECT_FALSE(LogLinesWith("TTesteAtoDTO_Controller.eZavodoExecute.Send").empty());
+}
+
+TEST_F(AtosPessoal, EveryShapeOfAFailureAnswerReachesTheLogAndTheAnswer) {
+    // Answers that are no error object (a proxy's page, a bare number, null, an array) come back as they came.
+    for (const char* answer : {"<html>502 Bad Gateway</html>", "42", "null", "[1,2]"}) {
+        SetUp();
+        Rows(2);
+        Ezv().Answer("/atosdepessoal/testeato/enviar", 502, answer, true);
+        auto res = ApiClient()->Get(Route("v2", "testeato"));
+        ASSERT_TRUE(res) << answer;
+        EXPECT_EQ(res->status, 400) << answer << ": " << res->body;
+        json body = Body(res);
+        EXPECT_EQ(body["status"], false) << answer;
+        ASSERT_TRUE(body["data"].is_array()) << answer << ": " << res->body;
+        // The error items carry a message that is JSON as that JSON, any other as its text.
+        const json parsed = json::parse(answer, nullptr, false);
+        EXPECT_EQ(body["data"][0]["message"], parsed.is_discarded() ? json(answer) : parsed) << res->body;
+        EXPECT_EQ(res->body.find("Invalid class typecast"), std::string::npos) << res->body;
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA_LOG WHERE EVENTO = 'TESTE ATO'"), 1) << answer;
+        EXPECT_EQ(Text("SELECT RESPONSE_CONTENT FROM EZAVODO_REMESSA_LOG"), answer);
+    }
+}
+
+TEST_F(AtosPessoal, AnAcceptanceWithoutItsLocalRecordFailsTheRunWithTheReceipt) {
+    Rows(2);
+    const std::string code(300, 'R');  // longer than the record's column
+    Ezv().Answer("/atosdepessoal/testeato/enviar", 200,
+                 json{{"codigoRegistroInformacao", code}, {"idRemessaOnline", 905}, {"restricoesCONs", json::array()}}.dump(),
+                 true);
+    auto res = ApiClient()->Get(Route("v2", "testeato"));
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 400) << res->body;
+    json body = Body(res);
+    EXPECT_EQ(body["status"], false);
+    ASSERT_TRUE(body["data"].is_array()) << res->body;
+    const std::string message = body["data"][0]["message"];
+    EXPECT_NE(message.find("idRemessaOnline 905"), std::string::npos) << message;
+    EXPECT_EQ(Sent().size(), 1u);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA_CTR"), 0) << "nothing marked as sent";
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA_LOG WHERE EVENTO = 'TESTE ATO'"), 1);
+
+    // A finish accepted without its local record: the run fails, and the package, closed at eZavodo, stays.
+    SetUp();
+    Rows(60);
+    Ezv().Answer("/atosdepessoal/testepacote/finalizarEnvio", 200,
+                 json{{"codigoRegistroInformacao", code}, {"idRemessaOnline", 906}}.dump(), true);
+    ApiClient()->Get(Route("v2", "testepacote"));
+    ASSERT_TRUE(TAtosPessoalController::WaitIdle(30000));
+    EXPECT_EQ(Ezv().Calls("/atosdepessoal/testepacote/finalizarEnvio").size(), 1u);
+    EXPECT_TRUE(Ezv().Calls("/servicosGerais/cancelarEnvioParcial").empty());
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA_CTR"), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA_LOG"), 1);
 }
 
 TEST_F(AtosPessoal, EmptyOrFailedListReachesNoEzavodo) {
@@ -581,6 +631,14 @@ TEST_F(AtosPessoal, PackageFailuresCancelOnlyAnOpenUnfinishedKey) {
         {"key answers without a key",
          [] { Ezv().Answer("/atosdepessoal/testepacote/iniciarEnvio", 200, R"({"outro":1})"); },
          0, 0, "", 0, 0},
+        {"second envelope answered with an array",
+         [] {
+             Ezv().Answer("/atosdepessoal/testepacote/enviarParcial", 200, R"({"idRemessaOnline":0})", true);
+             Ezv().Answer("/atosdepessoal/testepacote/enviarParcial", 502, "[1,2]", true);
+         },
+         2, 1, "PCT-", 0, 0},
+        {"finish answered with a bare number", [] { Ezv().Answer("/atosdepessoal/testepacote/finalizarEnvio", 500, "7", true); },
+         2, 1, "PCT-", 1, 0},
     };
     for (auto& c : cases) {
         SetUp();
@@ -598,6 +656,24 @@ TEST_F(AtosPessoal, PackageFailuresCancelOnlyAnOpenUnfinishedKey) {
         EXPECT_EQ(Ezv().Calls("/atosdepessoal/testepacote/finalizarEnvio").size(), c.finishes) << c.name;
         EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA_CTR"), c.ctr) << c.name;
         EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA_LOG"), c.ctr ? 0 : 1) << c.name;
+    }
+}
+
+TEST_F(AtosPessoal, ThePackageKeyIsPercentEncodedInEveryQuery) {
+    const std::string key = "PCT 1&chavePacote=2/ç+%";
+    Rows(60);
+    Ezv().Answer("/atosdepessoal/testepacote/iniciarEnvio", 200, json{{"chavePacote", key}}.dump(), true);
+    Ezv().Answer("/atosdepessoal/testepacote/enviarParcial", 200, R"({"idRemessaOnline":0})", true);
+    Ezv().Answer("/atosdepessoal/testepacote/enviarParcial", 400, R"({"mensagem":"Envelope recusado"})", true);
+    ApiClient()->Get(Route("v2", "testepacote"));
+    ASSERT_TRUE(TAtosPessoalController::WaitIdle(30000));
+    auto parts = Ezv().Calls("/atosdepessoal/testepacote/enviarParcial");
+    ASSERT_EQ(parts.size(), 2u);
+    auto cancels = Ezv().Calls("/servicosGerais/cancelarEnvioParcial");
+    ASSERT_EQ(cancels.size(), 1u);
+    for (auto* call : {&parts[0], &parts[1], &cancels[0]}) {
+        EXPECT_EQ(call->query.count("chavePacote"), 1u) << call->path;
+        EXPECT_EQ(call->Query("chavePacote"), key) << call->path;
     }
 }
 
@@ -720,17 +796,18 @@ TEST_F(Cancelamento, AcceptedOrUnknownAtEzavodoCancelsLocally) {
     for (auto& c : cases) {
         SetUp();
         if (c.status) Ezv().Answer(CancelPath(), c.status, c.answer);
-        auto res = Cancel(c.version, {{"id_remessa", 501}, {"justificativa", "Enviado em d'uplicidade"}});
+        auto res = Cancel(c.version, {{"id_remessa", 501}, {"justificativa", "Enviado em d'uplicidade (ação)"}});
         ASSERT_TRUE(res);
         EXPECT_EQ(res->status, 200) << res->body;
         EXPECT_EQ(Body(res)["data"], "Remessa cancelada com sucesso.");
         auto calls = Ezv().Calls(CancelPath());
         ASSERT_EQ(calls.size(), 1u) << c.version;
         EXPECT_EQ(calls[0].Query("identificadorUnidadeGestora"), "42");
-        EXPECT_EQ(calls[0].body, json({{"codigoRegistro", "REG-501"}, {"justificativa", "[SDBA] Enviado em d'uplicidade"}}).dump());
+        // The body as eZavodo reads bodies: characters outside ASCII as \uXXXX escapes.
+        EXPECT_EQ(calls[0].body, R"x({"codigoRegistro":"REG-501","justificativa":"[SDBA] Enviado em d'uplicidade (a\u00E7\u00E3o)"})x");
         EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA_CTR WHERE EZAVODO_REMESSA_ID = 501 AND STATUS = 3"), 2);
         EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA_CTR WHERE EZAVODO_REMESSA_ID = 502 AND STATUS = 1"), 1);
-        EXPECT_EQ(Text("SELECT CANCEL_MOTIVO FROM EZAVODO_REMESSA WHERE ID = 501"), "[SDBA] Enviado em d'uplicidade");
+        EXPECT_EQ(Text("SELECT CANCEL_MOTIVO FROM EZAVODO_REMESSA WHERE ID = 501"), "[SDBA] Enviado em d'uplicidade (ação)");
         EXPECT_EQ(Count("SELECT CANCEL_USER FROM EZAVODO_REMESSA WHERE ID = 501"), 1);
         EXPECT_EQ(Text("SELECT WS_PROTOCOLO FROM EZAVODO_REMESSA WHERE ID = 501"), "REG-501");
         EXPECT_EQ(Count("SELECT ID_REMESSA_ONLINE FROM EZAVODO_REMESSA WHERE ID = 501"), 9001);

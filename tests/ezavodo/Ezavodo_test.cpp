@@ -296,13 +296,26 @@ TEST_F(Ezavodo, ManyUnitsSendingAtOnceEachUseTheirOwnKey) {
     std::vector<std::thread> threads;
     for (int i = 0; i < 8; ++i)
         threads.emplace_back([i] {
-            auto req = Request(i % 2 ? "42" : "43");
-            for (int n = 0; n < 5; ++n) TEzv::send(TRequestRef(req), Post("/p", "{}"), false);
+            const std::string unit = i % 2 ? "42" : "43";
+            auto req = Request(unit);
+            for (int n = 0; n < 5; ++n) TEzv::send(TRequestRef(req), Post("/p", json{{"unit", unit}}.dump()), false);
         });
     for (auto& t : threads) t.join();
     auto calls = Producao().Calls("/p");
     ASSERT_EQ(calls.size(), 40u);
-    for (auto& c : calls) EXPECT_FALSE(c.keyUnit.empty());
+    // Each post carries the key eZavodo handed to its own unit.
+    for (auto& c : calls) EXPECT_EQ(c.keyUnit, json::parse(c.body)["unit"]) << c.body;
+
+    // A key that expired is renewed for its own unit, once, and the post sent again with it.
+    Producao().ExpireKeys();
+    Producao().Clear();
+    auto b = Request("43");
+    TEzv::send(TRequestRef(b), Post("/p", json{{"unit", "43"}}.dump()), false);
+    calls = Producao().Calls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[1].path, "/autenticacao/login");
+    EXPECT_EQ(calls[1].Query("codigoUg"), "43");
+    EXPECT_EQ(calls[2].keyUnit, "43");
 }
 
 TEST_F(Ezavodo, AnExpiredKeyIsRenewedOnceAndTheSameBodyIsSentAgain) {
@@ -398,14 +411,20 @@ TEST_F(Ezavodo, AnAcceptedRecordIsStoredOncePerRegistrationCodeWithTheTokensUser
     EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA"), 3);
 }
 
-TEST_F(Ezavodo, AnAcceptanceWhoseLocalRecordFailsIsStillAnsweredAsAccepted) {
+TEST_F(Ezavodo, AnAcceptanceWhoseLocalRecordFailsIsAFailureCarryingTheReceipt) {
     auto req = Request("42");
     const std::string code(300, 'X');  // longer than the column
     Producao().Answer("/p", 200, json{{"codigoRegistroInformacao", code}, {"idRemessaOnline", 903}}.dump());
-    auto result = TEzv::send(TRequestRef(req), Post("/p", "{}"), false);
-    EXPECT_EQ(result.model(0).FIdRemessaOnline, 903);
-    EXPECT_EQ(result.model(0).FIdControleInterno, 0);
-    EXPECT_FALSE(LogLinesWith("[TEzavodoConfigControllerClass.SaveRemessa]").empty());
+    try {
+        TEzv::send(TRequestRef(req), Post("/p", "{}"), false);
+        FAIL() << "answered as a success";
+    } catch (const EEzavodoAcceptedNotSaved& e) {
+        const std::string message = e.what();
+        EXPECT_NE(message.find("idRemessaOnline 903"), std::string::npos) << message;
+        EXPECT_NE(message.find(code), std::string::npos) << message;
+    }
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA"), 0);
+    EXPECT_EQ(LogLinesWith("[TEzavodoConfigControllerClass.SaveRemessa]").size(), 1u);
 }
 
 TEST_F(Ezavodo, AcceptedAnswersThatAreNoObjectFail) {
@@ -494,6 +513,24 @@ TEST_F(Ezavodo, PlanningAndGeneralServiceRoutesGoThroughTheExchange) {
 }
 
 // ---- repository files -------------------------------------------------------------------------------
+
+TEST_F(Ezavodo, StampingASubmissionStopsAtTheFirstFailureAndRaisesIt) {
+    Sql("RECREATE TABLE NBT_REMESSA_A (ID INTEGER, ID_REMESSA INTEGER)");
+    Sql("INSERT INTO NBT_REMESSA_A (ID) VALUES (1)");
+    Sql("INSERT INTO NBT_REMESSA_A (ID) VALUES (2)");
+    auto connection = TLibFunctionsDatabase::newConnection();
+    TEzv::setIdRemessa(*connection, 70, 0, 0, {{"NBT_REMESSA_A", "ID = 1"}});
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM NBT_REMESSA_A WHERE ID_REMESSA = 70"), 1);
+    // A refused statement, then a table name that is no identifier: each raises, the tables before stay.
+    EXPECT_THROW(TEzv::setIdRemessa(*connection, 71, 0, 0, {{"NBT_REMESSA_A", "ID = 2"}, {"NBT_NAO_EXISTE", "ID = 2"},
+                                                           {"NBT_REMESSA_A", "ID = 3"}}),
+                 std::exception);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM NBT_REMESSA_A WHERE ID_REMESSA = 71"), 1);
+    EXPECT_FALSE(LogLinesWith("[TEzavodoConfigControllerClass.setIdRemessa]").empty());
+    EXPECT_THROW(TEzv::setIdRemessa(*connection, 72, 0, 0, {{"NBT_REMESSA_A; DROP TABLE X", "ID = 1"}}),
+                 std::invalid_argument);
+    Sql("DROP TABLE NBT_REMESSA_A");
+}
 
 TEST(EzavodoFiles, OnlyFilesInsideTheRepositoryAreEncoded) {
     TTempDir dir;

@@ -2,6 +2,7 @@
 // cancellation body, the answer models of the queries and subjects, and the text form eZavodo receives.
 #include "Zedirivez/Horse/ezavodo/EzavodoRequests.h"
 #include "Zedirivez/Horse/ezavodo/servicosGerais/servicosGeraisModels.h"
+#include "platform/text/TextUtil.h"
 #include "tests/fakes/Raised.h"
 
 #include <gtest/gtest.h>
@@ -54,7 +55,7 @@ TEST(ServicosGerais, RouteValuesArePercentEncodedInTheAddress) {
         EXPECT_EQ(c.request.Body, "") << c.url;
     }
     // Non-ASCII text is encoded byte by byte.
-    EXPECT_EQ(TEzavodoPayload::PercentEncode("ação"), "a%C3%A7%C3%A3o");
+    EXPECT_EQ(platform::text::PercentEncode("ação"), "a%C3%A7%C3%A3o");
 }
 
 TEST(ServicosGerais, CancellationByRecordCodeSendsTheTwoKeys) {

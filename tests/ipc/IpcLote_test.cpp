@@ -271,6 +271,20 @@ TEST_F(IpcLoteRoutes, SaveWritesTheBatchAndReplacesItsItemsInOneTransaction) {
     EXPECT_EQ(Count("SELECT COUNT(*) FROM IPC_ITEM_DOTACAO WHERE CDLOTE = 30 AND ANO = 2041 AND IDSISTEMA = 3"), 0);
 }
 
+TEST_F(IpcLoteRoutes, ABatchWithoutItsYearReplacesItsItemsUnderTheRequestsYear) {
+    Sql("DELETE FROM IPC_ITEM_DOTACAO WHERE CDLOTE = 32");  // orphans of a run that left them without a year
+    json body = SaveBody(32, {NewItem(1), NewItem(2)});
+    body.erase("ano");
+    ASSERT_EQ(Post(body)->status, 200);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM IPC_ITEM_DOTACAO WHERE CDLOTE = 32 AND ANO = 2041"), 2);
+    body["ipcItemDotacaoArray"] = json::array({NewItem(3)});
+    auto res = Post(body, "PUT");
+    ASSERT_EQ(res->status, 200) << res->body;
+    EXPECT_EQ(Body(res)["data"]["ano"], 2041);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM IPC_ITEM_DOTACAO WHERE CDLOTE = 32"), 1) << "no orphans of the first save";
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM IPC_ITEM_DOTACAO WHERE CDLOTE = 32 AND ANO = 2041 AND CDITEM = 3"), 1);
+}
+
 TEST_F(IpcLoteRoutes, TplotZeroIsStoredAsNullInTheBatchAndZeroInItsItems) {
     json body = SaveBody(31, {NewItem(1)});
     body["tplote"] = 0;
@@ -343,6 +357,7 @@ TEST_F(IpcLoteRoutes, ValueToCommitPerReducedCode) {
     EXPECT_EQ(values[0]["codReduzido"], 0);
     EXPECT_EQ(values[0]["lotes"], "");
     EXPECT_DOUBLE_EQ(values[0]["valorPyx"].get<double>(), 0);
+    EXPECT_NE(res->body.find(R"("valorPyx":0.00)"), std::string::npos) << res->body;
 
     Batch(50, 2041, "0");
     Batch(51, 2041, "0");
@@ -350,7 +365,12 @@ TEST_F(IpcLoteRoutes, ValueToCommitPerReducedCode) {
     Item(51, 2041, 1, 3, 900, 234.25);
     Item(51, 2041, 2, 3, 901, 7);
     Item(51, 2041, 3, 4, 901, 7);  // another competence
-    values = Body(ApiClient()->Get(kBase + "/valor", Period()))["data"]["valorEmpenhar"];
+    res = ApiClient()->Get(kBase + "/valor", Period());
+    // Written with two decimals, as the accounting server reads them.
+    EXPECT_NE(res->body.find(R"("valorPyx":1234.50)"), std::string::npos) << res->body;
+    EXPECT_NE(res->body.find(R"("valorPyx":7.00)"), std::string::npos) << res->body;
+    EXPECT_EQ(res->get_header_value("Content-Type"), "application/json; charset=UTF-8");
+    values = Body(res)["data"]["valorEmpenhar"];
     ASSERT_EQ(values.size(), 2u);
     std::sort(values.begin(), values.end(), [](const json& a, const json& b) { return a["codReduzido"] < b["codReduzido"]; });
     EXPECT_EQ(values[0]["codReduzido"], 900);

@@ -150,6 +150,19 @@ TEST_F(LogLinesTest, TheLastLogTextIsTheSecondItemEvenWhenTheLineIsNotShown) {
     EXPECT_TRUE(box.lines.empty());
 }
 
+TEST(MainThreadQueue, AFailingTaskIsReportedAndTheNextOnesStillRun) {
+    std::vector<std::string> reported;
+    platform::TMainThread::SetOnError([&](const std::string& message) { reported.push_back(message); });
+    bool ranAfter = false;
+    platform::TMainThread::Queue([] { throw std::runtime_error("tarefa recusada"); });
+    platform::TMainThread::Queue([] { throw 7; });
+    platform::TMainThread::Queue([&] { ranAfter = true; });
+    platform::TMainThread::ProcessQueued();
+    platform::TMainThread::SetOnError(nullptr);
+    EXPECT_EQ(reported, (std::vector<std::string>{"tarefa recusada", "unknown exception"}));
+    EXPECT_TRUE(ranAfter);
+}
+
 TEST_F(LogLinesTest, PrintMemoAppliesReplacementRulesOnTheMainThread) {
     struct TStep {
         std::string text;

@@ -283,6 +283,24 @@ TEST_F(FrameworkDAOOnServer, MatchingOnAnotherColumnUpdatesThatRow) {
     EXPECT_EQ(Count("SIGLA = 'TST.DAO.MATCH'"), 1);
     EXPECT_EQ(dao_->Load(id), nullptr);
     EXPECT_EQ(dao_->LoadByWhere("SIGLA = 'TST.DAO.MATCH'", "")->FNOME, "segundo");
+
+    // Without a key the row found by SIGLA keeps its own, and a SIGLA of no row is a new row with a new key.
+    TTstConfig unset;
+    unset.FSIGLA = "TST.DAO.MATCH";
+    unset.FNOME = "terceiro";
+    unset.FID = 0;
+    ASSERT_TRUE(dao_->Save(unset, "SIGLA"));
+    EXPECT_EQ(unset.FID, id + 5000);
+    EXPECT_EQ(Count("SIGLA = 'TST.DAO.MATCH'"), 1);
+    EXPECT_EQ(dao_->Load(id + 5000)->FNOME, "terceiro");
+    TTstConfig fresh;
+    fresh.FSIGLA = "TST.DAO.MATCH.NOVO";
+    fresh.FNOME = "novo";
+    fresh.FID = 0;
+    ASSERT_TRUE(dao_->Save(fresh, "SIGLA"));
+    EXPECT_GT(fresh.FID, 0);
+    EXPECT_NE(fresh.FID, id + 5000);
+    EXPECT_EQ(dao_->Load(fresh.FID)->FSIGLA, "TST.DAO.MATCH.NOVO");
 }
 
 TEST_F(FrameworkDAOOnServer, LoadsByWhereAndSqlAndLists) {

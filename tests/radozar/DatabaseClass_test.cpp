@@ -173,8 +173,14 @@ TEST(FrameworkDatabase, AddressesTakenApart) {
     TFirebirdVars fb(3);
     const std::string admin = TRadOzarStrings::GetHashString("sementePyx");
 
-    // The classic form with no user in the state: the per-system administrator.
-    auto r = TRadOzarDatabase::DBURISchema("dbhost/3050:/dados/base.fdb", false, TTypeSistema::ttsPyx);
+    // No user in the state and no administrator login asked: refused, never the administrator's login.
+    for (const char* address : {"dbhost/3050:/dados/base.fdb", "", "fb:firebird:tcpip://h:3051/x/y.fdb"})
+        EXPECT_THROW(TRadOzarDatabase::DBURISchema(address, false, TTypeSistema::ttsPyx), std::runtime_error) << address;
+    EXPECT_THROW(TRadOzarDatabase::ConnectionParams("dbhost/3050:/dados/base.fdb", false, TTypeSistema::ttsPyx),
+                 std::runtime_error);
+
+    // The classic form with the administrator login asked: the per-system administrator.
+    auto r = TRadOzarDatabase::DBURISchema("dbhost/3050:/dados/base.fdb", true, TTypeSistema::ttsPyx);
     EXPECT_EQ(r.URI, "fb:firebird:tcpip://XVADMINPYX:" + admin + "@dbhost:3050//dados/base.fdb");
     EXPECT_EQ(r.SchemaType + "|" + r.Engine + "|" + r.Protocol, "fb|firebird|tcpip");
     EXPECT_EQ(r.Username, "XVADMINPYX");
@@ -183,7 +189,7 @@ TEST(FrameworkDatabase, AddressesTakenApart) {
     EXPECT_EQ(r.CharacterSet, "ISO8859_1");
 
     // No address: the local server's defaults.
-    r = TRadOzarDatabase::DBURISchema("", false, TTypeSistema::ttsPyx);
+    r = TRadOzarDatabase::DBURISchema("", true, TTypeSistema::ttsPyx);
     EXPECT_EQ(r.URI, "fb:firebird:tcpip://127.0.0.1:3050/");
     EXPECT_EQ(r.Host + "|" + r.Port + "|" + r.Path + "|" + r.Document, "127.0.0.1|3050|/|");
     EXPECT_EQ(r.Username, "XVADMINPYX");

@@ -5,6 +5,7 @@
 //
 // Rows of these tests use codes from 960001 up (employees, contracts, eSocial events), 9601 up
 // (lookups), 8601 (entity) and the payroll month 2032/5.
+#include "src/Controller/RelController.h"
 #include "src/DAO/PyxCedulaCDAO.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
 #include "Zedirivez/lib/ServerConfig.h"
@@ -14,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 using json = nlohmann::ordered_json;
@@ -225,12 +228,25 @@ TEST(ReportIdList, OnlyAListOfIntegersReachesTheStatement) {
     for (auto& c : cases) EXPECT_EQ(TPyxCedulaCDAO::SafeIdList(c.in), c.out) << c.in;
 }
 
+// Between writing its filter and reading, each statement waits a while for another one to write its own:
+// without the lock that serialises them, the other's filter is then the one read.
+std::mutex gCedulaMutex;
+std::condition_variable gCedulaCv;
+int gCedulaWritten = 0;
+void WaitForAnotherFilter() {
+    std::unique_lock lock(gCedulaMutex);
+    const int mine = ++gCedulaWritten;
+    gCedulaCv.notify_all();
+    gCedulaCv.wait_for(lock, std::chrono::milliseconds(150), [mine] { return gCedulaWritten > mine; });
+}
+
 TEST_F(Reports, TwoIncomeStatementsAtOnceEachGetTheirOwnEmployee) {
     std::atomic<int> wrong{0}, failed{0};
+    TRelController::OnCedulaCFilterWritten = WaitForAnotherFilter;
     auto run = [&](int employee) {
         auto client = ApiClient();
         client->set_read_timeout(120, 0);
-        for (int i = 0; i < 8; ++i) {
+        for (int i = 0; i < 4; ++i) {
             auto res = client->Get(kRel + "CedulaC/2025/" + std::to_string(employee));
             if (!res || res->status != 200) {
                 ++failed;
@@ -242,6 +258,7 @@ TEST_F(Reports, TwoIncomeStatementsAtOnceEachGetTheirOwnEmployee) {
     std::thread a(run, kAna), b(run, kBruno);
     a.join();
     b.join();
+    TRelController::OnCedulaCFilterWritten = nullptr;
     EXPECT_EQ(failed.load(), 0);
     EXPECT_EQ(wrong.load(), 0);
 }

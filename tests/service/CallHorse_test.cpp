@@ -23,6 +23,11 @@ protected:
         Sql("INSERT INTO ENTIDADE_NIMBREL (ENT_CODIGO, SRV_CODIGO, ID_SISTEMA, IP, PORTA) VALUES (2, 9, 44, '10.0.0.10', 1)");
         Sql("INSERT INTO ENTIDADE_NIMBREL (ENT_CODIGO, SRV_CODIGO, ID_SISTEMA, IP, PORTA) VALUES (1, NULL, 45, ' ', 1)");
         Sql("INSERT INTO ENTIDADE_NIMBREL (ENT_CODIGO, SRV_CODIGO, ID_SISTEMA, IP, PORTA) VALUES (1, NULL, 46, '127.0.0.1', 5)");
+        Sql("INSERT INTO ENTIDADE_NIMBREL (ENT_CODIGO, SRV_CODIGO, ID_SISTEMA, IP, PORTA) VALUES (1, NULL, 47, '[fd00::5]', 20471)");
+        Sql("INSERT INTO ENTIDADE_NIMBREL (ENT_CODIGO, SRV_CODIGO, ID_SISTEMA, IP, PORTA) VALUES (1, 1, 48, 'https://a.example', 1)");
+        Sql("INSERT INTO ENTIDADE_NIMBREL (ENT_CODIGO, SRV_CODIGO, ID_SISTEMA, IP, PORTA) VALUES (1, 2, 48, '10.0.0.7@evil.example', 1)");
+        Sql("INSERT INTO ENTIDADE_NIMBREL (ENT_CODIGO, SRV_CODIGO, ID_SISTEMA, IP, PORTA) VALUES (1, 3, 48, 'evil.example/x', 1)");
+        Sql("INSERT INTO ENTIDADE_NIMBREL (ENT_CODIGO, SRV_CODIGO, ID_SISTEMA, IP, PORTA) VALUES (1, 4, 48, '10.0.0.7', 99999)");
         saved = TServerSettings::GatewayUrl;
         TServerSettings::GatewayUrl = "https://gateway.example/api";
     }
@@ -57,19 +62,19 @@ TEST_F(CallHorse, TheGatewayOrTheRowsOwnAddress) {
         std::string expected;
     } cases[] = {
         {"server code, from the web", 0, 41, web, "https://gateway.example/api /api/v1/x sistema=41 server=7"},
-        {"server code, from the intranet", 0, 41, intranet, "https://10.0.0.5:20411 /api/v1/x sistema=41 server=7"},
-        {"no server code", 0, 42, web, "https://10.0.0.6:20421 /api/v1/x sistema=42 server="},
-        {"two addresses, no port", 1, 43, web, "https://10.0.0.8:200430 /api/v1/x sistema=43 server="},
+        {"server code, from the intranet", 0, 41, intranet, "http://10.0.0.5:20411 /api/v1/x sistema=41 server=7"},
+        {"no server code", 0, 42, web, "http://10.0.0.6:20421 /api/v1/x sistema=42 server="},
         {"the entity's own rows", 2, 44, web, "https://gateway.example/api /api/v1/x sistema=44 server=9"},
         {"this machine over http", 0, 46, web, "http://127.0.0.1:5 /api/v1/x sistema=46 server="},
+        {"an IPv6 row", 0, 47, web, "http://[fd00::5]:20471 /api/v1/x sistema=47 server="},
     };
     for (auto& c : cases) EXPECT_EQ(Route(c.entity, c.system, c.access), c.expected) << c.name;
 
     // Without a gateway a row with a server code is called directly.
     TServerSettings::GatewayUrl.clear();
-    EXPECT_EQ(Route(0, 41, web), "https://10.0.0.5:20411 /api/v1/x sistema=41 server=7");
+    EXPECT_EQ(Route(0, 41, web), "http://10.0.0.5:20411 /api/v1/x sistema=41 server=7");
     // A chosen server code.
-    EXPECT_EQ(Route(0, 44, intranet, "9"), "https://10.0.0.10:1 /api/v1/x sistema=44 server=9");
+    EXPECT_EQ(Route(0, 44, intranet, "9"), "http://10.0.0.10:1 /api/v1/x sistema=44 server=9");
 }
 
 TEST_F(CallHorse, UnknownTargetsAreRefusedBeforeAnythingIsSent) {
@@ -79,6 +84,8 @@ TEST_F(CallHorse, UnknownTargetsAreRefusedBeforeAnythingIsSent) {
     EXPECT_THROW(Route(0, 45, web), ETargetServer);           // a row without an address
     EXPECT_THROW(Route(0, 44, web, "8"), ETargetServer);      // a server code of no row
     EXPECT_THROW(Route(0, 44, web, "9' OR '1'='1"), ETargetServer);
+    // A row's address that is no plain host (a scheme, credentials, a path) or a port that is none.
+    for (const char* code : {"1", "2", "3", "4"}) EXPECT_THROW(Route(0, 48, TAccessConnection::acIntranet, code), ETargetServer) << code;
     TServerSettings::GatewayUrl = "http://gateway.example";  // a token never goes over plain http elsewhere
     EXPECT_THROW(Route(0, 41, web), std::runtime_error);
 }

@@ -131,7 +131,7 @@ TEST(ServiceRoutes, AnUpdateNoticeShowsInLaterEnvelopes) {
     EXPECT_EQ(Body(Client("")->Get("/checkStatus"))["updateVersion"], "14:30:00");
     notify(R"({"updateTime":"00:00:00"})");
     EXPECT_FALSE(Body(Client("")->Get("/checkStatus")).contains("updateVersion"));
-    EXPECT_GE(notify("[1]")->status, 400);
+    EXPECT_EQ(notify("[1]")->status, 500);
 }
 
 TEST(ServiceRoutes, CheckVersionComparesTheInstallersDigitsAndRefreshesItInTheBackground) {
@@ -165,7 +165,7 @@ TEST(ServiceRoutes, CheckVersionComparesTheInstallersDigitsAndRefreshesItInTheBa
                              json{{"name", "a\\b"}, {"version", "1"}, {"idSistema", "7"}}})
         EXPECT_EQ(json::parse(check(body)->body), none) << body.dump();
     EXPECT_TRUE(repository.Peer().Requests().empty());
-    EXPECT_GE(check({{"name", "Ponto"}})->status, 400);
+    EXPECT_EQ(check({{"name", "Ponto"}})->status, 500);
     std::filesystem::remove_all(ServerDir().Path() + "Files/S7");
 }
 
@@ -202,6 +202,28 @@ TEST(ServiceRoutes, TheProtocolTestUpdatesItsRecordUntilStoppedAndIsBounded) {
     horse::TWorkerPools::Pool(THorseAuth::kProtocolTestPool).WaitIdle();
     EXPECT_EQ(protocolContent(bounded), "total teste2");
     EXPECT_EQ(Body(ApiClient()->Get("/endTestProtocol"))["data"], "Teste Interrompido");
+
+    // A test that a full pool refuses ends its record as refused (status 4), none is left at 0.
+    auto count = [](const std::string& where) {
+        auto db = TLibFunctionsDatabase::newConnection();
+        return db->GetValueFromSql("SELECT COUNT(*) AS N FROM TBL_PROTOCOLO_REQUISICOES WHERE " + where)["N"].ToInt64();
+    };
+    THorseAuth::ProtocolTestMaxRounds = 1000;
+    auto& pool = horse::TWorkerPools::Pool(THorseAuth::kProtocolTestPool);
+    const size_t workers = pool.MaxWorkers();
+    pool.SetLimits(1, 1);
+    const std::string refusal = "STATUS = 4 AND RESPONSE_CONTENT STARTING WITH 'Testes de protocolo demais'";
+    const auto refusedBefore = count(refusal);
+    const std::string running = start();
+    ASSERT_GE(notices(running, 1).size(), 1u);  // the only worker runs it
+    start();                                    // waits in the one place of the queue
+    auto refused = ApiClient()->Get("/testProtocol");
+    EXPECT_EQ(refused->status, 500) << refused->body;
+    EXPECT_NE(refused->body.find("Testes de protocolo demais em andamento"), std::string::npos) << refused->body;
+    EXPECT_EQ(count(refusal), refusedBefore + 1);
+    ApiClient()->Get("/endTestProtocol");
+    pool.WaitIdle();
+    pool.SetLimits(workers, 16);
     THorseAuth::ProtocolTestMaxRounds = 720;
 }
 
@@ -219,8 +241,8 @@ TEST(ServiceRoutes, TheWatchdogStartsTheUpdateServiceUntilStopped) {
     EXPECT_EQ(service_tests::CallsWith("start --no-block " + unit + ".service"), 1u) << service_tests::Calls();
     auto lines = LogLinesWith("Service Started: " + unit);
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find("Status:"), std::string::npos) << lines[0];
-    EXPECT_NE(lines[0].find("1"), std::string::npos) << lines[0];
+    // The state the unit was found in: 1, stopped.
+    EXPECT_NE(lines[0].find("Service Started: " + unit + " Status: 1 "), std::string::npos) << lines[0];
 
     res = ApiClient()->Get("/stopGuardian");
     EXPECT_EQ(json::parse(res->body), json::parse(R"({"status":true,"message":"Guardian stoped."})"));

@@ -114,6 +114,8 @@ TEST_F(UpdateFile, AnOlderLocalCopyIsReplacedOnlyByAVerifiedOne) {
         EXPECT_FALSE(Update("S3\\app.bin", "app.bin")) << c.name;
         EXPECT_EQ(ServerDir().Read("repo-test/app.bin"), "versao antiga") << c.name;
     }
+    // Each part that came without valid contents (odd digits, no hexadecimal) is in the log.
+    EXPECT_EQ(LogLinesWith("recebida sem conteúdo válido").size(), 2u);
     TFakeRepository::TFile good;
     good.content = "versao nova!";
     repository.Add("\\S3\\app.bin", good);

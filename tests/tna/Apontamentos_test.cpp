@@ -284,6 +284,40 @@ TEST_F(TimeEntries, ImportedAbsencesWriteTheirAbsenceRows) {
     EXPECT_TRUE(Overtime(kContract).empty());
 }
 
+TEST_F(TimeEntries, HourAbsencesOfOneDayAreRowsOfTheirOwnAndAReimportKeepsWhatWasEnteredByHand) {
+    const json movement = Movement(kContract, "03/2024",
+                                   json::array({Entry(2, "16/03/2024 08:00:00", "16/03/2024 09:00:00"),
+                                                Entry(2, "16/03/2024 14:00:00", "16/03/2024 15:30:00")}));
+    auto res = Import(json::array({movement}));
+    ASSERT_EQ(res->status, 200) << res->body;
+    auto rows = Absences(kContract);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0]["HORA_INICIO"].substr(0, 5), "08:00");
+    EXPECT_DOUBLE_EQ(Num(rows[0]["HORAS_FALTAS"]), 1);
+    EXPECT_EQ(rows[1]["HORA_INICIO"].substr(0, 5), "14:00");
+    EXPECT_DOUBLE_EQ(Num(rows[1]["HORAS_FALTAS"]), 1.5);
+    auto entries = Entries(kContract);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_NE(entries[0]["TBL_FALTAS_ID"], entries[1]["TBL_FALTAS_ID"]);
+
+    // Entered by hand on the first row, then the same movement imported again: the rows are updated, and
+    // the justification, note and user stay.
+    Sql("UPDATE TBL_FALTAS SET JUSTIFICATIVA = 5, OBSERVACAO = 'atestado entregue', USUARIO = 99 WHERE "
+        "CODIGO_CONTRATO = " + std::to_string(kContract) + " AND CODIGO = " + rows[0]["CODIGO"]);
+    Sql("DELETE FROM TBL_APONTAMENTOS WHERE MATRICULA = " + std::to_string(kContract));
+    res = Import(json::array({movement}));
+    ASSERT_EQ(res->status, 200) << res->body;
+    auto again = Absences(kContract);
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_EQ(again[0]["CODIGO"], rows[0]["CODIGO"]);
+    auto kept = Query("SELECT JUSTIFICATIVA, OBSERVACAO, USUARIO FROM TBL_FALTAS WHERE CODIGO_CONTRATO = " +
+                      std::to_string(kContract) + " AND CODIGO = " + rows[0]["CODIGO"]);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0]["JUSTIFICATIVA"], "5");
+    EXPECT_EQ(kept[0]["OBSERVACAO"], "atestado entregue");
+    EXPECT_EQ(kept[0]["USUARIO"], "99");
+}
+
 TEST_F(TimeEntries, ImportRefusals) {
     struct TCase {
         const char* name;

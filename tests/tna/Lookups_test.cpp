@@ -124,15 +124,28 @@ TEST_F(Lookups, PagingAndARequestedOrderReplaceTheFixedOne) {
     EXPECT_EQ(rows[1]["carCodigo"], 9172);
     EXPECT_EQ(Data(res)["paginacao"]["totalReg"], "5") << res->body;
 
-    for (const std::string path : {"/cargos?carCodigo=9171-9175&orderBy=carCodigo", "/funcionarios?id=917001&orderBy=codContrato",
-                                   "/motivo-afastamento?orderBy=codigo%20desc"}) {
-        res = Get(path);
-        ASSERT_EQ(res->status, 200) << path << ": " << res->body;
+    // The requested order, whole: every row in it, the key rising (or falling for "desc").
+    const struct {
+        std::string path, key;
+        bool descending;
+    } orders[] = {{"/cargos?carCodigo=9171-9175&orderBy=carCodigo", "carCodigo", false},
+                  {"/funcionarios?id=917001&orderBy=codContrato", "codContrato", false},
+                  {"/motivo-afastamento?orderBy=codigo%20desc", "codigo", true}};
+    for (auto& o : orders) {
+        res = Get(o.path);
+        ASSERT_EQ(res->status, 200) << o.path << ": " << res->body;
         rows = Rows(res);
-        ASSERT_GE(rows.size(), 2u) << path;
-        EXPECT_NE(rows[0], rows[1]);
+        ASSERT_GE(rows.size(), 2u) << o.path;
+        for (size_t i = 1; i < rows.size(); ++i) {
+            const auto before = rows[i - 1][o.key].get<long long>(), after = rows[i][o.key].get<long long>();
+            EXPECT_TRUE(o.descending ? before >= after : before <= after) << o.path << " row " << i << ": " << res->body;
+        }
+        EXPECT_NE(rows.front()[o.key], rows.back()[o.key]) << o.path;
     }
-    EXPECT_EQ(Rows(Get("/cargos?carCodigo=9171-9175&orderBy=carCodigo"))[0]["carCodigo"], 9171);
+    json cargos = Rows(Get("/cargos?carCodigo=9171-9175&orderBy=carCodigo"));
+    std::vector<int> codes;
+    for (auto& r : cargos) codes.push_back(r["carCodigo"].get<int>());
+    EXPECT_EQ(codes, (std::vector<int>{9171, 9172, 9173, 9174, 9175}));
     EXPECT_EQ(Rows(Get("/motivo-afastamento?orderBy=codigo%20desc"))[0]["codigo"], 2);
 
     // A filter the database refuses answers 400 with the lookup's own text.
@@ -237,7 +250,7 @@ TEST_F(Diarias, RefusalsAndPeerFailuresAnswer400) {
     }
 }
 
-TEST_F(Diarias, TheTokenGoesOnlyToKnownHostsOverHttpsOffThisMachine) {
+TEST_F(Diarias, TheTokenGoesOnlyToTheRowsHostOrTheGatewayOverHttpsOffThisMachine) {
     auto db = TLibFunctionsDatabase::newConnection();
     TRequestContent request;
     request.header["authorization"] = "Bearer abc";
@@ -251,9 +264,9 @@ TEST_F(Diarias, TheTokenGoesOnlyToKnownHostsOverHttpsOffThisMachine) {
     };
     // The row's first address, on this machine: plain http.
     EXPECT_EQ(url("77"), "http://127.0.0.1:" + std::to_string(peer_.Port()) + "/api/v1/nimbrel/execute sistema=");
-    // Another machine: https, and the system's default port when the row has none.
+    // Another machine of the intranet: plain http too, and the system's default port when the row has none.
     Sql("INSERT INTO ENTIDADE_NIMBREL (ENT_CODIGO, SRV_CODIGO, ID_SISTEMA, IP) VALUES (1, 78, 1, '10.0.0.9')");
-    EXPECT_EQ(url("78"), "https://10.0.0.9:20010/api/v1/nimbrel/execute sistema=");
+    EXPECT_EQ(url("78"), "http://10.0.0.9:20010/api/v1/nimbrel/execute sistema=");
     Sql("INSERT INTO ENTIDADE_NIMBREL (ENT_CODIGO, SRV_CODIGO, ID_SISTEMA, IP) VALUES (1, 79, 1, 'http://10.0.0.9:80')");
     EXPECT_THROW(url("79"), std::runtime_error);
     // A gateway: rows with a server code go through it, over https unless it is this machine.

@@ -121,7 +121,7 @@ TEST(TolmProvider, StatementOfAFilter) {
     const std::string sql = TPYXTolmProvider::SelectFor(f);
     EXPECT_EQ(sql.rfind("SELECT F.FUN_CODIGO", 0), 0u);
     EXPECT_NE(sql.find("= '52998224725OR11' "), std::string::npos) << sql;  // only digits and letters remain
-    EXPECT_NE(sql.find("F.DATAMOD >= '2024-03-15'"), std::string::npos) << sql;
+    EXPECT_NE(sql.find("F.DATAMOD >= '03/15/2024'"), std::string::npos) << sql;
 }
 
 TEST(TolmHttp, ResultsOfCallsThatCannotBeMadeOrFail) {

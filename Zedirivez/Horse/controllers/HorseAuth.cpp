@@ -6,6 +6,7 @@
 #include "Zedirivez/Horse/service/SwaggerDoc.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
 #include "Zedirivez/lib/LibFunctionsFiles.h"
+#include "Zedirivez/lib/LibFunctionsLog.h"
 #include "Zedirivez/lib/LibRtti.h"
 #include "Zedirivez/lib/LibSystemSecurity.h"
 #include "Zedirivez/lib/ReturnDefault.h"
@@ -204,8 +205,10 @@ void THorseAuth::Auth(THorseRequest& Req, THorseResponse& Res) {
     if (Req.Headers().TryGetValue("data", data)) {
         try {
             TLibRtti::FillFromJson(model, json::parse(data));
-        } catch (...) {
+        } catch (const std::exception& e) {
+            // The login goes on without the header's data; the header itself is not logged.
             model = TAuthModel();
+            TLibFunctions::PrintLogs(Tlogs{"[THorseAuth.Login]", "Cabeçalho \"data\" ignorado:", e.what()}, true);
         }
     }
     std::string key;

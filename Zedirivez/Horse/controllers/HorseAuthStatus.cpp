@@ -1,6 +1,7 @@
 // The service routes of THorseAuth: status, update notice, version check and the protocol test.
 #include "Zedirivez/Horse/controllers/HorseAuth.h"
 
+#include "Zedirivez/Horse/DAO/statusProtocol.h"
 #include "Zedirivez/Horse/controllers/ProtocolRequest.h"
 #include "Zedirivez/Horse/middlewares/Authorization.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
@@ -185,8 +186,13 @@ void THorseAuth::testProtocol(horse::THorseRequest& Req, horse::THorseResponse& 
     const std::string id = record->Fid;
     if (!horse::TWorkerPools::Pool(kProtocolTestPool)
              .Enqueue(TVars::AddThreadMonitor([snapshot, id, generation] { RunProtocolTest(snapshot, id, generation); }),
-                      "testProtocol"))
-        throw std::runtime_error("Testes de protocolo demais em andamento; tente novamente mais tarde.");
+                      "testProtocol")) {
+        // The record that was opened ends as refused, not left as running.
+        record->Fstatus = 4;
+        record->Fresponse_content = "Testes de protocolo demais em andamento; tente novamente mais tarde.";
+        TStatusProtocolDAO(TLibFunctionsDatabase::newConnection()).AppendEditRecord(*record);
+        throw std::runtime_error(record->Fresponse_content);
+    }
     Res.Send(TReturnDefault::getReturn(TRequestRef(Req), true, &data, "")).Status(200);
 }
 

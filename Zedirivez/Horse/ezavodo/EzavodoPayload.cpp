@@ -312,24 +312,6 @@ std::string TEzavodoPayload::Write(const json& AValue) {
     return out;
 }
 
-std::string TEzavodoPayload::PercentEncode(const std::string& AValue) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(AValue.size());
-    for (unsigned char c : AValue) {
-        const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                                c == '_' || c == '.' || c == '~';
-        if (unreserved) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
-
 std::string TEzavodoPayload::FileNamePart(const std::string& AName) {
     const size_t at = AName.find_last_of("\\:");
     return at == std::string::npos ? AName : AName.substr(at + 1);

@@ -107,8 +107,6 @@ public:
     // A JSON value as eZavodo receives it ("/" as "\/", non-ASCII as \u escapes, no blanks).
     static std::string Write(const nlohmann::ordered_json& AValue);
 
-    // A text percent-encoded as one path segment or one query value (only A-Z a-z 0-9 - _ . ~ kept).
-    static std::string PercentEncode(const std::string& AValue);
     // The last part of a file name: the text after its last "\" or ":".
     static std::string FileNamePart(const std::string& AName);
 

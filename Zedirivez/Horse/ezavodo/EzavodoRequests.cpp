@@ -6,6 +6,8 @@
 #include "Zedirivez/Horse/ezavodo/planejamento/planoPluriAnualModelClass.h"
 #include "Zedirivez/Horse/ezavodo/servicosGerais/servicosGeraisModels.h"
 
+#include "platform/text/TextUtil.h"
+
 #include <stdexcept>
 
 using json = nlohmann::ordered_json;
@@ -137,12 +139,12 @@ TRecSendRequest TEzavodoRequests::LeiOrcamentariaAnual(TLeiOrcamentariaAnualMode
 }
 
 TRecSendRequest TEzavodoRequests::AssuntoCampos(const std::string& ACodigoInformacao) {
-    return Get("/servicosGerais/assunto/" + TEzavodoPayload::PercentEncode(ACodigoInformacao) + "/campos", true);
+    return Get("/servicosGerais/assunto/" + platform::text::PercentEncode(ACodigoInformacao) + "/campos", true);
 }
 
 TRecSendRequest TEzavodoRequests::CancelarEnvioParcial(const std::string& AChavePacote) {
     TRecSendRequest request =
-        Post("/servicosGerais/cancelarEnvioParcial?chavePacote=" + TEzavodoPayload::PercentEncode(AChavePacote));
+        Post("/servicosGerais/cancelarEnvioParcial?chavePacote=" + platform::text::PercentEncode(AChavePacote));
     request.TerminarComBarra = false;
     return request;
 }
@@ -150,7 +152,7 @@ TRecSendRequest TEzavodoRequests::CancelarEnvioParcial(const std::string& AChave
 TRecSendRequest TEzavodoRequests::CancelarPorCodigoRegistroInformacao(const std::string& ACodigoUG,
                                                                       const TCancelarPorCodigoRegistroInformacaoBody& ABody) {
     TRecSendRequest request = Post("/servicosGerais/cancelarPorCodigoRegistroInformacao?identificadorUnidadeGestora=" +
-                                   TEzavodoPayload::PercentEncode(ACodigoUG));
+                                   platform::text::PercentEncode(ACodigoUG));
     request.TerminarComBarra = false;
     request.Body = TEzavodoPayload::Write(TEzavodoPayload::ToJson(ABody));
     return request;
@@ -158,19 +160,19 @@ TRecSendRequest TEzavodoRequests::CancelarPorCodigoRegistroInformacao(const std:
 
 TRecSendRequest TEzavodoRequests::ConsultarPorCodigoRegistroInformacao(const std::string& ACodigoRegistroInformacao) {
     return Get("/servicosGerais/consultarPorCodigoRegistroInformacao?codigoRegistroInformacao=" +
-                   TEzavodoPayload::PercentEncode(ACodigoRegistroInformacao),
+                   platform::text::PercentEncode(ACodigoRegistroInformacao),
                false);
 }
 
 TRecSendRequest TEzavodoRequests::ConsultarPorCodigoRegistroInformacaoGeral(const std::string& ACodigoRegistroInformacao) {
     return Get("/servicosGerais/consultarPorCodigoRegistroInformacaoGeral?codigoRegistroInformacao=" +
-                   TEzavodoPayload::PercentEncode(ACodigoRegistroInformacao),
+                   platform::text::PercentEncode(ACodigoRegistroInformacao),
                false);
 }
 
 TRecSendRequest TEzavodoRequests::ConsultarPorData(const std::string& ADataFim, const std::string& ADataInicio) {
-    return Get("servicosGerais/consultarPorData?dataFim=" + TEzavodoPayload::PercentEncode(ADataFim) +
-                   "&dataInicio=" + TEzavodoPayload::PercentEncode(ADataInicio),
+    return Get("servicosGerais/consultarPorData?dataFim=" + platform::text::PercentEncode(ADataFim) +
+                   "&dataInicio=" + platform::text::PercentEncode(ADataInicio),
                false);
 }
 

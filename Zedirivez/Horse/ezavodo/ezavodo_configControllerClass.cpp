@@ -21,6 +21,7 @@
 #include "Zedirivez/lib/ServerConfig.h"
 #include "Zedirivez/lib/XvServer.h"
 #include "platform/text/BrFormat.h"
+#include "platform/text/TextUtil.h"
 #include "platform/web/Horse.h"
 
 #include <chrono>
@@ -117,20 +118,6 @@ void HideMembers(json& AValue) {
     } else if (AValue.is_array()) {
         for (auto& item : AValue) HideMembers(item);
     }
-}
-
-std::string PercentEncode(const std::string& AValue) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : AValue) {
-        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') out += static_cast<char>(c);
-        else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
 }
 
 // The unit a request names: route parameter "codigo_ug", "codigoUG" or "codigoug"; empty when none.
@@ -262,8 +249,8 @@ json Login(const std::string& AUnit) {
             ambiente = 2;
         }
         // The query goes into the end point: the transport would put a "/" before a query of its own.
-        request.EndPoint = std::string(kLoginEndPoint) + "?codigoUg=" + PercentEncode(AUnit) +
-                           "&tokenAmbiente=" + PercentEncode(token);
+        request.EndPoint = std::string(kLoginEndPoint) + "?codigoUg=" + platform::text::PercentEncode(AUnit) +
+                           "&tokenAmbiente=" + platform::text::PercentEncode(token);
         request.BaseURL = TEzavodoConfigControllerClass::GetBaseURL();
         if (request.BaseURL.empty()) throw std::runtime_error("Endereço do e-Zavodo não configurado");
         request.EncodeHeader = false;
@@ -458,10 +445,14 @@ void TEzavodoConfigControllerClass::SaveRemessa(TRequestRef ARequest, TEzavodoRe
         transaction.Commit();
         AResult.FIdControleInterno = model.Fid;
     } catch (const std::exception& e) {
+        // eZavodo holds the submission; without its local record the rows are never marked, so the run
+        // fails with eZavodo's receipt for whoever has to record it.
         AResult.FIdControleInterno = 0;
-        TLibFunctions::PrintLogs(Tlogs{"[TEzavodoConfigControllerClass.SaveRemessa]", "idRemessaOnline",
-                                       std::to_string(AResult.FIdRemessaOnline), e.what()},
-                                 true);
+        const std::string receipt = "idRemessaOnline " + std::to_string(AResult.FIdRemessaOnline) +
+                                    ", codigoRegistroInformacao \"" + AResult.FCodigoRegistroInformacao + "\"";
+        TLibFunctions::PrintLogs(Tlogs{"[TEzavodoConfigControllerClass.SaveRemessa]", "erro", receipt, e.what()}, true);
+        throw EEzavodoAcceptedNotSaved("O e-Zavodo recebeu o envio (" + receipt +
+                                       "), mas o registro local da remessa não foi gravado: " + e.what());
     }
 }
 
@@ -525,7 +516,7 @@ void TEzavodoConfigControllerClass::setIdRemessa(IConnection& AConnection, int A
             bool identifier = !item.table.empty();
             for (char c : item.table)
                 if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') identifier = false;
-            if (!identifier) return;
+            if (!identifier) throw std::invalid_argument("Tabela inválida para a remessa: " + item.table);
             std::string sql = "UPDATE " + item.table + " SET ID_REMESSA = " + std::to_string(AIdRemessa) +
                               " WHERE ID_REMESSA IS NULL ";
             std::string head = Trimmed(item.clausula);
@@ -533,8 +524,10 @@ void TEzavodoConfigControllerClass::setIdRemessa(IConnection& AConnection, int A
             sql += head.rfind("AND", 0) == 0 ? item.clausula : " AND " + item.clausula;
             AConnection.ExecuteSql(sql);
         }
-    } catch (const std::exception&) {
-        // The first failing statement ends the stamping; those run before stay.
+    } catch (const std::exception& e) {
+        // The first failing statement ends the stamping (those run before stay) and reaches the caller.
+        TLibFunctions::PrintLogs(Tlogs{"[TEzavodoConfigControllerClass.setIdRemessa]", e.what()}, true);
+        throw;
     }
 }
 

@@ -21,7 +21,15 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
+
+// eZavodo accepted a submission, but its local record could not be saved: the message carries eZavodo's
+// receipt (its submission number and registration code) and the database's reason.
+class EEzavodoAcceptedNotSaved : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 class TEzavodoConfigControllerClass {
 public:
@@ -47,7 +55,7 @@ public:
     }
 
     // Writes the local record of an accepted result with IdRemessaOnline above 0 and sets its
-    // IdControleInterno; a failure is logged and leaves it 0 (eZavodo has the data already).
+    // IdControleInterno; a failure is logged and raised as EEzavodoAcceptedNotSaved.
     static void SaveRemessa(TRequestRef ARequest, TEzavodoRetorno& AResult, int AAmbiente);
 
     // The Base64 text of a file of the product's repository, named relative to it ("\" or "/") or by a full
@@ -75,7 +83,9 @@ public:
     static std::string LastUnit();
     static inline size_t MaxUnits = 256;
 
-    // Stamps AIdRemessa on the rows of each table that match its clause and have none yet.
+    // Stamps AIdRemessa on the rows of each table that match its clause and have none yet, table by table;
+    // the first failure (a table name that is no identifier, a refused statement) is logged and raised,
+    // the tables stamped before it stay stamped.
     static void setIdRemessa(IConnection& AConnection, int AIdRemessa, int AexeAno, int AEntCodigo,
                              const TRecIdRemessaDados& ADados);
 

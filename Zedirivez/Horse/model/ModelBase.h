@@ -52,6 +52,7 @@
 #pragma once
 
 #include "platform/DateTime.h"
+#include "Zedirivez/Constants/NoValue.h"
 #include "platform/db/DataSet.h"
 #include "Zedirivez/Horse/model/ModelReflection.h"
 #include "Zedirivez/types/report.h"
@@ -72,7 +73,6 @@
 
 using platform::db::TValue;
 
-constexpr int32_t kNoValue = -987654321;
 
 enum class TFieldSubType { fstInteger, fstDouble, fstTTime, fstDate, fstString, fstDateTime, fstBoolean };
 using enum TFieldSubType;

@@ -17,21 +17,7 @@ const json* TTolmResposta::DadoOuNil() const {
     return it != Json->end() ? &*it : &*Json;
 }
 
-std::string TIntegracaoHttp::Codificar(const std::string& AText) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : AText) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-            c == '_' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
+std::string TIntegracaoHttp::Codificar(const std::string& AText) { return platform::text::PercentEncode(AText); }
 
 bool TIntegracaoHttp::TokenPodeSeguir(const std::string& ABaseUrl) {
     const std::string url = Lower(Trim(ABaseUrl));

@@ -2,6 +2,7 @@
 
 #include "Zedirivez/Horse/controllers/Tolm.h"
 #include "Zedirivez/lib/Documento.h"
+#include "Zedirivez/lib/LibFunctionsSql.h"
 #include "platform/text/BrFormat.h"
 #include "platform/text/TextUtil.h"
 
@@ -30,7 +31,7 @@ std::string TPYXTolmProvider::SelectFor(const TTolmFiltro& AFiltro) {
     if (!Trim(AFiltro.Documento).empty())
         sql += std::string("   AND ") + kCleanCpf + " = '" + TLibDocumento::Normalizar(AFiltro.Documento) + "' ";
     if (AFiltro.DesdeData > 0)
-        sql += "   AND F.DATAMOD >= '" + TBrFormat::FormatDateTime("yyyy-mm-dd", AFiltro.DesdeData) + "' ";
+        sql += "   AND F.DATAMOD >= " + TLibFunctions::DateToFBDate(AFiltro.DesdeData, false) + " ";
     sql += " ORDER BY F.FUN_CODIGO ";
     return sql;
 }

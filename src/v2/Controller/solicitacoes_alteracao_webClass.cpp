@@ -1,4 +1,5 @@
 #include "src/v2/Controller/solicitacoes_alteracao_webClass.h"
+#include "Zedirivez/Constants/NoValue.h"
 
 #include "Zedirivez/Horse/controllers/WebSocketMessage.h"
 #include "Zedirivez/lib/LibFunctionsLog.h"
@@ -118,7 +119,7 @@ TReturnError TSolicitacoesAlteracaoWebControllerClass::ValidateSave(TRequestRef 
     // A portal token rewrites its own employee's requests only; the row is read in the save's transaction.
     auto found = AConnection.GetValueFromSql(
         "SELECT COUNT(*) AS N FROM SOLICITACOES_ALTERACAO_WEB WHERE ID = " + std::to_string(request.Fid) +
-        " AND COALESCE(FUN_CODIGO, -987654321) <> " + std::to_string(*employee));
+        " AND COALESCE(FUN_CODIGO, " + std::to_string(kNoValue) + ") <> " + std::to_string(*employee));
     auto n = found.find("N");
     if (n == found.end() || n->second.ToInt64() != 0) {
         result.status = false;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Zedirivez/Horse/model/ModelBase.h"
+#include "Zedirivez/Constants/NoValue.h"
 #include "Zedirivez/lib/AccessToken.h"
 #include "Zedirivez/lib/PortalSubject.h"
 
@@ -25,7 +26,7 @@ inline std::optional<int32_t> Employee(const TModelBase& AModel) {
     if (!verified) return std::nullopt;
     const auto subject = TAccessToken::Subject(verified->claims);
     if (!TPortalSubject::IsPortal(subject)) return std::nullopt;
-    return TPortalSubject::EmployeeCode(subject).value_or(-987654321);
+    return TPortalSubject::EmployeeCode(subject).value_or(kNoValue);
 }
 
 // ASelect unchanged, or, for a portal token, only the rows where `condition(employee)` holds on its

@@ -7,6 +7,7 @@
 #include "Zedirivez/lib/LibFunctionsAudit.h"
 #include "Zedirivez/lib/ReturnDefault.h"
 #include "Zedirivez/lib/ServerConfig.h"
+#include "platform/text/TextUtil.h"
 #include "platform/web/WorkerPool.h"
 #include "src/v2/eZavodo/AtosPessoal/Controller/RemessaLogClass.h"
 #include "src/v2/eZavodo/AtosPessoal/LibraryMapClass.h"
@@ -56,12 +57,21 @@ bool Accepted(const TEzavodoRetornoList& AList, int32_t& AId) {
 }
 
 // The error log of a failed step: one submission-log row, the step's log line, the items as JSON text.
+// A submission log that cannot be written is logged too; the step's failure is answered all the same.
 std::string ErrorLog(const TRecParamsAtosPessoal& W, const std::string& AMessage, const std::string& AClassName,
                      const std::string& AStep) {
-    TReturnError items =
-        TRemessaLog_Controller::GetErrRemessaLog(W.Connection, -1, "", W.Constants.TXT_EVENTO, AMessage, W.Request);
     LogStep(AClassName, AStep, AMessage);
-    return items.error(TCastJson::tcJson);
+    try {
+        TReturnError items =
+            TRemessaLog_Controller::GetErrRemessaLog(W.Connection, -1, "", W.Constants.TXT_EVENTO, AMessage, W.Request);
+        return items.error(TCastJson::tcJson);
+    } catch (const std::exception& e) {
+        TAtosPessoalLib::PrintLogEx(AClassName + AStep + ".RemessaLog", e.what(), true);
+        TReturnError items;
+        items.New();
+        items.add(nullptr, W.Constants.TXT_EVENTO, AMessage);
+        return items.error(TCastJson::tcJson);
+    }
 }
 
 IConnectionPtr NewConnection(TRequestRef ARequest) {
@@ -235,6 +245,8 @@ void StepEnd(TRecParamsAtosPessoal& W, TRunState& S, const std::string& AClassNa
         }
         W = TAtosPessoalController::DoThreadCallback(W, TWS::twsGroupEnd, "Término de processo de envio.", "");
     } catch (const std::exception& e) {
+        // A finish that eZavodo accepted closed the package, though its local record failed.
+        if (dynamic_cast<const EEzavodoAcceptedNotSaved*>(&e)) S.Finished = true;
         W.Process.Error = TPE::tpeErrorException;
         const std::string items = ErrorLog(W, e.what(), AClassName, ".eZavodoExecute.End");
         W.Result = Failure(items);
@@ -341,7 +353,7 @@ TEzavodoRetornoList TAtosPessoalController::eZavodoSend(const TRecParamsAtosPess
     try {
         if (!W.DAO.Model) throw std::runtime_error("Dados inválidos.");
         std::string path = W.Constants.API_NIMBREL_EXTERNAL;
-        if (!W.DAO.ChavePacote.empty()) path += "?chavePacote=" + W.DAO.ChavePacote;
+        if (!W.DAO.ChavePacote.empty()) path += "?chavePacote=" + platform::text::PercentEncode(W.DAO.ChavePacote);
         path = TAtosPessoalLib::GeteZavodoPathByNimbrelPath(W.Constants.API_NIMBREL_PATH, path);
         auto* model = dynamic_cast<const TAtosPessoalModel*>(W.DAO.Model);
         json payload = model ? model->PayloadJson() : TAtosPessoalModel::WithoutEmpty(W.DAO.Model->ToJson());
@@ -357,7 +369,7 @@ TEzavodoRetornoList TAtosPessoalController::eZavodoSend(const TRecParamsAtosPess
         return TEzavodoConfigControllerClass::send(W.Request, request, true);
     } catch (const std::exception& e) {
         LogStep(AClassName, ".eZavodoSend", e.what());
-        throw std::runtime_error(e.what());
+        throw;
     }
 }
 
@@ -394,7 +406,7 @@ TEzavodoRetornoList TAtosPessoalController::eZavodoSendEnd(TRequestRef ARequest,
         return TEzavodoConfigControllerClass::send(ARequest, request, true);
     } catch (const std::exception& e) {
         LogStep(AClassName, ".eZavodoSendEnd", e.what());
-        throw std::runtime_error(e.what());
+        throw;
     }
 }
 
@@ -404,7 +416,7 @@ void TAtosPessoalController::eZavodoSendCancel(TRequestRef ARequest, const std::
     try {
         TRecSendRequest request;
         request.TipoRequisicao = TTipoRequisicao::trPost;
-        request.EndPoint = APath + "?chavePacote=" + AKey;
+        request.EndPoint = APath + "?chavePacote=" + platform::text::PercentEncode(AKey);
         request.TerminarComBarra = false;
         TEzavodoConfigControllerClass::sendJson(ARequest, request, true);
     } catch (const std::exception& e) {

@@ -117,14 +117,38 @@ void SaveFaltas(TRequestRef req, IConnection& AConnection, TEntry& E, int M) {
         const TDateTime start = ParseDateTime(E.FINICIO), end = ParseDateTime(E.FFIM);
         int y, m, d;
         Decode(start, y, m, d);
+        const int kind = E.FTIPO == 2 ? 4 : E.FTIPO;
+
+        // The row of the same absence: same month, contract, kind and days; an hour absence also by its
+        // start and end times, so that two of one day are two rows.
+        auto same = Keys({{"ano", std::to_string(y)},
+                          {"mes", std::to_string(m)},
+                          {"codigoContrato", std::to_string(M)},
+                          {"inicioTpFalta", std::to_string(kind)},
+                          {"dataInicio", "DATE(" + E.FINICIO + ")"},
+                          {"dataFim", "DATE(" + E.FFIM + ")"}});
+        const auto minuteOfDay = [](TDateTime t) { return std::llround((t - std::floor(t)) * 1440.0) % 1440; };
+        const TTblFaltasModelClass* stored = nullptr;
+        auto found = TTblFaltasControllerV2Class::listNoPaginate(*same, Borrow(AConnection));
+        for (int i = 0; found && i < found->Count() && !stored; ++i) {
+            const TTblFaltasModelClass& row = found->model(i);
+            if (E.FTIPO != 2 || (minuteOfDay(row.Fhora_inicio) == minuteOfDay(start) &&
+                                 minuteOfDay(row.Fhora_fim) == minuteOfDay(end)))
+                stored = &row;
+        }
+
+        // A row found keeps what the import does not set (justification, note, user, certificate, ...).
         TTblFaltasModelClass falta;
+        if (stored) falta = *stored;
         falta.Fcodigo_contrato = M;
-        falta.Fcodigo = kNoValue;
-        falta.Fcod_atestado = kNoValue;
+        if (!stored) {
+            falta.Fcodigo = kNoValue;
+            falta.Fcod_atestado = kNoValue;
+        }
         falta.Fano = y;
         falta.Fmes = m;
         falta.Ftp_lancamento = "D";
-        falta.Finicio_tp_falta = E.FTIPO == 2 ? 4 : E.FTIPO;
+        falta.Finicio_tp_falta = kind;
         falta.Fdata_inicio = E.FINICIO;
         falta.Fdata_fim = E.FFIM;
         if (E.FTIPO == 0)
@@ -138,15 +162,6 @@ void SaveFaltas(TRequestRef req, IConnection& AConnection, TEntry& E, int M) {
             falta.Fhoras_faltas = std::round(static_cast<double>(Minutes(start, end)) / 60.0 * 100.0) / 100.0;
         }
         falta.Fapontamento = 1;
-
-        auto same = Keys({{"ano", std::to_string(y)},
-                          {"mes", std::to_string(m)},
-                          {"codigoContrato", std::to_string(M)},
-                          {"inicioTpFalta", std::to_string(falta.Finicio_tp_falta)},
-                          {"dataInicio", "DATE(" + E.FINICIO + ")"},
-                          {"dataFim", "DATE(" + E.FFIM + ")"}});
-        if (auto found = TTblFaltasControllerV2Class::listNoPaginate(*same, Borrow(AConnection)))
-            falta.Fcodigo = found->model(0).Fcodigo;
 
         TReturnError result = TTblFaltasControllerV2Class::save(req, falta, Borrow(AConnection));
         if (!result.status) Fail(result);

@@ -1,10 +1,12 @@
 #include "src/v2/eZavodo/AtosPessoal/Controller/CancelaTransmissaoDTOClass.h"
 
 #include "RadOzar/VarsPYXClass.h"
+#include "Zedirivez/Horse/ezavodo/EzavodoPayload.h"
 #include "Zedirivez/Horse/ezavodo/ezavodo_configControllerClass.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
 #include "Zedirivez/lib/ReturnDefault.h"
 #include "Zedirivez/lib/ServerConfig.h"
+#include "platform/text/TextUtil.h"
 #include "src/v2/eZavodo/AtosPessoal/Controller/RemessaLogClass.h"
 #include "src/v2/eZavodo/AtosPessoal/DAO/CancelaTransmissaoDTOClass.h"
 #include "src/v2/eZavodo/AtosPessoal/DAO/EZAVODO_REMESSAClass.h"
@@ -18,20 +20,6 @@ using json = nlohmann::ordered_json;
 namespace {
 
 const char* const kClass = "TCancelaTransmissaoDTO_Controller";
-
-std::string PercentEncode(const std::string& AValue) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : AValue) {
-        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') out += static_cast<char>(c);
-        else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
 
 bool IsNotFound(const std::string& AError) {
     json error = json::parse(AError, nullptr, false);
@@ -61,9 +49,9 @@ TEzavodoRetornoList TCancelaTransmissaoDTO_Controller::eZavodoSend(THorseRequest
         TRecSendRequest request;
         request.TipoRequisicao = TTipoRequisicao::trPost;
         request.EndPoint = "/servicosGerais/cancelarPorCodigoRegistroInformacao?identificadorUnidadeGestora=" +
-                           PercentEncode(unit);
-        json body = AModel.ToJson();
-        request.Body = body.dump();
+                           platform::text::PercentEncode(unit);
+        // Written as eZavodo reads its bodies: "/" as "\/", characters outside ASCII as \uXXXX escapes.
+        request.Body = TEzavodoPayload::Write(AModel.ToJson());
         request.TerminarComBarra = false;
         return TEzavodoConfigControllerClass::send(TRequestRef(ARequest), request, true);
     } catch (const std::exception& e) {

@@ -83,9 +83,9 @@ TReturnError TRemessaLog_Controller::GetErrRemessaLog(IConnectionPtr AConnection
         TReturnError result;
         result.New();
         result.add(nullptr, AEvent, AErr);
+        // Only an object is read for its members; any other answer (a bare number, null, an array, no JSON)
+        // is kept as the text it came as.
         json parsed = json::parse(AErr, nullptr, false);
-        if (!parsed.is_discarded() && !parsed.is_object())
-            throw std::runtime_error("Invalid class typecast");
         TRemessaLog_Model model;
         std::string lines;
         std::string online;

@@ -3,9 +3,10 @@
 //
 // AErr is normally eZavodo's normalised error object: its "mensagem", "error", "mensagenValidacaoCampos",
 // "erros" and "objetoErro" become items and readable lines (MENSAGEM); "idRemessaOnline" (the last one
-// read) becomes ID_REMESSA_ONLINE. A text that is not JSON gives one item (AEvent, AErr); JSON that is
-// not an object raises. The row is written on AConnection as it is (no transaction of its own); any
-// failure is logged and raised again.
+// read) becomes ID_REMESSA_ONLINE. Any other answer (a text that is not JSON, or JSON that is not an
+// object: a bare number, null, an array) gives one item (AEvent, AErr) and is stored as it came. The row
+// is written on AConnection as it is (no transaction of its own); a failure to write it is logged and
+// raised again.
 #pragma once
 
 #include "Zedirivez/interfaces/connection.h"

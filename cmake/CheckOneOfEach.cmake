@@ -1,0 +1,63 @@
+# Fails when a source file holds its own copy of a helper that the program has once, in the lowest layer
+# that needs it:
+#   - percent-encoding ("%" and two hex digits per byte): platform/text/TextUtil.h, PercentEncode;
+#   - the no-value marker -987654321: Zedirivez/Constants/NoValue.h, kNoValue and kNoValueText;
+#   - the doubling of quotes of an SQL literal: Zedirivez/lib/LibFunctionsSql.cpp, TLibFunctions::QuotedStr;
+#   - a date written into statement text: Zedirivez/lib/LibFunctionsSql.cpp, TLibFunctions::DateToFBDate
+#     ('mm/dd/yyyy'), beside the framework's named formatting modes (RadOzar/RadOzarStringsSql.cpp).
+# Comments are not read. tests/ and bench/ are outside the check.
+#
+#   cmake -DSOURCE_DIR=<root> -P cmake/CheckOneOfEach.cmake
+cmake_minimum_required(VERSION 3.16)
+if(NOT SOURCE_DIR)
+  message(FATAL_ERROR "CheckOneOfEach: SOURCE_DIR is not set")
+endif()
+get_filename_component(root "${SOURCE_DIR}" ABSOLUTE)
+set(layers platform Zedirivez RadOzar src app)
+
+# name | home(s), separated by "," | regular expressions of a copy, separated by "|" (none holds a "|"),
+# read on a line without its "//" comment
+set(helpers
+  "percent-encoding|platform/text/TextUtil.h|\\+= *'%'|\"%\" *\\+ *hex|'%' *\\+ *hex"
+  "no-value marker|Zedirivez/Constants/NoValue.h|987654321"
+  "SQL quote doubling|Zedirivez/lib/LibFunctionsSql.cpp|\"'\" *, *\"''\"|== *'\\\\'' *\\) *out *\\+= *'\\\\''"
+  "SQL date literal|Zedirivez/lib/LibFunctionsSql.cpp,RadOzar/RadOzarStringsSql.cpp|Quoted(Str)?\\(.*FormatDateTime\\(\"[dmy]|'\" *\\+ *(TBrFormat::)?FormatDateTime\\(\"[dmy]")
+
+set(copies "")
+foreach(layer IN LISTS layers)
+  file(GLOB_RECURSE sources RELATIVE "${root}"
+       "${root}/${layer}/*.h" "${root}/${layer}/*.hpp" "${root}/${layer}/*.cpp" "${root}/${layer}/*.cc")
+  foreach(source IN LISTS sources)
+    file(STRINGS "${root}/${source}" lines)
+    foreach(helper IN LISTS helpers)
+      string(REPLACE "|" ";" parts "${helper}")
+      list(GET parts 0 name)
+      list(GET parts 1 home)
+      list(SUBLIST parts 2 -1 patterns)
+      string(REPLACE "," ";" homes "${home}")
+      if(source IN_LIST homes)
+        continue()
+      endif()
+      set(number 0)
+      foreach(line IN LISTS lines)
+        math(EXPR number "${number} + 1")
+        string(REGEX REPLACE "//.*$" "" code "${line}")
+        foreach(pattern IN LISTS patterns)
+          if(code MATCHES "${pattern}")
+            list(APPEND copies "${source}:${number}: a copy of the ${name} (its one place: ${home})")
+            break()
+          endif()
+        endforeach()
+      endforeach()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(copies)
+  foreach(copy IN LISTS copies)
+    message(NOTICE "${copy}")
+  endforeach()
+  list(LENGTH copies count)
+  message(FATAL_ERROR "${count} copy(ies) of a helper the program has once")
+endif()
+message(STATUS "Each of the helpers is written once.")
