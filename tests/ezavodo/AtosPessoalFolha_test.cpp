@@ -1,0 +1,365 @@
+// The background families of the personnel acts on the running server, against the fake eZavodo and the
+// fake hub: contract and statutory admissions (one post per admission, plain progress) and the monthly
+// payroll (eleven payroll types, envelopes of a procedure of their own, the sequence from the control rows,
+// titled and grouped progress). Their procedures read the sample tables of db/.
+#include "Zedirivez/Horse/ezavodo/ezavodo_configControllerClass.h"
+#include "Zedirivez/connections/FunctionsDatabase.h"
+#include "Zedirivez/lib/ServerConfig.h"
+#include "platform/web/Horse.h"
+#include "platform/web/WorkerPool.h"
+#include "src/v2/eZavodo/AtosPessoal/ControllerClass.h"
+#include "src/v2/eZavodo/AtosPessoal/FamilyClass.h"
+#include "src/v2/eZavodo/AtosPessoal/LibraryMapClass.h"
+#include "tests/fakes/FakeEzavodo.h"
+#include "tests/fakes/ServerFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+using namespace testing_support;
+using json = nlohmann::ordered_json;
+
+namespace {
+
+const char* const kCodigoAcesso = "12345678901234";
+const char* const kSenha = "s3nh@#12";
+const char* const kFail = "Não foi possível enviar o evento para o sistema eZavodo.";
+
+TFakeEzavodo& Ezv() {
+    static auto* fake = new TFakeEzavodo();
+    return *fake;
+}
+
+const auto* env = ::testing::AddGlobalTestEnvironment(new TServerEnvironment(
+    [] {
+        TAtosPessoalFamilies::RegisterHorse();
+        TAtosPessoalLib::RegisterFamilies();
+    },
+    std::string("EzavodoCodigoAcesso=") + kCodigoAcesso + "\r\nEzavodoSenha=" + kSenha +
+        "\r\nEzavodoUrlProducao=" + Ezv().BaseUrl() +
+        "\r\nShowLogs=1\r\nHubClientKey=0123456789abcdef0123456789abcdef\r\nHubRetryPause=0\r\n"));
+
+std::string Route(const std::string& version, const std::string& resource, const std::string& query,
+                  const std::string& unit = "42") {
+    return "/api/" + version + "/nimbrel/ezavodo/pyx/atospessoal/" + resource + "/enviar/" + unit + query;
+}
+
+int Count(const std::string& sql) {
+    auto row = TLibFunctionsDatabase::newConnection()->GetValueFromSql(sql);
+    return std::stoi(row.begin()->second.AsText());
+}
+
+// The control rows, one text per row: "sigla|ref|entity|the ids that are set", in id order.
+std::vector<std::string> ControlRows() {
+    std::vector<std::string> out;
+    auto ds = TLibFunctionsDatabase::newConnection()->GetDataSet(
+        "SELECT REMESSA_ORIGEM_SIGLA, REFERENCIA, ENTIDADE_ID, TBL_CONTRATO_ID, TBL_CONTRATO_CARGO_ID, "
+        "TBL_FLPAGTO_ID, FOLHA_SEQUENCIA, FOLHA_TIPO, FOLHA_NUMERO, STATUS, EZAVODO_REMESSA_ID FROM "
+        "EZAVODO_REMESSA_CTR ORDER BY ID",
+        true);
+    auto& d = ds->DataSet();
+    for (d.First(); !d.Eof(); d.Next()) {
+        std::string row = d.FieldByName("REMESSA_ORIGEM_SIGLA").AsString() + "|" +
+                          d.FieldByName("REFERENCIA").AsString() + "|" + d.FieldByName("ENTIDADE_ID").AsString();
+        for (const char* c : {"TBL_CONTRATO_ID", "TBL_CONTRATO_CARGO_ID", "TBL_FLPAGTO_ID", "FOLHA_SEQUENCIA",
+                              "FOLHA_TIPO", "FOLHA_NUMERO"})
+            if (!d.FieldByName(c).IsNull()) row += std::string("|") + c + "=" + d.FieldByName(c).AsString();
+        if (d.FieldByName("STATUS").AsInteger() != 1 || d.FieldByName("EZAVODO_REMESSA_ID").IsNull()) row += "|bad";
+        out.push_back(row);
+    }
+    return out;
+}
+
+// An INSERT of a sample row from (column, SQL literal) pairs.
+std::string Insert(const std::string& table, const std::vector<std::pair<std::string, std::string>>& values) {
+    std::string columns, literals;
+    for (auto& [c, v] : values) {
+        columns += (columns.empty() ? "" : ", ") + c;
+        literals += (literals.empty() ? "" : ", ") + v;
+    }
+    return "INSERT INTO " + table + " (" + columns + ") VALUES (" + literals + ")";
+}
+
+// The hub notices delivered so far of the user's progress (body "data"), in the order the hub got them.
+std::vector<json> HubNotices(size_t expected) {
+    auto posts = LogService().WaitFor(expected, [](const TRecordedRequest& r) {
+        if (r.path != "/") return false;
+        json body = json::parse(r.body, nullptr, false);
+        return body.is_object() && body["data"].is_object() && body["data"].contains("message") &&
+               body["data"]["message"].is_object() && body["data"]["message"].contains("data");
+    });
+    std::vector<json> out;
+    for (auto& p : posts) out.push_back(json::parse(p.body)["data"]);
+    return out;
+}
+
+// The progress texts a family's log lines reported, in the order of the lines' numbers.
+std::vector<json> ReportedProgress(const std::string& AClassName) {
+    std::map<int, json> byNumber;
+    for (auto& line : LogLinesWith("[" + AClassName + ".ThreadExecuteSend]")) {
+        const size_t open = line.find('['), close = line.find(']');
+        const size_t brace = line.find('{');
+        if (open == std::string::npos || close == std::string::npos || brace == std::string::npos) continue;
+        json progress = json::parse(line.substr(brace), nullptr, false);
+        if (progress.is_object()) byNumber[std::stoi(line.substr(open + 1, close - open - 1))] = progress;
+    }
+    std::vector<json> out;
+    for (auto& [n, p] : byNumber) out.push_back(p);
+    return out;
+}
+
+std::string ActionAndMessage(const json& AProgress) {
+    return AProgress.value("action", "") + " " + AProgress.value("message", "") + " " +
+           (AProgress["data"].is_string() ? AProgress["data"].get<std::string>() : AProgress["data"].dump());
+}
+
+class AtosPessoalFundo : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TServerSettings::Ambiente = 0;
+        TEzavodoConfigControllerClass::ClearCache();
+        Ezv().Clear();
+        Ezv().Credentials(kCodigoAcesso, kSenha);
+        Ezv().Unit("42", "tok-prod-42");
+        Sql("DELETE FROM EZAVODO_CONFIG WHERE COD_UG = 42");
+        Sql("INSERT INTO EZAVODO_CONFIG (COD_UG, NOME, TOKEN_HOMOLOGACAO, TOKEN_PRODUCAO, AMBIENTE) VALUES "
+            "(42, 'Unidade 42', 'tok-homo-42', 'tok-prod-42', 0)");
+        Sql("DELETE FROM PYX_ENTIDADE_SEFIP");
+        Sql("INSERT INTO PYX_ENTIDADE_SEFIP (ES_CODIGO, CODIGO_UG) VALUES (1, '42')");
+        Sql("INSERT INTO PYX_ENTIDADE_SEFIP (ES_CODIGO, CODIGO_UG) VALUES (2, '43')");
+        for (const char* t : {"EZAVODO_REMESSA", "EZAVODO_REMESSA_CTR", "EZAVODO_REMESSA_LOG",
+                              "EZAVODO_DTO_ING_CON_AMOSTRA", "EZAVODO_DTO_ING_EST_AMOSTRA",
+                              "EZAVODO_DTO_FPG_SER_ENV_AMOSTRA", "EZAVODO_DTO_FPG_SER_AMOSTRA",
+                              "EZAVODO_DTO_LAN_SER_AMOSTRA"})
+            Sql(std::string("DELETE FROM ") + t);
+        // The previous run's last hub messages are delivered before the record of deliveries is cleared.
+        ASSERT_TRUE(horse::TWorkerPools::Pool("socketSendMessage").WaitIdleFor(std::chrono::seconds(30)));
+        LogService().ClearRequests();
+    }
+    void TearDown() override { ASSERT_TRUE(TAtosPessoalController::WaitIdle(30000)); }
+
+    // The eZavodo calls but the logins.
+    static std::vector<TEzavodoCall> Sent() {
+        std::vector<TEzavodoCall> out;
+        for (auto& c : Ezv().Calls())
+            if (c.path != "/autenticacao/login") out.push_back(c);
+        return out;
+    }
+    // A GET of a background route: answered at once with its text; then waits for the run to end.
+    static void Start(const std::string& APath, const std::string& AStarted) {
+        auto res = ApiClient()->Get(APath);
+        ASSERT_TRUE(res) << APath;
+        ASSERT_EQ(res->status, 200) << APath << " " << res->body;
+        EXPECT_EQ(Body(res).dump(), json({{"status", true}, {"data", AStarted}}).dump()) << APath;
+        ASSERT_TRUE(TAtosPessoalController::WaitIdle(30000)) << APath;
+    }
+};
+
+// ---- admissions -------------------------------------------------------------------------------------
+
+using TColumns = std::vector<std::pair<std::string, std::string>>;
+
+struct TAdmissionFamily {
+    const char* Resource;
+    const char* Table;
+    const char* Path;
+    const char* ClassName;
+    const char* Started;
+    const char* First;
+    const char* Last;
+    TColumns Full;           // every payload column set
+    std::string FullJson;    // its payload, as the Part's field table orders and types it
+    TColumns Sparse;         // the registration number, one integer 0, the rest NULL
+    std::string SparseJson;
+};
+
+const std::vector<TAdmissionFamily>& AdmissionFamilies() {
+    static const std::vector<TAdmissionFamily> families = {
+        {"ingressocontrato", "EZAVODO_DTO_ING_CON_AMOSTRA", "/atosdepessoal/ingressocontrato/enviar",
+         "TIngressoContratoDTO_Controller", "INGRESSO CONTRATO: Processo iniciado.",
+         "Inicio do envio dos ingressos contratuais.", "Termino do envio dos ingressos contratuais.",
+         {{"CODIGOCARGOEMPREGOFUNCAO", "101"}, {"CODIGOESFERACARGOACUMULADO", "2"}, {"DATAATO", "'2025-01-05'"},
+          {"DATADECISAOJUDICIAL", "'2025-01-02'"}, {"DATADECLARACAOBENS", "'2025-01-03'"},
+          {"DATAFIMCONTRATO", "'2025-12-31'"}, {"DATAINICIOVIGENCIAATO", "'2025-01-06'"},
+          {"DATAINICIOVIGENCIACARGOEMPREGO", "'2025-01-07'"}, {"DATALAUDOSAUDE", "'2025-01-04'"},
+          {"DATAPUBLICACAOATO", "'2025-01-08'"}, {"DESCRICAOFUNDAMENTOLEGAL", "'Lei 1/2025'"},
+          {"DESCRICAOHABILITACAO", "'Licenciatura'"}, {"DESCRICAOLOTACAO", "'Escola A/B'"}, {"ESCOLARIDADE", "7"},
+          {"INDICATIVOACUMULACAOCARGO", "'N'"}, {"INDICATIVOAPTIDAO", "'S'"},
+          {"INDICATIVOPENALIDADEDISCIPLINAR", "'N'"}, {"INDICATIVOQUITACAOELEITORAL", "'S'"},
+          {"NOMECARGOACUMULADO", "'Nenhum'"}, {"NUMEROATO", "'10/2025'"}, {"NUMEROCARTEIRATRABALHO", "'1234567'"},
+          {"NUMERODECISAOJUDICIAL", "'0001'"}, {"NUMEROEDITAL", "'01/2024'"},
+          {"NUMEROINSCRICAOAPROVADO", "'-987654321'"}, {"NUMEROMATRICULA", "'000777'"},
+          {"QUANTIDADECARGAHORARIA", "'40'"}, {"SERIECARTEIRATRABALHO", "'0012'"}, {"TIPOATO", "1"},
+          {"TIPOCARGAHORARIA", "2"}, {"TIPOQUADRO", "3"}, {"VALORVENCIMENTO", "'3500,00'"}},
+         R"({"codigoCargoEmpregoFuncao":101,"codigoEsferaCargoAcumulado":2,"dataAto":"2025-01-05",)"
+         R"("dataDecisaoJudicial":"2025-01-02","dataDeclaracaoBens":"2025-01-03","dataFimContrato":"2025-12-31",)"
+         R"("dataInicioVigenciaAto":"2025-01-06","dataInicioVigenciaCargoEmprego":"2025-01-07",)"
+         R"("dataLaudoSaude":"2025-01-04","dataPublicacaoAto":"2025-01-08","descricaoFundamentoLegal":"Lei 1/2025",)"
+         R"("descricaoHabilitacao":"Licenciatura","descricaoLotacao":"Escola A/B","escolaridade":7,)"
+         R"("indicativoAcumulacaoCargo":"N","indicativoAptidao":"S",)"
+         R"("indicativoPenalidadeDisciplinaresExercicioFuncaoPublica":"N","indicativoQuitacaoEleitoral":"S",)"
+         R"("nomeCargoAcumulado":"Nenhum","numeroAto":"10/2025","numeroCarteiraTrabalho":"1234567",)"
+         R"("numeroDecisaoJudicial":"0001","numeroEdital":"01/2024","numeroInscricaoAprovado":"-987654321",)"
+         R"("numeroMatricula":"000777","quantidadeCargaHoraria":"40","serieCarteiraTrabalho":"0012","tipoAto":1,)"
+         R"("tipoCargaHoraria":2,"tipoQuadro":3,"valorVencimento":"3500,00"})",
+         {{"NUMEROMATRICULA", "'000888'"}, {"TIPOATO", "0"}},
+         R"({"codigoCargoEmpregoFuncao":null,"codigoEsferaCargoAcumulado":null,"escolaridade":null,)"
+         R"("numeroMatricula":"000888","tipoAto":0,"tipoCargaHoraria":null,"tipoQuadro":null})"},
+        {"ingressoestatutario", "EZAVODO_DTO_ING_EST_AMOSTRA", "/atosdepessoal/ingressoEstatutario/enviar",
+         "TIngressoEstatutarioDTO_Controller", "INGRESSO ESTATUTÁRIO: Processo iniciado.",
+         "Inicio do envio dos ingressos estatutário.", "Termino do envio dos ingressos estatutário.",
+         {{"CODIGOCARGO", "202"}, {"CODIGOESFERACARGOACUMULADO", "1"}, {"DATAATO", "'2025-01-05'"},
+          {"DATADECISAOJUDICIAL", "'2025-01-02'"}, {"DATADECLARACAOBENS", "'2025-01-03'"},
+          {"DATAEFETIVOEXERCICIO", "'2025-01-10'"}, {"DATAINICIOVIGENCIA", "'2025-01-06'"},
+          {"DATAINICIOVIGENCIACARGO", "'2025-01-07'"}, {"DATALAUDOSAUDE", "'2025-01-04'"},
+          {"DATAPOSSE", "'2025-01-09'"}, {"DATAPUBLICACAO", "'2025-01-08'"},
+          {"DESCRICAOHABILITACAO", "'Bacharelado'"}, {"DESCRICAOLOTACAO", "'Secretaria/Obras'"},
+          {"INDICATIVOACUMULACAOCARGO", "'N'"}, {"INDICATIVOAPTIDAO", "'S'"},
+          {"INDICATIVOPENALIDADEDISCIPLINAR", "'N'"}, {"INDICATIVOQUITACAOELEITORAL", "'S'"},
+          {"NOMECARGOACUMULADO", "'Nenhum'"}, {"NUMERO", "'22/2025'"}, {"NUMERODECISAOJUDICIAL", "'0002'"},
+          {"NUMEROEDITAL", "'02/2024'"}, {"NUMEROINSCRICAOAPROVADO", "5501"}, {"NUMEROMATRICULA", "'000999'"},
+          {"QTDCARGAHORARIA", "'30'"}, {"TIPOATO", "4"}, {"TIPOCARGAHORARIA", "1"}, {"TIPOESCOLARIDADE", "8"},
+          {"TIPOQUADRO", "2"}},
+         R"({"codigoCargo":202,"codigoEsferaCargoAcumulado":1,"dataAto":"2025-01-05",)"
+         R"("dataDecisaoJudicial":"2025-01-02","dataDeclaracaoBens":"2025-01-03","dataEfetivoExercicio":"2025-01-10",)"
+         R"("dataInicioVigencia":"2025-01-06","dataInicioVigenciaCargo":"2025-01-07","dataLaudoSaude":"2025-01-04",)"
+         R"("dataPosse":"2025-01-09","dataPublicacao":"2025-01-08","descricaoHabilitacao":"Bacharelado",)"
+         R"("descricaoLotacao":"Secretaria/Obras","indicativoAcumulacaoCargo":"N","indicativoAptidao":"S",)"
+         R"("indicativoPenalidadeDisciplinar":"N","indicativoQuitacaoEleitoral":"S","nomeCargoAcumulado":"Nenhum",)"
+         R"("numero":"22/2025","numeroDecisaoJudicial":"0002","numeroEdital":"02/2024","numeroInscricaoAprovado":5501,)"
+         R"("numeroMatricula":"000999","qtdCargaHoraria":"30","tipoAto":4,"tipoCargaHoraria":1,"tipoEscolaridade":8,)"
+         R"("tipoQuadro":2})",
+         {{"NUMEROMATRICULA", "'000888'"}, {"TIPOATO", "0"}},
+         R"({"codigoCargo":null,"codigoEsferaCargoAcumulado":null,"numeroInscricaoAprovado":null,)"
+         R"("numeroMatricula":"000888","tipoAto":0,"tipoCargaHoraria":null,"tipoEscolaridade":null,"tipoQuadro":null})"},
+    };
+    return families;
+}
+
+// Rows of a family: ID 1 full (contract 10, position 100), ID 2 sparse (contract 5, no position), ID 3 after
+// the window of 15/01/2025, ID 4 of another unit.
+void AdmissionRows(const TAdmissionFamily& f) {
+    auto row = [&](int id, const char* unit, const char* ref, const char* contract, const char* position,
+                   const TColumns& payload) {
+        TColumns values = {{"CODIGO_UG", unit},          {"REMESSA_ORIGEM_SIGLA", "'ING'"},
+                           {"ID", std::to_string(id)},   {"REFERENCIA", ref},
+                           {"ENTIDADE_ID", "1"},         {"TBL_CONTRATO_ID", contract},
+                           {"TBL_CONTRATO_CARGO_ID", position}};
+        values.insert(values.end(), payload.begin(), payload.end());
+        Sql(Insert(f.Table, values));
+    };
+    row(1, "'42'", "'2025-01-15'", "10", "100", f.Full);
+    row(2, "'42'", "'2025-01-01'", "5", "NULL", f.Sparse);
+    row(3, "'42'", "'2025-01-16'", "20", "200", f.Full);
+    row(4, "'43'", "'2025-01-10'", "30", "300", f.Full);
+}
+
+TEST_F(AtosPessoalFundo, AdmissionsPostEachAdmissionInTheBackgroundWithItsPayloadAndControlRow) {
+    for (const auto& f : AdmissionFamilies()) {
+        for (const std::string version : {"v2", "v3"}) {
+            SetUp();
+            AdmissionRows(f);
+            Start(Route(version, f.Resource, "?ref=20250115"), f.Started);
+            auto sent = Sent();
+            ASSERT_EQ(sent.size(), 2u) << f.Resource << " " << version;
+            const std::string path = (version == "v3" ? "/v2" : "") + std::string(f.Path);
+            for (auto& s : sent) {
+                EXPECT_EQ(s.method, "POST");
+                EXPECT_EQ(s.path, path);
+            }
+            // In the order of the contracts; the payload of both versions is the same.
+            EXPECT_EQ(sent[0].body, f.SparseJson) << f.Resource << " " << version;
+            EXPECT_EQ(sent[1].body, f.FullJson) << f.Resource << " " << version;
+            // Only the admission with both ids has its control row.
+            EXPECT_EQ(ControlRows(), std::vector<std::string>{"ING|31/01/2025|1|TBL_CONTRATO_ID=10|TBL_CONTRATO_CARGO_ID=100"})
+                << f.Resource;
+            // The progress: the family's first and last points around the run's, all kept by the hub.
+            const std::vector<std::string> expected = {
+                std::string("start ") + f.First + " ",
+                "group_start Inicio de processo de envio. ",
+                "group_start Buscando informações. ",
+                "list Total de registros para processar: 2 ",
+                "send Enviando dados ao TCE. ",
+                std::string("end ") + f.Last + " "};
+            std::vector<std::string> reported;
+            for (auto& p : ReportedProgress(f.ClassName)) reported.push_back(ActionAndMessage(p));
+            EXPECT_EQ(reported, expected) << f.Resource;
+            auto notices = HubNotices(expected.size());
+            ASSERT_EQ(notices.size(), expected.size()) << f.Resource;
+            std::vector<std::string> delivered;
+            for (auto& n : notices) {
+                EXPECT_EQ(n["armazena"], true) << n.dump();
+                delivered.push_back(ActionAndMessage(n["message"]["data"]));
+            }
+            auto sorted = expected;
+            std::sort(sorted.begin(), sorted.end());
+            std::sort(delivered.begin(), delivered.end());
+            EXPECT_EQ(delivered, sorted) << f.Resource;
+        }
+    }
+}
+
+TEST_F(AtosPessoalFundo, AdmissionsPassTheRequestIdAsTheFourthArgument) {
+    for (const auto& f : AdmissionFamilies()) {
+        SetUp();
+        AdmissionRows(f);
+        Start(Route("v2", f.Resource, "?ref=20250115&id=1"), f.Started);
+        auto sent = Sent();
+        ASSERT_EQ(sent.size(), 1u) << f.Resource;
+        EXPECT_EQ(sent[0].body, f.FullJson) << f.Resource;
+    }
+}
+
+TEST_F(AtosPessoalFundo, AdmissionRefusalsReachOnlyTheHubAndNothingIsPosted) {
+    struct Case {
+        const char* name;
+        std::string query;
+        std::string unit;
+        std::string reason;
+    } cases[] = {
+        {"reference on the last day of 2024", "?ref=20241231", "42", "Data de referência deve ser após 31/12/2024"},
+        {"reference in 2023", "?ref=20230615", "42", "Data de referência deve ser após 31/12/2024"},
+        {"no reference", "", "42", "Parâmetros inválidos"},
+        {"seven digits", "?ref=2025011", "42", "Parâmetros inválidos"},
+        {"id not a number", "?ref=20250115&id=7a", "42", "Parâmetros inválidos"},
+        {"an empty window", "?ref=20250301", "42", "Nenhum registro encontrado."},
+        {"a unit of another entity", "?ref=20250115", "43", "Unidade gestora não pertence à entidade do usuário."},
+    };
+    for (const auto& f : AdmissionFamilies()) {
+        for (auto& c : cases) {
+            SetUp();
+            AdmissionRows(f);
+            Start(Route("v2", f.Resource, c.query, c.unit), f.Started);
+            EXPECT_TRUE(Sent().empty()) << f.Resource << " " << c.name;
+            EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA_CTR"), 0) << c.name;
+            std::vector<std::string> reported;
+            for (auto& p : ReportedProgress(f.ClassName)) reported.push_back(ActionAndMessage(p));
+            const std::vector<std::string> expected = {
+                std::string("start ") + f.First + " ", "group_start Inicio de processo de envio. ",
+                "group_start Buscando informações. ", std::string("list_error ") + kFail + " " + c.reason,
+                std::string("end ") + f.Last + " "};
+            EXPECT_EQ(reported, expected) << f.Resource << " " << c.name;
+        }
+    }
+}
+
+TEST_F(AtosPessoalFundo, BackgroundRoutesAreInTheApiDocument) {
+    httplib::Client anonymous("127.0.0.1", horse::THorse::Port());
+    auto res = anonymous.Get("/swagger/doc/json");
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 200);
+    json doc = json::parse(res->body);
+    for (const char* resource : {"ingressocontrato", "ingressoestatutario"})
+        for (const char* version : {"v2", "v3"}) {
+            bool found = false;
+            for (auto& [path, item] : doc["paths"].items())
+                found = found || (path.find(std::string("/") + version + "/") != std::string::npos &&
+                                  path.find(std::string("/atospessoal/") + resource + "/enviar/") != std::string::npos &&
+                                  item.contains("get"));
+            EXPECT_TRUE(found) << resource << " " << version;
+        }
+}
+
+}  // namespace
