@@ -7,7 +7,10 @@
 #include "Zedirivez/lib/ServerConfig.h"
 #include "platform/web/Horse.h"
 #include "platform/web/WorkerPool.h"
+#include "src/v2/eZavodo/AtosPessoal/Controller/FolhaPagamentoServidorEnviarDTOClass.h"
 #include "src/v2/eZavodo/AtosPessoal/ControllerClass.h"
+#include "src/v2/eZavodo/AtosPessoal/DAO/FolhaPagamentoServidorDTOClass.h"
+#include "src/v2/eZavodo/AtosPessoal/Model/FolhaPagamentoServidorDTOClass.h"
 #include "src/v2/eZavodo/AtosPessoal/FamilyClass.h"
 #include "src/v2/eZavodo/AtosPessoal/LibraryMapClass.h"
 #include "tests/fakes/FakeEzavodo.h"
@@ -52,12 +55,12 @@ int Count(const std::string& sql) {
 }
 
 // The control rows, one text per row: "sigla|ref|entity|the ids that are set", in id order.
-std::vector<std::string> ControlRows() {
+std::vector<std::string> ControlRows(const std::string& AWhere = "") {
     std::vector<std::string> out;
     auto ds = TLibFunctionsDatabase::newConnection()->GetDataSet(
         "SELECT REMESSA_ORIGEM_SIGLA, REFERENCIA, ENTIDADE_ID, TBL_CONTRATO_ID, TBL_CONTRATO_CARGO_ID, "
         "TBL_FLPAGTO_ID, FOLHA_SEQUENCIA, FOLHA_TIPO, FOLHA_NUMERO, STATUS, EZAVODO_REMESSA_ID FROM "
-        "EZAVODO_REMESSA_CTR ORDER BY ID",
+        "EZAVODO_REMESSA_CTR " + AWhere + " ORDER BY ID",
         true);
     auto& d = ds->DataSet();
     for (d.First(); !d.Eof(); d.Next()) {
@@ -360,6 +363,238 @@ TEST_F(AtosPessoalFundo, BackgroundRoutesAreInTheApiDocument) {
                                   item.contains("get"));
             EXPECT_TRUE(found) << resource << " " << version;
         }
+}
+
+// ---- monthly payroll --------------------------------------------------------------------------------
+
+const char* const kFolhaClass = "TFolhaPagamentoServidorEnviarDTO_Controller";
+const char* const kFolhaStarted = "FOLHA DE PAGAMENTO: Processo iniciado.";
+const char* const kFolhaFirst = "Inicio do envio de todas as folhas de pagamentos.";
+const char* const kFolhaLast = "Termino do envio de todas as folhas de pagamentos.";
+
+void Envelope(int id, const char* ref, int type, int number, const char* unit = "'42'") {
+    Sql(Insert("EZAVODO_DTO_FPG_SER_ENV_AMOSTRA",
+               {{"CODIGO_UG", unit}, {"REMESSA_ORIGEM_SIGLA", "'FPG.SER.ENV'"}, {"ID", std::to_string(id)},
+                {"REFERENCIA", ref}, {"ENTIDADE_ID", "1"}, {"FOLHA_TIPO", std::to_string(type)},
+                {"FOLHA_NUMERO", std::to_string(number)}}));
+}
+void Record(int type, int number, int contract, int flpagto, const TColumns& payload, const char* ref = "'2025-01-31'") {
+    TColumns values = {{"CODIGO_UG", "'42'"},           {"REMESSA_ORIGEM_SIGLA", "'FPG.SER'"},
+                       {"ID", std::to_string(flpagto)}, {"REFERENCIA", ref},
+                       {"ENTIDADE_ID", "1"},            {"FOLHA_TIPO", std::to_string(type)},
+                       {"FOLHA_NUMERO", std::to_string(number)}, {"TBL_CONTRATO_ID", std::to_string(contract)},
+                       {"TBL_FLPAGTO_ID", std::to_string(flpagto)}};
+    values.insert(values.end(), payload.begin(), payload.end());
+    Sql(Insert("EZAVODO_DTO_FPG_SER_AMOSTRA", values));
+}
+void Entry(int flpagto, const char* code, const char* mark, const char* value) {
+    Sql(Insert("EZAVODO_DTO_LAN_SER_AMOSTRA",
+               {{"CODIGO_UG", "'42'"}, {"REMESSA_ORIGEM_SIGLA", "'LAN.SER'"}, {"ID", "1"}, {"REFERENCIA", "'2025-01-31'"},
+                {"ENTIDADE_ID", "1"}, {"TBL_FLPAGTO_ID", std::to_string(flpagto)}, {"CODIGOCOMPONENTE", code},
+                {"INDICATIVOPROVENTODESCONTO", mark}, {"VALORCOMPONENTE", value}}));
+}
+
+// "key action message|data|status" of a grouped progress point; the plain first and last ones without key.
+std::string Grouped(const json& AProgress) {
+    if (AProgress.contains("action")) return ActionAndMessage(AProgress);
+    const auto& [key, p] = *AProgress.items().begin();
+    return key + " " + ActionAndMessage(p) + (p.value("status", false) ? " ok" : " erro");
+}
+
+// The progress of a month whose only payroll is the normal one (types 4, 14 and 24 list no number).
+std::vector<std::string> NormalOnlyProgress(const std::vector<std::string>& ANormal) {
+    std::vector<std::string> out = {std::string("start ") + kFolhaFirst + " "};
+    for (const auto& t : TFolhaPagamentoServidorEnviarDTO_Controller::Tipos()) {
+        const std::string k = std::string(t.Key) + " ", title = std::string(t.Title) + ": ";
+        if (t.Tipo == 1) {
+            for (const auto& m : ANormal) out.push_back(k + m);
+        } else if (!t.PorNumero) {
+            out.push_back(k + "group_start " + title + "Inicio de processo de envio.  ok");
+            out.push_back(k + "group_start " + title + "Buscando informações.  ok");
+            out.push_back(k + "list_error " + title + kFail + " Nenhum registro encontrado. erro");
+        }
+    }
+    out.push_back(std::string("end ") + kFolhaLast + " ");
+    return out;
+}
+
+TEST(AtosPessoalFolha, RecordTotalsCountEveryEntryAndSumOnlyReadableAmounts) {
+    TFolhaPagamentoServidorDTO_Model record;
+    for (auto [mark, value] : std::vector<std::pair<const char*, const char*>>{
+             {"P", "1000.00"}, {"P", "250,5"}, {"D", "1.100,10"}, {"d", "5"}, {"X", "7"}, {"P", "-987654321"},
+             {"P", "abc"}, {"D", "1,234.56"}}) {
+        auto entry = std::make_unique<TLancamentoServidorDTO_Model>();
+        entry->FindicativoProventoDesconto = mark;
+        entry->FvalorComponente = value;
+        record.FLancamentoServidorDTO_Array.push_back(std::move(entry));
+    }
+    TFolhaPagamentoServidorDTO_DAO::Totalizar(record);
+    EXPECT_EQ(record.FqtdeRegistrosEnviados, 8);
+    EXPECT_EQ(record.FqtdeRegistrosProventos, 4);
+    EXPECT_EQ(record.FqtdeRegistrosDescontos, 2);
+    EXPECT_EQ(TAtosPessoalAmounts::Format(record.FtotalProventos), "1250.50");
+    EXPECT_EQ(TAtosPessoalAmounts::Format(record.FtotalDescontos), "2334.66");
+    // The counts and sums are never sent.
+    EXPECT_EQ(record.PayloadJson().dump().find("qtde"), std::string::npos) << record.PayloadJson().dump();
+    EXPECT_EQ(record.PayloadJson().dump().find("total"), std::string::npos) << record.PayloadJson().dump();
+}
+
+TEST_F(AtosPessoalFundo, PayrollMonthGoesOutAsOnePackageWithItsSequenceSumsAndControlRows) {
+    for (const std::string version : {"v2", "v3"}) {
+        SetUp();
+        // Earlier packages of the unit in January (one cancelled), and others that do not count.
+        for (auto [seq, status, ref, entity] : std::vector<std::tuple<int, int, const char*, int>>{
+                 {1, 1, "'2025-01-31'", 1}, {3, 3, "'2025-01-31'", 1}, {2, 1, "'2025-01-31'", 1},
+                 {9, 1, "'2025-02-28'", 1}, {8, 1, "'2025-01-31'", 2}})
+            Sql("INSERT INTO EZAVODO_REMESSA_CTR (REMESSA_ORIGEM_SIGLA, FOLHA_SEQUENCIA, STATUS, REFERENCIA, ENTIDADE_ID) "
+                "VALUES ('FPG.SER.ENV', " + std::to_string(seq) + ", " + std::to_string(status) + ", " + ref + ", " +
+                std::to_string(entity) + ")");
+        Sql("INSERT INTO EZAVODO_REMESSA_CTR (REMESSA_ORIGEM_SIGLA, FOLHA_SEQUENCIA, STATUS, REFERENCIA, ENTIDADE_ID) "
+            "VALUES ('OUTRA', 20, 1, '2025-01-31', 1)");
+        Envelope(1, "'2025-01-31'", 1, 1);
+        Envelope(2, "'2025-01-31'", 1, 3);  // no records: not posted
+        Envelope(3, "'2025-01-31'", 1, 1, "'43'");
+        Record(1, 1, 2, 9001,
+               {{"CODIGOAGENCIA", "'1234'"}, {"CODIGOBANCO", "'001'"}, {"CODIGOCONTA", "'55501-2'"},
+                {"CODIGOUNIDADEORCAMENTARIA", "'02/001'"}, {"INDICATIVOCONTABANCARIA", "'S'"},
+                {"NUMEROCPF", "'11111111111'"}, {"NUMEROMATRICULA", "'000101'"}});
+        Record(1, 1, 1, 9002, {{"NUMEROMATRICULA", "'000102'"}});
+        Record(1, 1, 3, 9003, {{"NUMEROMATRICULA", "'000103'"}}, "'2025-02-28'");
+        Entry(9001, "'500'", "'D'", "'1.100,10'");
+        Entry(9001, "'001'", "'P'", "'1000.00'");
+        Entry(9001, "'002'", "'P'", "'250,5'");
+        Start(Route(version, "folhapagamento", "?ref=20250115"), kFolhaStarted);
+        auto sent = Sent();
+        ASSERT_EQ(sent.size(), 3u) << version;
+        EXPECT_EQ(sent[0].method, "GET");
+        EXPECT_EQ(sent[0].path, "/atosdepessoal/folhapagamento/iniciarEnvio");
+        EXPECT_EQ(sent[0].Query("anoMes"), "202501");
+        EXPECT_EQ(sent[0].Query("seqFolhaPagamento"), "4");
+        EXPECT_EQ(sent[0].Query("tipoFolha"), "1");
+        EXPECT_EQ(sent[0].query.count("anoMesCompetenciaFolhaSuplementar"), 0u);
+        const std::string key = sent[1].Query("chavePacote");
+        EXPECT_EQ(key.rfind("PCT-", 0), 0u);
+        EXPECT_EQ(sent[1].path, (version == "v3" ? "/v2" : "") + std::string("/atosdepessoal/folhapagamento/enviarParcial"));
+        EXPECT_EQ(sent[1].body,
+                  R"([{"numeroMatricula":"000102"},{"codigoAgencia":"1234","codigoBanco":"001","codigoConta":"55501-2",)"
+                  R"("codigoUnidadeOrcamentaria":"02/001","indicativoContaBancaria":"S","numeroCPF":"11111111111",)"
+                  R"("numeroMatricula":"000101","lancamentos":[{"codigoComponente":"001","indicativoProventoDesconto":"P",)"
+                  R"("valorComponente":"1000.00"},{"codigoComponente":"002","indicativoProventoDesconto":"P",)"
+                  R"("valorComponente":"250,5"},{"codigoComponente":"500","indicativoProventoDesconto":"D",)"
+                  R"("valorComponente":"1.100,10"}]}])");
+        EXPECT_EQ(sent[2].path, "/atosdepessoal/folhapagamento/finalizarEnvio/");
+        EXPECT_EQ(sent[2].body, R"({"chavePacote":")" + key +
+                                    R"(","quantidadeRegistrosDescontos":1,"quantidadeRegistrosEnviados":3,)"
+                                    R"("quantidadeRegistrosProventos":2,"somatorioDescontos":"1100.10",)"
+                                    R"("somatorioProventos":"1250.50"})");
+        // The envelope, each record and the first entry of each record that has entries.
+        EXPECT_EQ(ControlRows("WHERE EZAVODO_REMESSA_ID IS NOT NULL"),
+                  (std::vector<std::string>{"FPG.SER.ENV|31/01/2025|1|FOLHA_SEQUENCIA=4|FOLHA_TIPO=1|FOLHA_NUMERO=1",
+                                            "FPG.SER|31/01/2025|1|TBL_FLPAGTO_ID=9002",
+                                            "FPG.SER|31/01/2025|1|TBL_FLPAGTO_ID=9001",
+                                            "LAN.SER|31/01/2025|1|TBL_FLPAGTO_ID=9001"}))
+            << version;
+        const std::string t = "Folha Normal: ";
+        const auto expected = NormalOnlyProgress({
+            "group_start " + t + "Inicio de processo de envio.  ok",
+            "group_start " + t + "Buscando informações.  ok",
+            "list " + t + "Total de registros para processar: 2  ok",
+            "send " + t + "Solicitando ao TCE chave para envio.  ok",
+            "send " + t + "Enviando dados ao TCE.  ok",
+            "group_end " + t + "Término de processo de envio.  ok",
+        });
+        std::vector<std::string> reported;
+        for (auto& p : ReportedProgress(kFolhaClass)) reported.push_back(Grouped(p));
+        EXPECT_EQ(reported, expected) << version;
+        auto notices = HubNotices(expected.size());
+        ASSERT_EQ(notices.size(), expected.size());
+        std::vector<std::string> delivered;
+        for (auto& n : notices) {
+            EXPECT_EQ(n["armazena"], true);
+            delivered.push_back(Grouped(n["message"]["data"]));
+        }
+        auto sorted = expected;
+        std::sort(sorted.begin(), sorted.end());
+        std::sort(delivered.begin(), delivered.end());
+        EXPECT_EQ(delivered, sorted);
+    }
+}
+
+TEST_F(AtosPessoalFundo, SupplementaryPayrollsRunOncePerNumberEachWithTheNextSequence) {
+    for (const std::string version : {"v2", "v3"}) {
+        SetUp();
+        Envelope(1, "'2025-01-31'", 4, 1);
+        Envelope(2, "'2025-01-31'", 4, 2);
+        Envelope(3, "'2025-01-31'", 4, 2);  // listed twice: one run
+        Record(4, 1, 1, 9101, {{"NUMEROMATRICULA", "'000201'"}});
+        Record(4, 2, 1, 9102, {{"NUMEROMATRICULA", "'000202'"}});
+        Start(Route(version, "folhapagamento", "?ref=20250131"), kFolhaStarted);
+        auto starts = Ezv().Calls("/atosdepessoal/folhapagamento/iniciarEnvio");
+        ASSERT_EQ(starts.size(), 2u) << version;
+        for (size_t i = 0; i < starts.size(); ++i) {
+            EXPECT_EQ(starts[i].Query("tipoFolha"), "4");
+            EXPECT_EQ(starts[i].Query("seqFolhaPagamento"), std::to_string(i + 1)) << version;
+            EXPECT_EQ(starts[i].Query("anoMesCompetenciaFolhaSuplementar"), version == "v3" ? "202501" : "") << version;
+        }
+        const std::string post = (version == "v3" ? "/v2" : "") + std::string("/atosdepessoal/folhapagamento/enviarParcial");
+        auto parts = Ezv().Calls(post);
+        ASSERT_EQ(parts.size(), 3u);  // number 1, then the two envelopes of number 2
+        EXPECT_EQ(parts[0].body, R"([{"numeroMatricula":"000201"}])");
+        EXPECT_EQ(parts[1].body, R"([{"numeroMatricula":"000202"}])");
+        EXPECT_EQ(Ezv().Calls("/atosdepessoal/folhapagamento/finalizarEnvio").size(), 2u);
+        // The second payroll's messages carry its number in the title.
+        std::vector<std::string> supplementary;
+        for (auto& p : ReportedProgress(kFolhaClass))
+            if (p.contains("fp_suplementar") && p["fp_suplementar"]["action"] == "group_start")
+                supplementary.push_back(p["fp_suplementar"]["message"]);
+        EXPECT_EQ(supplementary, (std::vector<std::string>{
+                                     "Folha Complementar: Inicio de processo de envio.",
+                                     "Folha Complementar: Buscando informações.",
+                                     "Folha Complementar.001: Inicio de processo de envio.",
+                                     "Folha Complementar.001: Buscando informações."}));
+    }
+}
+
+TEST_F(AtosPessoalFundo, PayrollRefusalsReachEveryTypeOnTheHubAndNothingIsPosted) {
+    struct Case {
+        const char* name;
+        std::string query;
+        std::string reason;
+    } cases[] = {
+        {"reference in 2024", "?ref=20241231", "Data de referência deve ser após 31/12/2024"},
+        {"no reference", "", "Parâmetros inválidos"},
+    };
+    for (auto& c : cases) {
+        SetUp();
+        Envelope(1, "'2025-01-31'", 1, 1);
+        Record(1, 1, 1, 9001, {{"NUMEROMATRICULA", "'000101'"}});
+        Start(Route("v2", "folhapagamento", c.query), kFolhaStarted);
+        EXPECT_TRUE(Sent().empty()) << c.name;
+        std::vector<std::string> expected = {std::string("start ") + kFolhaFirst + " "};
+        for (const auto& t : TFolhaPagamentoServidorEnviarDTO_Controller::Tipos()) {
+            const std::string k = std::string(t.Key) + " ", title = std::string(t.Title) + ": ";
+            if (t.PorNumero) {
+                expected.push_back(k + "send_error " + title + "Erro no fim do laço de processo de envio. " + c.reason + " erro");
+                continue;
+            }
+            expected.push_back(k + "group_start " + title + "Inicio de processo de envio.  ok");
+            expected.push_back(k + "group_start " + title + "Buscando informações.  ok");
+            expected.push_back(k + "list_error " + title + kFail + " " + c.reason + " erro");
+        }
+        expected.push_back(std::string("end ") + kFolhaLast + " ");
+        std::vector<std::string> reported;
+        for (auto& p : ReportedProgress(kFolhaClass)) reported.push_back(Grouped(p));
+        EXPECT_EQ(reported, expected) << c.name;
+    }
+}
+
+TEST_F(AtosPessoalFundo, PayrollEnvelopeWithoutAFullKeyGetsNoControlRowsAtAll) {
+    Envelope(1, "'2025-01-31'", 1, 0);
+    Record(1, 0, 1, 9001, {{"NUMEROMATRICULA", "'000101'"}});
+    Entry(9001, "'001'", "'P'", "'10'");
+    Start(Route("v2", "folhapagamento", "?ref=20250110"), kFolhaStarted);
+    EXPECT_EQ(Ezv().Calls("/atosdepessoal/folhapagamento/finalizarEnvio").size(), 1u);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA_CTR"), 0);
 }
 
 }  // namespace
