@@ -191,6 +191,8 @@ void StepSend(TRecParamsAtosPessoal& W, TRunState& S, const std::string& AClassN
         W = TAtosPessoalController::DoThreadCallback(W, TWS::twsSend, "Enviando dados ao TCE.", "");
         for (auto& record : S.List->ModelList()) {
             W.DAO.Model = record.get();
+            S.Master->FParams = W;
+            S.Master->PrepareSend();
             TEzavodoRetornoList answer = TAtosPessoalController::eZavodoSend(W, AClassName);
             int32_t id = 0;
             if (W.Constants.API_NIMBREL_EXTERNAL_END.empty() && Accepted(answer, id)) {
@@ -198,6 +200,7 @@ void StepSend(TRecParamsAtosPessoal& W, TRunState& S, const std::string& AClassN
                 S.Master->FParams = W;
                 S.Master->UpdateIDRemessa();
             }
+            S.Master->AfterSend();
             W.Result = Success(W.Request, answer);
         }
     } catch (const std::exception& e) {
