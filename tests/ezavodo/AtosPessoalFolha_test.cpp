@@ -10,6 +10,8 @@
 #include "src/v2/eZavodo/AtosPessoal/Controller/FolhaPagamentoServidorEnviarDTOClass.h"
 #include "src/v2/eZavodo/AtosPessoal/ControllerClass.h"
 #include "src/v2/eZavodo/AtosPessoal/DAO/FolhaPagamentoServidorDTOClass.h"
+#include "src/v2/eZavodo/AtosPessoal/DAO/FolhaPagamentoServidorEnviarDTOClass.h"
+#include "src/v2/eZavodo/AtosPessoal/Model/FolhaPagamentoServidorEnviarDTOClass.h"
 #include "src/v2/eZavodo/AtosPessoal/Model/FolhaPagamentoServidorDTOClass.h"
 #include "src/v2/eZavodo/AtosPessoal/FamilyClass.h"
 #include "src/v2/eZavodo/AtosPessoal/LibraryMapClass.h"
@@ -595,6 +597,47 @@ TEST_F(AtosPessoalFundo, PayrollEnvelopeWithoutAFullKeyGetsNoControlRowsAtAll) {
     Start(Route("v2", "folhapagamento", "?ref=20250110"), kFolhaStarted);
     EXPECT_EQ(Ezv().Calls("/atosdepessoal/folhapagamento/finalizarEnvio").size(), 1u);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA_CTR"), 0);
+}
+
+TEST_F(AtosPessoalFundo, PayrollRunHoldsOneEnvelopesRecordsAtATime) {
+    Envelope(1, "'2025-01-31'", 1, 1);
+    Envelope(2, "'2025-01-31'", 1, 2);
+    Record(1, 1, 1, 9001, {{"NUMEROMATRICULA", "'000101'"}});
+    Record(1, 2, 2, 9002, {{"NUMEROMATRICULA", "'000102'"}});
+    Record(1, 2, 3, 9003, {{"NUMEROMATRICULA", "'000103'"}});
+    Entry(9002, "'001'", "'P'", "'10,25'");
+    Entry(9002, "'002'", "'D'", "'0.25'");
+    TRequestContent request;
+    request.header.AddOrSetValue("authorization", "Bearer " + AdminToken());
+    request.params.AddOrSetValue("codigo_ug", "42");
+    request.query.AddOrSetValue("ref", "20250131");
+    TFolhaPagamentoServidorEnviarDTO_DAO dao(TFolhaPagamentoServidorEnviarDTO_Controller::Family());
+    dao.FParams.Request = TRequestRef(request);
+    dao.FParams.Connection = TLibFunctionsDatabase::newConnection();
+    dao.FParams.Arrays.ArrInteger = {1, 0};
+    auto list = dao.GetList();
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->Count(), 2);
+    EXPECT_EQ(dao.FParams.DAO.TotalRegistros, 3);
+    auto* finish = dynamic_cast<TFolhaPagamentoServidorFinalizarEnvioDTO_Model*>(dao.FParams.SetObjects.ModelEnd);
+    ASSERT_NE(finish, nullptr);
+    struct Expected {
+        size_t records;
+        size_t control;  // envelope, records, first entries
+    } expected[] = {{1, 2}, {2, 4}};
+    for (int i = 0; i < 2; ++i) {
+        auto& envelope = static_cast<TFolhaPagamentoServidorEnviarDTO_Model&>(list->Item(i));
+        EXPECT_TRUE(envelope.FFolhaPagamentoServidorDTO_Array.empty()) << "read before its post: " << i;
+        dao.FParams.DAO.Model = &envelope;
+        dao.PrepareSend();
+        EXPECT_EQ(envelope.FFolhaPagamentoServidorDTO_Array.size(), expected[i].records) << i;
+        dao.AfterSend();
+        EXPECT_TRUE(envelope.FFolhaPagamentoServidorDTO_Array.empty()) << "kept after its post: " << i;
+        EXPECT_EQ(envelope.Control.size(), expected[i].control) << i;
+    }
+    EXPECT_EQ(finish->ToJson().dump(),
+              R"({"chavePacote":"","quantidadeRegistrosDescontos":1,"quantidadeRegistrosEnviados":2,)"
+              R"("quantidadeRegistrosProventos":1,"somatorioDescontos":"0.25","somatorioProventos":"10.25"})");
 }
 
 }  // namespace

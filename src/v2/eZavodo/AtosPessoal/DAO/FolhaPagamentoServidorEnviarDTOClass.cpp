@@ -38,6 +38,23 @@ int32_t TFolhaPagamentoServidorEnviarDTO_DAO::GetUltimaFolhaSequencia(const TAto
     return d.Eof() || d.FieldByName("FOLHA_SEQUENCIA").IsNull() ? 0 : d.FieldByName("FOLHA_SEQUENCIA").AsInteger();
 }
 
+int32_t TFolhaPagamentoServidorEnviarDTO_DAO::CountRecords(const TAtosPessoalCall& ACall, const TModelBase& AEnvelope) {
+    const auto& envelope = static_cast<const TAtosPessoalModelEx&>(AEnvelope);
+    auto ds = ACall.Connection->GetDataSet(std::string("SELECT COUNT(*) AS TOTAL FROM ") +
+                                               TFolhaPagamentoServidorDTO_DAO::Query().Procedure +
+                                               "(:CODIGO_UG, :INICIO, :FIM, :A1, :A2)",
+                                           false);
+    ds->addParameter("CODIGO_UG", TValue::Text(ACall.CodigoUG));
+    ds->addParameter("INICIO", TValue::Date(ACall.Inicio));
+    ds->addParameter("FIM", TValue::Date(ACall.Fim));
+    ds->addParameter("A1", TValue::Int(envelope.FFOLHA_TIPO));
+    ds->addParameter("A2", TValue::Int(envelope.FFOLHA_NUMERO));
+    ds->open();
+    auto& d = ds->DataSet();
+    d.First();
+    return d.Eof() ? 0 : d.FieldByName("TOTAL").AsInteger();
+}
+
 std::unique_ptr<TModelListBase> TFolhaPagamentoServidorEnviarDTO_DAO::GetList() {
     try {
         const TAtosPessoalCall call = RequestCall(FParams, TAtosPessoalWindow::AfterThresholdWholeMonth);
@@ -54,38 +71,19 @@ std::unique_ptr<TModelListBase> TFolhaPagamentoServidorEnviarDTO_DAO::GetList() 
         }
         if (FParams.Process.Tag == kListRecords) return list;
 
-        auto& finish = list->Finish;
+        // An envelope without records is not posted (it would go out as {}), and does not end the type.
         int32_t records = 0;
-        std::vector<std::unique_ptr<TModelBase>> kept;
-        for (auto& item : list->ModelList()) {
-            auto& envelope = static_cast<TFolhaPagamentoServidorEnviarDTO_Model&>(*item);
-            envelope.FFolhaPagamentoServidorDTO_Array = Read(TFolhaPagamentoServidorDTO_DAO::Query(), call, &envelope);
-            envelope.FqtdeRegistrosDescontos = envelope.FqtdeRegistrosProventos = envelope.FqtdeRegistrosEnviados = 0;
-            envelope.FtotalDescontos = envelope.FtotalProventos = 0;
-            for (auto& r : envelope.FFolhaPagamentoServidorDTO_Array) {
-                auto& record = static_cast<TFolhaPagamentoServidorDTO_Model&>(*r);
-                TFolhaPagamentoServidorDTO_DAO::Totalizar(record);
-                envelope.FqtdeRegistrosEnviados += record.FqtdeRegistrosEnviados;
-                envelope.FqtdeRegistrosDescontos += record.FqtdeRegistrosDescontos;
-                envelope.FqtdeRegistrosProventos += record.FqtdeRegistrosProventos;
-                envelope.FtotalDescontos += record.FtotalDescontos;
-                envelope.FtotalProventos += record.FtotalProventos;
-            }
-            // An envelope without records is not posted (it would go out as {}), and does not end the type.
-            if (envelope.FFolhaPagamentoServidorDTO_Array.empty()) continue;
-            records += static_cast<int32_t>(envelope.FFolhaPagamentoServidorDTO_Array.size());
-            finish.FquantidadeRegistrosProventos += envelope.FqtdeRegistrosProventos;
-            finish.FquantidadeRegistrosDescontos += envelope.FqtdeRegistrosDescontos;
-            finish.FquantidadeRegistrosEnviados += envelope.FqtdeRegistrosEnviados;
-            finish.FValorTotalProventos += envelope.FtotalProventos;
-            finish.FValorTotalDescontos += envelope.FtotalDescontos;
-            kept.push_back(std::move(item));
+        auto& items = list->ModelList();
+        for (auto it = items.begin(); it != items.end();) {
+            auto& envelope = static_cast<TFolhaPagamentoServidorEnviarDTO_Model&>(**it);
+            envelope.Registros = CountRecords(call, envelope);
+            records += envelope.Registros;
+            it = envelope.Registros > 0 ? it + 1 : items.erase(it);
         }
-        list->ModelList() = std::move(kept);
-        finish.FsomatorioProventos = TAtosPessoalAmounts::Format(finish.FValorTotalProventos);
-        finish.FsomatorioDescontos = TAtosPessoalAmounts::Format(finish.FValorTotalDescontos);
+        FCall = call;
+        list->Finish.FsomatorioProventos = list->Finish.FsomatorioDescontos = TAtosPessoalAmounts::Format(0);
         FParams.DAO.TotalRegistros = records;
-        FParams.SetObjects.ModelEnd = &finish;
+        FParams.SetObjects.ModelEnd = &list->Finish;
         return list;
     } catch (const std::logic_error&) {
         throw;
@@ -94,23 +92,58 @@ std::unique_ptr<TModelListBase> TFolhaPagamentoServidorEnviarDTO_DAO::GetList() 
     }
 }
 
-void TFolhaPagamentoServidorEnviarDTO_DAO::UpdateIDRemessa() {
-    const int32_t remessa = FParams.DAO.RemessaID;
-    const auto* envelope = dynamic_cast<const TFolhaPagamentoServidorEnviarDTO_Model*>(FParams.DAO.Model);
-    if (remessa <= 0 || !envelope) return;
-    std::vector<std::unique_ptr<TEZAVODO_REMESSA_CTR_Model>> rows;
-    auto own = ControlRow(Query(), *envelope, remessa);
-    if (!own) return;
-    rows.push_back(std::move(own));
-    for (const auto& item : envelope->FFolhaPagamentoServidorDTO_Array) {
-        const auto& record = static_cast<const TFolhaPagamentoServidorDTO_Model&>(*item);
-        auto row = ControlRow(TFolhaPagamentoServidorDTO_DAO::Query(), record, remessa);
+void TFolhaPagamentoServidorEnviarDTO_DAO::PrepareSend() {
+    auto* envelope = dynamic_cast<TFolhaPagamentoServidorEnviarDTO_Model*>(FParams.DAO.Model);
+    auto* finish = dynamic_cast<TFolhaPagamentoServidorFinalizarEnvioDTO_Model*>(FParams.SetObjects.ModelEnd);
+    if (!envelope || !finish) return;
+    try {
+        envelope->FFolhaPagamentoServidorDTO_Array = Read(TFolhaPagamentoServidorDTO_DAO::Query(), FCall, envelope);
+    } catch (const std::logic_error&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw std::runtime_error(e.what());
+    }
+    envelope->FqtdeRegistrosDescontos = envelope->FqtdeRegistrosProventos = envelope->FqtdeRegistrosEnviados = 0;
+    envelope->FtotalDescontos = envelope->FtotalProventos = 0;
+    envelope->Control.clear();
+    // The control rows, the remessa id set when the package is acknowledged.
+    auto own = ControlRow(Query(), *envelope, 1);
+    if (own) envelope->Control.push_back(std::move(own));
+    for (auto& r : envelope->FFolhaPagamentoServidorDTO_Array) {
+        auto& record = static_cast<TFolhaPagamentoServidorDTO_Model&>(*r);
+        TFolhaPagamentoServidorDTO_DAO::Totalizar(record);
+        envelope->FqtdeRegistrosEnviados += record.FqtdeRegistrosEnviados;
+        envelope->FqtdeRegistrosDescontos += record.FqtdeRegistrosDescontos;
+        envelope->FqtdeRegistrosProventos += record.FqtdeRegistrosProventos;
+        envelope->FtotalDescontos += record.FtotalDescontos;
+        envelope->FtotalProventos += record.FtotalProventos;
+        if (envelope->Control.empty()) continue;
+        auto row = ControlRow(TFolhaPagamentoServidorDTO_DAO::Query(), record, 1);
         if (!row) continue;
-        rows.push_back(std::move(row));
+        envelope->Control.push_back(std::move(row));
         // One entry row per record: its first entry's.
         if (!record.FLancamentoServidorDTO_Array.empty())
-            if (auto entry = ControlRow(TLancamentoServidorDTO_DAO::Query(), *record.FLancamentoServidorDTO_Array.front(), remessa))
-                rows.push_back(std::move(entry));
+            if (auto entry = ControlRow(TLancamentoServidorDTO_DAO::Query(), *record.FLancamentoServidorDTO_Array.front(), 1))
+                envelope->Control.push_back(std::move(entry));
     }
-    SaveControlModels(FParams, rows, FFamily.ClassName);
+    finish->FquantidadeRegistrosProventos += envelope->FqtdeRegistrosProventos;
+    finish->FquantidadeRegistrosDescontos += envelope->FqtdeRegistrosDescontos;
+    finish->FquantidadeRegistrosEnviados += envelope->FqtdeRegistrosEnviados;
+    finish->FValorTotalProventos += envelope->FtotalProventos;
+    finish->FValorTotalDescontos += envelope->FtotalDescontos;
+    finish->FsomatorioProventos = TAtosPessoalAmounts::Format(finish->FValorTotalProventos);
+    finish->FsomatorioDescontos = TAtosPessoalAmounts::Format(finish->FValorTotalDescontos);
+}
+
+void TFolhaPagamentoServidorEnviarDTO_DAO::AfterSend() {
+    if (auto* envelope = dynamic_cast<TFolhaPagamentoServidorEnviarDTO_Model*>(FParams.DAO.Model))
+        envelope->FFolhaPagamentoServidorDTO_Array.clear();
+}
+
+void TFolhaPagamentoServidorEnviarDTO_DAO::UpdateIDRemessa() {
+    const int32_t remessa = FParams.DAO.RemessaID;
+    auto* envelope = dynamic_cast<TFolhaPagamentoServidorEnviarDTO_Model*>(FParams.DAO.Model);
+    if (remessa <= 0 || !envelope) return;
+    for (auto& row : envelope->Control) row->FEZAVODO_REMESSA_ID = remessa;
+    SaveControlModels(FParams, envelope->Control, FFamily.ClassName);
 }
