@@ -16,6 +16,7 @@
 #include "src/v2/eZavodo/AtosPessoal/LibraryMapClass.h"
 #include "src/v2/eZavodo/AtosPessoal/Model/DocumentoAtosPessoalDTOClass.h"
 #include "tests/ezavodo/AtosPessoalFamily.h"
+#include "tests/ezavodo/AtosPessoalSupport.h"
 #include "tests/fakes/FakeEzavodo.h"
 #include "tests/fakes/ServerFixture.h"
 
@@ -30,14 +31,9 @@ using TApLib = TAtosPessoalLib;
 
 namespace {
 
-const char* const kCodigoAcesso = "12345678901234";
-const char* const kSenha = "s3nh@#12";
-const char* const kFail = "Não foi possível enviar o evento para o sistema eZavodo.";
-
-TFakeEzavodo& Ezv() {
-    static auto* fake = new TFakeEzavodo();
-    return *fake;
-}
+const char* const kCodigoAcesso = kApCodigoAcesso;
+const char* const kSenha = kApSenha;
+const char* const kFail = kApFail;
 
 TFakeHttpPeer& Gateway() {
     static auto* peer = new TFakeHttpPeer();
@@ -61,15 +57,6 @@ std::string Route(const std::string& version, const std::string& resource, const
     return "/api/" + version + "/nimbrel/ezavodo/pyx/atospessoal/" + resource + "/" + service + "/42";
 }
 
-int Count(const std::string& sql) {
-    auto row = TLibFunctionsDatabase::newConnection()->GetValueFromSql(sql);
-    return std::stoi(row.begin()->second.AsText());
-}
-
-std::string Text(const std::string& sql) {
-    auto row = TLibFunctionsDatabase::newConnection()->GetValueFromSql(sql);
-    return row.begin()->second.IsNull() ? "<null>" : row.begin()->second.AsText();
-}
 
 void Rows(int count, int entity = 1) {
     Sql("DELETE FROM TESTE_ATO");

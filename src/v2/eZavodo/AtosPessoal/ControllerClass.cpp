@@ -223,7 +223,8 @@ void StepEnd(TRecParamsAtosPessoal& W, TRunState& S, const std::string& AClassNa
         W.Result = Success(W.Request, answer);
         int32_t id = 0;
         if (Accepted(answer, id)) {
-            // The package is closed at eZavodo: a mark that fails now is logged, and the run stands.
+            // The package is closed at eZavodo: a mark that fails now is logged and is the run's failure, and
+            // the package is not cancelled.
             try {
                 for (auto& record : S.List->ModelList()) {
                     W.DAO.Model = record.get();
@@ -232,13 +233,12 @@ void StepEnd(TRecParamsAtosPessoal& W, TRunState& S, const std::string& AClassNa
                     S.Master->UpdateIDRemessa();
                 }
             } catch (const std::exception& e) {
-                LogStep(AClassName, ".eZavodoExecute.Mark", e.what());
-                try {
-                    TRemessaLog_Controller::GetErrRemessaLog(W.Connection, -1, "", W.Constants.TXT_EVENTO, e.what(),
-                                                             W.Request);
-                } catch (const std::exception&) {
-                    // logged by the submission log itself
-                }
+                W.DAO.Model = nullptr;
+                W.Process.Error = TPE::tpeErrorException;
+                const std::string items = ErrorLog(W, e.what(), AClassName, ".eZavodoExecute.Mark");
+                W.Result = Failure(items);
+                W = TAtosPessoalController::DoThreadCallback(W, TWS::twsGroupEnd, kFail, items);
+                return;
             }
             W.DAO.Model = nullptr;
         }

@@ -1,0 +1,771 @@
+// The personnel-acts families on the running server, against the fake eZavodo and the fake hub: one test
+// shape over the grant families (payload of both versions as exact JSON built from the field tables below,
+// the procedures' bound arguments seen through the rows they return, children, counts, control rows), the
+// request and access refusals, the act documents' repository files and error items, and the three-step
+// variant on a family of the tests (envelopes of 50, finish, version keys, item control rows in one
+// transaction per envelope).
+#include "RadOzar/VarsPYXClass.h"
+#include "Zedirivez/Horse/controllers/HorseAuth.h"
+#include "Zedirivez/Horse/ezavodo/ezavodo_configControllerClass.h"
+#include "Zedirivez/connections/FunctionsDatabase.h"
+#include "Zedirivez/lib/LibFunctionsCrypt.h"
+#include "Zedirivez/lib/LibSystemSecurity.h"
+#include "Zedirivez/lib/ServerConfig.h"
+#include "Zedirivez/lib/XvServer.h"
+#include "platform/text/BrFormat.h"
+#include "platform/web/Horse.h"
+#include "platform/web/WorkerPool.h"
+#include "src/v2/eZavodo/AtosPessoal/DAO/DocumentoAtosPessoalDTOClass.h"
+#include "src/v2/eZavodo/AtosPessoal/FamilyClass.h"
+#include "src/v2/eZavodo/AtosPessoal/LibraryMapClass.h"
+#include "tests/ezavodo/AtosPessoalSupport.h"
+#include "tests/fakes/FakeEzavodo.h"
+#include "tests/fakes/ServerFixture.h"
+#include "tests/fakes/TestPlaces.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace testing_support;
+using json = nlohmann::ordered_json;
+
+namespace {
+
+const char* const kCodigoAcesso = kApCodigoAcesso;
+const char* const kSenha = kApSenha;
+const char* const kFail = kApFail;
+
+// ---- the three-step family of the tests -------------------------------------------------------------
+
+class TTesteDependenteDTO_Model : public TAtosPessoalModelEx {
+    NB_MODEL_EXTENDS(TTesteDependenteDTO_Model, TAtosPessoalModelEx, NoTable())
+    NB_FIELD_JSON(std::string, nome, NoFlags, "nome")
+    NB_FIELD_JSON(std::string, campoV1, OmitInV2, "campoV1")
+};
+class TTesteServidorDTO_Model : public TAtosPessoalModelEx {
+    NB_MODEL_EXTENDS(TTesteServidorDTO_Model, TAtosPessoalModelEx, NoTable())
+    NB_FIELD_JSON(std::string, nome, NoFlags, "nome")
+    NB_FIELD_JSON(int32_t, valor, NoFlags, "valor")
+    NB_FIELD_JSON(std::string, campoV2, OmitInV1, "campoV2")
+    NB_FIELD_JSON(int32_t, qtdeDependentes, NoFlags, "quantidadeDependentes")
+    NB_CHILDREN(TTesteDependenteDTO_Model, Dependentes, NoFlags, "dependentes", "FqtdeDependentes")
+};
+
+const TAtosPessoalQuery& DependenteQuery() {
+    static const TAtosPessoalQuery query{"SP_EZAVODO_DTO_TST_DEP", TTesteDependenteDTO_Model::Meta,
+                                         {TAtosPessoalArg::Parent("TBL_FUNCIONARIO_ID")}, {"TBL_CONTRATO_ID"},
+                                         "SEL.ID", {}, {{"TBL_CONTRATO_ID", "TBL_CONTRATO_ID"}}};
+    return query;
+}
+const TAtosPessoalQuery& ServidorQuery() {
+    static const TAtosPessoalQuery query{"SP_EZAVODO_DTO_TST", TTesteServidorDTO_Model::Meta, {TAtosPessoalArg::Id()},
+                                         {"TBL_FUNCIONARIO_ID"}, "SEL.ID", {{"dependentes", DependenteQuery}},
+                                         {{"TBL_FUNCIONARIO_ID", "TBL_FUNCIONARIO_ID"}}};
+    return query;
+}
+const TAtosPessoalFamilyDef& ServidorFamily() {
+    static const TAtosPessoalFamilyDef family{"TTesteServidorDTO_Controller", "testeservidor",
+                                              "/atosdepessoal/testeservidor", "TESTE SERVIDOR", true, false,
+                                              ServidorQuery, {TTesteServidorDTO_Model::Meta}};
+    return family;
+}
+
+const auto* env = ::testing::AddGlobalTestEnvironment(new TServerEnvironment(
+    [] {
+        TAtosPessoalFamilies::Add(ServidorFamily());
+        TAtosPessoalLib::Provide("testeservidor", TAtosPessoalFamilies::ExecuteRequestGET);
+        TAtosPessoalLib::RegisterFamilies();
+    },
+    std::string("EzavodoCodigoAcesso=") + kCodigoAcesso + "\r\nEzavodoSenha=" + kSenha +
+        "\r\nEzavodoUrlProducao=" + Ezv().BaseUrl() +
+        "\r\nShowLogs=1\r\nHubClientKey=0123456789abcdef0123456789abcdef\r\nHubRetryPause=0\r\n"));
+
+// ---- helpers -------------------------------------------------------------------------------------------
+
+std::string Route(const std::string& version, const std::string& resource, const std::string& query) {
+    return "/api/" + version + "/nimbrel/ezavodo/pyx/atospessoal/" + resource + "/enviar/42" + query;
+}
+
+
+std::vector<TEzavodoCall> Posts() {
+    std::vector<TEzavodoCall> out;
+    for (auto& c : Ezv().Calls())
+        if (c.path != "/autenticacao/login") out.push_back(c);
+    return out;
+}
+
+std::string Quote(const std::string& AText) { return "'" + AText + "'"; }
+
+// One column of a payload as its Part lists it: JSON key, procedure column, integer or text.
+struct TCol {
+    const char* key;
+    const char* column;
+    bool integer;
+};
+
+// A sample row: every payload column filled from its seed (integers seed * 100 + position, texts
+// "t<seed>_<position>", counts 99, which the send must overwrite), and the JSON the Part expects of it.
+struct TRow {
+    std::vector<std::pair<std::string, std::string>> values;  // column -> SQL literal
+    json expected = json::object();
+};
+
+TRow Fill(const std::vector<TCol>& ACols, int ASeed, const std::map<std::string, int>& ACounts = {}) {
+    TRow row;
+    for (size_t i = 0; i < ACols.size(); ++i) {
+        const TCol& c = ACols[i];
+        if (std::string(c.key).rfind("quantidadeRegistros", 0) == 0) {
+            row.values.push_back({c.column, "99"});
+            auto it = ACounts.find(c.key);
+            row.expected[c.key] = it == ACounts.end() ? 0 : it->second;
+        } else if (c.integer) {
+            const int v = ASeed * 100 + static_cast<int>(i);
+            row.values.push_back({c.column, std::to_string(v)});
+            row.expected[c.key] = v;
+        } else {
+            const std::string v = "t" + std::to_string(ASeed) + "_" + std::to_string(i);
+            row.values.push_back({c.column, Quote(v)});
+            row.expected[c.key] = v;
+        }
+    }
+    return row;
+}
+
+void Insert(const std::string& ATable, const std::vector<std::pair<std::string, std::string>>& AValues) {
+    std::string columns, values;
+    for (auto& [c, v] : AValues) {
+        columns += (columns.empty() ? "" : ", ") + c;
+        values += (values.empty() ? "" : ", ") + v;
+    }
+    Sql("INSERT INTO " + ATable + " (" + columns + ") VALUES (" + values + ")");
+}
+
+// The field tables of the Parts.
+const std::vector<TCol> kApo = {
+    {"codigoAcumuloCargo", "CODIGOACUMULOCARGO", true},
+    {"codigoEstadoCivil", "CODIGOESTADOCIVIL", true},
+    {"codigoModalidadeAposentadoria", "CODIGOMODALIDADEAPOSENTADORIA", true},
+    {"codigoTipoAtoPessoal", "CODIGOTIPOATOPESSOAL", true},
+    {"codigoTipoCausaInvalidez", "CODIGOTIPOCAUSAINVALIDEZ", true},
+    {"codigoTipoProcessoJudicial", "CODIGOTIPOPROCESSOJUDICIAL", true},
+    {"codigoUnidadeGestora", "CODIGOUNIDADEGESTORA", true},
+    {"dataAtoPessoal", "DATAATOPESSOAL", false},
+    {"dataIngressoCargoAtual", "DATAINGRESSOCARGOATUAL", false},
+    {"dataIngressoCarreira", "DATAINGRESSOCARREIRA", false},
+    {"dataIngressoServicoPublico", "DATAINGRESSOSERVICOPUBLICO", false},
+    {"dataInicioVigenciaAtoPessoal", "DATAINICIOVIGENCIAATOPESSOAL", false},
+    {"dataLaudoInspecaoSaude", "DATALAUDOINSPECAOSAUDE", false},
+    {"dataPublicacaoAtoPessoal", "DATAPUBLICACAOATOPESSOAL", false},
+    {"dataRequerimentoAposentadoria", "DATAREQUERIMENTOAPOSENTADORIA", false},
+    {"dataTransformacaoCargo", "DATATRANSFORMACAOCARGO", false},
+    {"descricaoCargo", "DESCRICAOCARGO", false},
+    {"descricaoCargoAnterior", "DESCRICAOCARGOANTERIOR", false},
+    {"descricaoComarca", "DESCRICAOCOMARCA", false},
+    {"descricaoFundamentoLegal", "DESCRICAOFUNDAMENTOLEGAL", false},
+    {"descricaoGrupoNivelReferenciaCargo", "DESCRICAOGRUPONIVELREFCARGO", false},
+    {"descricaoLotacao", "DESCRICAOLOTACAO", false},
+    {"dispositivoLegalDoenca", "DISPOSITIVOLEGALDOENCA", false},
+    {"fatorProporcionalidade", "FATORPROPORCIONALIDADE", false},
+    {"fundamentoLegalTransformacaoCargo", "FUNDAMENTOLEGALTRANSFCARGO", false},
+    {"indicativoAcumuloCargo", "INDICATIVOACUMULOCARGO", false},
+    {"indicativoIncapacidade", "INDICATIVOINCAPACIDADE", false},
+    {"indicativoParecerControleInterno", "INDICATIVOPARECERCONTRINTERNO", false},
+    {"indicativoProcessoJudicial", "INDICATIVOPROCESSOJUDICIAL", false},
+    {"mediaSalarioContribuicao", "MEDIASALARIOCONTRIBUICAO", false},
+    {"numeroAtoPessoal", "NUMEROATOPESSOAL", false},
+    {"numeroCid", "NUMEROCID", false},
+    {"numeroCpf", "NUMEROCPF", false},
+    {"numeroMatricula", "NUMEROMATRICULA", false},
+    {"numeroProcessoAdministrativo", "NUMEROPROCESSOADMINISTRATIVO", false},
+    {"numeroProcessoJudicial", "NUMEROPROCESSOJUDICIAL", false},
+    {"quantidadeCargaHoraria", "QTDECARGAHORARIA", true},
+    {"quantidadeCargaHorariaAcumuloCargo", "QTDECARGAHORARIAACCARGO", true},
+    {"quantidadeRegistrosDocumentos", "QTDEREGISTROSDOCUMENTOS", true},
+    {"quantidadeRegistrosProventos", "QTDEREGISTROSPROVENTOS", true},
+    {"quantidadeRegistrosTempoServico", "QTDEREGISTROSTEMPOSERVICO", true},
+};
+const std::vector<TCol> kPen = {
+    {"codigoAcumuloCargo", "CODIGOACUMULOCARGO", true},
+    {"codigoEstadoCivil", "CODIGOESTADOCIVIL", true},
+    {"codigoTipoAtoPessoal", "CODIGOTIPOATOPESSOAL", true},
+    {"codigoTipoProcessoJudicial", "CODIGOTIPOPROCESSOJUDICIAL", true},
+    {"codigoUnidadeGestora", "CODIGOUNIDADEGESTORA", true},
+    {"dataAtoPessoal", "DATAATOPESSOAL", false},
+    {"dataCertidaoObito", "DATACERTIDAOOBITO", false},
+    {"dataInicioVigenciaAtoPessoal", "DATAINICIOVIGENCIAATOPESSOAL", false},
+    {"dataObito", "DATAOBITO", false},
+    {"dataPublicacaoAtoPessoal", "DATAPUBLICACAOATOPESSOAL", false},
+    {"descricaoCargo", "DESCRICAOCARGO", false},
+    {"descricaoComarca", "DESCRICAOCOMARCA", false},
+    {"descricaoFundamentoLegal", "DESCRICAOFUNDAMENTOLEGAL", false},
+    {"descricaoGrupoNivelReferenciaCargo", "DESCRICAOGRUPONIVELREFCARGO", false},
+    {"descricaoLotacao", "DESCRICAOLOTACAO", false},
+    {"indicativoAcumuloCargo", "INDICATIVOACUMULOCARGO", false},
+    {"indicativoParecerControleInterno", "INDICATIVOPARECERCONTROLE", false},
+    {"indicativoProcessoJudicial", "INDICATIVOPROCESSOJUDICIAL", false},
+    {"indicativoServidorAtivo", "INDICATIVOSERVIDORATIVO", false},
+    {"numeroAtoPessoal", "NUMEROATOPESSOAL", false},
+    {"numeroCertidao", "NUMEROCERTIDAO", false},
+    {"numeroCpf", "NUMEROCPF", false},
+    {"numeroMatricula", "NUMEROMATRICULA", false},
+    {"numeroProcessoAposentadoria", "NUMEROPROCESSOAPOSENTADORIA", false},
+    {"numeroProcessoJudicial", "NUMEROPROCESSOJUDICIAL", false},
+    {"valorPensao", "VALORPENSAO", false},
+    {"quantidadeRegistrosBeneficiarios", "QTDEREGISTROSBENEFICIARIOS", true},
+    {"quantidadeRegistrosDocumentos", "QTDEREGISTROSDOCUMENTOS", true},
+    {"quantidadeRegistrosProventos", "QTDEREGISTROSPROVENTOS", true},
+    {"quantidadeRegistrosTempoServico", "QTDEREGISTROSTEMPOSERVICO", true},
+};
+const std::vector<TCol> kBen = {
+    {"codigoTipoDependenciaEconomica", "CODIGOTIPODEPENDENCIAECO", true},
+    {"dataCertidao", "DATACERTIDAO", false},
+    {"dataNascimento", "DATANASCIMENTO", false},
+    {"dataRequerimento", "DATAREQUERIMENTO", false},
+    {"descricaoOutrasPensoes", "DESCRICAOOUTRASPENSOES", false},
+    {"indicativoOutrasPensoes", "INDICATIVOOUTRASPENSOES", false},
+    {"nomeBeneficiario", "NOMEBENEFICIARIO", false},
+    {"numeroCertidao", "NUMEROCERTIDAO", false},
+    {"numeroCpf", "NUMEROCPF", false},
+    {"percentualCota", "PERCENTUALCOTA", false},
+    {"sequencialBeneficiario", "SEQUENCIALBENEFICIARIO", true},
+    {"valorCota", "VALORCOTA", false},
+    {"valorPrimeiroProvento", "VALORPRIMEIROPROVENTO", false},
+};
+const std::vector<TCol> kPrv = {
+    {"anoMesReferenciaProvento", "ANOMESREFERENCIAPROVENTO", false},
+    {"codigoTipoProvento", "CODIGOTIPOPROVENTO", true},
+    {"codigoTipoProventoDesconto", "CODIGOTIPOPROVENTODESCONTO", true},
+    {"descricaoProvento", "DESCRICAOPROVENTO", false},
+    {"sequencialProvento", "SEQUENCIALPROVENTO", true},
+    {"valorProvento", "VALORPROVENTO", false},
+};
+const std::vector<TCol> kTmp = {
+    {"codigoOrigemTempoServico", "CODIGOORIGEMTEMPOSERVICO", true},
+    {"codigoTipoVinculoOrigemTempoServico", "CODIGOTIPOVINCULOORIGEMTS", true},
+    {"dataFimTempoServico", "DATAFIMTEMPOSERVICO", false},
+    {"dataInicioTempoServico", "DATAINICIOTEMPOSERVICO", false},
+    {"indicativoRegimeProprio", "INDICATIVOREGIMEPROPRIO", false},
+    {"numeroEditalConcurso", "NUMEROEDITALCONCURSO", false},
+    {"numeroPortariaAdmissao", "NUMEROPORTARIAADMISSAO", false},
+    {"quantidadeDiasTrabalho", "QUANTIDADEDIASTRABALHO", true},
+};
+const std::vector<TCol> kDoc = {
+    {"arquivo", "ARQUIVO", false},
+    {"codigoNaturezaArquivo", "CODIGONATUREZAARQUIVO", false},
+    {"nomeArquivo", "NOMEARQUIVO", false},
+};
+
+// A grant family of the Parts: its route, eZavodo path, sample tables, id column and children.
+struct TChildCase {
+    const char* array;
+    const char* table;
+    const std::vector<TCol>* cols;
+    const char* idColumn;  // orders the rows
+};
+struct TGrantCase {
+    const char* name;
+    const char* resource;
+    const char* path;
+    const char* table;
+    const char* idColumn;     // the grant's id, also the control row's column
+    const char* parentColumn; // the children's column that names the grant
+    const std::vector<TCol>* cols;
+    std::vector<TChildCase> children;  // in payload order
+};
+
+const TChildCase kDocChild{"documentos", "EZAVODO_DTO_DOC_CNC_AMOSTRA", &kDoc, "EZAVODO_DOC_CONCESSAO_ID"};
+const TChildCase kPrvChild{"proventos", "EZAVODO_DTO_PRV_AMOSTRA", &kPrv, "EZAVODO_PROVENTO_ID"};
+const TChildCase kTmpChild{"temposServico", "EZAVODO_DTO_TMP_SRV_AMOSTRA", &kTmp, "EZAVODO_TEMPO_SERVICO_ID"};
+
+const TGrantCase kGrants[] = {
+    {"retirement", "concessaoaposentadoria", "/atosdepessoal/concessao/aposentadoria/enviar",
+     "EZAVODO_DTO_APO_AMOSTRA", "EZAVODO_APOSENTADORIA_ID", "APOSENTADORIA_ID", &kApo, {kDocChild, kPrvChild, kTmpChild}},
+    {"pension", "concessaopensao", "/atosdepessoal/concessao/pensao/enviar", "EZAVODO_DTO_PEN_AMOSTRA",
+     "EZAVODO_PENSAO_ID", "PENSAO_ID", &kPen,
+     {{"beneficiarios", "EZAVODO_DTO_BEN_AMOSTRA", &kBen, "EZAVODO_BENEFICIARIO_ID"}, kDocChild, kPrvChild, kTmpChild}},
+};
+
+const char* const kSampleTables[] = {"EZAVODO_DTO_APO_AMOSTRA",     "EZAVODO_DTO_PEN_AMOSTRA",
+                                     "EZAVODO_DTO_BEN_AMOSTRA",     "EZAVODO_DTO_DOC_CNC_AMOSTRA",
+                                     "EZAVODO_DTO_PRV_AMOSTRA",     "EZAVODO_DTO_TMP_SRV_AMOSTRA",
+                                     "EZAVODO_DTO_DOC_LEI_AMOSTRA", "EZAVODO_DTO_DOC_PUB_AMOSTRA"};
+
+// The base columns of a sample row of unit 42 dated `date`.
+std::vector<std::pair<std::string, std::string>> Base(const std::string& sigla, int id, const std::string& date) {
+    return {{"CODIGO_UG", "'42'"}, {"REMESSA_ORIGEM_SIGLA", Quote(sigla)}, {"ID", std::to_string(id)},
+            {"REFERENCIA", Quote(date)}, {"ENTIDADE_ID", "1"}};
+}
+
+template <class T>
+std::vector<T> Join(std::vector<T> a, const std::vector<T>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+class Families : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TServerSettings::Ambiente = 0;
+        TEzavodoConfigControllerClass::ClearCache();
+        Ezv().Clear();
+        Ezv().Credentials(kCodigoAcesso, kSenha);
+        Ezv().Unit("42", "tok-prod-42");
+        Sql("DELETE FROM EZAVODO_CONFIG WHERE COD_UG = 42");
+        Sql("INSERT INTO EZAVODO_CONFIG (COD_UG, NOME, TOKEN_HOMOLOGACAO, TOKEN_PRODUCAO, AMBIENTE) VALUES "
+            "(42, 'Unidade 42', 'tok-homo-42', 'tok-prod-42', 0)");
+        for (const char* table : {"EZAVODO_REMESSA", "EZAVODO_REMESSA_CTR", "EZAVODO_REMESSA_LOG", "PYX_ENTIDADE_SEFIP"})
+            Sql(std::string("DELETE FROM ") + table);
+        for (const char* table : kSampleTables) Sql(std::string("DELETE FROM ") + table);
+        Sql("DELETE FROM PYX_LEI WHERE LEI_CODIGO BETWEEN 9800 AND 9899");
+        Sql("INSERT INTO PYX_ENTIDADE_SEFIP (ES_CODIGO, CODIGO_UG) VALUES (1, '42')");
+        TXvServer::SetValue("REPOSITORIO", repo_.Path() + "repo");
+        horse::TWorkerPools::Pool("log").WaitIdle();
+        LogService().ClearRequests();
+    }
+    void TearDown() override { ASSERT_TRUE(TAtosPessoalController::WaitIdle(30000)); }
+
+    TTempDir repo_;
+};
+
+// ---- the grant families ----------------------------------------------------------------------------
+
+// Per family: grant 11 (registration "t1_..", full, with two rows of each child, inserted against their
+// order, one document from the repository) and grant of NULL id (registration sorting first, nothing but
+// its base and one integer); a grant out of the window, one of another unit and children of the other
+// kind of grant, which the procedures' arguments leave out.
+TEST_F(Families, GrantsSendTheirPayloadsChildrenCountsAndControlRowsUnderV2AndV3) {
+    repo_.Write("repo/ARQUIVOS/S3/2024/03/LEI9801.PDF", "%PDF-1.4 concessao");
+    for (const TGrantCase& family : kGrants) {
+        for (const std::string version : {"v2", "v3"}) {
+            SetUp();
+            Sql("INSERT INTO PYX_LEI (LEI_CODIGO, LEI_DATAPUBLICACAO, ARQ_NOMEARQPDF) VALUES (9801, '2024-03-05', 'LEI9801.PDF')");
+            const std::string other = std::string(family.parentColumn) == "PENSAO_ID" ? "APOSENTADORIA_ID" : "PENSAO_ID";
+            TRow grant = Fill(*family.cols, 1);
+            // Children, each kind inserted in reverse of its order.
+            for (const TChildCase& child : family.children) {
+                json items = json::array();
+                for (int seed : {3, 2}) {
+                    TRow row = Fill(*child.cols, seed);
+                    auto values = Join(Base("CH", seed, "2025-01-05"), row.values);
+                    values.push_back({child.idColumn, std::to_string(seed)});
+                    values.push_back({family.parentColumn, "11"});
+                    if (child.table != std::string("EZAVODO_DTO_BEN_AMOSTRA")) values.push_back({other, "0"});
+                    if (child.array == std::string("documentos")) {
+                        values.push_back({"EXT_ARQ_NOMEARQPDF", Quote("pdf" + std::to_string(seed))});
+                        values.push_back({"LEI_CODIGO", "77"});
+                        if (seed == 2) {  // the PDF of law 9801 from the repository
+                            values[5 + 0].second = "NULL";  // ARQUIVO
+                            values.push_back({"EXT_ARQ_REPOSITORIO", "'S'"});
+                            values.push_back({"EXT_LEI_CODIGO", "9801"});
+                            row.expected["arquivo"] = TLibFunctions::EncodeBase64("%PDF-1.4 concessao");
+                            row.expected["nomeArquivo"] = "LEI9801.PDF";
+                        }
+                    }
+                    if (child.cols == &kTmp && seed == 2) {  // a NULL integer is sent as null
+                        for (auto& v : values)
+                            if (v.first == "QUANTIDADEDIASTRABALHO") v.second = "NULL";
+                        row.expected["quantidadeDiasTrabalho"] = nullptr;
+                    }
+                    Insert(child.table, values);
+                    items.insert(items.begin(), row.expected);
+                }
+                // A row of the other kind of grant, or of another unit: never attached.
+                if (child.table != std::string("EZAVODO_DTO_BEN_AMOSTRA")) {
+                    auto decoy = Join(Base("CH", 9, "2025-01-05"), Fill(*child.cols, 9).values);
+                    decoy.push_back({child.idColumn, "9"});
+                    decoy.push_back({family.parentColumn, "0"});
+                    decoy.push_back({other, "11"});
+                    Insert(child.table, decoy);
+                }
+                const std::string count = std::string("quantidadeRegistros") +
+                                          (child.array == std::string("temposServico") ? "TempoServico"
+                                           : child.array == std::string("beneficiarios") ? "Beneficiarios"
+                                           : child.array == std::string("documentos")    ? "Documentos"
+                                                                                          : "Proventos");
+                grant.expected[count] = 2;
+                grant.expected[child.array] = items;
+            }
+            Insert(family.table, Join(Join(Base("GR", 1, "2025-01-10"), grant.values), {{family.idColumn, "11"}}));
+            // A grant without an id and almost no values: sent first (its registration sorts first).
+            Insert(family.table, Join(Base("GR", 2, "2025-01-02"),
+                                      {{"NUMEROMATRICULA", "'a'"}, {"CODIGOACUMULOCARGO", "5"}}));
+            json sparse = json::object();
+            for (const TCol& c : *family.cols) {
+                if (std::string(c.key).rfind("quantidadeRegistros", 0) == 0) sparse[c.key] = 0;
+                else if (c.integer) sparse[c.key] = c.key == std::string("codigoAcumuloCargo") ? json(5) : json(nullptr);
+                else if (c.key == std::string("numeroMatricula")) sparse[c.key] = "a";
+            }
+            // Out of the window, and another unit's.
+            Insert(family.table, Join(Base("GR", 3, "2024-12-31"), {{"NUMEROMATRICULA", "'b'"}, {family.idColumn, "13"}}));
+            auto foreign = Base("GR", 4, "2025-01-03");
+            foreign[0].second = "'43'";
+            Insert(family.table, Join(foreign, {{"NUMEROMATRICULA", "'c'"}, {family.idColumn, "14"}}));
+
+            auto res = ApiClient()->Get(Route(version, family.resource, "?ref=20250115"));
+            ASSERT_TRUE(res) << family.name;
+            ASSERT_EQ(res->status, 200) << family.name << " " << version << " " << res->body;
+            auto posts = Posts();
+            ASSERT_EQ(posts.size(), 2u) << family.name << " " << version;
+            const std::string path = (version == "v3" ? "/v2" : "") + std::string(family.path);
+            EXPECT_EQ(posts[0].path, path);
+            EXPECT_EQ(posts[0].body, sparse.dump()) << family.name << " " << version;
+            EXPECT_EQ(posts[1].body, grant.expected.dump()) << family.name << " " << version;
+            // One control row, for the grant with an id, at the end of its month.
+            EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA_CTR"), 1) << family.name;
+            EXPECT_EQ(Count(std::string("SELECT COUNT(*) FROM EZAVODO_REMESSA_CTR WHERE ") + family.idColumn +
+                            " = 11 AND REFERENCIA = '2025-01-31' AND STATUS = 1 AND ENTIDADE_ID = 1 AND "
+                            "REMESSA_ORIGEM_SIGLA = 'GR' AND EZAVODO_REMESSA_ID > 0 AND PYX_LEI_ID IS NULL"),
+                      1)
+                << family.name;
+            // The payload's personal data and files stay out of the log.
+            std::string cpf;
+            for (size_t i = 0; i < family.cols->size(); ++i)
+                if ((*family.cols)[i].key == std::string("numeroCpf")) cpf = "t1_" + std::to_string(i);
+            ASSERT_FALSE(cpf.empty());
+            EXPECT_FALSE(LogLinesWith("\"numeroCpf\":\"***\"").empty()) << family.name;  // the payload is logged
+            EXPECT_TRUE(LogLinesWith(cpf).empty()) << family.name;
+            EXPECT_TRUE(LogLinesWith(TLibFunctions::EncodeBase64("%PDF-1.4 concessao")).empty()) << family.name;
+            // With "id" the procedure gets it: only that grant.
+            Ezv().Clear();
+            Ezv().Credentials(kCodigoAcesso, kSenha);
+            Ezv().Unit("42", "tok-prod-42");
+            res = ApiClient()->Get(Route(version, family.resource, "?ref=20250115&id=11"));
+            ASSERT_TRUE(res);
+            EXPECT_EQ(res->status, 200) << res->body;
+            ASSERT_EQ(Posts().size(), 1u) << family.name;
+            EXPECT_EQ(Posts()[0].body, grant.expected.dump());
+        }
+    }
+}
+
+TEST_F(Families, ReferenceWindowsOfTheRef) {
+    struct Case {
+        const char* ref;
+        std::vector<std::string> sent;  // registrations, in order
+    } cases[] = {
+        {"20241231", {"antigo", "dez"}},
+        {"20240615", {"antigo", "dez"}},
+        {"20250115", {"jan"}},
+        {"20250131", {"fim", "jan"}},
+    };
+    for (auto& c : cases) {
+        SetUp();
+        for (auto [reg, date] : std::vector<std::pair<const char*, const char*>>{
+                 {"antigo", "2001-05-01"}, {"dez", "2024-12-31"}, {"jan", "2025-01-01"}, {"fim", "2025-01-20"}})
+            Insert("EZAVODO_DTO_APO_AMOSTRA", Join(Base("GR", 1, date), {{"NUMEROMATRICULA", Quote(reg)}}));
+        auto res = ApiClient()->Get(Route("v2", "concessaoaposentadoria", std::string("?ref=") + c.ref));
+        ASSERT_TRUE(res);
+        std::vector<std::string> sent;
+        for (auto& p : Posts()) sent.push_back(json::parse(p.body)["numeroMatricula"]);
+        EXPECT_EQ(sent, c.sent) << c.ref;
+    }
+}
+
+TEST_F(Families, RequestsRefusedBeforeAnythingIsReadOrPosted) {
+    struct Case {
+        const char* name;
+        std::string query;
+        bool foreignUnit;
+        std::string data;
+    } cases[] = {
+        {"no ref", "", false, "Parâmetros inválidos"},
+        {"seven digits", "?ref=2025011", false, "Parâmetros inválidos"},
+        {"month 13", "?ref=20251315", false, "Parâmetros inválidos"},
+        {"id not an integer", "?ref=20250115&id=1x", false, "Parâmetros inválidos"},
+        {"another entity's unit", "?ref=20250115", true, "Unidade gestora não pertence à entidade do usuário."},
+        {"nothing in the window", "?ref=20230115&id=99", false, "Nenhum registro encontrado."},
+    };
+    for (const TGrantCase& family : kGrants) {
+        for (auto& c : cases) {
+            SetUp();
+            Insert(family.table, Join(Base("GR", 1, "2025-01-10"), {{"NUMEROMATRICULA", "'x'"}}));
+            if (c.foreignUnit) Sql("UPDATE PYX_ENTIDADE_SEFIP SET ES_CODIGO = 2");
+            auto res = ApiClient()->Get(Route("v3", family.resource, c.query));
+            ASSERT_TRUE(res) << c.name;
+            EXPECT_EQ(res->status, 400) << c.name << res->body;
+            json body = Body(res);
+            EXPECT_EQ(body["data"], c.data) << family.name << ": " << c.name;
+            EXPECT_EQ(body["error"], kFail) << c.name;
+            EXPECT_TRUE(Posts().empty()) << c.name;
+        }
+    }
+    // A portal (employee) token never reaches the route.
+    json portal = {{"status", true}, {"data", {{"modelArray", {{{"funCodigo", 1}}}}}}, {"accessRouterUser", "orvanePYX"}};
+    httplib::Client client("127.0.0.1", horse::THorse::Port());
+    client.set_default_headers(
+        {{"Authorization", "Bearer " + THorseAuth::MakeToken(TBrFormat::Now() + 1.0, false, "", portal.dump())}});
+    for (const TGrantCase& family : kGrants) {
+        auto res = client.Get(Route("v2", family.resource, "?ref=20250115"));
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 401) << family.name;
+    }
+}
+
+// ---- act documents -------------------------------------------------------------------------------------
+
+TEST_F(Families, DocumentsWithoutTheirPdfFailTheListWithThreeItemsEach) {
+    repo_.Write("repo/ARQUIVOS/S3/2024/03/LEI9802.PDF", "%PDF-1.4 grande demais");
+    repo_.Write("fora/LEI9803.PDF", "%PDF-1.4 fora");
+    Sql("INSERT INTO PYX_LEI (LEI_CODIGO, LEI_DATAPUBLICACAO, ARQ_NOMEARQPDF) VALUES (9802, '2024-03-05', 'LEI9802.PDF')");
+    // 9803's name leads out of the repository.
+    Sql("INSERT INTO PYX_LEI (LEI_CODIGO, LEI_DATAPUBLICACAO, ARQ_NOMEARQPDF) VALUES (9803, '2024-03-05', "
+        "'..\\..\\..\\..\\..\\fora\\LEI9803.PDF')");
+    const uint64_t limit = TEzavodoConfigControllerClass::MaxFileBytes;
+    TEzavodoConfigControllerClass::MaxFileBytes = 10;
+    struct Restore {
+        uint64_t value;
+        ~Restore() { TEzavodoConfigControllerClass::MaxFileBytes = value; }
+    } restore{limit};
+    // Rows, in order: flag not "S"; over the size limit; outside the repository; one with its file.
+    auto rows = [](const std::string& table, const std::string& key, const std::string& value) {
+        int n = 0;
+        for (auto [flag, law, file] : std::vector<std::tuple<const char*, const char*, const char*>>{
+                 {"N", "9801", "NULL"}, {"S", "9802", "NULL"}, {"S", "9803", "NULL"}, {"N", "0", "'UERG'"}}) {
+            ++n;
+            auto values = Join(Base("DOC", n, "2025-01-05"),
+                               {{key, value}, {"EXT_ARQ_REPOSITORIO", Quote(flag)}, {"EXT_LEI_CODIGO", law},
+                                {"ARQUIVO", file}, {"NOMEARQUIVO", "'db.pdf'"}, {"EXT_ARQ_NOMEARQPDF", Quote("p" + std::to_string(n))}});
+            if (key != "LEI_CODIGO") values.push_back({"LEI_CODIGO", "70" + std::to_string(n)});
+            Insert(table, values);
+        }
+    };
+    auto items = [](const char* kind, const std::vector<std::string>& names, const std::vector<std::string>& ids) {
+        json out = json::array();
+        for (size_t i = 0; i < names.size(); ++i) {
+            if (std::string(kind) == "lei") {
+                out.push_back({{"path", "nomeArquivo"}, {"message", "Arquivo PDF não encontrado para a lei. [" + names[i] + "]"}});
+                out.push_back({{"path", "lei"}, {"message", "Lei: " + ids[i]}});
+            } else {
+                out.push_back({{"path", "nomeArquivo"}, {"message", "Arquivo PDF não encontrado para o concurso. [" + names[i] + "]"}});
+                out.push_back({{"path", "concurso"}, {"message", "Concurso ID: " + ids[i]}});
+            }
+            out.push_back({{"path", "dummy"}, {"message", ""}});
+        }
+        return out;
+    };
+    const std::string lei2 = "ARQUIVOS\\S3\\2024\\03\\LEI9802.PDF";
+    const std::string lei3 = "ARQUIVOS\\S3\\2024\\03\\..\\..\\..\\..\\..\\fora\\LEI9803.PDF";
+    // The law and publication lists, read as a parent's children.
+    auto connection = TLibFunctionsDatabase::newConnection();
+    TVarsPYX vars(connection);
+    TAtosPessoalCall call;
+    call.Connection = connection;
+    call.CodigoUG = "42";
+    call.Fim = TBrFormat::EncodeDateTime(2025, 1, 31);
+    TAtosPessoalModelEx parent;
+    parent.FLEI_CODIGO = 55;
+    parent.FCONCURSO_ID = 66;
+    struct Case {
+        const char* name;
+        const TAtosPessoalQuery& query;
+        const char* table;
+        const char* key;
+        const char* value;
+        json expected;
+    } cases[] = {
+        {"law documents", TDocumentoAtosPessoalDTO_DAO::Lei(), "EZAVODO_DTO_DOC_LEI_AMOSTRA", "LEI_CODIGO", "55",
+         items("lei", {"", lei2, lei3}, {"55", "55", "55"})},
+        {"publication documents", TDocumentoAtosPessoalDTO_DAO::Concurso(), "EZAVODO_DTO_DOC_PUB_AMOSTRA", "CONCURSO_ID",
+         "66", json()},
+    };
+    for (auto& c : cases) {
+        rows(c.table, c.key, c.value);
+        try {
+            TAtosPessoalFamilyDAO::Read(c.query, call, &parent);
+            ADD_FAILURE() << c.name << " read without failing";
+        } catch (const std::exception& e) {
+            json raised = json::parse(e.what(), nullptr, false);
+            ASSERT_TRUE(raised.is_array()) << e.what();
+            if (!c.expected.is_null()) {
+                EXPECT_EQ(raised, c.expected) << c.name;
+            } else {
+                // The naming service does not know publication 9801..9803 as laws: no file is found.
+                ASSERT_EQ(raised.size(), 9u) << e.what();
+                EXPECT_EQ(raised[3]["path"], "nomeArquivo");
+                EXPECT_EQ(raised[4]["message"], "Concurso ID: 66");
+            }
+        }
+    }
+    // The law documents of the one law that has its file, and the row with the file in the database.
+    Sql("DELETE FROM EZAVODO_DTO_DOC_LEI_AMOSTRA WHERE ID IN (1, 3)");
+    TEzavodoConfigControllerClass::MaxFileBytes = limit;
+    TChildItems read = TAtosPessoalFamilyDAO::Read(TDocumentoAtosPessoalDTO_DAO::Lei(), call, &parent);
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(static_cast<TAtosPessoalModel&>(*read[0]).PayloadJson().dump(),
+              json({{"arquivo", TLibFunctions::EncodeBase64("%PDF-1.4 grande demais")}, {"nomeArquivo", "LEI9802.PDF"}}).dump());
+    EXPECT_EQ(static_cast<TAtosPessoalModel&>(*read[1]).PayloadJson().dump(),
+              json({{"arquivo", "UERG"}, {"nomeArquivo", "db.pdf"}}).dump());
+
+    // Concession documents through the retirement route: "Lei: " names each row's own law.
+    TEzavodoConfigControllerClass::MaxFileBytes = 10;
+    Insert("EZAVODO_DTO_APO_AMOSTRA", Join(Base("GR", 1, "2025-01-10"), {{"EZAVODO_APOSENTADORIA_ID", "11"}}));
+    rows("EZAVODO_DTO_DOC_CNC_AMOSTRA", "APOSENTADORIA_ID", "11");
+    Sql("UPDATE EZAVODO_DTO_DOC_CNC_AMOSTRA SET PENSAO_ID = 0");
+    auto res = ApiClient()->Get(Route("v2", "concessaoaposentadoria", "?ref=20250115"));
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 400);
+    EXPECT_EQ(Body(res)["data"], items("lei", {"", lei2, lei3}, {"701", "702", "703"})) << res->body;
+    EXPECT_TRUE(Posts().empty());
+}
+
+TEST(FamilyFiles, FileNamesAndFullNamesInsideTheRepository) {
+    for (auto [name, file] : std::vector<std::pair<const char*, const char*>>{
+             {"ARQUIVOS\\S3\\2024\\LEI.PDF", "LEI.PDF"}, {"a/b/c.pdf", "c.pdf"}, {"C:LEI.PDF", "LEI.PDF"}, {"x.pdf", "x.pdf"}})
+        EXPECT_EQ(TDocumentoAtosPessoalDTO_DAO::FileName(name), file) << name;
+    TTempDir dir;
+    dir.Write("repo/a/lei.pdf", "%PDF");
+    dir.Write("outro/lei.pdf", "%PDF");
+    EXPECT_EQ(TEzavodoConfigControllerClass::FileToBase64(dir.Path() + "repo", dir.Path() + "repo/a/lei.pdf"),
+              TLibFunctions::EncodeBase64("%PDF"));
+    EXPECT_THROW(TEzavodoConfigControllerClass::FileToBase64(dir.Path() + "repo", dir.Path() + "outro/lei.pdf"),
+                 std::runtime_error);
+    // Over the limit: a sparse file of 64 MiB and one byte.
+    std::filesystem::resize_file(dir.Path() + "repo/a/lei.pdf", (64ull << 20) + 1);
+    EXPECT_THROW(TEzavodoConfigControllerClass::FileToBase64(dir.Path() + "repo", "a/lei.pdf"), std::runtime_error);
+}
+
+TEST(FamilyLogs, PayloadsAreLoggedWithoutFilesCpfsOrBankAccounts) {
+    const std::string logged = TEzavodoConfigControllerClass::RedactText(
+        R"({"numeroCpf":"12345678901","numeroCPF":"1","documentos":[{"arquivo":"JVBER","nomeArquivo":"a.pdf"}],)"
+        R"("numeroContaBancaria":"99887","codigoAgencia":"0001","nome":"x"})");
+    EXPECT_EQ(logged, R"({"numeroCpf":"***","numeroCPF":"***","documentos":[{"nomeArquivo":"a.pdf"}],)"
+                      R"("numeroContaBancaria":"***","codigoAgencia":"***","nome":"x"})");
+}
+
+// ---- machinery pieces ------------------------------------------------------------------------------------
+
+TEST(FamilyAmounts, RightmostSeparatorIsTheDecimalPointAndBadAmountsCountZero) {
+    struct Case {
+        const char* text;
+        double value;
+    } cases[] = {{"1.234,56", 1234.56}, {"1,234.56", 1234.56}, {"12,5", 12.5}, {"12.5", 12.5}, {"1234", 1234},
+                 {"0,12346", 0.1235}, {"-987654321", 0}, {"", 0}, {"abc", 0}, {"1,2,3", 12.3}, {"-3,50", -3.5}};
+    for (auto& c : cases) EXPECT_DOUBLE_EQ(TAtosPessoalAmounts::Parse(c.text), c.value) << c.text;
+    EXPECT_EQ(TAtosPessoalAmounts::Format(1234.566), "1234.57");
+    EXPECT_EQ(TAtosPessoalAmounts::Format(0), "0.00");
+    EXPECT_EQ(TAtosPessoalAmounts::Format(-0.5), "-0.50");
+    EXPECT_EQ(TAtosPessoalAmounts::Format(TAtosPessoalAmounts::Parse("10,10") + TAtosPessoalAmounts::Parse("-987654321")),
+              "10.10");
+}
+
+TEST(FamilyMachinery, SelectBindsEveryArgumentAndReadsTheDeclaredColumns) {
+    const std::string sql = TAtosPessoalFamilyDAO::SelectText(DependenteQuery());
+    EXPECT_EQ(sql, "SELECT SEL.REMESSA_ORIGEM_SIGLA, SEL.ID, SEL.REFERENCIA, SEL.ENTIDADE_ID, SEL.TBL_CONTRATO_ID, "
+                   "SEL.NOME, SEL.CAMPOV1 FROM SP_EZAVODO_DTO_TST_DEP(:CODIGO_UG, :INICIO, :FIM, :A1) SEL ORDER BY SEL.ID");
+    // The children stand where they were declared; an empty one is left out of the payload, its count sent.
+    TTesteServidorDTO_Model m;
+    m.Fnome = "";
+    m.Fvalor = kNoValue;
+    TAtosPessoalFamilyDAO::Totalizar(m);
+    EXPECT_EQ(m.PayloadJson().dump(), R"({"valor":null,"quantidadeDependentes":0})");
+    auto child = std::make_unique<TTesteDependenteDTO_Model>();
+    child->Fnome = "-987654321/x";
+    m.FDependentes.push_back(std::move(child));
+    m.Fvalor = 0;
+    TAtosPessoalFamilyDAO::Totalizar(m);
+    EXPECT_EQ(m.PayloadJson().dump(), R"({"valor":0,"quantidadeDependentes":1,"dependentes":[{"nome":"-987654321/x"}]})");
+}
+
+// ---- three steps -----------------------------------------------------------------------------------------
+
+class ThreeSteps : public Families {
+protected:
+    // Tables of the test database that a second run finds in place (its procedures depend on them).
+    static void CreateTable(const std::string& AName, const std::string& ADDL) {
+        if (Count("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = '" + AName + "'") == 0) Sql(ADDL);
+    }
+    static void SetUpTestSuite() {
+        CreateTable("TESTE_SERVIDOR", "CREATE TABLE TESTE_SERVIDOR (CODIGO_UG VARCHAR(20), REFERENCIA DATE, ID INTEGER, ENTIDADE_ID INTEGER, "
+            "REMESSA_ORIGEM_SIGLA VARCHAR(40), TBL_FUNCIONARIO_ID INTEGER, NOME VARCHAR(100), VALOR INTEGER, "
+            "CAMPOV2 VARCHAR(20), QTDEDEPENDENTES INTEGER)");
+        CreateTable("TESTE_DEPENDENTE", "CREATE TABLE TESTE_DEPENDENTE (FUNCIONARIO INTEGER, REFERENCIA DATE, ID INTEGER, ENTIDADE_ID INTEGER, "
+            "REMESSA_ORIGEM_SIGLA VARCHAR(40), TBL_CONTRATO_ID INTEGER, NOME VARCHAR(100), CAMPOV1 VARCHAR(20))");
+        Sql("CREATE OR ALTER PROCEDURE SP_EZAVODO_DTO_TST (ACODIGO_UG VARCHAR(20), AINICIO DATE, AFIM DATE, AID INTEGER) "
+            "RETURNS (REMESSA_ORIGEM_SIGLA VARCHAR(40), ID INTEGER, REFERENCIA DATE, ENTIDADE_ID INTEGER, "
+            "TBL_FUNCIONARIO_ID INTEGER, NOME VARCHAR(100), VALOR INTEGER, CAMPOV2 VARCHAR(20), QTDEDEPENDENTES INTEGER) AS "
+            "BEGIN FOR SELECT REMESSA_ORIGEM_SIGLA, ID, REFERENCIA, ENTIDADE_ID, TBL_FUNCIONARIO_ID, NOME, VALOR, CAMPOV2, "
+            "QTDEDEPENDENTES FROM TESTE_SERVIDOR WHERE CODIGO_UG = :ACODIGO_UG AND REFERENCIA BETWEEN :AINICIO AND :AFIM "
+            "AND (:AID = 0 OR ID = :AID) INTO :REMESSA_ORIGEM_SIGLA, :ID, :REFERENCIA, :ENTIDADE_ID, :TBL_FUNCIONARIO_ID, "
+            ":NOME, :VALOR, :CAMPOV2, :QTDEDEPENDENTES DO SUSPEND; END");
+        Sql("CREATE OR ALTER PROCEDURE SP_EZAVODO_DTO_TST_DEP (ACODIGO_UG VARCHAR(20), AINICIO DATE, AFIM DATE, "
+            "AFUNCIONARIO INTEGER) RETURNS (REMESSA_ORIGEM_SIGLA VARCHAR(40), ID INTEGER, REFERENCIA DATE, "
+            "ENTIDADE_ID INTEGER, TBL_CONTRATO_ID INTEGER, NOME VARCHAR(100), CAMPOV1 VARCHAR(20)) AS BEGIN FOR SELECT "
+            "REMESSA_ORIGEM_SIGLA, ID, REFERENCIA, ENTIDADE_ID, TBL_CONTRATO_ID, NOME, CAMPOV1 FROM TESTE_DEPENDENTE "
+            "WHERE FUNCIONARIO = :AFUNCIONARIO INTO :REMESSA_ORIGEM_SIGLA, :ID, :REFERENCIA, :ENTIDADE_ID, "
+            ":TBL_CONTRATO_ID, :NOME, :CAMPOV1 DO SUSPEND; END");
+    }
+    void SetUp() override {
+        Families::SetUp();
+        Sql("DELETE FROM TESTE_SERVIDOR");
+        Sql("DELETE FROM TESTE_DEPENDENTE");
+    }
+    // Servants 1..n of January 2025, each with one dependant (contract id 1000 + i).
+    static void Servants(int n) {
+        Sql("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= " + std::to_string(n) +
+            ") DO BEGIN INSERT INTO TESTE_SERVIDOR (CODIGO_UG, REFERENCIA, ID, ENTIDADE_ID, REMESSA_ORIGEM_SIGLA, "
+            "TBL_FUNCIONARIO_ID, NOME, VALOR, CAMPOV2) VALUES ('42', '2025-01-10', :I, 1, 'SRV', :I, 'S' || :I, :I, "
+            "'novo'); INSERT INTO TESTE_DEPENDENTE (FUNCIONARIO, REFERENCIA, ID, ENTIDADE_ID, REMESSA_ORIGEM_SIGLA, "
+            "TBL_CONTRATO_ID, NOME, CAMPOV1) VALUES (:I, '2025-01-10', :I, 1, 'DEP', 1000 + :I, 'D' || :I, 'antigo'); "
+            "I = I + 1; END END");
+    }
+};
+
+TEST_F(ThreeSteps, EnvelopesOfFiftyAFinishWithTheTotalAndItemControlRows) {
+    for (const std::string version : {"v2", "v3"}) {
+        SetUp();
+        Servants(120);
+        Ezv().Answer("/atosdepessoal/testeservidor/finalizarEnvio", 200,
+                     R"({"codigoRegistroInformacao":"PK","idRemessaOnline":777,"restricoesCONs":[]})");
+        auto res = ApiClient()->Get(Route(version, "testeservidor", "?ref=20250115"));
+        ASSERT_TRUE(res);
+        ASSERT_EQ(res->status, 200) << res->body;
+        auto sent = Posts();
+        ASSERT_EQ(sent.size(), 5u) << version;
+        EXPECT_EQ(sent[0].path, "/atosdepessoal/testeservidor/iniciarEnvio");
+        const std::string post = (version == "v3" ? "/v2" : "") + std::string("/atosdepessoal/testeservidor/enviarParcial");
+        std::vector<size_t> sizes;
+        for (int i = 1; i <= 3; ++i) {
+            EXPECT_EQ(sent[i].path, post);
+            json envelope = json::parse(sent[i].body);
+            ASSERT_TRUE(envelope.is_array()) << sent[i].body;
+            sizes.push_back(envelope.size());
+        }
+        EXPECT_EQ(sizes, (std::vector<size_t>{50, 50, 20}));
+        // The version keys: "campoV2" only for eZavodo version 2, the dependant's "campoV1" only for version 1.
+        json first = json::parse(sent[1].body)[0];
+        const std::string expected =
+            version == "v3" ? R"({"nome":"S1","valor":1,"campoV2":"novo","quantidadeDependentes":1,"dependentes":[{"nome":"D1"}]})"
+                            : R"({"nome":"S1","valor":1,"quantidadeDependentes":1,"dependentes":[{"nome":"D1","campoV1":"antigo"}]})";
+        EXPECT_EQ(first.dump(), expected);
+        EXPECT_EQ(sent[4].body, json({{"chavePacote", sent[1].Query("chavePacote")}, {"quantidadeRegistros", 120}}).dump());
+        // Each servant and its dependant have their control rows under the package's submission.
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA_CTR C JOIN EZAVODO_REMESSA R ON R.ID = C.EZAVODO_REMESSA_ID "
+                        "WHERE R.WS_PROTOCOLO = 'PK' AND C.TBL_FUNCIONARIO_ID IS NOT NULL AND C.REFERENCIA = '2025-01-31'"),
+                  120);
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA_CTR WHERE TBL_CONTRATO_ID > 1000 AND TBL_FUNCIONARIO_ID IS NULL"),
+                  120);
+    }
+}
+
+TEST_F(ThreeSteps, ControlRowsOfAnEnvelopeAreOneTransactionAndTheirFailureIsTheRunsFailure) {
+    Servants(60);
+    // The dependant of servant 55 (second envelope) cannot be written: its tag is too long.
+    Sql("UPDATE TESTE_DEPENDENTE SET REMESSA_ORIGEM_SIGLA = '" + std::string(40, 'X') + "' WHERE ID = 55");
+    auto res = ApiClient()->Get(Route("v2", "testeservidor", "?ref=20250115"));
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 400) << res->body;
+    EXPECT_EQ(Body(res)["error"], kFail);
+    EXPECT_EQ(Ezv().Calls("/atosdepessoal/testeservidor/finalizarEnvio").size(), 1u);
+    EXPECT_TRUE(Ezv().Calls("/servicosGerais/cancelarEnvioParcial").empty());
+    // The first envelope's 100 rows stand; none of the second's.
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA_CTR"), 100);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA_CTR WHERE TBL_FUNCIONARIO_ID > 50"), 0);
+    auto logged = LogLinesWith("[TTesteServidorDTO_Controller.UpdateIDRemessa]");
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("TESTE SERVIDOR"), std::string::npos) << logged[0];
+    EXPECT_NE(logged[0].find("TBL_FUNCIONARIO_ID=51"), std::string::npos) << logged[0];
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA_LOG WHERE EVENTO = 'TESTE SERVIDOR'"), 1);
+}
+
+}  // namespace
