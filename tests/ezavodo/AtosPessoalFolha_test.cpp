@@ -15,7 +15,7 @@
 #include "src/v2/eZavodo/AtosPessoal/Model/FolhaPagamentoServidorDTOClass.h"
 #include "src/v2/eZavodo/AtosPessoal/FamilyClass.h"
 #include "src/v2/eZavodo/AtosPessoal/LibraryMapClass.h"
-#include "tests/fakes/FakeEzavodo.h"
+#include "tests/ezavodo/AtosPessoalSupport.h"
 #include "tests/fakes/ServerFixture.h"
 
 #include <gtest/gtest.h>
@@ -28,14 +28,9 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-const char* const kCodigoAcesso = "12345678901234";
-const char* const kSenha = "s3nh@#12";
-const char* const kFail = "Não foi possível enviar o evento para o sistema eZavodo.";
-
-TFakeEzavodo& Ezv() {
-    static auto* fake = new TFakeEzavodo();
-    return *fake;
-}
+const char* const kCodigoAcesso = kApCodigoAcesso;
+const char* const kSenha = kApSenha;
+const char* const kFail = kApFail;
 
 const auto* env = ::testing::AddGlobalTestEnvironment(new TServerEnvironment(
     [] {
@@ -49,11 +44,6 @@ const auto* env = ::testing::AddGlobalTestEnvironment(new TServerEnvironment(
 std::string Route(const std::string& version, const std::string& resource, const std::string& query,
                   const std::string& unit = "42") {
     return "/api/" + version + "/nimbrel/ezavodo/pyx/atospessoal/" + resource + "/enviar/" + unit + query;
-}
-
-int Count(const std::string& sql) {
-    auto row = TLibFunctionsDatabase::newConnection()->GetValueFromSql(sql);
-    return std::stoi(row.begin()->second.AsText());
 }
 
 // The control rows, one text per row: "sigla|ref|entity|the ids that are set", in id order.
