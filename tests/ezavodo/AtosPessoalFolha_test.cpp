@@ -346,7 +346,7 @@ TEST_F(AtosPessoalFundo, BackgroundRoutesAreInTheApiDocument) {
     ASSERT_TRUE(res);
     ASSERT_EQ(res->status, 200);
     json doc = json::parse(res->body);
-    for (const char* resource : {"ingressocontrato", "ingressoestatutario"})
+    for (const char* resource : {"ingressocontrato", "ingressoestatutario", "folhapagamento"})
         for (const char* version : {"v2", "v3"}) {
             bool found = false;
             for (auto& [path, item] : doc["paths"].items())
