@@ -1,5 +1,7 @@
 #include "src/v2/eZavodo/AtosPessoal/DAO/FolhaPagamentoServidorEnviarDTOClass.h"
 
+#include "Zedirivez/connections/Transaction.h"
+
 #include "src/v2/eZavodo/AtosPessoal/DAO/FolhaPagamentoServidorDTOClass.h"
 #include "src/v2/eZavodo/AtosPessoal/DAO/LancamentoServidorDTOClass.h"
 #include "src/v2/eZavodo/AtosPessoal/Model/FolhaPagamentoServidorEnviarDTOClass.h"
@@ -97,7 +99,10 @@ void TFolhaPagamentoServidorEnviarDTO_DAO::PrepareSend() {
     auto* finish = dynamic_cast<TFolhaPagamentoServidorFinalizarEnvioDTO_Model*>(FParams.SetObjects.ModelEnd);
     if (!envelope || !finish) return;
     try {
+        // One transaction for the envelope's reads (its records and each record's entries), not one each.
+        TTransaction reads(*FCall.Connection);
         envelope->FFolhaPagamentoServidorDTO_Array = Read(TFolhaPagamentoServidorDTO_DAO::Query(), FCall, envelope);
+        reads.Commit();
     } catch (const std::logic_error&) {
         throw;
     } catch (const std::exception& e) {
