@@ -5,7 +5,7 @@
 //  2. a "modelArray" batch of 500 rows saved in one transaction: rows per second;
 //  3. the memory of a large batch, and of 32 unpaged lists of its rows at once.
 // Prints the figures; the ratio goal is a server time per request of at most 1.3 times the direct fetch.
-#include "bench/BenchDatabase.h"
+#include "bench/BenchServer.h"
 #include "Zedirivez/Horse/controllers/HorseAuth.h"
 #include "Zedirivez/Horse/horseclass.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
@@ -38,19 +38,9 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 using bench::Env;
-
-// Resident and peak resident size of this process (kB), from /proc/self/status.
-long StatusKb(const char* key) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + std::strlen(key));
-    return 0;
-}
-long ResidentKb() { return StatusKb("VmRSS:"); }
-long PeakKb() { return StatusKb("VmHWM:"); }
-// Starts a new peak from the present size.
-void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+using bench::PeakKb;
+using bench::ResetPeak;
+using bench::ResidentKb;
 
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -64,20 +54,7 @@ int main(int argc, char** argv) {
     platform::TMainThread::BlockStopSignals();
     const std::string dir = argc > 1 ? argv[1] : "/tmp/nimbrel-entity-bench";
     const int iterations = argc > 2 ? std::atoi(argv[2]) : 300;
-    std::filesystem::create_directories(dir + "/product/Orvane/ServidorApl");
-    std::filesystem::create_directories(dir + "/log");
-    const std::string cs = Env("NIMBREL_TEST_FB_HOST") + "/" + Env("NIMBREL_TEST_FB_PORT") + ":" + Env("NIMBREL_TEST_FB_DATABASE");
-    std::ofstream(dir + "/product/Orvane/ServidorApl/XVSCliente.ini")
-        << "ENT_CODIGO=1\r\nCODIGO_ENT_ESTRUTURANTES=1\r\n3=" << cs << "|3\r\n";
-    std::ofstream(dir + "/log/NIMBREL.BKP");
-    std::ofstream(dir + "/Vidazori.ini") << "[NIMBREL_PYX]\r\nusePool=1\r\nShowLogs=0\r\nTokenAccessKey=bench-access\r\n"
-                                            "TokenRefreshKey=bench-refresh\r\n";
-    setenv("NIMBREL_DB_ADMIN_PASSWORD", Env("NIMBREL_TEST_FB_PASSWORD").c_str(), 1);
-    TServerPlaces::ConfigDir = dir + "/";
-    TServerPlaces::ProductDir = dir + "/product/";
-    Tserver::RunMode = 2;
-    Tserver::initialize();
-    Tserver::StartSever(0);
+    bench::StartServer(dir);
 
     // 10,000 rows: 200 contracts of 50 absences each.
     auto db = TLibFunctionsDatabase::newConnection();

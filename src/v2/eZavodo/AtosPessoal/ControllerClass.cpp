@@ -171,10 +171,16 @@ void StepStart(TRecParamsAtosPessoal& W, TRunState& S, const std::string& AClass
         }
         if (S.Start) {
             W.SetObjects.ModelStart = S.Start.get();
-            auto* end = dynamic_cast<TFinalizarEnvioDTO_Model*>(finish);
-            if (!end) throw std::runtime_error("Modelo de finalização do envio não definido.");
-            end->FchavePacote = S.Start->FchavePacote;
-            W.SetObjects.ModelEnd = end;
+            // The finish body: the frame's, or a family's own that has a field chavePacote.
+            const TFieldMeta* key = finish ? finish->GetMeta().ByName("FchavePacote") : nullptr;
+            if (auto* end = dynamic_cast<TFinalizarEnvioDTO_Model*>(finish)) {
+                end->FchavePacote = S.Start->FchavePacote;
+            } else if (key) {
+                key->Set(*finish, TValue::Text(S.Start->FchavePacote));
+            } else {
+                throw std::runtime_error("Modelo de finalização do envio não definido.");
+            }
+            W.SetObjects.ModelEnd = finish;
             W.Process.Error = TPE::tpeErrorOK;
         }
     } catch (const std::exception& e) {
@@ -195,6 +201,8 @@ void StepSend(TRecParamsAtosPessoal& W, TRunState& S, const std::string& AClassN
         W = TAtosPessoalController::DoThreadCallback(W, TWS::twsSend, "Enviando dados ao TCE.", "");
         for (auto& record : S.List->ModelList()) {
             W.DAO.Model = record.get();
+            S.Master->FParams = W;
+            S.Master->PrepareSend();
             TEzavodoRetornoList answer = TAtosPessoalController::eZavodoSend(W, AClassName);
             int32_t id = 0;
             if (W.Constants.API_NIMBREL_EXTERNAL_END.empty() && Accepted(answer, id)) {
@@ -202,6 +210,7 @@ void StepSend(TRecParamsAtosPessoal& W, TRunState& S, const std::string& AClassN
                 S.Master->FParams = W;
                 S.Master->UpdateIDRemessa();
             }
+            S.Master->AfterSend();
             W.Result = Success(W.Request, answer);
         }
     } catch (const std::exception& e) {
@@ -592,15 +601,27 @@ void TAtosPessoalController::Route(THorseRequest& Req, THorseResponse& Res, cons
     const bool queued = horse::TWorkerPools::Pool(kPoolName).Enqueue(
         [copy, release, family, AFactory]() {
             try {
+                if (family.Armazena) copy->header.AddOrSetValue("armazena", "true");
                 TRecParamsAtosPessoal params = MakeParams(family, TRequestRef(*copy));
                 params.Events.OnThreadCallback = [className = family.ClassName](
                                                      TParamsAtosPessoal& ASender, TTypeWebSocket ATag,
                                                      const std::string& AMessage, const std::string& AData) {
                     SendProgress(ASender, ATag, AMessage, AData, className);
                 };
+                if (family.Job) {
+                    family.Job(std::move(params), AFactory);
+                    return;
+                }
+                TParamsAtosPessoal points(params);
+                if (!family.FirstMessage.empty())
+                    SendProgress(points, TTypeWebSocket::twsStart, family.FirstMessage, "", family.ClassName);
                 Run(std::move(params), AFactory, family.ClassName);
+                if (!family.LastMessage.empty())
+                    SendProgress(points, TTypeWebSocket::twsEnd, family.LastMessage, "", family.ClassName);
             } catch (const std::exception& e) {
                 TAtosPessoalLib::PrintLogEx(family.ClassName + ".ThreadExecuteSend", e.what(), true);
+                if (family.Job || !family.FirstMessage.empty())
+                    TWebSocketMessage::sendMessage(e.what(), *copy, TtypeMessage::tmPrivate, true);
             }
         },
         AFamily.ClassName);
@@ -610,7 +631,7 @@ void TAtosPessoalController::Route(THorseRequest& Req, THorseResponse& Res, cons
         Audit(Req, 503, body);
         return;
     }
-    json body = TReturnDefault::getReturn(true, "Envio iniciado.", "");
+    json body = TReturnDefault::getReturn(true, AFamily.Started.empty() ? "Envio iniciado." : AFamily.Started, "");
     Res.Send(body).Status(200);
     Audit(Req, 200, body);
 }

@@ -37,6 +37,8 @@ struct TAtosPessoalPass {
     bool OnlyWithoutId = false;
 };
 
+using TAtosPessoalDAOFactory = std::function<std::unique_ptr<TAtosPessoalDAOBase>()>;
+
 // What a family declares for its route and its runs.
 struct TAtosPessoalFamily {
     std::string ClassName;  // title of its log lines
@@ -51,6 +53,16 @@ struct TAtosPessoalFamily {
     // no run failed and one sent, else 400 with that object in the failure envelope (a run that found no
     // records is no failure of its own).
     std::vector<TAtosPessoalPass> Passes = {};
+    // Background families, optional: the answer ("Envio iniciado." when empty); "armazena" set on the run's
+    // request copy (the hub keeps its messages); the job's first and last progress points (twsStart and
+    // twsEnd, none when empty); a job of its own in place of the one run (the run record of MakeParams, the
+    // family's DAO factory). When the job has first and last points or is its own, an exception that escapes
+    // it goes to the hub as its bare text.
+    std::string Started;
+    bool Armazena = false;
+    std::string FirstMessage;
+    std::string LastMessage;
+    std::function<void(TRecParamsAtosPessoal, const TAtosPessoalDAOFactory&)> Job;
 };
 
 // The outcome of a run: its answer (none when no step produced one), the final process error and, for a
@@ -63,7 +75,7 @@ struct TAtosPessoalOutcome {
 
 class TAtosPessoalController {
 public:
-    using TDAOFactory = std::function<std::unique_ptr<TAtosPessoalDAOBase>()>;
+    using TDAOFactory = TAtosPessoalDAOFactory;
     using TJSON = nlohmann::ordered_json;
 
     template <class TDAO>

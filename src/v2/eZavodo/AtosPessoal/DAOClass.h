@@ -7,6 +7,8 @@
 //                       finish model (owned by the list) as FParams.SetObjects.ModelEnd.
 //   UpdateJSONByVersion the payload for an eZavodo version (the base leaves it as it is).
 //   UpdateIDRemessa     marks FParams.DAO.Model as accepted under FParams.DAO.RemessaID (the base: nothing).
+//   PrepareSend, AfterSend  around each post, with FParams.DAO.Model set (the base: nothing): a family that
+//                       reads an item's content only when it is posted reads it before and lets it go after.
 // A family is its DAO (these three), its payload classes and its descriptor (TAtosPessoalFamily).
 // TSBAtosPessoalDAO: the framework DAO of the submission tables.
 #pragma once
@@ -25,6 +27,8 @@ public:
     virtual std::unique_ptr<TModelListBase> GetList() { return nullptr; }
     virtual nlohmann::ordered_json UpdateJSONByVersion(nlohmann::ordered_json AJSON, TeZavodoVersion) { return AJSON; }
     virtual void UpdateIDRemessa() {}
+    virtual void PrepareSend() {}
+    virtual void AfterSend() {}
 
     TRecParamsAtosPessoal FParams;
 };

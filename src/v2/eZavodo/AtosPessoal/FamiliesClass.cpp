@@ -3,6 +3,9 @@
 #include "src/v2/eZavodo/AtosPessoal/Controller/AtualizacaoCargoEnviarComplementoDTOClass.h"
 #include "src/v2/eZavodo/AtosPessoal/Controller/AtualizacaoCargoEnviarDTOClass.h"
 #include "src/v2/eZavodo/AtosPessoal/Controller/ComponenteFolhaPagamentoEnviarDTOClass.h"
+#include "src/v2/eZavodo/AtosPessoal/Controller/FolhaPagamentoServidorEnviarDTOClass.h"
+#include "src/v2/eZavodo/AtosPessoal/Controller/IngressoContratoDTOClass.h"
+#include "src/v2/eZavodo/AtosPessoal/Controller/IngressoEstatutarioDTOClass.h"
 #include "src/v2/eZavodo/AtosPessoal/Controller/PensaoDTOClass.h"
 #include "src/v2/eZavodo/AtosPessoal/Controller/QuadroVagasEnviarDTOClass.h"
 #include "src/v2/eZavodo/AtosPessoal/Controller/ConcursoDTOClass.h"
@@ -30,6 +33,9 @@ const std::vector<const TAtosPessoalFamilyDef*>& TAtosPessoalFamilies::Product()
         &TDadosVinculoInativoEnviarDTO_Controller::Family(),
         &TDadosVinculoPensionistaEnviarDTO_Controller::Family(),
         &TServidorEnviarDTO_Controller::Family(),
+        &TFolhaPagamentoServidorEnviarDTO_Controller::Family(),
+        &TIngressoContratoDTO_Controller::Family(),
+        &TIngressoEstatutarioDTO_Controller::Family(),
     };
     return families;
 }

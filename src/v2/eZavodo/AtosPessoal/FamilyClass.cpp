@@ -9,6 +9,7 @@
 #include "src/v2/eZavodo/AtosPessoal/DAO/EZAVODO_REMESSA_CTRClass.h"
 #include "src/v2/eZavodo/AtosPessoal/LibraryMapClass.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <mutex>
@@ -19,6 +20,7 @@ using json = nlohmann::ordered_json;
 namespace {
 
 const char* const kFamilyInvalidParams = "Parâmetros inválidos";
+const char* const kFamilyAfterThreshold = "Data de referência deve ser após 31/12/2024";
 const char* const kFamilyForeignUnit = "Unidade gestora não pertence à entidade do usuário.";
 // 31/12/2024: a reference up to it selects everything up to it.
 constexpr double kFamilyThreshold = 45657;
@@ -67,27 +69,9 @@ TDateTime FamilyEndOfMonth(TDateTime ADate) {
 // The control rows of a row and of its children, as their queries map them.
 void FamilyCollect(const TAtosPessoalQuery& AQuery, const TModelBase& ARow, int32_t ARemessa,
              std::vector<std::unique_ptr<TEZAVODO_REMESSA_CTR_Model>>& AOut) {
-    const auto* row = dynamic_cast<const TAtosPessoalModelEx*>(&ARow);
-    bool own = row && (AQuery.ControlAlways ||
-                       (!AQuery.Control.empty() && FamilyIntOf(ARow, AQuery.Control[0].From) > 0));
-    if (own && AQuery.ControlNeedsEveryId)
-        for (const auto& id : AQuery.Control) own = own && FamilyIntOf(ARow, id.From) > 0;
-    if (own) {
-        auto ctr = std::make_unique<TEZAVODO_REMESSA_CTR_Model>();
-        const TModelMeta& meta = TEZAVODO_REMESSA_CTR_Model::Meta();
-        ctr->FID = -1;
-        ctr->FREFERENCIA = FamilyEndOfMonth(row->FREFERENCIA);
-        ctr->FREMESSA_ORIGEM_SIGLA = row->FREMESSA_ORIGEM_SIGLA;
-        ctr->FEZAVODO_REMESSA_ID = ARemessa;
-        ctr->FENTIDADE_ID = row->FENTIDADE_ID;
-        for (const auto& id : AQuery.Control) {
-            const TFieldMeta* to = meta.ByName(std::string("F") + id.To);
-            if (!to) throw std::logic_error(std::string("EZAVODO_REMESSA_CTR has no column ") + id.To);
-            to->Set(*ctr, TValue::Int(FamilyIntOf(ARow, id.From)));
-        }
-        ctr->FSTATUS = 1;
-        AOut.push_back(std::move(ctr));
-    }
+    auto ctr = TAtosPessoalFamilyDAO::ControlRow(AQuery, ARow, ARemessa);
+    const bool own = ctr != nullptr;
+    if (own) AOut.push_back(std::move(ctr));
     if (AQuery.ControlChildrenWithOwn && !own) return;
     for (const auto& link : AQuery.Children) {
         const TAtosPessoalQuery& child = link.Query();
@@ -126,6 +110,13 @@ TAtosPessoalFamily TAtosPessoalFamilyDef::Record() const {
     r.Evento = Evento;
     r.Background = Background;
     r.Passes = Passes;
+    if (Background) {
+        r.Started = std::string(Evento) + ": Processo iniciado.";
+        r.Armazena = true;
+        r.FirstMessage = FirstMessage ? FirstMessage : "";
+        r.LastMessage = LastMessage ? LastMessage : "";
+        r.Job = Job;
+    }
     if (ThreeStep) {
         r.Start = std::string(Path) + "/iniciarEnvio";
         r.Send = std::string(Path) + "/enviarParcial";
@@ -143,7 +134,7 @@ TAtosPessoalFamilyDAO::TAtosPessoalFamilyDAO(const TAtosPessoalFamilyDef& AFamil
     : TAtosPessoalDAOBase(AFamily.ThreeStep ? TAtosPessoalEnvelope_Model::Meta() : AFamily.Query().Model()),
       FFamily(AFamily) {}
 
-TAtosPessoalCall TAtosPessoalFamilyDAO::RequestCall(const TRecParamsAtosPessoal& AParams) {
+TAtosPessoalCall TAtosPessoalFamilyDAO::RequestCall(const TRecParamsAtosPessoal& AParams, TAtosPessoalWindow AWindow) {
     TAtosPessoalCall call;
     call.Connection = AParams.Connection;
     call.Version = AParams.eZavodoVersion;
@@ -159,6 +150,8 @@ TAtosPessoalCall TAtosPessoalFamilyDAO::RequestCall(const TRecParamsAtosPessoal&
     TAtosPessoalLib::GetRequestValue(AParams.Request, TRequestProperty::trpQuery, "ref", ref);
     const TDateTime reference = TAtosPessoalLib::GetDateFromString(ref);
     if (reference == 0) throw std::runtime_error(kFamilyInvalidParams);
+    if (AWindow != TAtosPessoalWindow::UpToReference && reference <= kFamilyThreshold)
+        throw std::runtime_error(kFamilyAfterThreshold);
     if (reference <= kFamilyThreshold) {
         call.Inicio = 0;
         call.Fim = kFamilyThreshold;
@@ -166,7 +159,7 @@ TAtosPessoalCall TAtosPessoalFamilyDAO::RequestCall(const TRecParamsAtosPessoal&
         int y, m, d, h, n, s, z;
         TBrFormat::DecodeDateTime(reference, y, m, d, h, n, s, z);
         call.Inicio = TBrFormat::EncodeDateTime(y, m, 1);
-        call.Fim = reference;
+        call.Fim = AWindow == TAtosPessoalWindow::AfterThresholdWholeMonth ? FamilyEndOfMonth(reference) : reference;
     }
     return call;
 }
@@ -279,7 +272,7 @@ void TAtosPessoalFamilyDAO::RemoveKeys(json& AJSON, const TModelMeta& AModel, Te
 
 std::unique_ptr<TModelListBase> TAtosPessoalFamilyDAO::GetList() {
     try {
-        TAtosPessoalCall call = RequestCall(FParams);
+        TAtosPessoalCall call = RequestCall(FParams, FFamily.Window);
         CheckUnit(FParams, call.CodigoUG);
         TChildItems rows = Read(FFamily.Query(), call);
         if (!FFamily.ThreeStep) {
@@ -334,6 +327,38 @@ void TAtosPessoalFamilyDAO::SaveControlRows(const TRecParamsAtosPessoal& AParams
     std::vector<std::unique_ptr<TEZAVODO_REMESSA_CTR_Model>> control;
     for (const TModelBase* row : ARows)
         if (row) FamilyCollect(AQuery, *row, remessa, control);
+    SaveControlModels(AParams, control, AClassName);
+}
+
+std::unique_ptr<TEZAVODO_REMESSA_CTR_Model> TAtosPessoalFamilyDAO::ControlRow(const TAtosPessoalQuery& AQuery,
+                                                                              const TModelBase& ARow, int32_t ARemessa) {
+    const auto* row = dynamic_cast<const TAtosPessoalModelEx*>(&ARow);
+    if (!row || ARemessa <= 0) return nullptr;
+    if (!AQuery.ControlAlways) {
+        if (AQuery.Control.empty()) return nullptr;
+        for (size_t i = 0; i < AQuery.Control.size() && i < std::max<size_t>(AQuery.ControlRequired, 1); ++i)
+            if (FamilyIntOf(ARow, AQuery.Control[i].From) <= 0) return nullptr;
+    }
+    auto ctr = std::make_unique<TEZAVODO_REMESSA_CTR_Model>();
+    const TModelMeta& meta = TEZAVODO_REMESSA_CTR_Model::Meta();
+    ctr->FID = -1;
+    ctr->FREFERENCIA = FamilyEndOfMonth(row->FREFERENCIA);
+    ctr->FREMESSA_ORIGEM_SIGLA = row->FREMESSA_ORIGEM_SIGLA;
+    ctr->FEZAVODO_REMESSA_ID = ARemessa;
+    ctr->FENTIDADE_ID = row->FENTIDADE_ID;
+    for (const auto& id : AQuery.Control) {
+        const TFieldMeta* to = meta.ByName(std::string("F") + id.To);
+        if (!to) throw std::logic_error(std::string("EZAVODO_REMESSA_CTR has no column ") + id.To);
+        to->Set(*ctr, TValue::Int(FamilyIntOf(ARow, id.From)));
+    }
+    ctr->FSTATUS = 1;
+    return ctr;
+}
+
+void TAtosPessoalFamilyDAO::SaveControlModels(const TRecParamsAtosPessoal& AParams,
+                                              const std::vector<std::unique_ptr<TEZAVODO_REMESSA_CTR_Model>>& control,
+                                              const std::string& AClassName) {
+    const int32_t remessa = AParams.DAO.RemessaID;
     if (control.empty()) return;
     try {
         TTransaction transaction(*AParams.Connection);
@@ -400,8 +425,10 @@ void TAtosPessoalFamilies::ExecuteRequestGET(THorseRequest& ARequest, THorseResp
         AResponse.Send(TReturnDefault::getReturn(false, "Recurso não encontrado.", "")).Status(404);
         return;
     }
-    TAtosPessoalController::Route(ARequest, AResponse, family->Record(),
-                                  [family] { return std::make_unique<TAtosPessoalFamilyDAO>(*family); });
+    TAtosPessoalController::Route(ARequest, AResponse, family->Record(), [family]() -> std::unique_ptr<TAtosPessoalDAOBase> {
+        if (family->DAO) return family->DAO(*family);
+        return std::make_unique<TAtosPessoalFamilyDAO>(*family);
+    });
 }
 
 // ---- amounts -------------------------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "src/v2/eZavodo/AtosPessoal/ControllerClass.h"
+#include "src/v2/eZavodo/AtosPessoal/Model/EZAVODO_REMESSA_CTRClass.h"
 #include "src/v2/eZavodo/AtosPessoal/Model/FinalizarEnvioDTOClass.h"
 
 #include <cstdint>
@@ -94,8 +95,18 @@ struct TAtosPessoalQuery {
     bool ControlChildrenWithOwn = false;        // its children get theirs only when the row got its own
     int32_t First = 0;                          // > 0: only the first rows in that order ("SELECT FIRST n")
     bool ControlAlways = false;                 // its rows get a control row without a source id (entity only)
-    bool ControlNeedsEveryId = false;           // a control row only when every mapped id is > 0
+    size_t ControlRequired = 1;  // how many of the first Control ids must be > 0 for a row to get one
 };
+
+// The window of "ref": the frame's (on or before 31/12/2024 everything up to it, later the first of its month
+// to "ref"), or, for the families that refuse a reference up to 31/12/2024, the first of its month to "ref"
+// or to the last day of its month.
+enum class TAtosPessoalWindow { UpToReference, AfterThreshold, AfterThresholdWholeMonth };
+
+class TAtosPessoalFamilyDAO;
+struct TAtosPessoalFamilyDef;
+using TAtosPessoalFamilyDAOMaker = std::unique_ptr<TAtosPessoalDAOBase> (*)(const TAtosPessoalFamilyDef& AFamily);
+using TAtosPessoalFamilyJob = void (*)(TRecParamsAtosPessoal AParams, const TAtosPessoalDAOFactory& AFactory);
 
 struct TAtosPessoalFamilyDef {
     const char* ClassName;  // "TAposentadoriaDTO_Controller", the title of its log lines
@@ -108,6 +119,14 @@ struct TAtosPessoalFamilyDef {
     std::vector<const TModelMeta& (*)()> Documented;  // the classes the API document names
     // The runs of a request and the keys of its answer (none: one run, its envelope as the answer).
     std::vector<TAtosPessoalPass> Passes = {};
+    // Optional:
+    TAtosPessoalWindow Window = TAtosPessoalWindow::UpToReference;
+    // Background: the job's first and last progress points; the answer is Evento + ": Processo iniciado."
+    // and the run's hub messages carry "armazena".
+    const char* FirstMessage = nullptr;
+    const char* LastMessage = nullptr;
+    TAtosPessoalFamilyDAOMaker DAO = nullptr;  // a DAO of its own in place of TAtosPessoalFamilyDAO
+    TAtosPessoalFamilyJob Job = nullptr;       // background: a job of its own in place of the one run
 
     // The core's record of the family: a three-step family appends "/iniciarEnvio", "/enviarParcial" and
     // "/finalizarEnvio" to its path and cancels through "/servicosGerais/cancelarEnvioParcial".
@@ -135,7 +154,9 @@ public:
     // The request's call: "codigo_ug", "id" (an integer, 0 when absent) and the window of "ref" (on or before
     // 31/12/2024: 30/12/1899 to 31/12/2024; later: the first of its month to "ref"). "Parâmetros inválidos"
     // for a missing or malformed "ref" or a non-integer "id".
-    static TAtosPessoalCall RequestCall(const TRecParamsAtosPessoal& AParams);
+    // Families that refuse a reference up to 31/12/2024: "Data de referência deve ser após 31/12/2024".
+    static TAtosPessoalCall RequestCall(const TRecParamsAtosPessoal& AParams,
+                                        TAtosPessoalWindow AWindow = TAtosPessoalWindow::UpToReference);
     // Raises unless the unit is one of the token's entity's (PYX_ENTIDADE_SEFIP).
     static void CheckUnit(const TRecParamsAtosPessoal& AParams, const std::string& ACodigoUG);
     // The SELECT of a query: base columns, the query's columns, one column per payload field, the count
@@ -152,8 +173,15 @@ public:
     // transaction; a failure is logged naming the submission and the rows, and raised again.
     static void SaveControlRows(const TRecParamsAtosPessoal& AParams, const TAtosPessoalQuery& AQuery,
                                 const std::vector<const TModelBase*>& ARows, const std::string& AClassName);
+    // The control row of one row as its query maps it (none when the query maps none or an id required is
+    // not above 0); and the saving of rows collected so, in one transaction, as SaveControlRows does.
+    static std::unique_ptr<TEZAVODO_REMESSA_CTR_Model> ControlRow(const TAtosPessoalQuery& AQuery,
+                                                                  const TModelBase& ARow, int32_t ARemessa);
+    static void SaveControlModels(const TRecParamsAtosPessoal& AParams,
+                                  const std::vector<std::unique_ptr<TEZAVODO_REMESSA_CTR_Model>>& ARows,
+                                  const std::string& AClassName);
 
-private:
+protected:
     const TAtosPessoalFamilyDef& FFamily;
 };
 

@@ -1,0 +1,51 @@
+// The server of a benchmark in its own process, on the Firebird server the bench script started: its
+// places under a folder, its settings (the common ones plus the benchmark's lines), initialised and
+// listening; and this process's resident memory.
+#pragma once
+
+#include "Zedirivez/Horse/horseclass.h"
+#include "Zedirivez/lib/ServerConfig.h"
+#include "Zedirivez/connections/FunctionsDatabase.h"
+#include "bench/BenchDatabase.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace bench {
+
+// `extraSettings`: lines of the server's section of "Vidazori.ini" ("key=value\r\n"...).
+inline void StartServer(const std::string& dir, const std::string& extraSettings = std::string()) {
+    std::filesystem::create_directories(dir + "/product/Orvane/ServidorApl");
+    std::filesystem::create_directories(dir + "/log");
+    const std::string cs = Env("NIMBREL_TEST_FB_HOST") + "/" + Env("NIMBREL_TEST_FB_PORT") + ":" + Env("NIMBREL_TEST_FB_DATABASE");
+    std::ofstream(dir + "/product/Orvane/ServidorApl/XVSCliente.ini")
+        << "ENT_CODIGO=1\r\nCODIGO_ENT_ESTRUTURANTES=1\r\n3=" << cs << "|3\r\n";
+    std::ofstream(dir + "/log/NIMBREL.BKP");
+    std::ofstream(dir + "/Vidazori.ini") << "[NIMBREL_PYX]\r\nusePool=1\r\nShowLogs=0\r\nTokenAccessKey=bench-access\r\n"
+                                            "TokenRefreshKey=bench-refresh\r\n"
+                                         << extraSettings;
+    setenv("NIMBREL_DB_ADMIN_PASSWORD", Env("NIMBREL_TEST_FB_PASSWORD").c_str(), 1);
+    TServerPlaces::ConfigDir = dir + "/";
+    TServerPlaces::ProductDir = dir + "/product/";
+    Tserver::RunMode = 2;
+    Tserver::initialize();
+    Tserver::StartSever(0);
+}
+
+// Resident and peak resident size of this process (kB), from /proc/self/status.
+inline long StatusKb(const char* key) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + std::strlen(key));
+    return 0;
+}
+inline long ResidentKb() { return StatusKb("VmRSS:"); }
+inline long PeakKb() { return StatusKb("VmHWM:"); }
+// Starts a new peak from the present size.
+inline void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+}  // namespace bench

@@ -1,0 +1,138 @@
+#include "src/v2/eZavodo/AtosPessoal/Controller/FolhaPagamentoServidorEnviarDTOClass.h"
+
+#include "RadOzar/VarsPYXClass.h"
+#include "Zedirivez/connections/FunctionsDatabase.h"
+#include "platform/text/BrFormat.h"
+#include "platform/web/Horse.h"
+#include "src/v2/eZavodo/AtosPessoal/DAO/FolhaPagamentoServidorDTOClass.h"
+#include "src/v2/eZavodo/AtosPessoal/DAO/FolhaPagamentoServidorEnviarDTOClass.h"
+#include "src/v2/eZavodo/AtosPessoal/Model/FolhaPagamentoServidorEnviarDTOClass.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+
+namespace {
+
+const char* const kFolhaClass = "TFolhaPagamentoServidorEnviarDTO_Controller";
+const char* const kFolhaStart = "/atosdepessoal/folhapagamento/iniciarEnvio";
+
+std::unique_ptr<TAtosPessoalDAOBase> FolhaDAO(const TAtosPessoalFamilyDef& AFamily) {
+    return std::make_unique<TFolhaPagamentoServidorEnviarDTO_DAO>(AFamily);
+}
+
+void FolhaProgress(TParamsAtosPessoal& ASender, TTypeWebSocket ATag, const std::string& AMessage,
+                   const std::string& AData) {
+    TAtosPessoalController::SendGroupedProgress(ASender, ATag, AMessage, AData, kFolhaClass);
+}
+
+}  // namespace
+
+const TAtosPessoalFamilyDef& TFolhaPagamentoServidorEnviarDTO_Controller::Family() {
+    static const TAtosPessoalFamilyDef family{kFolhaClass,
+                                              "folhapagamento",
+                                              "/atosdepessoal/folhapagamento",
+                                              "FOLHA DE PAGAMENTO",
+                                              true,
+                                              true,
+                                              TFolhaPagamentoServidorDTO_DAO::Query,
+                                              {TFolhaPagamentoServidorEnviarDTO_Model::Meta},
+                                              {},
+                                              TAtosPessoalWindow::AfterThresholdWholeMonth,
+                                              "Inicio do envio de todas as folhas de pagamentos.",
+                                              "Termino do envio de todas as folhas de pagamentos.",
+                                              FolhaDAO,
+                                              ThreadExecuteSend};
+    return family;
+}
+
+const std::vector<TFolhaPagamentoServidorEnviarDTO_Controller::TTipoFolha>&
+TFolhaPagamentoServidorEnviarDTO_Controller::Tipos() {
+    static const std::vector<TTipoFolha> tipos = {
+        {1, "fp_normal", "Folha Normal", false},
+        {2, "fp_dec_terceiro", "Folha Décimo Terceiro", false},
+        {3, "fp_ferias", "Folha Férias", false},
+        {4, "fp_suplementar", "Folha Complementar", true},
+        {5, "fp_rescisao", "Folha Rescisão", false},
+        {11, "fp_normal_inativo", "Folha Normal/Aposentados", false},
+        {12, "fp_dec_terceiro_inativo", "Folha Décimo Terceiro/Aposentados", false},
+        {14, "fp_suplementar_inativo", "Folha Complementar/Aposentados", true},
+        {21, "fp_normal_pensionista", "Folha Normal/Pensionistas", false},
+        {22, "fp_dec_terceiro_pensionista", "Folha Décimo Terceiro/Pensionistas", false},
+        {24, "fp_suplementar_pensionista", "Folha Complementar/Pensionistas", true},
+    };
+    return tipos;
+}
+
+void TFolhaPagamentoServidorEnviarDTO_Controller::BuildIniciarEnvioFolhaQuery(TParamsAtosPessoal& ASender) {
+    auto& P = ASender.FParams;
+    const auto* envelope = dynamic_cast<const TAtosPessoalModelEx*>(P.DAO.Model);
+    if (!envelope) throw std::runtime_error("Dados inválidos.");
+    int y, m, d, h, n, s, z;
+    TBrFormat::DecodeDateTime(envelope->FREFERENCIA, y, m, d, h, n, s, z);
+    char anoMes[16];
+    std::snprintf(anoMes, sizeof anoMes, "%d%02d", y, m);
+    std::string query = std::string("?anoMes=") + anoMes;
+    const int32_t tipo = envelope->FFOLHA_TIPO;
+    if (P.eZavodoVersion != TeZavodoVersion::tevV1 && (tipo == 4 || tipo == 14 || tipo == 24))
+        query += std::string("&anoMesCompetenciaFolhaSuplementar=") + anoMes;
+    query += "&seqFolhaPagamento=" + std::to_string(envelope->FFOLHA_SEQUENCIA) + "&tipoFolha=" + std::to_string(tipo);
+    P.Constants.API_NIMBREL_EXTERNAL_START = kFolhaStart + query;
+}
+
+std::vector<int32_t> TFolhaPagamentoServidorEnviarDTO_Controller::ListFolhaNumeros(const TRecParamsAtosPessoal& AParams) {
+    TRecParamsAtosPessoal listing = AParams;
+    listing.Process.Clear();
+    listing.Process.Tag = TFolhaPagamentoServidorEnviarDTO_DAO::kListRecords;
+    listing.Process.Error = TTypeProcessError::tpeErrorOK;
+    if (!listing.Request.IsSnapshot()) throw std::runtime_error("Requisição não informada.");
+    listing.Connection = TLibFunctionsDatabase::newConnection(*listing.Request.snapshot);
+    TVarsPYX vars(listing.Connection);
+    TFolhaPagamentoServidorEnviarDTO_DAO dao(Family());
+    dao.FParams = listing;
+    std::vector<int32_t> numbers;
+    if (auto list = dao.GetList()) {
+        for (const auto& item : list->ModelList()) {
+            const int32_t n = static_cast<const TAtosPessoalModelEx&>(*item).FFOLHA_NUMERO;
+            // A number listed twice is sent once.
+            if (std::find(numbers.begin(), numbers.end(), n) == numbers.end()) numbers.push_back(n);
+        }
+    }
+    return numbers;
+}
+
+void TFolhaPagamentoServidorEnviarDTO_Controller::ThreadExecuteSend(TRecParamsAtosPessoal AParams,
+                                                                    const TAtosPessoalDAOFactory& AFactory) {
+    AParams.Events.OnThreadCallback = FolhaProgress;
+    AParams.Events.OnPreSendStart = BuildIniciarEnvioFolhaQuery;
+    AParams.Constants.API_NIMBREL_EXTERNAL_START = kFolhaStart;
+    // The first and last points go out without a group.
+    TParamsAtosPessoal points(AParams);
+    FolhaProgress(points, TTypeWebSocket::twsStart, Family().FirstMessage, "");
+    for (const auto& tipo : Tipos()) {
+        // A stopping server sends no further type: the one under way ends (finished or cancelled) first.
+        if (!horse::THorse::IsRunning()) break;
+        TRecParamsAtosPessoal run = AParams;
+        run.Constants.TXT_SUB_GROUP = tipo.Key;
+        run.Constants.TXT_SUB_TITLE = tipo.Title;
+        if (!tipo.PorNumero) {
+            run.Arrays.ArrInteger = {tipo.Tipo, 0};
+            TAtosPessoalController::Run(std::move(run), AFactory, kFolhaClass);
+            continue;
+        }
+        run.Arrays.ArrInteger = {tipo.Tipo, -1};
+        try {
+            for (int32_t numero : ListFolhaNumeros(run)) {
+                if (!horse::THorse::IsRunning()) break;
+                TRecParamsAtosPessoal one = run;
+                one.Arrays.ArrInteger = {tipo.Tipo, numero};
+                TAtosPessoalController::Run(std::move(one), AFactory, kFolhaClass);
+            }
+        } catch (const std::exception& e) {
+            run.Process.Error = TTypeProcessError::tpeErrorException;
+            TAtosPessoalController::DoThreadCallback(run, TTypeWebSocket::twsSendError,
+                                                     "Erro no fim do laço de processo de envio.", e.what());
+        }
+    }
+    FolhaProgress(points, TTypeWebSocket::twsEnd, Family().LastMessage, "");
+}

@@ -1,0 +1,29 @@
+#include "src/v2/eZavodo/AtosPessoal/DAO/FolhaPagamentoServidorDTOClass.h"
+#include "src/v2/eZavodo/AtosPessoal/DAO/LancamentoServidorDTOClass.h"
+#include "src/v2/eZavodo/AtosPessoal/Model/FolhaPagamentoServidorDTOClass.h"
+
+const TAtosPessoalQuery& TFolhaPagamentoServidorDTO_DAO::Query() {
+    static const TAtosPessoalQuery query{
+        "SP_EZAVODO_DTO_FPG_SER", TFolhaPagamentoServidorDTO_Model::Meta,
+        {TAtosPessoalArg::Parent("FOLHA_TIPO"), TAtosPessoalArg::Parent("FOLHA_NUMERO")},
+        {"TBL_CONTRATO_ID", "TBL_FLPAGTO_ID"}, "SEL.TBL_CONTRATO_ID",
+        {{"lancamentos", TLancamentoServidorDTO_DAO::Query}}, {{"TBL_FLPAGTO_ID", "TBL_FLPAGTO_ID"}}, nullptr, nullptr, false, 0, false, 1};
+    return query;
+}
+
+void TFolhaPagamentoServidorDTO_DAO::Totalizar(TFolhaPagamentoServidorDTO_Model& ARecord) {
+    ARecord.FqtdeRegistrosDescontos = ARecord.FqtdeRegistrosProventos = ARecord.FqtdeRegistrosEnviados = 0;
+    ARecord.FtotalDescontos = ARecord.FtotalProventos = 0;
+    for (const auto& item : ARecord.FLancamentoServidorDTO_Array) {
+        const auto& entry = static_cast<const TLancamentoServidorDTO_Model&>(*item);
+        const double amount = TAtosPessoalAmounts::Parse(entry.FvalorComponente);
+        ++ARecord.FqtdeRegistrosEnviados;
+        if (entry.FindicativoProventoDesconto == "D") {
+            ++ARecord.FqtdeRegistrosDescontos;
+            ARecord.FtotalDescontos += amount;
+        } else if (entry.FindicativoProventoDesconto == "P") {
+            ++ARecord.FqtdeRegistrosProventos;
+            ARecord.FtotalProventos += amount;
+        }
+    }
+}

@@ -1,0 +1,154 @@
+#include "src/v2/eZavodo/AtosPessoal/DAO/FolhaPagamentoServidorEnviarDTOClass.h"
+
+#include "Zedirivez/connections/Transaction.h"
+
+#include "src/v2/eZavodo/AtosPessoal/DAO/FolhaPagamentoServidorDTOClass.h"
+#include "src/v2/eZavodo/AtosPessoal/DAO/LancamentoServidorDTOClass.h"
+#include "src/v2/eZavodo/AtosPessoal/Model/FolhaPagamentoServidorEnviarDTOClass.h"
+
+#include <stdexcept>
+
+TFolhaPagamentoServidorEnviarDTO_DAO::TFolhaPagamentoServidorEnviarDTO_DAO(const TAtosPessoalFamilyDef& AFamily)
+    : TAtosPessoalFamilyDAO(AFamily) {}
+
+const TAtosPessoalQuery& TFolhaPagamentoServidorEnviarDTO_DAO::Query() {
+    // The sequence number and the payroll type are the run's (set per call, as constants of a copy).
+    static const TAtosPessoalQuery query{
+        "SP_EZAVODO_DTO_FPG_SER_ENV", TFolhaPagamentoServidorEnviarDTO_Model::Meta,
+        {TAtosPessoalArg::Constant(0), TAtosPessoalArg::Constant(0)},
+        {"FOLHA_SEQUENCIA", "FOLHA_TIPO", "FOLHA_NUMERO", "QTDEREGISTROSDESCONTOS", "QTDEREGISTROSPROVENTOS",
+         "QTDEREGISTROSENVIADOS", "TOTALDESCONTOS", "TOTALPROVENTOS"},
+        "SEL.REFERENCIA, SEL.FOLHA_SEQUENCIA", {},
+        {{"FOLHA_SEQUENCIA", "FOLHA_SEQUENCIA"}, {"FOLHA_TIPO", "FOLHA_TIPO"}, {"FOLHA_NUMERO", "FOLHA_NUMERO"}},
+        nullptr, nullptr, false, 0, false, 3};
+    return query;
+}
+
+int32_t TFolhaPagamentoServidorEnviarDTO_DAO::GetUltimaFolhaSequencia(const TAtosPessoalCall& ACall) {
+    auto ds = ACall.Connection->GetDataSet(
+        "SELECT COALESCE(MAX(C.FOLHA_SEQUENCIA), 0) AS FOLHA_SEQUENCIA FROM EZAVODO_REMESSA_CTR C "
+        "LEFT JOIN PYX_ENTIDADE_SEFIP E ON E.ES_CODIGO = C.ENTIDADE_ID "
+        "WHERE C.REMESSA_ORIGEM_SIGLA = :SIGLA AND C.REFERENCIA BETWEEN :INICIO AND :FIM AND E.CODIGO_UG = :CODIGO_UG",
+        false);
+    ds->addParameter("SIGLA", TValue::Text("FPG.SER.ENV"));
+    ds->addParameter("INICIO", TValue::Date(ACall.Inicio));
+    ds->addParameter("FIM", TValue::Date(ACall.Fim));
+    ds->addParameter("CODIGO_UG", TValue::Text(ACall.CodigoUG));
+    ds->open();
+    auto& d = ds->DataSet();
+    d.First();
+    return d.Eof() || d.FieldByName("FOLHA_SEQUENCIA").IsNull() ? 0 : d.FieldByName("FOLHA_SEQUENCIA").AsInteger();
+}
+
+int32_t TFolhaPagamentoServidorEnviarDTO_DAO::CountRecords(const TAtosPessoalCall& ACall, const TModelBase& AEnvelope) {
+    const auto& envelope = static_cast<const TAtosPessoalModelEx&>(AEnvelope);
+    auto ds = ACall.Connection->GetDataSet(std::string("SELECT COUNT(*) AS TOTAL FROM ") +
+                                               TFolhaPagamentoServidorDTO_DAO::Query().Procedure +
+                                               "(:CODIGO_UG, :INICIO, :FIM, :A1, :A2)",
+                                           false);
+    ds->addParameter("CODIGO_UG", TValue::Text(ACall.CodigoUG));
+    ds->addParameter("INICIO", TValue::Date(ACall.Inicio));
+    ds->addParameter("FIM", TValue::Date(ACall.Fim));
+    ds->addParameter("A1", TValue::Int(envelope.FFOLHA_TIPO));
+    ds->addParameter("A2", TValue::Int(envelope.FFOLHA_NUMERO));
+    ds->open();
+    auto& d = ds->DataSet();
+    d.First();
+    return d.Eof() ? 0 : d.FieldByName("TOTAL").AsInteger();
+}
+
+std::unique_ptr<TModelListBase> TFolhaPagamentoServidorEnviarDTO_DAO::GetList() {
+    try {
+        const TAtosPessoalCall call = RequestCall(FParams, TAtosPessoalWindow::AfterThresholdWholeMonth);
+        CheckUnit(FParams, call.CodigoUG);
+        const auto& numbers = FParams.Arrays.ArrInteger;
+        const int32_t type = numbers.size() > 0 ? numbers[0] : 0;
+        const int32_t number = numbers.size() > 1 ? numbers[1] : 0;
+        TAtosPessoalQuery envelopes = Query();
+        envelopes.Args = {TAtosPessoalArg::Constant(GetUltimaFolhaSequencia(call) + 1), TAtosPessoalArg::Constant(type)};
+        auto list = std::make_unique<TFolhaPagamentoServidorEnviarDTO_List>();
+        for (auto& row : Read(envelopes, call)) {
+            auto& envelope = static_cast<TFolhaPagamentoServidorEnviarDTO_Model&>(*row);
+            if (number <= 0 || envelope.FFOLHA_NUMERO == number) list->ModelList().push_back(std::move(row));
+        }
+        if (FParams.Process.Tag == kListRecords) return list;
+
+        // An envelope without records is not posted (it would go out as {}), and does not end the type.
+        int32_t records = 0;
+        auto& items = list->ModelList();
+        for (auto it = items.begin(); it != items.end();) {
+            auto& envelope = static_cast<TFolhaPagamentoServidorEnviarDTO_Model&>(**it);
+            envelope.Registros = CountRecords(call, envelope);
+            records += envelope.Registros;
+            it = envelope.Registros > 0 ? it + 1 : items.erase(it);
+        }
+        FCall = call;
+        list->Finish.FsomatorioProventos = list->Finish.FsomatorioDescontos = TAtosPessoalAmounts::Format(0);
+        FParams.DAO.TotalRegistros = records;
+        FParams.SetObjects.ModelEnd = &list->Finish;
+        return list;
+    } catch (const std::logic_error&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw std::runtime_error(e.what());
+    }
+}
+
+void TFolhaPagamentoServidorEnviarDTO_DAO::PrepareSend() {
+    auto* envelope = dynamic_cast<TFolhaPagamentoServidorEnviarDTO_Model*>(FParams.DAO.Model);
+    auto* finish = dynamic_cast<TFolhaPagamentoServidorFinalizarEnvioDTO_Model*>(FParams.SetObjects.ModelEnd);
+    if (!envelope || !finish) return;
+    try {
+        // One transaction for the envelope's reads (its records and each record's entries), not one each.
+        TTransaction reads(*FCall.Connection);
+        envelope->FFolhaPagamentoServidorDTO_Array = Read(TFolhaPagamentoServidorDTO_DAO::Query(), FCall, envelope);
+        reads.Commit();
+    } catch (const std::logic_error&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw std::runtime_error(e.what());
+    }
+    envelope->FqtdeRegistrosDescontos = envelope->FqtdeRegistrosProventos = envelope->FqtdeRegistrosEnviados = 0;
+    envelope->FtotalDescontos = envelope->FtotalProventos = 0;
+    envelope->Control.clear();
+    // The control rows, the remessa id set when the package is acknowledged.
+    auto own = ControlRow(Query(), *envelope, 1);
+    if (own) envelope->Control.push_back(std::move(own));
+    for (auto& r : envelope->FFolhaPagamentoServidorDTO_Array) {
+        auto& record = static_cast<TFolhaPagamentoServidorDTO_Model&>(*r);
+        TFolhaPagamentoServidorDTO_DAO::Totalizar(record);
+        envelope->FqtdeRegistrosEnviados += record.FqtdeRegistrosEnviados;
+        envelope->FqtdeRegistrosDescontos += record.FqtdeRegistrosDescontos;
+        envelope->FqtdeRegistrosProventos += record.FqtdeRegistrosProventos;
+        envelope->FtotalDescontos += record.FtotalDescontos;
+        envelope->FtotalProventos += record.FtotalProventos;
+        if (envelope->Control.empty()) continue;
+        auto row = ControlRow(TFolhaPagamentoServidorDTO_DAO::Query(), record, 1);
+        if (!row) continue;
+        envelope->Control.push_back(std::move(row));
+        // One entry row per record: its first entry's.
+        if (!record.FLancamentoServidorDTO_Array.empty())
+            if (auto entry = ControlRow(TLancamentoServidorDTO_DAO::Query(), *record.FLancamentoServidorDTO_Array.front(), 1))
+                envelope->Control.push_back(std::move(entry));
+    }
+    finish->FquantidadeRegistrosProventos += envelope->FqtdeRegistrosProventos;
+    finish->FquantidadeRegistrosDescontos += envelope->FqtdeRegistrosDescontos;
+    finish->FquantidadeRegistrosEnviados += envelope->FqtdeRegistrosEnviados;
+    finish->FValorTotalProventos += envelope->FtotalProventos;
+    finish->FValorTotalDescontos += envelope->FtotalDescontos;
+    finish->FsomatorioProventos = TAtosPessoalAmounts::Format(finish->FValorTotalProventos);
+    finish->FsomatorioDescontos = TAtosPessoalAmounts::Format(finish->FValorTotalDescontos);
+}
+
+void TFolhaPagamentoServidorEnviarDTO_DAO::AfterSend() {
+    if (auto* envelope = dynamic_cast<TFolhaPagamentoServidorEnviarDTO_Model*>(FParams.DAO.Model))
+        envelope->FFolhaPagamentoServidorDTO_Array.clear();
+}
+
+void TFolhaPagamentoServidorEnviarDTO_DAO::UpdateIDRemessa() {
+    const int32_t remessa = FParams.DAO.RemessaID;
+    auto* envelope = dynamic_cast<TFolhaPagamentoServidorEnviarDTO_Model*>(FParams.DAO.Model);
+    if (remessa <= 0 || !envelope) return;
+    for (auto& row : envelope->Control) row->FEZAVODO_REMESSA_ID = remessa;
+    SaveControlModels(FParams, envelope->Control, FFamily.ClassName);
+}

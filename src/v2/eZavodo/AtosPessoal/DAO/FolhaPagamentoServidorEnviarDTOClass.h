@@ -1,0 +1,34 @@
+// The payrolls of one payroll type in the month of "ref" (after 31/12/2024): the envelope rows of
+// SP_EZAVODO_DTO_FPG_SER_ENV for the unit, the month, the next sequence number and the type (only the run's
+// payroll number when it is above 0), with the number of their servant records. An envelope without records
+// is left out (not posted); a run whose envelopes are all empty has nothing to send. The listing pass
+// (Process.Tag "GET_LIST_RECORDS") returns the envelopes and writes nothing back.
+// A run holds one envelope's records at a time: PrepareSend reads them with their entries, counts and sums
+// them into the finish body and builds the envelope's control rows; AfterSend lets the records go.
+// Control rows of an acknowledged envelope, in one transaction: the envelope's (sequence, type and number
+// all above 0, else none at all), each record's (its TBL_FLPAGTO_ID) and its first entry's.
+#pragma once
+
+#include "src/v2/eZavodo/AtosPessoal/FamilyClass.h"
+
+class TFolhaPagamentoServidorEnviarDTO_DAO : public TAtosPessoalFamilyDAO {
+public:
+    static constexpr const char* kListRecords = "GET_LIST_RECORDS";
+
+    explicit TFolhaPagamentoServidorEnviarDTO_DAO(const TAtosPessoalFamilyDef& AFamily);
+
+    std::unique_ptr<TModelListBase> GetList() override;
+    void UpdateIDRemessa() override;
+    void PrepareSend() override;
+    void AfterSend() override;
+
+    static const TAtosPessoalQuery& Query();
+    // The largest FOLHA_SEQUENCIA of the unit's payroll control rows ('FPG.SER.ENV') in the window, of every
+    // status; 0 without one.
+    static int32_t GetUltimaFolhaSequencia(const TAtosPessoalCall& ACall);
+    // The number of servant records of an envelope.
+    static int32_t CountRecords(const TAtosPessoalCall& ACall, const TModelBase& AEnvelope);
+
+private:
+    TAtosPessoalCall FCall;  // the run's call, kept from the listing for the envelopes' reads
+};
