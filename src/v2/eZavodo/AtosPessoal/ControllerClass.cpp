@@ -185,6 +185,13 @@ void StepSend(TRecParamsAtosPessoal& W, TRunState& S, const std::string& AClassN
         W = TAtosPessoalController::DoThreadCallback(W, TWS::twsSend, "Enviando dados ao TCE.", "");
         for (auto& record : S.List->ModelList()) {
             W.DAO.Model = record.get();
+            // What the record reads only for its post (its files) is let go as soon as it was posted.
+            struct TPosted {
+                TAtosPessoalDAOBase& Master;
+                TModelBase& Record;
+                ~TPosted() { Master.AfterSend(Record); }
+            } posted{*S.Master, *record};
+            S.Master->BeforeSend(*record);
             TEzavodoRetornoList answer = TAtosPessoalController::eZavodoSend(W, AClassName);
             int32_t id = 0;
             if (W.Constants.API_NIMBREL_EXTERNAL_END.empty() && Accepted(answer, id)) {
@@ -347,14 +354,18 @@ TEzavodoRetornoList TAtosPessoalController::eZavodoSend(const TRecParamsAtosPess
         json payload = model ? model->PayloadJson() : TAtosPessoalModel::WithoutEmpty(W.DAO.Model->ToJson());
         if (!payload.is_object()) throw std::runtime_error("JSON não definido.");
         payload = W.DAO.Master ? W.DAO.Master->UpdateJSONByVersion(std::move(payload), W.eZavodoVersion) : payload;
-        json body = payload.contains("dados") ? payload["dados"] : payload;
-        TReturnDefault::ReplaceNoValue(body);
         TRecSendRequest request;
+        {
+            // The payload is moved, never copied: it may carry the Base64 text of files.
+            json body = payload.contains("dados") ? std::move(payload["dados"]) : std::move(payload);
+            payload = json();
+            TReturnDefault::ReplaceNoValue(body);
+            request.Body = ReplaceAll(body.dump(), "\\/", "/");
+        }
         request.TipoRequisicao = TTipoRequisicao::trPost;
         request.EndPoint = path;
-        request.Body = ReplaceAll(body.dump(), "\\/", "/");
         request.TerminarComBarra = false;
-        return TEzavodoConfigControllerClass::send(W.Request, request, true);
+        return TEzavodoConfigControllerClass::send(W.Request, std::move(request), true);
     } catch (const std::exception& e) {
         LogStep(AClassName, ".eZavodoSend", e.what());
         throw std::runtime_error(e.what());

@@ -7,6 +7,7 @@
 //                       finish model (owned by the list) as FParams.SetObjects.ModelEnd.
 //   UpdateJSONByVersion the payload for an eZavodo version (the base leaves it as it is).
 //   UpdateIDRemessa     marks FParams.DAO.Model as accepted under FParams.DAO.RemessaID (the base: nothing).
+//   BeforeSend/AfterSend around each record's post (the base: nothing); AfterSend runs also when it failed.
 // A family is its DAO (these three), its payload classes and its descriptor (TAtosPessoalFamily).
 // TSBAtosPessoalDAO: the framework DAO of the submission tables.
 #pragma once
@@ -25,6 +26,9 @@ public:
     virtual std::unique_ptr<TModelListBase> GetList() { return nullptr; }
     virtual nlohmann::ordered_json UpdateJSONByVersion(nlohmann::ordered_json AJSON, TeZavodoVersion) { return AJSON; }
     virtual void UpdateIDRemessa() {}
+    // Around the post of each record: what it reads only for its post, and lets go right after.
+    virtual void BeforeSend(TModelBase&) {}
+    virtual void AfterSend(TModelBase&) noexcept {}
 
     TRecParamsAtosPessoal FParams;
 };
