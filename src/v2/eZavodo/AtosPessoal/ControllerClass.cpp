@@ -13,6 +13,7 @@
 #include "src/v2/eZavodo/AtosPessoal/Model/FinalizarEnvioDTOClass.h"
 #include "src/v2/eZavodo/AtosPessoal/Model/WebSocketClass.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
@@ -41,6 +42,63 @@ std::string ReplaceAll(std::string AText, const std::string& AFrom, const std::s
     for (size_t pos = 0; (pos = AText.find(AFrom, pos)) != std::string::npos; pos += ATo.size())
         AText.replace(pos, AFrom.size(), ATo);
     return AText;
+}
+
+// A text as dump() writes it: one that needs no escape (printable ASCII without quote or backslash, as the
+// Base64 of a file is) is copied whole instead of escaped byte by byte.
+void WriteText(const std::string& AText, std::string& AOut) {
+    const auto* text = reinterpret_cast<const unsigned char*>(AText.data());
+    for (size_t at = 0; at < AText.size(); at += 4096) {
+        const size_t end = std::min(AText.size(), at + 4096);
+        bool escape = false;  // a block at a time, without a branch per byte
+        for (size_t i = at; i < end; ++i) {
+            const unsigned char c = text[i];
+            escape |= (c < 0x20) | (c >= 0x7F) | (c == '"') | (c == '\\');
+        }
+        if (escape) {
+            AOut += json(AText).dump();
+            return;
+        }
+    }
+    AOut += '"';
+    AOut += AText;
+    AOut += '"';
+}
+
+// About the length of a value's compact text: its texts and a little for everything else.
+size_t TextSize(const json& AValue) {
+    size_t size = 8;
+    if (AValue.is_string()) return size + AValue.get_ref<const std::string&>().size();
+    if (AValue.is_object())
+        for (auto it = AValue.begin(); it != AValue.end(); ++it) size += it.key().size() + TextSize(it.value());
+    else if (AValue.is_array())
+        for (const auto& item : AValue) size += TextSize(item);
+    return size;
+}
+
+// The compact text of a payload, the same as dump() gives.
+void WriteJson(const json& AValue, std::string& AOut) {
+    if (AValue.is_object()) {
+        AOut += '{';
+        for (auto it = AValue.begin(); it != AValue.end(); ++it) {
+            if (it != AValue.begin()) AOut += ',';
+            WriteText(it.key(), AOut);
+            AOut += ':';
+            WriteJson(it.value(), AOut);
+        }
+        AOut += '}';
+    } else if (AValue.is_array()) {
+        AOut += '[';
+        for (auto it = AValue.begin(); it != AValue.end(); ++it) {
+            if (it != AValue.begin()) AOut += ',';
+            WriteJson(*it, AOut);
+        }
+        AOut += ']';
+    } else if (AValue.is_string()) {
+        WriteText(AValue.get_ref<const std::string&>(), AOut);
+    } else {
+        AOut += AValue.dump();
+    }
 }
 
 json Failure(const std::string& AData) { return TReturnDefault::getReturn(false, AData, kFail); }
@@ -360,7 +418,10 @@ TEzavodoRetornoList TAtosPessoalController::eZavodoSend(const TRecParamsAtosPess
             json body = payload.contains("dados") ? std::move(payload["dados"]) : std::move(payload);
             payload = json();
             TReturnDefault::ReplaceNoValue(body);
-            request.Body = ReplaceAll(body.dump(), "\\/", "/");
+            std::string text;
+            text.reserve(TextSize(body));
+            WriteJson(body, text);
+            request.Body = ReplaceAll(std::move(text), "\\/", "/");
         }
         request.TipoRequisicao = TTipoRequisicao::trPost;
         request.EndPoint = path;

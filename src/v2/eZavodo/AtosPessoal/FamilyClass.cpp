@@ -296,7 +296,13 @@ std::unique_ptr<TModelListBase> TAtosPessoalFamilyDAO::GetList() {
     try {
         TAtosPessoalCall call = RequestCall(FParams);
         CheckUnit(FParams, call.CodigoUG);
-        TChildItems rows = Read(FFamily.Query(), call);
+        // One transaction for the whole read: one view of the rows, and no transaction per statement.
+        TChildItems rows;
+        {
+            TTransaction reading(*call.Connection);
+            rows = Read(FFamily.Query(), call);
+            reading.Commit();
+        }
         if (!FFamily.ThreeStep) {
             auto list = std::make_unique<TModelListBase>();
             for (auto& row : rows) list->Add(std::move(row));
