@@ -652,8 +652,8 @@ TEST(FamilyLogs, PayloadsAreLoggedWithoutFilesCpfsOrBankAccounts) {
         const char* text;
         const char* logged;
     } cases[] = {
-        {R"({"arquivo" : "QU"JD\","nome":"a"})", R"({"nome":"a"})"},
-        {R"({""arquivo":"x","nota":"y "arquivo":"z"","arquivo":null})", R"({""arquivo":"x","nota":"y "arquivo":"z""})"},
+        {R"({"arquivo" : "QU\"JD\\","nome":"a"})", R"({"nome":"a"})"},
+        {R"({"\"arquivo":"x","nota":"y \"arquivo\":\"z\"","arquivo":null})", R"({"\"arquivo":"x","nota":"y \"arquivo\":\"z\""})"},
         {R"([{"documentos":[{"arquivo":"QUJD"},{"arquivo":"REVG","nomeArquivo":"b.pdf"}]}])",
          R"([{"documentos":[{},{"nomeArquivo":"b.pdf"}]}])"},
     };
