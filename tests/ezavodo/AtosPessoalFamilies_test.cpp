@@ -742,6 +742,8 @@ TEST_F(ThreeSteps, EnvelopesOfFiftyAFinishWithTheTotalAndItemControlRows) {
     for (const std::string version : {"v2", "v3"}) {
         SetUp();
         Servants(120);
+        // Texts that must be escaped, or not, as the JSON library writes them.
+        Sql("UPDATE TESTE_SERVIDOR SET NOME = 'João \"a\\b\"' || ASCII_CHAR(9) || '/c' WHERE ID = 2");
         Ezv().Answer("/atosdepessoal/testeservidor/finalizarEnvio", 200,
                      R"({"codigoRegistroInformacao":"PK","idRemessaOnline":777,"restricoesCONs":[]})");
         auto res = ApiClient()->Get(Route(version, "testeservidor", "?ref=20250115"));
@@ -759,6 +761,8 @@ TEST_F(ThreeSteps, EnvelopesOfFiftyAFinishWithTheTotalAndItemControlRows) {
             sizes.push_back(envelope.size());
         }
         EXPECT_EQ(sizes, (std::vector<size_t>{50, 50, 20}));
+        EXPECT_EQ(sent[1].body, json::parse(sent[1].body).dump());
+        EXPECT_EQ(json::parse(sent[1].body)[1]["nome"], "João \"a\\b\"\t/c");
         // The version keys: "campoV2" only for eZavodo version 2, the dependant's "campoV1" only for version 1.
         json first = json::parse(sent[1].body)[0];
         const std::string expected =
