@@ -45,8 +45,18 @@ std::string Md5Hex(const std::string& bytes) {
 }
 
 std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) throw std::runtime_error("Não foi possível abrir o arquivo " + path);
+    // Read at once into a text of the file's size; a file whose size is not known is read as a stream.
+    if (const std::streamoff size = in.tellg(); size > 0) {
+        std::string out(static_cast<size_t>(size), '\0');
+        in.seekg(0);
+        in.read(out.data(), size);
+        out.resize(static_cast<size_t>(in.gcount()));
+        return out;
+    }
+    in.clear();
+    in.seekg(0);
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();

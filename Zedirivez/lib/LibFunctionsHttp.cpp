@@ -51,15 +51,21 @@ std::string TRecSendRequest::BuildURL() const {
 }
 
 TRecResponse TLibFunctions::sendRequest(TRecSendRequest& AParams, bool AprintBody) {
+    platform::THttpRequest req;
+    // The body goes out from the request without a copy of it, and is given back after the exchange.
     struct TRelease {
         TRecSendRequest& r;
-        ~TRelease() { r.clear(); }
-    } release{AParams};
+        platform::THttpRequest& req;
+        bool lent = false;
+        ~TRelease() {
+            if (lent) r.Body = std::move(req.body);
+            r.clear();
+        }
+    } release{AParams, req};
     if (AParams.TipoRequisicao == TTipoRequisicao::trDownload)
         throw std::runtime_error("Downloads não são enviados por sendRequest");
     if (!AParams.GetFile().empty()) return SendRequestMultiPart(AParams);
 
-    platform::THttpRequest req;
     req.method = Verb(AParams.TipoRequisicao);
     std::string url = AParams.BuildURL();
     req.timeoutMs = AParams.TimeOut == 0 ? 5000 : AParams.TimeOut;
@@ -78,8 +84,9 @@ TRecResponse TLibFunctions::sendRequest(TRecSendRequest& AParams, bool AprintBod
         form += (form.empty() ? "" : "&") + platform::text::PercentEncode(name) + "=" + platform::text::PercentEncode(value);
     }
     if (!IsBlank(AParams.Body)) {
-        req.body = AParams.Body;
         if (AprintBody) PrintLogs(Tlogs{"[TLibFunctions.sendRequest " + url + "]", AParams.Body}, true);
+        req.body = std::move(AParams.Body);
+        release.lent = true;
     } else if (!form.empty() && req.method != "GET") {
         req.body = form;
         form.clear();

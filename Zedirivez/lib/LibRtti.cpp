@@ -58,11 +58,17 @@ json ModelJson(const TModelBase& m, bool answer) {
     json out = json::object();
     size_t nextChild = 0;
     const auto& fields = m.GetMeta().Fields;
+    // Room for every member at once: a member is copied, not moved, when the object grows.
+    out.get_ref<json::object_t&>().reserve(fields.size() + m.GetMeta().Children.size());
     for (size_t i = 0; i < fields.size(); ++i) {
         const TFieldMeta& f = fields[i];
         ChildrenJson(out, m, nextChild, i, answer);
         if (!f.Marshalled || f.JsonName.empty()) continue;
         if (answer && f.WriteOnly) continue;
+        if (f.Kind == TFieldKind::String && f.Member.Text) {  // copied once (texts may be whole files)
+            out[f.JsonName] = m.*f.Member.Text;
+            continue;
+        }
         TValue v = f.Get(m);
         switch (f.Kind) {
             case TFieldKind::Integer:

@@ -82,26 +82,24 @@ const char* kStd = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz01234567
 const char* kUrl = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 
 std::string Encode(const std::string& in, const char* alpha, bool pad) {
-    std::string out;
-    out.reserve((in.size() + 2) / 3 * 4);
-    size_t i = 0;
-    while (i + 2 < in.size()) {
-        unsigned v = (static_cast<unsigned char>(in[i]) << 16) | (static_cast<unsigned char>(in[i + 1]) << 8) |
-                     static_cast<unsigned char>(in[i + 2]);
-        out += alpha[(v >> 18) & 63];
-        out += alpha[(v >> 12) & 63];
-        out += alpha[(v >> 6) & 63];
-        out += alpha[v & 63];
-        i += 3;
+    const size_t whole = in.size() / 3, rest = in.size() % 3;
+    std::string out(whole * 4 + (rest == 0 ? 0 : pad ? 4 : rest + 1), '=');
+    const auto* src = reinterpret_cast<const unsigned char*>(in.data());
+    char* dst = out.data();
+    // Written in place: files of megabytes go through here.
+    for (size_t n = 0; n < whole; ++n, src += 3, dst += 4) {
+        const unsigned v = (static_cast<unsigned>(src[0]) << 16) | (static_cast<unsigned>(src[1]) << 8) | src[2];
+        dst[0] = alpha[(v >> 18) & 63];
+        dst[1] = alpha[(v >> 12) & 63];
+        dst[2] = alpha[(v >> 6) & 63];
+        dst[3] = alpha[v & 63];
     }
-    size_t rest = in.size() - i;
     if (rest) {
-        unsigned v = static_cast<unsigned char>(in[i]) << 16;
-        if (rest == 2) v |= static_cast<unsigned char>(in[i + 1]) << 8;
-        out += alpha[(v >> 18) & 63];
-        out += alpha[(v >> 12) & 63];
-        if (rest == 2) out += alpha[(v >> 6) & 63];
-        if (pad) out += rest == 2 ? "=" : "==";
+        unsigned v = static_cast<unsigned>(src[0]) << 16;
+        if (rest == 2) v |= static_cast<unsigned>(src[1]) << 8;
+        dst[0] = alpha[(v >> 18) & 63];
+        dst[1] = alpha[(v >> 12) & 63];
+        if (rest == 2) dst[2] = alpha[(v >> 6) & 63];
     }
     return out;
 }

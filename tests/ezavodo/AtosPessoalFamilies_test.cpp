@@ -575,12 +575,28 @@ TEST_F(Families, DocumentsWithoutTheirPdfFailTheListWithThreeItemsEach) {
     // The law documents of the one law that has its file, and the row with the file in the database.
     Sql("DELETE FROM EZAVODO_DTO_DOC_LEI_AMOSTRA WHERE ID IN (1, 3)");
     TEzavodoConfigControllerClass::MaxFileBytes = limit;
+    // The read finds the PDF; its content is there only between the load for a post and the release.
     TChildItems read = TAtosPessoalFamilyDAO::Read(TDocumentoAtosPessoalDTO_DAO::Lei(), call, &parent);
     ASSERT_EQ(read.size(), 2u);
-    EXPECT_EQ(static_cast<TAtosPessoalModel&>(*read[0]).PayloadJson().dump(),
-              json({{"arquivo", TLibFunctions::EncodeBase64("%PDF-1.4 grande demais")}, {"nomeArquivo", "LEI9802.PDF"}}).dump());
-    EXPECT_EQ(static_cast<TAtosPessoalModel&>(*read[1]).PayloadJson().dump(),
-              json({{"arquivo", "UERG"}, {"nomeArquivo", "db.pdf"}}).dump());
+    const json found = {{"arquivo", TLibFunctions::EncodeBase64("%PDF-1.4 grande demais")}, {"nomeArquivo", "LEI9802.PDF"}};
+    const json inDatabase = {{"arquivo", "UERG"}, {"nomeArquivo", "db.pdf"}};
+    EXPECT_EQ(static_cast<TAtosPessoalModel&>(*read[0]).PayloadJson().dump(), json({{"nomeArquivo", "LEI9802.PDF"}}).dump());
+    for (auto& row : read) TAtosPessoalFamilyDAO::LoadFiles(TDocumentoAtosPessoalDTO_DAO::Lei(), *row);
+    EXPECT_EQ(static_cast<TAtosPessoalModel&>(*read[0]).PayloadJson().dump(), found.dump());
+    EXPECT_EQ(static_cast<TAtosPessoalModel&>(*read[1]).PayloadJson().dump(), inDatabase.dump());
+    for (auto& row : read) TAtosPessoalFamilyDAO::ReleaseFiles(TDocumentoAtosPessoalDTO_DAO::Lei(), *row);
+    EXPECT_EQ(static_cast<TAtosPessoalModel&>(*read[0]).PayloadJson().dump(), json({{"nomeArquivo", "LEI9802.PDF"}}).dump());
+    EXPECT_EQ(static_cast<TAtosPessoalModel&>(*read[1]).PayloadJson().dump(), inDatabase.dump());
+    // A PDF gone between the read and the post fails the load with that document's three items.
+    TChildItems again = TAtosPessoalFamilyDAO::Read(TDocumentoAtosPessoalDTO_DAO::Lei(), call, &parent);
+    std::filesystem::remove(repo_.Path() + "repo/ARQUIVOS/S3/2024/03/LEI9802.PDF");
+    try {
+        TAtosPessoalFamilyDAO::LoadFiles(TDocumentoAtosPessoalDTO_DAO::Lei(), *again[0]);
+        ADD_FAILURE() << "a missing PDF was loaded";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(json::parse(e.what(), nullptr, false), items("lei", {"LEI9802.PDF"}, {"55"})) << e.what();
+    }
+    repo_.Write("repo/ARQUIVOS/S3/2024/03/LEI9802.PDF", "%PDF-1.4 grande demais");
 
     // Concession documents through the retirement route: "Lei: " names each row's own law.
     TEzavodoConfigControllerClass::MaxFileBytes = 10;
@@ -616,6 +632,17 @@ TEST(FamilyLogs, PayloadsAreLoggedWithoutFilesCpfsOrBankAccounts) {
         R"("numeroContaBancaria":"99887","codigoAgencia":"0001","nome":"x"})");
     EXPECT_EQ(logged, R"({"numeroCpf":"***","numeroCPF":"***","documentos":[{"nomeArquivo":"a.pdf"}],)"
                       R"("numeroContaBancaria":"***","codigoAgencia":"***","nome":"x"})");
+    // File contents are left out before the text is parsed: only members named "arquivo" lose their value.
+    struct Case {
+        const char* text;
+        const char* logged;
+    } cases[] = {
+        {R"({"arquivo" : "QU\"JD\\","nome":"a"})", R"({"nome":"a"})"},
+        {R"({"\"arquivo":"x","nota":"y \"arquivo\":\"z\"","arquivo":null})", R"({"\"arquivo":"x","nota":"y \"arquivo\":\"z\""})"},
+        {R"([{"documentos":[{"arquivo":"QUJD"},{"arquivo":"REVG","nomeArquivo":"b.pdf"}]}])",
+         R"([{"documentos":[{},{"nomeArquivo":"b.pdf"}]}])"},
+    };
+    for (auto& c : cases) EXPECT_EQ(TEzavodoConfigControllerClass::RedactText(c.text), c.logged) << c.text;
 }
 
 // ---- machinery pieces ------------------------------------------------------------------------------------
@@ -700,6 +727,8 @@ TEST_F(ThreeSteps, EnvelopesOfFiftyAFinishWithTheTotalAndItemControlRows) {
     for (const std::string version : {"v2", "v3"}) {
         SetUp();
         Servants(120);
+        // Texts that must be escaped, or not, as the JSON library writes them.
+        Sql("UPDATE TESTE_SERVIDOR SET NOME = 'João \"a\\b\"' || ASCII_CHAR(9) || '/c' WHERE ID = 2");
         Ezv().Answer("/atosdepessoal/testeservidor/finalizarEnvio", 200,
                      R"({"codigoRegistroInformacao":"PK","idRemessaOnline":777,"restricoesCONs":[]})");
         auto res = ApiClient()->Get(Route(version, "testeservidor", "?ref=20250115"));
@@ -717,6 +746,8 @@ TEST_F(ThreeSteps, EnvelopesOfFiftyAFinishWithTheTotalAndItemControlRows) {
             sizes.push_back(envelope.size());
         }
         EXPECT_EQ(sizes, (std::vector<size_t>{50, 50, 20}));
+        EXPECT_EQ(sent[1].body, json::parse(sent[1].body).dump());
+        EXPECT_EQ(json::parse(sent[1].body)[1]["nome"], "João \"a\\b\"\t/c");
         // The version keys: "campoV2" only for eZavodo version 2, the dependant's "campoV1" only for version 1.
         json first = json::parse(sent[1].body)[0];
         const std::string expected =

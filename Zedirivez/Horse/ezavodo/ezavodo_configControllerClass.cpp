@@ -186,9 +186,11 @@ std::string HeadersForLog(TRecSendRequest& AParams) {
     return out;
 }
 
-// The request description as audit records may carry it.
-TRecSendRequest ForAudit(TRecSendRequest AParams) {
+// The request description as audit records may carry it (its body redacted, never copied whole).
+TRecSendRequest ForAudit(TRecSendRequest& AParams) {
+    std::string body = std::move(AParams.Body);
     TRecSendRequest copy = AParams;
+    AParams.Body = std::move(body);
     TNameValueList headers;
     for (auto& [name, value] : AParams.GetHeader().Items())
         headers.Add(name, IsHiddenMember(name) ? std::string(TSecretRedaction::kMask) : value);
@@ -330,9 +332,48 @@ std::string TEzavodoConfigControllerClass::GetBaseURL() {
 
 json TEzavodoConfigControllerClass::doAuth(TRequestRef ARequest) { return Login(UnitForCall(ARequest)); }
 
+namespace {
+
+// The text with the value of each "arquivo" member emptied, when that value is a string: the contents of
+// files, which the redaction drops anyway, are then neither parsed nor copied. A quote that opens a string
+// is never escaped, and in JSON a string followed by ":" is a member's name, so only names are matched; a
+// text that is not JSON is given back as it is.
+std::string WithoutFileContents(const std::string& AText) {
+    static const std::string kName = "\"arquivo\"";
+    std::string out;
+    size_t copied = 0;
+    for (size_t at = AText.find(kName); at != std::string::npos; at = AText.find(kName, at + 1)) {
+        size_t escapes = 0;
+        while (at > escapes && AText[at - 1 - escapes] == '\\') ++escapes;
+        if (escapes % 2 != 0) continue;
+        size_t p = at + kName.size();
+        while (p < AText.size() && std::isspace(static_cast<unsigned char>(AText[p]))) ++p;
+        if (p >= AText.size() || AText[p] != ':') continue;
+        ++p;
+        while (p < AText.size() && std::isspace(static_cast<unsigned char>(AText[p]))) ++p;
+        if (p >= AText.size() || AText[p] != '"') continue;
+        size_t end = p + 1;
+        for (;; ++end) {
+            end = AText.find('"', end);
+            if (end == std::string::npos) return AText;
+            size_t back = 0;
+            while (AText[end - 1 - back] == '\\') ++back;
+            if (back % 2 == 0) break;
+        }
+        out.append(AText, copied, p + 1 - copied);
+        copied = end;
+        at = end;
+    }
+    if (copied == 0) return AText;
+    out.append(AText, copied, std::string::npos);
+    return out;
+}
+
+}  // namespace
+
 std::string TEzavodoConfigControllerClass::RedactText(const std::string& AText) {
     if (AText.empty()) return AText;
-    json value = json::parse(AText, nullptr, false);
+    json value = json::parse(WithoutFileContents(AText), nullptr, false);
     if (value.is_discarded()) return TSecretRedaction::Text(AText);
     HideMembers(value);
     TSecretRedaction::Json(value);
@@ -375,20 +416,26 @@ json TEzavodoConfigControllerClass::sendJson(TRequestRef ARequest, TRecSendReque
         if (AParams.BaseURL.empty()) throw std::runtime_error("Endereço do e-Zavodo não configurado");
         const std::string unit = UnitForCall(ARequest);
         if (AParams.EndPoint != kLoginEndPoint) SetHeader(AParams, "AUTH_TOKEN", KeyFor(unit));
-        TRecSendRequest resend = AParams;  // the transport releases the lists of what it sent
-        if (AShowBody)
+        if (AShowBody && TServerSettings::ShowLogs)
             Log("[TEzavodoConfigControllerClass.send " + AParams.BuildURL() + "]",
                 HeadersForLog(AParams) + Cut(RedactText(AParams.Body)));
+        // The transport releases the lists of what it sent: it gets a copy of them, and the body lent.
+        std::string body = std::move(AParams.Body);
+        TRecSendRequest resend = AParams;
         TRecSendRequest sent = AParams;
+        sent.Body = std::move(body);
         TRecResponse response = TLibFunctions::sendRequest(sent, false);
+        AParams.Body = std::move(sent.Body);
         if (response.StatusCode == 200 || response.StatusCode == 201) {
-            if (AShowBody) Log("[TEzavodoConfigControllerClass.response]", Cut(RedactText(response.Content)));
+            if (AShowBody && TServerSettings::ShowLogs)
+                Log("[TEzavodoConfigControllerClass.response]", Cut(RedactText(response.Content)));
             json answer = ParseAccepted(response.Content);
             Audit(ARequest, AParams, response.Content, response.StatusCode);
             return answer;
         }
         if (response.StatusCode == 401) {
             Login(unit);
+            resend.Body = AParams.Body;
             SetHeader(resend, "AUTH_TOKEN", CachedKey(unit));
             TRecSendRequest again = resend;
             Log("[TEzavodoConfigControllerClass.send " + resend.BuildURL() + "]",
@@ -457,10 +504,18 @@ void TEzavodoConfigControllerClass::SaveRemessa(TRequestRef ARequest, TEzavodoRe
 }
 
 std::string TEzavodoConfigControllerClass::FileToBase64(const std::string& Afile) {
-    return FileToBase64(TServerPlaces::ToLocalPath(TXvServer::pathRepositorio()), Afile);
+    return TLibFunctions::EncodeBase64Arquivo(RepositoryFile(Afile));
 }
 
 std::string TEzavodoConfigControllerClass::FileToBase64(const std::string& ARoot, const std::string& Afile) {
+    return TLibFunctions::EncodeBase64Arquivo(RepositoryFile(ARoot, Afile));
+}
+
+std::string TEzavodoConfigControllerClass::RepositoryFile(const std::string& Afile) {
+    return RepositoryFile(TServerPlaces::ToLocalPath(TXvServer::pathRepositorio()), Afile);
+}
+
+std::string TEzavodoConfigControllerClass::RepositoryFile(const std::string& ARoot, const std::string& Afile) {
     std::string name = Trimmed(Afile);
     for (char& c : name)
         if (c == '\\') c = '/';
@@ -479,7 +534,7 @@ std::string TEzavodoConfigControllerClass::FileToBase64(const std::string& ARoot
     if (file.string().compare(0, rootText.size(), rootText) != 0) throw std::runtime_error(kInvalidFile);
     const auto size = fs::file_size(file, ec);
     if (ec || size > MaxFileBytes) throw std::runtime_error(kInvalidFile);
-    return TLibFunctions::EncodeBase64Arquivo(file.string());
+    return file.string();
 }
 
 bool TEzavodoConfigControllerClass::HasKey(const std::string& AUnit) {

@@ -64,6 +64,9 @@ public:
     // link outside).
     static std::string FileToBase64(const std::string& Afile);
     static std::string FileToBase64(const std::string& ARoot, const std::string& Afile);
+    // The checks of FileToBase64 without the read: the file's canonical full name under the repository.
+    static std::string RepositoryFile(const std::string& Afile);
+    static std::string RepositoryFile(const std::string& ARoot, const std::string& Afile);
     static inline uint64_t MaxFileBytes = 64ull << 20;
 
     // eZavodo's error answer as the text callers receive.

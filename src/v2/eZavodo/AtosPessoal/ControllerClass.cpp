@@ -14,6 +14,7 @@
 #include "src/v2/eZavodo/AtosPessoal/Model/FinalizarEnvioDTOClass.h"
 #include "src/v2/eZavodo/AtosPessoal/Model/WebSocketClass.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
@@ -42,6 +43,63 @@ std::string ReplaceAll(std::string AText, const std::string& AFrom, const std::s
     for (size_t pos = 0; (pos = AText.find(AFrom, pos)) != std::string::npos; pos += ATo.size())
         AText.replace(pos, AFrom.size(), ATo);
     return AText;
+}
+
+// A text as dump() writes it: one that needs no escape (printable ASCII without quote or backslash, as the
+// Base64 of a file is) is copied whole instead of escaped byte by byte.
+void WriteText(const std::string& AText, std::string& AOut) {
+    const auto* text = reinterpret_cast<const unsigned char*>(AText.data());
+    for (size_t at = 0; at < AText.size(); at += 4096) {
+        const size_t end = std::min(AText.size(), at + 4096);
+        bool escape = false;  // a block at a time, without a branch per byte
+        for (size_t i = at; i < end; ++i) {
+            const unsigned char c = text[i];
+            escape |= (c < 0x20) | (c >= 0x7F) | (c == '"') | (c == '\\');
+        }
+        if (escape) {
+            AOut += json(AText).dump();
+            return;
+        }
+    }
+    AOut += '"';
+    AOut += AText;
+    AOut += '"';
+}
+
+// About the length of a value's compact text: its texts and a little for everything else.
+size_t TextSize(const json& AValue) {
+    size_t size = 8;
+    if (AValue.is_string()) return size + AValue.get_ref<const std::string&>().size();
+    if (AValue.is_object())
+        for (auto it = AValue.begin(); it != AValue.end(); ++it) size += it.key().size() + TextSize(it.value());
+    else if (AValue.is_array())
+        for (const auto& item : AValue) size += TextSize(item);
+    return size;
+}
+
+// The compact text of a payload, the same as dump() gives.
+void WriteJson(const json& AValue, std::string& AOut) {
+    if (AValue.is_object()) {
+        AOut += '{';
+        for (auto it = AValue.begin(); it != AValue.end(); ++it) {
+            if (it != AValue.begin()) AOut += ',';
+            WriteText(it.key(), AOut);
+            AOut += ':';
+            WriteJson(it.value(), AOut);
+        }
+        AOut += '}';
+    } else if (AValue.is_array()) {
+        AOut += '[';
+        for (auto it = AValue.begin(); it != AValue.end(); ++it) {
+            if (it != AValue.begin()) AOut += ',';
+            WriteJson(*it, AOut);
+        }
+        AOut += ']';
+    } else if (AValue.is_string()) {
+        WriteText(AValue.get_ref<const std::string&>(), AOut);
+    } else {
+        AOut += AValue.dump();
+    }
 }
 
 json Failure(const std::string& AData) { return TReturnDefault::getReturn(false, AData, kFail); }
@@ -203,6 +261,13 @@ void StepSend(TRecParamsAtosPessoal& W, TRunState& S, const std::string& AClassN
             W.DAO.Model = record.get();
             S.Master->FParams = W;
             S.Master->PrepareSend();
+            // What the record reads only for its post (its files) is let go as soon as it was posted.
+            struct TPosted {
+                TAtosPessoalDAOBase& Master;
+                TModelBase& Record;
+                ~TPosted() { Master.ReleaseSend(Record); }
+            } posted{*S.Master, *record};
+            S.Master->BeforeSend(*record);
             TEzavodoRetornoList answer = TAtosPessoalController::eZavodoSend(W, AClassName);
             int32_t id = 0;
             if (W.Constants.API_NIMBREL_EXTERNAL_END.empty() && Accepted(answer, id)) {
@@ -368,14 +433,21 @@ TEzavodoRetornoList TAtosPessoalController::eZavodoSend(const TRecParamsAtosPess
         json payload = model ? model->PayloadJson() : TAtosPessoalModel::WithoutEmpty(W.DAO.Model->ToJson());
         if (!payload.is_object()) throw std::runtime_error("JSON não definido.");
         payload = W.DAO.Master ? W.DAO.Master->UpdateJSONByVersion(std::move(payload), W.eZavodoVersion) : payload;
-        json body = payload.contains("dados") ? payload["dados"] : payload;
-        TReturnDefault::ReplaceNoValue(body);
         TRecSendRequest request;
+        {
+            // The payload is moved, never copied: it may carry the Base64 text of files.
+            json body = payload.contains("dados") ? std::move(payload["dados"]) : std::move(payload);
+            payload = json();
+            TReturnDefault::ReplaceNoValue(body);
+            std::string text;
+            text.reserve(TextSize(body));
+            WriteJson(body, text);
+            request.Body = ReplaceAll(std::move(text), "\\/", "/");
+        }
         request.TipoRequisicao = TTipoRequisicao::trPost;
         request.EndPoint = path;
-        request.Body = ReplaceAll(body.dump(), "\\/", "/");
         request.TerminarComBarra = false;
-        return TEzavodoConfigControllerClass::send(W.Request, request, true);
+        return TEzavodoConfigControllerClass::send(W.Request, std::move(request), true);
     } catch (const std::exception& e) {
         LogStep(AClassName, ".eZavodoSend", e.what());
         throw;

@@ -9,6 +9,8 @@
 //   UpdateIDRemessa     marks FParams.DAO.Model as accepted under FParams.DAO.RemessaID (the base: nothing).
 //   PrepareSend, AfterSend  around each post, with FParams.DAO.Model set (the base: nothing): a family that
 //                       reads an item's content only when it is posted reads it before and lets it go after.
+//   BeforeSend, ReleaseSend around each record's post (the base: nothing); ReleaseSend runs also when it
+//                       failed.
 // A family is its DAO (these three), its payload classes and its descriptor (TAtosPessoalFamily).
 // TSBAtosPessoalDAO: the framework DAO of the submission tables.
 #pragma once
@@ -29,6 +31,9 @@ public:
     virtual void UpdateIDRemessa() {}
     virtual void PrepareSend() {}
     virtual void AfterSend() {}
+    // Around the post of each record: what it reads only for its post, and lets go right after.
+    virtual void BeforeSend(TModelBase&) {}
+    virtual void ReleaseSend(TModelBase&) noexcept {}
 
     TRecParamsAtosPessoal FParams;
 };

@@ -244,6 +244,44 @@ TChildItems TAtosPessoalFamilyDAO::Read(const TAtosPessoalQuery& AQuery, const T
     }
 }
 
+void TAtosPessoalFamilyDAO::LoadFiles(const TAtosPessoalQuery& AQuery, TModelBase& ARow) {
+    if (AQuery.LoadFile) AQuery.LoadFile(ARow);
+    for (const auto& link : AQuery.Children) {
+        const TAtosPessoalQuery& child = link.Query();
+        for (auto& item : FamilyChildOf(ARow.GetMeta(), link.Collection).Of(ARow))
+            if (item) LoadFiles(child, *item);
+    }
+}
+
+void TAtosPessoalFamilyDAO::ReleaseFiles(const TAtosPessoalQuery& AQuery, TModelBase& ARow) noexcept {
+    if (AQuery.ReleaseFile) AQuery.ReleaseFile(ARow);
+    for (const auto& link : AQuery.Children) {
+        const TAtosPessoalQuery& child = link.Query();
+        for (const auto& c : ARow.GetMeta().Children)
+            if (c.JsonName == link.Collection)
+                for (auto& item : c.Of(ARow))
+                    if (item) ReleaseFiles(child, *item);
+    }
+}
+
+void TAtosPessoalFamilyDAO::BeforeSend(TModelBase& ARecord) {
+    if (auto* envelope = dynamic_cast<TAtosPessoalEnvelope_Model*>(&ARecord)) {
+        for (auto& item : envelope->Fdados)
+            if (item) LoadFiles(FFamily.Query(), *item);
+    } else {
+        LoadFiles(FFamily.Query(), ARecord);
+    }
+}
+
+void TAtosPessoalFamilyDAO::ReleaseSend(TModelBase& ARecord) noexcept {
+    if (auto* envelope = dynamic_cast<TAtosPessoalEnvelope_Model*>(&ARecord)) {
+        for (auto& item : envelope->Fdados)
+            if (item) ReleaseFiles(FFamily.Query(), *item);
+    } else {
+        ReleaseFiles(FFamily.Query(), ARecord);
+    }
+}
+
 void TAtosPessoalFamilyDAO::Totalizar(TModelBase& ARow) {
     const TModelMeta& meta = ARow.GetMeta();
     for (const auto& c : meta.Children) {
@@ -274,7 +312,13 @@ std::unique_ptr<TModelListBase> TAtosPessoalFamilyDAO::GetList() {
     try {
         TAtosPessoalCall call = RequestCall(FParams, FFamily.Window);
         CheckUnit(FParams, call.CodigoUG);
-        TChildItems rows = Read(FFamily.Query(), call);
+        // One transaction for the whole read: one view of the rows, and no transaction per statement.
+        TChildItems rows;
+        {
+            TTransaction reading(*call.Connection);
+            rows = Read(FFamily.Query(), call);
+            reading.Commit();
+        }
         if (!FFamily.ThreeStep) {
             auto list = std::make_unique<TModelListBase>();
             for (auto& row : rows) list->Add(std::move(row));

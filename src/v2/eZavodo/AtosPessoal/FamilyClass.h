@@ -10,7 +10,7 @@
 //     and the classes the API document names.
 // TAtosPessoalFamilyDAO turns these into the request checks (unit of the token's entity, "ref", "id"), the
 // window, the SELECT with every value bound, the row fill, the children, the counts (Totalizar), the
-// envelopes of a three-step family, the version removal and the control rows. TAtosPessoalFamilies is the
+// envelopes of a three-step family, the files read per post, the version removal and the control rows. TAtosPessoalFamilies is the
 // registry from which the routes, the API document and start-up come.
 #pragma once
 
@@ -77,6 +77,7 @@ struct TAtosPessoalControlId {
 
 using TAtosPessoalAfterFill = void (*)(const TAtosPessoalCall& ACall, TChildItems& ARows);
 using TAtosPessoalTotals = void (*)(TModelBase& ARow);
+using TAtosPessoalRowStep = void (*)(TModelBase& ARow);
 
 struct TAtosPessoalQuery {
     const char* Procedure;                     // "SP_EZAVODO_DTO_APO"
@@ -96,6 +97,11 @@ struct TAtosPessoalQuery {
     int32_t First = 0;                          // > 0: only the first rows in that order ("SELECT FIRST n")
     bool ControlAlways = false;                 // its rows get a control row without a source id (entity only)
     size_t ControlRequired = 1;  // how many of the first Control ids must be > 0 for a row to get one
+    // Rows whose payload holds a file that is read only for the post of their record, so that a run holds
+    // the files of one post at a time (the repository PDFs of documents): LoadFile just before the post
+    // (raising as the read would), ReleaseFile right after it.
+    TAtosPessoalRowStep LoadFile = nullptr;
+    TAtosPessoalRowStep ReleaseFile = nullptr;
 };
 
 // The window of "ref": the frame's (on or before 31/12/2024 everything up to it, later the first of its month
@@ -150,6 +156,9 @@ public:
     std::unique_ptr<TModelListBase> GetList() override;
     nlohmann::ordered_json UpdateJSONByVersion(nlohmann::ordered_json AJSON, TeZavodoVersion AVersion) override;
     void UpdateIDRemessa() override;
+    // The files of a record's rows (an envelope's items), read for its post and let go after it.
+    void BeforeSend(TModelBase& ARecord) override;
+    void ReleaseSend(TModelBase& ARecord) noexcept override;
 
     // The request's call: "codigo_ug", "id" (an integer, 0 when absent) and the window of "ref" (on or before
     // 31/12/2024: 30/12/1899 to 31/12/2024; later: the first of its month to "ref"). "Parâmetros inválidos"
@@ -165,6 +174,9 @@ public:
     // The rows of a query for a call (every value bound), each with its children attached and counted.
     static TChildItems Read(const TAtosPessoalQuery& AQuery, const TAtosPessoalCall& ACall,
                             const TModelBase* AParent = nullptr);
+    // LoadFile (ReleaseFile) of the row and of its children, at every level whose query declares it.
+    static void LoadFiles(const TAtosPessoalQuery& AQuery, TModelBase& ARow);
+    static void ReleaseFiles(const TAtosPessoalQuery& AQuery, TModelBase& ARow) noexcept;
     // Each count field := the length of its child collection.
     static void Totalizar(TModelBase& ARow);
     // The keys (at any depth of the model's children) that the version leaves out, removed in place.

@@ -14,14 +14,11 @@ const TModelMeta& ActDocumentMeta() { return TDocumentoAtosPessoalDTO_Model::Met
 
 void FillLei(const TAtosPessoalCall& ACall, TChildItems& ARows) {
     const std::string law = std::to_string(ACall.Args.empty() ? 0 : ACall.Args[0]);
-    TDocumentoAtosPessoalDTO_DAO::FillFiles(ARows, TTypeListTable::tltLei,
-                                           [&law](TReturnError& AItems, const TDocumentoAtosPessoalDTO_Model& ARow,
-                                                  const std::string&) {
-                                               AItems.add(nullptr, "nomeArquivo",
-                                                          "Arquivo PDF não encontrado para a lei. [" + ARow.FnomeArquivo + "]");
-                                               AItems.add(nullptr, "lei", "Lei: " + law);
-                                               AItems.add(nullptr, "dummy", "");
-                                           });
+    TDocumentoAtosPessoalDTO_DAO::FillFiles(
+        ARows, TTypeListTable::tltLei,
+        [&law](TReturnError& AItems, const TDocumentoAtosPessoalDTO_Model& ARow, const std::string&) {
+            TDocumentoAtosPessoalDTO_DAO::LeiItems(AItems, ARow.FnomeArquivo, law);
+        });
 }
 
 void FillConcurso(const TAtosPessoalCall& ACall, TChildItems& ARows) {
@@ -29,12 +26,23 @@ void FillConcurso(const TAtosPessoalCall& ACall, TChildItems& ARows) {
     TDocumentoAtosPessoalDTO_DAO::FillFiles(
         ARows, TTypeListTable::tltPublicacaoConcurso,
         [&exam](TReturnError& AItems, const TDocumentoAtosPessoalDTO_Model& ARow, const std::string& AMessage) {
-            if (AMessage == kDocumentNotFound)
-                AItems.add(nullptr, "nomeArquivo", "Arquivo PDF não encontrado para o concurso. [" + ARow.FnomeArquivo + "]");
-            else
-                AItems.add(nullptr, "nomeArquivo", AMessage + " [" + ARow.FnomeArquivo + "]");
-            AItems.add(nullptr, "concurso", "Concurso ID: " + exam);
-            AItems.add(nullptr, "dummy", "");
+            TDocumentoAtosPessoalDTO_DAO::ConcursoItems(AItems, ARow.FnomeArquivo, AMessage, exam);
+        });
+}
+
+// At the post the call is gone: the law and the exam are the row's own, which its procedure selects by them.
+void LoadLei(TModelBase& ARow) {
+    TDocumentoAtosPessoalDTO_DAO::LoadFile(
+        ARow, [](TReturnError& AItems, const TDocumentoAtosPessoalDTO_Model& ARow, const std::string&) {
+            TDocumentoAtosPessoalDTO_DAO::LeiItems(AItems, ARow.FnomeArquivo, std::to_string(ARow.FLEI_CODIGO));
+        });
+}
+
+void LoadConcurso(TModelBase& ARow) {
+    TDocumentoAtosPessoalDTO_DAO::LoadFile(
+        ARow, [](TReturnError& AItems, const TDocumentoAtosPessoalDTO_Model& ARow, const std::string& AMessage) {
+            TDocumentoAtosPessoalDTO_DAO::ConcursoItems(AItems, ARow.FnomeArquivo, AMessage,
+                                                        std::to_string(ARow.FCONCURSO_ID));
         });
 }
 
@@ -45,7 +53,8 @@ const TAtosPessoalQuery& TDocumentoAtosPessoalDTO_DAO::Lei() {
         "SP_EZAVODO_DTO_DOC_LEI", ActDocumentMeta, {TAtosPessoalArg::Parent("LEI_CODIGO")},
         {"LEI_CODIGO", "EXT_LEI_CODIGO", "EXT_LEI_DATAPUBLICACAO", "EXT_ARQ_REPOSITORIO", "EXT_ARQ_NOMEARQPDF",
          "EXT_LEI_HASH_ARQUIVO"},
-        "SEL.EXT_ARQ_NOMEARQPDF", {}, {{"EXT_LEI_CODIGO", "PYX_LEI_ID"}}, FillLei};
+        "SEL.EXT_ARQ_NOMEARQPDF", {}, {{"EXT_LEI_CODIGO", "PYX_LEI_ID"}}, FillLei,
+        nullptr, false, 0, false, 1, LoadLei, ReleaseFile};
     return query;
 }
 
@@ -54,7 +63,8 @@ const TAtosPessoalQuery& TDocumentoAtosPessoalDTO_DAO::Concurso() {
         "SP_EZAVODO_DTO_DOC_PUB", ActDocumentMeta, {TAtosPessoalArg::Parent("CONCURSO_ID")},
         {"CONCURSO_ID", "LEI_CODIGO", "EXT_LEI_CODIGO", "EXT_LEI_DATAPUBLICACAO", "EXT_ARQ_REPOSITORIO",
          "EXT_ARQ_NOMEARQPDF", "EXT_LEI_HASH_ARQUIVO"},
-        "SEL.EXT_ARQ_NOMEARQPDF", {}, {{"EXT_LEI_CODIGO", "CONCURSO_PUBL_ID"}}, FillConcurso};
+        "SEL.EXT_ARQ_NOMEARQPDF", {}, {{"EXT_LEI_CODIGO", "CONCURSO_PUBL_ID"}}, FillConcurso,
+        nullptr, false, 0, false, 1, LoadConcurso, ReleaseFile};
     return query;
 }
 
@@ -81,11 +91,45 @@ void TDocumentoAtosPessoalDTO_DAO::FillFiles(TChildItems& ARows, TTypeListTable 
         if (!row.Farquivo.empty()) continue;
         try {
             row.FnomeArquivo = GetServerFilename(row, AKind);
-            row.Farquivo = TEzavodoConfigControllerClass::FileToBase64(row.FnomeArquivo);
+            row.FEXT_ARQ_CAMINHO = TEzavodoConfigControllerClass::RepositoryFile(row.FnomeArquivo);
             row.FnomeArquivo = FileName(row.FnomeArquivo);
         } catch (const std::exception& e) {
             AErrors(items, row, e.what());
         }
     }
     if (items.errorCount() > 0) throw std::runtime_error(items.error());
+}
+
+void TDocumentoAtosPessoalDTO_DAO::LoadFile(TModelBase& ARow, const TErrors& AErrors) {
+    auto& row = static_cast<TDocumentoAtosPessoalDTO_Model&>(ARow);
+    if (row.FEXT_ARQ_CAMINHO.empty() || !row.Farquivo.empty()) return;
+    try {
+        row.Farquivo = TEzavodoConfigControllerClass::FileToBase64(row.FEXT_ARQ_CAMINHO);
+    } catch (const std::exception& e) {
+        TReturnError items;
+        items.New();
+        AErrors(items, row, e.what());
+        throw std::runtime_error(items.error());
+    }
+}
+
+void TDocumentoAtosPessoalDTO_DAO::ReleaseFile(TModelBase& ARow) noexcept {
+    auto& row = static_cast<TDocumentoAtosPessoalDTO_Model&>(ARow);
+    if (!row.FEXT_ARQ_CAMINHO.empty()) std::string().swap(row.Farquivo);
+}
+
+void TDocumentoAtosPessoalDTO_DAO::LeiItems(TReturnError& AItems, const std::string& AName, const std::string& ALaw) {
+    AItems.add(nullptr, "nomeArquivo", "Arquivo PDF não encontrado para a lei. [" + AName + "]");
+    AItems.add(nullptr, "lei", "Lei: " + ALaw);
+    AItems.add(nullptr, "dummy", "");
+}
+
+void TDocumentoAtosPessoalDTO_DAO::ConcursoItems(TReturnError& AItems, const std::string& AName,
+                                                 const std::string& AMessage, const std::string& AExam) {
+    if (AMessage == kDocumentNotFound)
+        AItems.add(nullptr, "nomeArquivo", "Arquivo PDF não encontrado para o concurso. [" + AName + "]");
+    else
+        AItems.add(nullptr, "nomeArquivo", AMessage + " [" + AName + "]");
+    AItems.add(nullptr, "concurso", "Concurso ID: " + AExam);
+    AItems.add(nullptr, "dummy", "");
 }

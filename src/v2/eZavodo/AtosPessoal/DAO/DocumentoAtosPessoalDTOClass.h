@@ -3,7 +3,9 @@
 // repository as Base64 text and the file's name (the text after the last "/", "\" or ":"). Every row is
 // tried; a row whose PDF is not found (repository flag not "S", no name, missing, outside the repository
 // root or over the size limit) adds three error items, and the list then fails as a whole with the items
-// as a JSON array text.
+// as a JSON array text. The read finds and checks each PDF; its content is read just before its record is
+// posted and let go right after (LoadFile, ReleaseFile), so that a run holds one record's PDFs at a time.
+// A PDF that can no longer be read then fails the post with that document's three items.
 //   Lei(): SP_EZAVODO_DTO_DOC_LEI by law code; control rows with the law in PYX_LEI_ID.
 //   Concurso(): SP_EZAVODO_DTO_DOC_PUB by exam id; control rows with the publication in CONCURSO_PUBL_ID.
 #pragma once
@@ -32,4 +34,12 @@ public:
     using TErrors = std::function<void(TReturnError& AItems, const TDocumentoAtosPessoalDTO_Model& ARow,
                                        const std::string& AMessage)>;
     static void FillFiles(TChildItems& ARows, TTypeListTable AKind, const TErrors& AErrors);
+    // The content of a row's repository PDF as Base64 text (the row's error items raised as a JSON array
+    // when it cannot be read), and its release.
+    static void LoadFile(TModelBase& ARow, const TErrors& AErrors);
+    static void ReleaseFile(TModelBase& ARow) noexcept;
+    // The three error items of a law (concession) and of a publication document.
+    static void LeiItems(TReturnError& AItems, const std::string& AName, const std::string& ALaw);
+    static void ConcursoItems(TReturnError& AItems, const std::string& AName, const std::string& AMessage,
+                              const std::string& AExam);
 };

@@ -4,15 +4,16 @@
 
 namespace {
 
-void FillConcessao(const TAtosPessoalCall&, TChildItems& ARows) {
-    TDocumentoAtosPessoalDTO_DAO::FillFiles(
-        ARows, TTypeListTable::tltLei,
-        [](TReturnError& AItems, const TDocumentoAtosPessoalDTO_Model& ARow, const std::string&) {
-            AItems.add(nullptr, "nomeArquivo", "Arquivo PDF não encontrado para a lei. [" + ARow.FnomeArquivo + "]");
-            AItems.add(nullptr, "lei", "Lei: " + std::to_string(ARow.FLEI_CODIGO));
-            AItems.add(nullptr, "dummy", "");
-        });
+// "Lei: " names the row's own law, at the read and at the post alike.
+void ConcessaoItems(TReturnError& AItems, const TDocumentoAtosPessoalDTO_Model& ARow, const std::string&) {
+    TDocumentoAtosPessoalDTO_DAO::LeiItems(AItems, ARow.FnomeArquivo, std::to_string(ARow.FLEI_CODIGO));
 }
+
+void FillConcessao(const TAtosPessoalCall&, TChildItems& ARows) {
+    TDocumentoAtosPessoalDTO_DAO::FillFiles(ARows, TTypeListTable::tltLei, ConcessaoItems);
+}
+
+void LoadConcessao(TModelBase& ARow) { TDocumentoAtosPessoalDTO_DAO::LoadFile(ARow, ConcessaoItems); }
 
 }  // namespace
 #include "src/v2/eZavodo/AtosPessoal/Model/DocumentoConcessaoDTOClass.h"
@@ -22,6 +23,7 @@ const TAtosPessoalQuery& TDocumentoConcessaoDTO_DAO::Query() {
         "SP_EZAVODO_DTO_DOC_CNC", TDocumentoConcessaoDTO_Model::Meta, {TAtosPessoalArg::Parent("EZAVODO_APOSENTADORIA_ID"), TAtosPessoalArg::Parent("EZAVODO_PENSAO_ID")},
         {"EZAVODO_DOC_CONCESSAO_ID", "LEI_CODIGO", "EXT_LEI_CODIGO", "EXT_LEI_DATAPUBLICACAO", "EXT_ARQ_REPOSITORIO",
          "EXT_ARQ_NOMEARQPDF", "EXT_LEI_HASH_ARQUIVO"},
-        "SEL.EXT_ARQ_NOMEARQPDF", {}, {}, FillConcessao};
+        "SEL.EXT_ARQ_NOMEARQPDF", {}, {}, FillConcessao,
+        nullptr, false, 0, false, 1, LoadConcessao, TDocumentoAtosPessoalDTO_DAO::ReleaseFile};
     return query;
 }

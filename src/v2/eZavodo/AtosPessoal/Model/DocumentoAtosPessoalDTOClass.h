@@ -16,6 +16,8 @@ class TDocumentoAtosPessoalDTO_Model : public TAtosPessoalModelEx {
     NB_FIELD(std::string, EXT_ARQ_REPOSITORIO, NotMarshalled)
     NB_FIELD(std::string, EXT_ARQ_NOMEARQPDF, NotMarshalled)
     NB_FIELD(std::string, EXT_LEI_HASH_ARQUIVO, NotMarshalled)
+    // The repository file whose Base64 text "arquivo" holds only while its record is posted.
+    NB_FIELD(std::string, EXT_ARQ_CAMINHO, NotMarshalled)
 };
 
 class TDocumentoAtosPessoalDTO_List : public TAtosPessoalModelList<TDocumentoAtosPessoalDTO_Model> {};
