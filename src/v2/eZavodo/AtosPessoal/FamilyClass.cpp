@@ -264,20 +264,39 @@ void TAtosPessoalFamilyDAO::ReleaseFiles(const TAtosPessoalQuery& AQuery, TModel
     }
 }
 
+namespace {
+
+// Whether a query or one of its children reads files only for the post.
+bool FamilyDeclaresFiles(const TAtosPessoalQuery& AQuery) {
+    if (AQuery.LoadFile) return true;
+    for (const auto& link : AQuery.Children)
+        if (FamilyDeclaresFiles(link.Query())) return true;
+    return false;
+}
+
+// A posted record that is a row of the family's query (not an envelope of the family's own).
+bool FamilyRowOf(const TAtosPessoalQuery& AQuery, const TModelBase& ARecord) {
+    return ARecord.GetMeta().ClassName == AQuery.Model().ClassName;
+}
+
+}  // namespace
+
 void TAtosPessoalFamilyDAO::BeforeSend(TModelBase& ARecord) {
+    if (!FamilyDeclaresFiles(FFamily.Query())) return;
     if (auto* envelope = dynamic_cast<TAtosPessoalEnvelope_Model*>(&ARecord)) {
         for (auto& item : envelope->Fdados)
             if (item) LoadFiles(FFamily.Query(), *item);
-    } else {
+    } else if (FamilyRowOf(FFamily.Query(), ARecord)) {
         LoadFiles(FFamily.Query(), ARecord);
     }
 }
 
 void TAtosPessoalFamilyDAO::ReleaseSend(TModelBase& ARecord) noexcept {
+    if (!FamilyDeclaresFiles(FFamily.Query())) return;
     if (auto* envelope = dynamic_cast<TAtosPessoalEnvelope_Model*>(&ARecord)) {
         for (auto& item : envelope->Fdados)
             if (item) ReleaseFiles(FFamily.Query(), *item);
-    } else {
+    } else if (FamilyRowOf(FFamily.Query(), ARecord)) {
         ReleaseFiles(FFamily.Query(), ARecord);
     }
 }
