@@ -215,8 +215,14 @@ TReturnError TEntityController::DeleteRegister(const TEntity& AEntity, TRequestR
 void TEntityController::doList(const TEntity& AEntity, horse::THorseRequest& req, horse::THorseResponse& res) {
     try {
         TModelListBase rows;
-        if (list(AEntity, req, nullptr, rows)) res.SendJsonText(rows.EnvelopeText(req, true)).Status(200);
-        else res.Send(TReturnDefault::getReturn(req, true, static_cast<const TJsonSerializable*>(nullptr), "")).Status(200);
+        rows.AllowPendingRows(true);
+        if (!list(AEntity, req, nullptr, rows)) {
+            res.Send(TReturnDefault::getReturn(req, true, static_cast<const TJsonSerializable*>(nullptr), "")).Status(200);
+        } else if (rows.HasPendingRows()) {
+            res.SendJsonPieces(rows.EnvelopePieces(req, true)).Status(200);
+        } else {
+            res.SendJsonText(rows.EnvelopeText(req, true)).Status(200);
+        }
     } catch (const std::exception& e) {
         TLibFunctions::PrintLogs(Tlogs{"[" + Title(AEntity, ".doList]"), e.what()}, TServerSettings::ShowLogs);
         res.Send(TReturnDefault::getReturn(false, "Falha ao requisitar o Banco", e.what())).Status(400);

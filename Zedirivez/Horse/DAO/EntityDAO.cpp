@@ -129,6 +129,25 @@ bool TEntityDAO::ExecuteList(TModelListBase& AList, bool paged) {
         if (count >= 0) TLibFunctionsDatabase::getpaginateCount(FRequest, rows.Fields(count).AsInteger());
         else TLibFunctionsDatabase::getpaginateCount(FRequest, *Fconnection, "*", select, "");
     }
+    if (AList.AllowsPendingRows() &&
+        static_cast<size_t>(rows.RecordCount()) * static_cast<size_t>(rows.FieldCount()) >= TModelListBase::PendingFrom()) {
+        // A long list is written from its rows a piece at a time, while it is sent; each row's values go
+        // once its model has been written.
+        auto held = std::make_shared<platform::db::TMemDataSet>(std::move(rows));
+        held->First();
+        const TModelMeta* cls = FClass;
+        AList.SetPendingRows(held->RecordCount(), [held, cls, columns = TDAOFunctions::Columns(*cls, *held)](
+                                                      TModelListBase& into, int max) {
+            for (int n = 0; n < max && !held->Eof(); ++n, held->Next()) {
+                auto model = cls->Create();
+                TDAOFunctions::FillRecord(*model, *held, columns);
+                std::vector<platform::db::TValue>().swap(held->Row(held->RecNo()));
+                into.Add(std::move(model));
+            }
+            return !held->Eof();
+        });
+        return true;
+    }
     TDAOFunctions::FillList(AList, *FClass, rows);
     return true;
 }

@@ -3,6 +3,7 @@
 #include "Zedirivez/lib/LibRtti.h"
 #include "platform/web/AnswerBudget.h"
 
+#include <atomic>
 #include <stdexcept>
 
 namespace {
@@ -12,7 +13,69 @@ TJSONValue PagingJson(const TPaginacao* p) {
     return {{"total", p->Ftotal}, {"page", p->Fpage}};
 }
 
+// About 1 MiB of text and more.
+std::atomic<size_t> gPendingFrom{64 * 1024};
+
 }  // namespace
+
+size_t TModelListBase::PendingFrom() { return gPendingFrom; }
+void TModelListBase::SetPendingFrom(size_t values) { gPendingFrom = values; }
+
+void TModelListBase::SetPendingRows(int count, TFillPiece fill) {
+    FPendingCount = count;
+    FFillPiece = std::move(fill);
+}
+
+std::function<bool(std::string&)> TModelListBase::EnvelopePieces(TRequestRef ARequest, bool AStatus) {
+    // The envelope is written around an empty array and cut where the array's text goes.
+    size_t at = std::string::npos;
+    TJSONValue obj = TJSONValue::object();
+    obj["paginacao"] = PagingJson(Fpaginacao.get());
+    obj["modelArray"] = nullptr;
+    const std::string text = TReturnDefault::getReturnText(
+        ARequest, AStatus, std::move(obj), "modelArray", [&at](std::string& out) { at = out.size(); }, "");
+    struct TState {
+        std::string head, tail;
+        TItems models;
+        TFillPiece fill;
+        TModelListBase piece;
+        TLibRtti::TDateTexts dates;
+        bool started = false;
+        bool first = true;
+    };
+    auto st = std::make_shared<TState>();
+    if (at != std::string::npos) {
+        st->head = text.substr(0, at) + '[';
+        st->tail = ']' + text.substr(at);
+    }
+    st->models = std::move(FModelArray);
+    FModelArray.clear();
+    st->fill = std::move(FFillPiece);
+    FFillPiece = nullptr;
+    FPendingCount = 0;
+    return [st, whole = at != std::string::npos](std::string& out) {
+        if (!whole) return false;  // no envelope: an empty answer, as EnvelopeText gives
+        auto write = [&st, &out](TItems& models) {
+            for (auto& m : models) {
+                if (!st->first) out += ',';
+                st->first = false;
+                TLibRtti::AppendObjectJson(out, *m, &st->dates);
+            }
+            models.clear();
+        };
+        if (!st->started) {
+            st->started = true;
+            out += st->head;
+            write(st->models);
+        }
+        constexpr int kRowsPerPiece = 256;
+        const bool more = st->fill && st->fill(st->piece, kRowsPerPiece);
+        write(st->piece.ModelList());
+        if (more) return true;
+        out += st->tail;
+        return false;
+    };
+}
 
 TModelBase& TModelListBase::Item(int Aindex) const {
     if (Aindex < 0 || Aindex >= Count()) throw std::out_of_range("Índice fora da lista: " + std::to_string(Aindex));

@@ -8,7 +8,9 @@
 #include "Zedirivez/Horse/model/ModelBase.h"
 #include "Zedirivez/lib/ReturnDefault.h"
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class TPaginacao {
@@ -21,7 +23,7 @@ class TModelListBase : public TJsonSerializable {
 public:
     using TItems = std::vector<std::unique_ptr<TModelBase>>;
 
-    int Count() const { return static_cast<int>(FModelArray.size()); }
+    int Count() const { return static_cast<int>(FModelArray.size()) + FPendingCount; }
     // The model at a zero-based index; raises "Índice fora da lista: N" outside the list.
     TModelBase& Item(int Aindex) const;
     int TotalPage() const { return Fpaginacao ? Fpaginacao->Ftotal : 0; }
@@ -37,6 +39,23 @@ public:
     // model so that a long list never exists as one JSON tree.
     std::string EnvelopeText(TRequestRef ARequest, bool AStatus) const;
 
+    // Rows fetched for the list and not made models yet. A list route that writes its answer with
+    // EnvelopePieces lets the list keep a long fetch so (AllowPendingRows): each row becomes a model only for
+    // the piece of the answer that holds it, and its values go once written, instead of every model and
+    // the whole text at once. `fill` adds up to `max` models to `into` and returns whether rows remain.
+    using TFillPiece = std::function<bool(TModelListBase& into, int max)>;
+    void AllowPendingRows(bool allow) { FAllowPending = allow; }
+    bool AllowsPendingRows() const { return FAllowPending; }
+    void SetPendingRows(int count, TFillPiece fill);
+    bool HasPendingRows() const { return FPendingCount > 0; }
+    // Fetches of at least this many values (rows times fields) are kept as pending rows.
+    static size_t PendingFrom();
+    static void SetPendingFrom(size_t values);
+
+    // The same text as EnvelopeText, made a piece at a time while it is sent (pending rows a few hundred
+    // at a time); the list's pending rows move into the producer.
+    std::function<bool(std::string& out)> EnvelopePieces(TRequestRef ARequest, bool AStatus);
+
     // Adds the models of a batch body {"modelArray": [...]}, each a new model of the class filled from its
     // item; raises when the body has no such array, or for the first item that does not convert.
     void AddFromJson(const TModelMeta& AClass, const TJSONValue& body);
@@ -44,6 +63,9 @@ public:
 private:
     std::unique_ptr<TPaginacao> Fpaginacao;
     TItems FModelArray;
+    bool FAllowPending = false;
+    int FPendingCount = 0;
+    TFillPiece FFillPiece;
 };
 
 template <class T>
