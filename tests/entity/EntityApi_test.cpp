@@ -146,18 +146,18 @@ TEST_F(EntityApi, AListOverTheAnswerBudgetIsRefusedWithTheEnvelope) {
     EXPECT_EQ(Body(listed)["data"]["modelArray"].size(), 1u);
 }
 
-// A long list is written while it is sent (chunked, its rows made models a piece at a time): the answer,
-// plain and compressed, is byte for byte the one written whole.
+// A long list is written while it is sent (chunked, its rows read from the cursor and made models a piece
+// at a time): the answer, plain and compressed, is byte for byte the one written whole.
 TEST_F(EntityApi, AListWrittenWhileSentIsTheAnswerWrittenWhole) {
     json batch = {{"modelArray", json::array()}};
     for (int i = 0; i < 700; ++i) batch["modelArray"].push_back(Absence(4242, 0, 1 + i % 12));
     ASSERT_EQ(Post(batch)->status, 200);
     struct TRestore {
-        size_t from = TModelListBase::PendingFrom();
-        ~TRestore() { TModelListBase::SetPendingFrom(from); }
+        int rows = TModelListBase::PieceRows();
+        ~TRestore() { TModelListBase::SetPieceRows(rows); }
     } restore;
-    auto fetch = [](size_t pendingFrom, const char* encoding) {
-        TModelListBase::SetPendingFrom(pendingFrom);
+    auto fetch = [](int pieceRows, const char* encoding) {
+        TModelListBase::SetPieceRows(pieceRows);
         auto client = ApiClient();
         client->set_decompress(false);
         httplib::Headers headers;
@@ -169,8 +169,8 @@ TEST_F(EntityApi, AListWrittenWhileSentIsTheAnswerWrittenWhole) {
     };
     for (const char* encoding : {static_cast<const char*>(nullptr), "gzip", "deflate"}) {
         SCOPED_TRACE(encoding ? encoding : "identity");
-        auto [whole, wholeTransfer] = fetch(size_t(-1), encoding);
-        auto [pieces, piecesTransfer] = fetch(1, encoding);
+        auto [whole, wholeTransfer] = fetch(1000, encoding);
+        auto [pieces, piecesTransfer] = fetch(45, encoding);
         EXPECT_EQ(wholeTransfer, "");
         EXPECT_EQ(piecesTransfer, "chunked");
         EXPECT_EQ(pieces.size(), whole.size());

@@ -13,13 +13,12 @@ TJSONValue PagingJson(const TPaginacao* p) {
     return {{"total", p->Ftotal}, {"page", p->Fpage}};
 }
 
-// About 1 MiB of text and more.
-std::atomic<size_t> gPendingFrom{64 * 1024};
+std::atomic<int> gPieceRows{512};
 
 }  // namespace
 
-size_t TModelListBase::PendingFrom() { return gPendingFrom; }
-void TModelListBase::SetPendingFrom(size_t values) { gPendingFrom = values; }
+int TModelListBase::PieceRows() { return gPieceRows; }
+void TModelListBase::SetPieceRows(int rows) { gPieceRows = rows > 0 ? rows : 1; }
 
 void TModelListBase::SetPendingRows(int count, TFillPiece fill) {
     FPendingCount = count;

@@ -39,18 +39,18 @@ public:
     // model so that a long list never exists as one JSON tree.
     std::string EnvelopeText(TRequestRef ARequest, bool AStatus) const;
 
-    // Rows fetched for the list and not made models yet. A list route that writes its answer with
-    // EnvelopePieces lets the list keep a long fetch so (AllowPendingRows): each row becomes a model only for
-    // the piece of the answer that holds it, and its values go once written, instead of every model and
+    // Rows of the list not made models yet. A list route that writes its answer with EnvelopePieces lets a
+    // long list keep them so (AllowPendingRows): the rows are read a piece at a time while the answer is
+    // sent, each becomes a model only for the piece of text that holds it, instead of every row, model and
     // the whole text at once. `fill` adds up to `max` models to `into` and returns whether rows remain.
     using TFillPiece = std::function<bool(TModelListBase& into, int max)>;
     void AllowPendingRows(bool allow) { FAllowPending = allow; }
     bool AllowsPendingRows() const { return FAllowPending; }
     void SetPendingRows(int count, TFillPiece fill);
     bool HasPendingRows() const { return FPendingCount > 0; }
-    // Fetches of at least this many values (rows times fields) are kept as pending rows.
-    static size_t PendingFrom();
-    static void SetPendingFrom(size_t values);
+    // Rows read from the database at a time for such a list (512); a list of no more is made whole.
+    static int PieceRows();
+    static void SetPieceRows(int rows);
 
     // The same text as EnvelopeText, made a piece at a time while it is sent (pending rows a few hundred
     // at a time); the list's pending rows move into the producer.
