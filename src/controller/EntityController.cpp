@@ -74,7 +74,9 @@ void SaveBatch(const TEntity& AEntity, horse::THorseRequest& req, horse::THorseR
             for (int i = 0; i < saved.Count(); ++i) AfterCommit(AEntity, req, saved.Item(i));
             // The items are models now: the body's tree goes before the answer is written.
             req.SetJsonBody(std::nullopt);
-            res.SendJsonText(saved.EnvelopeText(req, true)).Status(200);
+            // A long batch's answer is written while it is sent, each model let go once written.
+            if (saved.Count() > TModelListBase::PieceRows()) res.SendJsonPieces(saved.EnvelopePieces(req, true)).Status(200);
+            else res.SendJsonText(saved.EnvelopeText(req, true)).Status(200);
             return;
         }
         hooks.onException(req, last, *connection);

@@ -181,6 +181,35 @@ TEST_F(EntityApi, AListWrittenWhileSentIsTheAnswerWrittenWhole) {
     }
 }
 
+// A long batch's answer is written while it is sent: chunked, the saved models as the answer written
+// whole gives them (the generated codes aside).
+TEST_F(EntityApi, ALongBatchIsAnsweredWhileSent) {
+    struct TRestore {
+        int rows = TModelListBase::PieceRows();
+        ~TRestore() { TModelListBase::SetPieceRows(rows); }
+    } restore;
+    auto save = [](int pieceRows, int contract) {
+        TModelListBase::SetPieceRows(pieceRows);
+        json batch = {{"modelArray", json::array()}};
+        for (int i = 0; i < 300; ++i) batch["modelArray"].push_back(Absence(contract, 0, 1 + i % 12));
+        auto res = Post(batch);
+        EXPECT_EQ(res->status, 200) << res->body;
+        json body = json::parse(res->body);
+        for (auto& m : body["data"]["modelArray"]) {
+            EXPECT_EQ(m["codigoContrato"], contract);
+            m.erase("codigo");
+            m.erase("codigoContrato");
+        }
+        return std::make_pair(body, res->get_header_value("Transfer-Encoding"));
+    };
+    auto [whole, wholeTransfer] = save(1000, 4300);
+    auto [pieces, piecesTransfer] = save(45, 4301);
+    EXPECT_EQ(wholeTransfer, "");
+    EXPECT_EQ(piecesTransfer, "chunked");
+    EXPECT_EQ(pieces["data"]["modelArray"].size(), 300u);
+    EXPECT_EQ(pieces, whole);
+}
+
 TEST_F(EntityApi, ABatchIsOneTransactionThatStopsAtTheFirstFailure) {
     json batch = {{"modelArray", json::array({Absence(30, 0, 1), Absence(30, 0, 2), Absence(30, 0, 3)})}};
     batch["modelArray"][1]["ano"] = nullptr;

@@ -3,6 +3,7 @@
 #include "Zedirivez/lib/LibRtti.h"
 #include "platform/web/AnswerBudget.h"
 
+#include <algorithm>
 #include <atomic>
 #include <stdexcept>
 
@@ -39,6 +40,7 @@ std::function<bool(std::string&)> TModelListBase::EnvelopePieces(TRequestRef ARe
         TFillPiece fill;
         TModelListBase piece;
         TLibRtti::TDateTexts dates;
+        size_t written = 0;  // of models
         bool started = false;
         bool first = true;
     };
@@ -54,22 +56,30 @@ std::function<bool(std::string&)> TModelListBase::EnvelopePieces(TRequestRef ARe
     FPendingCount = 0;
     return [st, whole = at != std::string::npos](std::string& out) {
         if (!whole) return false;  // no envelope: an empty answer, as EnvelopeText gives
-        auto write = [&st, &out](TItems& models) {
-            for (auto& m : models) {
+        constexpr size_t kRowsPerPiece = 256;
+        auto write = [&st, &out](TItems& models, size_t from, size_t to) {
+            for (size_t i = from; i < to; ++i) {
                 if (!st->first) out += ',';
                 st->first = false;
-                TLibRtti::AppendObjectJson(out, *m, &st->dates);
+                TLibRtti::AppendObjectJson(out, *models[i], &st->dates);
+                models[i].reset();  // written: the model goes
             }
-            models.clear();
         };
         if (!st->started) {
             st->started = true;
             out += st->head;
-            write(st->models);
         }
-        constexpr int kRowsPerPiece = 256;
-        const bool more = st->fill && st->fill(st->piece, kRowsPerPiece);
-        write(st->piece.ModelList());
+        // The models the list held already, a piece at a time; then its pending rows.
+        if (st->written < st->models.size()) {
+            const size_t to = std::min(st->models.size(), st->written + kRowsPerPiece);
+            write(st->models, st->written, to);
+            st->written = to;
+            if (to < st->models.size() || st->fill) return true;
+            st->models.clear();
+        }
+        const bool more = st->fill && st->fill(st->piece, static_cast<int>(kRowsPerPiece));
+        write(st->piece.ModelList(), 0, st->piece.ModelList().size());
+        st->piece.ModelList().clear();
         if (more) return true;
         out += st->tail;
         return false;

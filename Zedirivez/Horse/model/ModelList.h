@@ -52,8 +52,9 @@ public:
     static int PieceRows();
     static void SetPieceRows(int rows);
 
-    // The same text as EnvelopeText, made a piece at a time while it is sent (pending rows a few hundred
-    // at a time); the list's pending rows move into the producer.
+    // The same text as EnvelopeText, made a piece at a time while it is sent (models and pending rows a few
+    // hundred at a time, each model let go once written); the list's models and pending rows move into the
+    // producer.
     std::function<bool(std::string& out)> EnvelopePieces(TRequestRef ARequest, bool AStatus);
 
     // Adds the models of a batch body {"modelArray": [...]}, each a new model of the class filled from its
