@@ -3,7 +3,7 @@
 //     headers, through the server, against fetching the same rows with the same statement through the
 //     Firebird client directly;
 //  2. a "modelArray" batch of 500 rows saved in one transaction: rows per second;
-//  3. the memory of a large batch, and of 32 unpaged lists of its rows at once.
+//  3. the memory of a large batch, and of 32 unpaged lists of its rows at once; the same for employees.
 // Prints the figures; the ratio goal is a server time per request of at most 1.3 times the direct fetch.
 #include "bench/BenchServer.h"
 #include "Zedirivez/Horse/controllers/HorseAuth.h"
@@ -185,12 +185,11 @@ int main(int argc, char** argv) {
                 std::chrono::duration<double>(t1 - t0).count(), before / 1024.0, peak / 1024.0,
                 (peak - before) * 1024.0 / static_cast<double>(largeBody.size()), after / 1024.0);
 
-    // 32 unpaged lists of the large batch's rows at once: the resident peak above the idle size, and how many
-    // were answered whole (200, every row) or refused by the budget of answers in flight (503). The clients
-    // count the rows as the answer arrives and keep none of it, so the figure is the server's.
-    {
+    // 32 unpaged lists of the same rows at once: the resident peak above the idle size, and how many were
+    // answered whole (200, every row) or refused by the budget of answers in flight (503). The clients count
+    // the rows as the answer arrives and keep none of it, so the figure is the server's.
+    auto concurrentLists = [&](const std::string& path, const std::string& marker, int expected) {
         const int lists = argc > 4 ? std::atoi(argv[4]) : 32;
-        const std::string marker = "\"codigoContrato\":9999";
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         const long idle = ResidentKb();
         ResetPeak();
@@ -204,8 +203,7 @@ int main(int argc, char** argv) {
                 httplib::Client c("127.0.0.1", horse::THorse::Port());
                 c.set_read_timeout(300, 0);
                 std::string carry;
-                auto res = c.Get("/api/v2/nimbrel/pyx/tbl_faltas/?codigoContrato=9999",
-                                 {{"Authorization", "Bearer " + token}, {"Accept-Encoding", "identity"}},
+                auto res = c.Get(path, {{"Authorization", "Bearer " + token}, {"Accept-Encoding", "identity"}},
                                  [&](const char* data, size_t n) {
                                      carry.append(data, n);
                                      bytes[static_cast<size_t>(k)] += n;
@@ -222,24 +220,79 @@ int main(int argc, char** argv) {
         int whole = 0, refused = 0;
         size_t answerBytes = 0;
         for (int k = 0; k < lists; ++k) {
-            if (status[static_cast<size_t>(k)] == 200 && rows[static_cast<size_t>(k)] == largeCount) {
+            if (status[static_cast<size_t>(k)] == 200 && rows[static_cast<size_t>(k)] == expected) {
                 ++whole;
                 answerBytes = bytes[static_cast<size_t>(k)];
             } else if (status[static_cast<size_t>(k)] == 503) {
                 ++refused;
             } else {
                 std::fprintf(stderr, "list %d: status %d, %ld rows\n", k, status[static_cast<size_t>(k)], rows[static_cast<size_t>(k)]);
-                return 1;
+                return false;
             }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         std::printf("%d unpaged lists of %d rows at once (answer %.1f MB, budget %zu MB): %d whole, %d refused 503, "
                     "%.1f s; resident %.0f MB idle, %.0f MB peak (+%.0f MB), %.0f MB after the idle trim\n",
-                    lists, largeCount, answerBytes / 1048576.0, horse::TAnswerBudget::Limit() >> 20, whole, refused,
+                    lists, expected, answerBytes / 1048576.0, horse::TAnswerBudget::Limit() >> 20, whole, refused,
                     std::chrono::duration<double>(l1 - l0).count(), idle / 1024.0, listPeak / 1024.0,
                     (listPeak - idle) / 1024.0, ResidentKb() / 1024.0);
-        if (whole == 0) return 1;
+        return whole > 0;
+    };
+    if (!concurrentLists("/api/v2/nimbrel/pyx/tbl_faltas/?codigoContrato=9999", "\"codigoContrato\":9999", largeCount))
+        return 1;
+
+    // A large batch of employees (about 8.8 MB of JSON), then 32 unpaged lists of them at once.
+    const int employees = argc > 5 ? std::atoi(argv[5]) : 20971;
+    constexpr int kFirstEmployee = 700001;
+    db->ExecuteSql("DELETE FROM TBL_FUNCIONARIO WHERE FUN_CODIGO >= " + std::to_string(kFirstEmployee));
+    json people = json::array();
+    for (int i = 0; i < employees; ++i)
+        people.push_back({{"funCodigo", kFirstEmployee + i}, {"funNome", "Funcionário de Teste " + std::to_string(i)},
+                          {"funCpfN", "93000193001"}, {"funEmail", "teste@example.com"}, {"funDataNasc", "15/05/1980"},
+                          {"funAltura", 1.75}, {"docApreCertConclusao", 1}, {"docApreEnsMedRegul", 0},
+                          {"docApreEnsMedProf", 0}, {"docApreLauInspSau", 1}, {"docApreDeclarAcumu", 1},
+                          {"docApreDeclarBens", 1}, {"docApreComprResid", 1}, {"docApreCartOrgClas", 0},
+                          {"identificacaoRpa", 0}, {"funTpCadastro", "F"}, {"funFolhaRpa", "N"},
+                          {"funHabilMotora", "N"}, {"funDoadorSangue", "S"}, {"funDoadorOrgao", "N"},
+                          {"funSangueGrupo", "O"}, {"funImovelTipo", "1"}, {"funSituacaoEscolar", 3}});
+    // The client sends the body from the request it holds and counts the answer's bytes without keeping
+    // them, so that the peak is the server's (and the one copy of the body).
+    httplib::Request batchReq;
+    batchReq.method = "POST";
+    batchReq.path = "/api/v2/nimbrel/pyx/tbl_funcionario/";
+    batchReq.headers = {{"Authorization", "Bearer " + token}, {"Content-Type", "application/json"}};
+    batchReq.body = json{{"modelArray", people}}.dump();
+    const size_t peopleBytes = batchReq.body.size();
+    size_t peopleAnswer = 0;
+    batchReq.content_receiver = [&peopleAnswer](const char*, size_t n, uint64_t, uint64_t) {
+        peopleAnswer += n;
+        return true;
+    };
+    people = json();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const long peopleBefore = ResidentKb();
+    ResetPeak();
+    t0 = Clock::now();
+    httplib::Response batchRes;
+    httplib::Error batchError = httplib::Error::Success;
+    const bool sent = client.send(batchReq, batchRes, batchError);
+    t1 = Clock::now();
+    const long peoplePeak = PeakKb();
+    if (!sent || batchRes.status != 200) {
+        std::fprintf(stderr, "employee batch failed: status %d\n", sent ? batchRes.status : -1);
+        return 1;
     }
+    batchReq.body = std::string();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::printf("employee batch of %d rows, body %.1f MB, answer %.1f MB: %.1f s; resident %.0f MB before, %.0f MB "
+                "peak (%.1f times the body above the start; goal 10), %.0f MB after the server's idle trim\n",
+                employees, peopleBytes / 1048576.0, peopleAnswer / 1048576.0,
+                std::chrono::duration<double>(t1 - t0).count(), peopleBefore / 1024.0, peoplePeak / 1024.0,
+                (peoplePeak - peopleBefore) * 1024.0 / static_cast<double>(peopleBytes), ResidentKb() / 1024.0);
+    if (!concurrentLists("/api/v2/nimbrel/pyx/tbl_funcionario/?funCodigo=" + std::to_string(kFirstEmployee) + "-" +
+                             std::to_string(kFirstEmployee + employees - 1),
+                         "\"funEmail\":\"teste@example.com\"", employees))
+        return 1;
 
     Tserver::Stop();
     horse::TWorkerPools::StopAll();

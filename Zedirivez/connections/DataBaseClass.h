@@ -28,6 +28,7 @@ public:
     std::map<std::string, TValue> GetValueFromSql(const std::string& aSql) override {
         return FConnection->GetValueFromSql(aSql);
     }
+    TRowsFetch OpenRows(const std::string& aSql) override { return FConnection->OpenRows(aSql); }
 
 private:
     std::shared_ptr<TConnectionFireDAC> FConnection;

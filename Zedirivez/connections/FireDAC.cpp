@@ -364,6 +364,48 @@ std::map<std::string, TValue> TConnectionFireDAC::GetValueFromSql(const std::str
     return out;
 }
 
+IConnection::TRowsFetch TConnectionFireDAC::OpenRows(const std::string& aSql) {
+    auto failed = [&aSql](const std::exception& e) {
+        TLibFunctions::PrintLogs(Tlogs{"setSQL => ", e.what(), TSqlText::Redact(aSql)}, true);
+        platform::RethrowWithMessage<EDatabaseError>(std::string("Falha ao executar o DataSet: ") + e.what());
+    };
+    // The cursor goes before the connection it was opened on.
+    struct TOpen {
+        std::shared_ptr<TConnectionFireDAC> connection;
+        std::unique_ptr<platform::db::TFbRows> rows;
+        int read = 0;
+        ~TOpen() { rows.reset(); }
+    };
+    try {
+        auto open = std::make_shared<TOpen>();
+        open->connection = shared_from_this();
+        open->rows = Attachment().OpenRows(aSql);
+        return [open, failed](TMemDataSet& into, int max) {
+            try {
+                if (!open->rows) {
+                    into.Clear();
+                    return false;
+                }
+                bool more = open->rows->Fetch(into, std::max(1, std::min(max, kMaxFetchedRecords - open->read)));
+                open->read += into.RecordCount();
+                if (more && open->read >= kMaxFetchedRecords) {
+                    into.SetTruncated(true);
+                    more = false;
+                }
+                if (!more) open->rows.reset();
+                return more;
+            } catch (const std::exception& e) {
+                open->rows.reset();
+                failed(e);
+                throw;
+            }
+        };
+    } catch (const std::exception& e) {
+        failed(e);
+        throw;
+    }
+}
+
 TIDataSet::TIDataSet(std::shared_ptr<TConnectionFireDAC> AConnection) : Fconnection(std::move(AConnection)) {}
 
 IDataSet& TIDataSet::clearParameters() {

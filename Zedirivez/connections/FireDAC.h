@@ -44,6 +44,8 @@ public:
     int ExecuteSql(const std::string& aSql, const std::vector<TValue>& AParams) override;
     IDataSetPtr GetDataSet(const std::string& aSql, bool AOpen) override;
     std::map<std::string, TValue> GetValueFromSql(const std::string& aSql) override;
+    // The rows are read from the open cursor as they are asked for (at most kMaxFetchedRecords in all).
+    TRowsFetch OpenRows(const std::string& aSql) override;
 
     // The attachment, opened on first use.
     platform::db::TFbAttachment& Attachment();

@@ -7,6 +7,7 @@
 
 #include "platform/db/DataSet.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -56,5 +57,20 @@ public:
     virtual IDataSetPtr GetDataSet(const std::string& aSql, bool AOpen) = 0;
     // The first row of a query as field name -> value (nulls when there is no row).
     virtual std::map<std::string, TValue> GetValueFromSql(const std::string& aSql) = 0;
+
+    // Reads the next rows of a query opened by OpenRows into `into` (its fields and at most `max` rows);
+    // false once no row follows them. It holds what its rows need (the connection) until destroyed.
+    using TRowsFetch = std::function<bool(TMemDataSet& into, int max)>;
+    // Opens a query whose rows are read a batch at a time. By default they are read whole and handed out
+    // in one batch.
+    virtual TRowsFetch OpenRows(const std::string& aSql) {
+        auto ds = GetDataSet(aSql, true);
+        return [ds](TMemDataSet& into, int) {
+            into = std::move(ds->DataSet());
+            ds->DataSet().Clear();
+            into.First();
+            return false;
+        };
+    }
 };
 using IConnectionPtr = std::shared_ptr<IConnection>;

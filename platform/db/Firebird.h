@@ -45,6 +45,27 @@ struct TFbAttachParams {
     std::string AttachString() const;
 };
 
+class TFbAttachment;
+
+// The rows of a query read a batch at a time while its cursor stays open. It holds its statement and
+// transaction (its own, read-committed, unless the attachment's explicit one is open) until the rows end,
+// a fetch fails or it is destroyed; it must not outlive its attachment.
+class TFbRows {
+public:
+    ~TFbRows();
+    TFbRows(const TFbRows&) = delete;
+    TFbRows& operator=(const TFbRows&) = delete;
+    // Replaces `into` with the fields and the next rows, at most `max`; false once no row follows them.
+    bool Fetch(TMemDataSet& into, int max);
+
+    struct TImpl;
+
+private:
+    friend class TFbAttachment;
+    TFbRows();
+    std::unique_ptr<TImpl> impl_;
+};
+
 class TFbAttachment {
 public:
     explicit TFbAttachment(const TFbAttachParams& params);
@@ -68,6 +89,10 @@ public:
     // Runs a query and reads its rows (at most maxRows) into `result`.
     void Query(const std::string& sql, const std::vector<TValue>& params, TMemDataSet& result, int maxRows = 300000);
 
+    // Opens a query's cursor, its rows to be read a batch at a time; raises as Execute does, also when the
+    // statement is not a query.
+    std::unique_ptr<TFbRows> OpenRows(const std::string& sql);
+
     // True when the server answers.
     bool Ping();
     // Whether a failure since the last check may have broken the link.
@@ -84,6 +109,7 @@ public:
     struct TImpl;
 
 private:
+    friend class TFbRows;
     TFbAttachParams params_;
     std::unique_ptr<TImpl> impl_;
     bool hadFailure_ = false;

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -65,6 +66,7 @@ bool TCaseInsensitiveLess::operator()(const std::string& a, const std::string& b
 
 THorseResponse& THorseResponse::Send(const std::string& text) {
     content_.reset();
+    pieces_ = nullptr;
     body_ = text;
     if (!headers_.ContainsKey("Content-Type")) headers_.AddOrSetValue("Content-Type", "text/plain; charset=UTF-8");
     return *this;
@@ -72,19 +74,39 @@ THorseResponse& THorseResponse::Send(const std::string& text) {
 
 THorseResponse& THorseResponse::Send(json value) {
     body_.clear();
+    pieces_ = nullptr;
     content_ = std::move(value);
     return *this;
 }
 
 THorseResponse& THorseResponse::SendJsonText(std::string text) {
     content_.reset();
+    pieces_ = nullptr;
     body_ = std::move(text);
     headers_.AddOrSetValue("Content-Type", "application/json; charset=UTF-8");
     return *this;
 }
 
+THorseResponse& THorseResponse::SendJsonPieces(TBodyProducer producer) {
+    content_.reset();
+    body_.clear();
+    pieces_ = std::move(producer);
+    headers_.AddOrSetValue("Content-Type", "application/json; charset=UTF-8");
+    return *this;
+}
+
+void THorseResponse::CollectPieces() {
+    if (!pieces_) return;
+    TBodyProducer producer = std::move(pieces_);
+    pieces_ = nullptr;
+    body_.clear();
+    while (producer(body_)) {
+    }
+}
+
 THorseResponse& THorseResponse::SendBytes(std::string bytes, const std::string& contentType) {
     content_.reset();
+    pieces_ = nullptr;
     body_ = std::move(bytes);
     headers_.AddOrSetValue("Content-Type", contentType);
     stream_ = true;
@@ -456,7 +478,23 @@ void Serve(const httplib::Request& hreq, std::string body, httplib::Response& hr
         if (k == "Content-Type" || k == "Content-Length") continue;
         hres.set_header(k, v);
     }
-    if (!res.Body().empty() || !contentType.empty()) {
+    if (res.HasPieces()) {
+        // Written chunk by chunk as the producer makes it; a producer that fails ends the connection, so
+        // that the client sees a cut answer, never a whole-looking one.
+        hres.set_chunked_content_provider(contentType, [producer = std::move(res.Pieces())](size_t, httplib::DataSink& sink) {
+            std::string piece;
+            bool more = false;
+            try {
+                more = producer(piece);
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "[Horse] answer cut while written: %s\n", e.what());
+                return false;
+            }
+            if (!piece.empty() && !sink.write(piece.data(), piece.size())) return false;
+            if (!more) sink.done();
+            return true;
+        });
+    } else if (!res.Body().empty() || !contentType.empty()) {
         hres.body = res.TakeBody();
         if (!contentType.empty()) hres.set_header("Content-Type", contentType);
     }

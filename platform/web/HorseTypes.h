@@ -22,6 +22,10 @@ namespace horse {
 
 using json = nlohmann::ordered_json;
 
+// A body written piece by piece while it is sent: each call appends the next piece to `out` and returns
+// false once nothing follows. What it holds goes as the pieces are written.
+using TBodyProducer = std::function<bool(std::string& out)>;
+
 enum class TMethodType { mtAny, mtGet, mtPut, mtPost, mtHead, mtDelete, mtPatch, mtOptions };
 
 std::string MethodTypeToText(TMethodType m);
@@ -158,6 +162,12 @@ public:
     THorseResponse& SendJsonText(std::string text);
     // A file from disk, sent as a stream under its own name; throws when it cannot be read.
     THorseResponse& SendFile(const std::string& path, const std::string& contentType = "application/octet-stream");
+    // A JSON answer written by `producer` while it is sent (chunked); nothing of it is held whole.
+    THorseResponse& SendJsonPieces(TBodyProducer producer);
+    bool HasPieces() const { return static_cast<bool>(pieces_); }
+    TBodyProducer& Pieces() { return pieces_; }
+    // Runs the producer to its end into the text body, for code that needs the body whole.
+    void CollectPieces();
     bool IsStream() const { return stream_; }
     const std::string& StreamFileName() const { return streamFileName_; }
 
@@ -189,6 +199,7 @@ private:
     THorseHeaders headers_;
     std::optional<json> content_;
     std::string body_;
+    TBodyProducer pieces_;
     bool stream_ = false;
     std::string streamFileName_;
 };

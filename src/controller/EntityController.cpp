@@ -74,7 +74,9 @@ void SaveBatch(const TEntity& AEntity, horse::THorseRequest& req, horse::THorseR
             for (int i = 0; i < saved.Count(); ++i) AfterCommit(AEntity, req, saved.Item(i));
             // The items are models now: the body's tree goes before the answer is written.
             req.SetJsonBody(std::nullopt);
-            res.SendJsonText(saved.EnvelopeText(req, true)).Status(200);
+            // A long batch's answer is written while it is sent, each model let go once written.
+            if (saved.Count() > TModelListBase::PieceRows()) res.SendJsonPieces(saved.EnvelopePieces(req, true)).Status(200);
+            else res.SendJsonText(saved.EnvelopeText(req, true)).Status(200);
             return;
         }
         hooks.onException(req, last, *connection);
@@ -215,8 +217,14 @@ TReturnError TEntityController::DeleteRegister(const TEntity& AEntity, TRequestR
 void TEntityController::doList(const TEntity& AEntity, horse::THorseRequest& req, horse::THorseResponse& res) {
     try {
         TModelListBase rows;
-        if (list(AEntity, req, nullptr, rows)) res.SendJsonText(rows.EnvelopeText(req, true)).Status(200);
-        else res.Send(TReturnDefault::getReturn(req, true, static_cast<const TJsonSerializable*>(nullptr), "")).Status(200);
+        rows.AllowPendingRows(true);
+        if (!list(AEntity, req, nullptr, rows)) {
+            res.Send(TReturnDefault::getReturn(req, true, static_cast<const TJsonSerializable*>(nullptr), "")).Status(200);
+        } else if (rows.HasPendingRows()) {
+            res.SendJsonPieces(rows.EnvelopePieces(req, true)).Status(200);
+        } else {
+            res.SendJsonText(rows.EnvelopeText(req, true)).Status(200);
+        }
     } catch (const std::exception& e) {
         TLibFunctions::PrintLogs(Tlogs{"[" + Title(AEntity, ".doList]"), e.what()}, TServerSettings::ShowLogs);
         res.Send(TReturnDefault::getReturn(false, "Falha ao requisitar o Banco", e.what())).Status(400);

@@ -107,6 +107,38 @@ protected:
 
 }  // namespace
 
+// A query's rows read a piece at a time from its open cursor: the pieces hold the fields and every row once;
+// a reader dropped before the end leaves the connection free for writes; a statement that is not a query
+// is refused and changes nothing.
+TEST_F(Connections, RowsAreReadAPieceAtATimeFromTheOpenCursor) {
+    auto db = Admin();
+    for (int i = 1; i <= 7; ++i) db->ExecuteSql("INSERT INTO NBT_CONN (ID, TXT) VALUES (" + std::to_string(i) + ", 'linha')");
+    {
+        IConnection::TRowsFetch fetch = db->OpenRows("SELECT ID, TXT FROM NBT_CONN ORDER BY ID");
+        TMemDataSet piece;
+        std::vector<int> ids, sizes;
+        bool more = true;
+        while (more) {
+            more = fetch(piece, 3);
+            ASSERT_EQ(piece.FieldCount(), 2);
+            sizes.push_back(piece.RecordCount());
+            for (piece.First(); !piece.Eof(); piece.Next()) ids.push_back(static_cast<int>(piece.Value(0).ToInt64()));
+        }
+        EXPECT_EQ(sizes, (std::vector<int>{3, 3, 1}));
+        EXPECT_EQ(ids, (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+        EXPECT_FALSE(fetch(piece, 3));
+        EXPECT_EQ(piece.RecordCount(), 0);
+    }
+    {
+        IConnection::TRowsFetch fetch = db->OpenRows("SELECT ID FROM NBT_CONN WITH LOCK");
+        TMemDataSet piece;
+        ASSERT_TRUE(fetch(piece, 2));
+    }
+    EXPECT_EQ(db->ExecuteSql("UPDATE NBT_CONN SET TXT = 'livre'"), 7);
+    EXPECT_THROW(db->OpenRows("UPDATE NBT_CONN SET TXT = 'recusado'"), std::exception);
+    EXPECT_EQ(db->GetValueFromSql("SELECT COUNT(*) AS N FROM NBT_CONN WHERE TXT = 'livre'")["N"].ToInt64(), 7);
+}
+
 TEST_F(Connections, UnknownTokenUserIsCreatedAndWorksAsItselfWithRoleSubadmin) {
     for (bool pooled : {false, true}) {
         TServerSettings::usePool = pooled;

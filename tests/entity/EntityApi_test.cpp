@@ -1,6 +1,7 @@
 // The generic entity controller and DAO over HTTP, on the absences' table: lists with and without paging,
 // filters and sort, single saves and batches in one transaction, required fields, bodies whose values do
 // not fit their fields, commits the database refuses, deletes and their refusals, and the API document.
+#include "Zedirivez/Horse/model/ModelList.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
 #include "Zedirivez/lib/ReturnDefault.h"
 #include "platform/web/AnswerBudget.h"
@@ -143,6 +144,70 @@ TEST_F(EntityApi, AListOverTheAnswerBudgetIsRefusedWithTheEnvelope) {
     auto listed = ApiClient()->Get(kBase + "?codigoContrato=22");
     ASSERT_EQ(listed->status, 200) << listed->body;
     EXPECT_EQ(Body(listed)["data"]["modelArray"].size(), 1u);
+}
+
+// A long list is written while it is sent (chunked, its rows read from the cursor and made models a piece
+// at a time): the answer, plain and compressed, is byte for byte the one written whole.
+TEST_F(EntityApi, AListWrittenWhileSentIsTheAnswerWrittenWhole) {
+    json batch = {{"modelArray", json::array()}};
+    for (int i = 0; i < 700; ++i) batch["modelArray"].push_back(Absence(4242, 0, 1 + i % 12));
+    ASSERT_EQ(Post(batch)->status, 200);
+    struct TRestore {
+        int rows = TModelListBase::PieceRows();
+        ~TRestore() { TModelListBase::SetPieceRows(rows); }
+    } restore;
+    auto fetch = [](int pieceRows, const char* encoding) {
+        TModelListBase::SetPieceRows(pieceRows);
+        auto client = ApiClient();
+        client->set_decompress(false);
+        httplib::Headers headers;
+        if (encoding) headers.emplace("Accept-Encoding", encoding);
+        auto res = client->Get(kBase + "?codigoContrato=4242", headers);
+        EXPECT_TRUE(res);
+        EXPECT_EQ(res->status, 200);
+        return std::make_pair(res->body, res->get_header_value("Transfer-Encoding"));
+    };
+    for (const char* encoding : {static_cast<const char*>(nullptr), "gzip", "deflate"}) {
+        SCOPED_TRACE(encoding ? encoding : "identity");
+        auto [whole, wholeTransfer] = fetch(1000, encoding);
+        auto [pieces, piecesTransfer] = fetch(45, encoding);
+        EXPECT_EQ(wholeTransfer, "");
+        EXPECT_EQ(piecesTransfer, "chunked");
+        EXPECT_EQ(pieces.size(), whole.size());
+        EXPECT_TRUE(pieces == whole);
+        if (!encoding) {
+            EXPECT_EQ(json::parse(pieces)["data"]["modelArray"].size(), 700u);
+        }
+    }
+}
+
+// A long batch's answer is written while it is sent: chunked, the saved models as the answer written
+// whole gives them (the generated codes aside).
+TEST_F(EntityApi, ALongBatchIsAnsweredWhileSent) {
+    struct TRestore {
+        int rows = TModelListBase::PieceRows();
+        ~TRestore() { TModelListBase::SetPieceRows(rows); }
+    } restore;
+    auto save = [](int pieceRows, int contract) {
+        TModelListBase::SetPieceRows(pieceRows);
+        json batch = {{"modelArray", json::array()}};
+        for (int i = 0; i < 300; ++i) batch["modelArray"].push_back(Absence(contract, 0, 1 + i % 12));
+        auto res = Post(batch);
+        EXPECT_EQ(res->status, 200) << res->body;
+        json body = json::parse(res->body);
+        for (auto& m : body["data"]["modelArray"]) {
+            EXPECT_EQ(m["codigoContrato"], contract);
+            m.erase("codigo");
+            m.erase("codigoContrato");
+        }
+        return std::make_pair(body, res->get_header_value("Transfer-Encoding"));
+    };
+    auto [whole, wholeTransfer] = save(1000, 4300);
+    auto [pieces, piecesTransfer] = save(45, 4301);
+    EXPECT_EQ(wholeTransfer, "");
+    EXPECT_EQ(piecesTransfer, "chunked");
+    EXPECT_EQ(pieces["data"]["modelArray"].size(), 300u);
+    EXPECT_EQ(pieces, whole);
 }
 
 TEST_F(EntityApi, ABatchIsOneTransactionThatStopsAtTheFirstFailure) {

@@ -115,6 +115,7 @@ bool TEntityDAO::ExecuteList(TModelListBase& AList, bool paged) {
         paged ? " SELECT " + TLibFunctionsDatabase::getpaginateHeader(FRequest, true, false) + " TMP.* FROM (" + select +
                     ") TMP "
               : select;
+    if (AList.AllowsPendingRows()) return ExecuteListInPieces(AList, select, statement, paged);
     auto ds = Fconnection->GetDataSet(statement, true);
     auto& rows = ds->DataSet();
     if (rows.IsEmpty()) return false;
@@ -130,5 +131,47 @@ bool TEntityDAO::ExecuteList(TModelListBase& AList, bool paged) {
         else TLibFunctionsDatabase::getpaginateCount(FRequest, *Fconnection, "*", select, "");
     }
     TDAOFunctions::FillList(AList, *FClass, rows);
+    return true;
+}
+
+bool TEntityDAO::ExecuteListInPieces(TModelListBase& AList, const std::string& select, const std::string& statement,
+                                     bool paged) {
+    const int piece = TModelListBase::PieceRows();
+    IConnection::TRowsFetch fetch = Fconnection->OpenRows(statement);
+    auto rows = std::make_shared<platform::db::TMemDataSet>();
+    bool more = fetch(*rows, piece);
+    if (rows->IsEmpty()) return false;
+    // What the list holds at once: one piece of rows and the models made of them.
+    horse::TAnswerBudget::Cover(horse::TAnswerBudget::Share() +
+                                static_cast<size_t>(rows->RecordCount()) * (rows->FieldCount() * 48 + 64));
+    rows->First();
+    if (paged) {
+        int count = rows->FindField("QTD_REGISTROS");
+        if (count >= 0) TLibFunctionsDatabase::getpaginateCount(FRequest, rows->Fields(count).AsInteger());
+        else TLibFunctionsDatabase::getpaginateCount(FRequest, *Fconnection, "*", select, "");
+    }
+    if (!more) {
+        TDAOFunctions::FillList(AList, *FClass, *rows);
+        return true;
+    }
+    // A list longer than a piece is written while it is sent: its rows are read from the open cursor a
+    // piece at a time, each row made a model for the text that holds it.
+    const TModelMeta* cls = FClass;
+    AList.SetPendingRows(rows->RecordCount(), [cls, rows, fetch, more, piece, columns = TDAOFunctions::Columns(*cls, *rows)](
+                                                  TModelListBase& into, int max) mutable {
+        for (int n = 0; n < max; ++n) {
+            if (rows->Eof()) {
+                if (!more) return false;
+                more = fetch(*rows, piece);
+                if (rows->IsEmpty()) return more = false;
+            }
+            auto model = cls->Create();
+            TDAOFunctions::FillRecord(*model, *rows, columns);
+            into.Add(std::move(model));
+            rows->Next();
+        }
+        if (!more && rows->Eof()) fetch = nullptr;  // the cursor and the connection go once read
+        return more || !rows->Eof();
+    });
     return true;
 }

@@ -62,6 +62,8 @@ protected:
     // The JSON name of the field a database refusal of the save is about, or empty (see EDatabaseFieldError).
     std::string RefusedField(const std::string& AMessage) const;
     bool ExecuteList(TModelListBase& AList, bool paged);
+    // The same for a list that may keep its rows pending: read from the cursor a piece at a time.
+    bool ExecuteListInPieces(TModelListBase& AList, const std::string& select, const std::string& statement, bool paged);
 
     const TModelMeta* FClass;
     IConnectionPtr Fconnection;

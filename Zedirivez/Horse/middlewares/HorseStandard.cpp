@@ -77,6 +77,41 @@ std::string Deflate(const std::string& in, bool gzip) {
     return out;
 }
 
+TBodyProducer DeflatePieces(TBodyProducer source, bool gzip) {
+    // The stream's state lives as long as the producer; with no flush before the end, the bytes are the
+    // ones Deflate gives for the whole text.
+    struct TState {
+        z_stream zs{};
+        bool ready = false;
+        bool more = true;
+        ~TState() {
+            if (ready) deflateEnd(&zs);
+        }
+    };
+    auto state = std::make_shared<TState>();
+    if (deflateInit2(&state->zs, Z_BEST_COMPRESSION, Z_DEFLATED, gzip ? 15 + 16 : 15, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::runtime_error("deflateInit2 failed");
+    state->ready = true;
+    return [state, source = std::move(source)](std::string& out) {
+        std::string in;
+        while (state->more && in.empty()) state->more = source(in);
+        z_stream& zs = state->zs;
+        zs.next_in = reinterpret_cast<Bytef*>(in.data());
+        zs.avail_in = static_cast<uInt>(in.size());
+        const int flush = state->more ? Z_NO_FLUSH : Z_FINISH;
+        char buf[65536];
+        int rc = Z_OK;
+        do {
+            zs.next_out = reinterpret_cast<Bytef*>(buf);
+            zs.avail_out = sizeof buf;
+            rc = deflate(&zs, flush);
+            if (rc == Z_STREAM_ERROR) throw std::runtime_error("deflate failed");
+            out.append(buf, sizeof buf - zs.avail_out);
+        } while (zs.avail_out == 0 || (flush == Z_FINISH && rc != Z_STREAM_END));
+        return state->more;
+    };
+}
+
 THorseCallback HandleException(TExceptionInterceptor interceptor) {
     return [interceptor = std::move(interceptor)](THorseRequest& req, THorseResponse& res, const TNextProc& next) {
         try {
@@ -159,6 +194,14 @@ THorseCallback HorseCompression(size_t threshold) {
             bool gzip = accept.find("gzip") != std::string::npos;
             bool deflate = accept.find("deflate") != std::string::npos;
             if (!gzip && !deflate) return;
+            if (res.HasPieces()) {
+                // Written while it is sent (only long answers are): compressed piece by piece on the way.
+                if (res.Headers().ContainsKey("Content-Encoding") || !IsTextual(res.ContentType())) return;
+                res.Pieces() = DeflatePieces(std::move(res.Pieces()), gzip);
+                res.AddHeader("Content-Encoding", gzip ? "gzip" : "deflate");
+                res.AddHeader("Vary", "Accept-Encoding");
+                return;
+            }
             res.WriteContent();
             if (res.Body().size() <= threshold || res.Headers().ContainsKey("Content-Encoding")) return;
             if (!IsTextual(res.ContentType())) return;

@@ -44,5 +44,7 @@ THorseCallback HorseOctetStream();
 bool Inflate(const std::string& in, bool gzip, size_t maxBytes, std::string& out, bool& tooLarge);
 // Compresses at the highest level; gzip or zlib wrapper.
 std::string Deflate(const std::string& in, bool gzip);
+// The same compression over a body made in pieces, itself made in pieces as they are asked for.
+TBodyProducer DeflatePieces(TBodyProducer source, bool gzip);
 
 }  // namespace horse

@@ -56,6 +56,7 @@ void Project(const horse::THorseRequest& Req, horse::THorseResponse& Res) {
         return;
     }
     if (Res.IsStream() || Res.ContentType().find("json") == std::string::npos) return;
+    Res.CollectPieces();  // the projection needs the answer whole
     json envelope = json::parse(Res.Body(), nullptr, false);
     if (ProjectColumns(envelope, columns)) Res.SetBody(envelope.dump(-1, ' ', false, json::error_handler_t::replace));
 }
@@ -69,6 +70,7 @@ void Audit(const horse::THorseRequest& Req, horse::THorseResponse& Res, int ASta
     const std::string path = Lower(Req.PathInfo());
     if (path.find("rabbit") != std::string::npos) return;
     if (path.find("/nimbrel/execute") != std::string::npos && Lower(Req.Headers().Get("type")) == "edtopen") return;
+    Res.CollectPieces();  // the log records the answer whole
     const json* content = Res.Content();
     const std::string answer = content && content->is_object() ? content->dump(-1, ' ', false, json::error_handler_t::replace)
                                                                : Res.Body();

@@ -3,6 +3,8 @@
 #include "Zedirivez/lib/LibRtti.h"
 #include "platform/web/AnswerBudget.h"
 
+#include <algorithm>
+#include <atomic>
 #include <stdexcept>
 
 namespace {
@@ -12,7 +14,77 @@ TJSONValue PagingJson(const TPaginacao* p) {
     return {{"total", p->Ftotal}, {"page", p->Fpage}};
 }
 
+std::atomic<int> gPieceRows{512};
+
 }  // namespace
+
+int TModelListBase::PieceRows() { return gPieceRows; }
+void TModelListBase::SetPieceRows(int rows) { gPieceRows = rows > 0 ? rows : 1; }
+
+void TModelListBase::SetPendingRows(int count, TFillPiece fill) {
+    FPendingCount = count;
+    FFillPiece = std::move(fill);
+}
+
+std::function<bool(std::string&)> TModelListBase::EnvelopePieces(TRequestRef ARequest, bool AStatus) {
+    // The envelope is written around an empty array and cut where the array's text goes.
+    size_t at = std::string::npos;
+    TJSONValue obj = TJSONValue::object();
+    obj["paginacao"] = PagingJson(Fpaginacao.get());
+    obj["modelArray"] = nullptr;
+    const std::string text = TReturnDefault::getReturnText(
+        ARequest, AStatus, std::move(obj), "modelArray", [&at](std::string& out) { at = out.size(); }, "");
+    struct TState {
+        std::string head, tail;
+        TItems models;
+        TFillPiece fill;
+        TModelListBase piece;
+        TLibRtti::TDateTexts dates;
+        size_t written = 0;  // of models
+        bool started = false;
+        bool first = true;
+    };
+    auto st = std::make_shared<TState>();
+    if (at != std::string::npos) {
+        st->head = text.substr(0, at) + '[';
+        st->tail = ']' + text.substr(at);
+    }
+    st->models = std::move(FModelArray);
+    FModelArray.clear();
+    st->fill = std::move(FFillPiece);
+    FFillPiece = nullptr;
+    FPendingCount = 0;
+    return [st, whole = at != std::string::npos](std::string& out) {
+        if (!whole) return false;  // no envelope: an empty answer, as EnvelopeText gives
+        constexpr size_t kRowsPerPiece = 256;
+        auto write = [&st, &out](TItems& models, size_t from, size_t to) {
+            for (size_t i = from; i < to; ++i) {
+                if (!st->first) out += ',';
+                st->first = false;
+                TLibRtti::AppendObjectJson(out, *models[i], &st->dates);
+                models[i].reset();  // written: the model goes
+            }
+        };
+        if (!st->started) {
+            st->started = true;
+            out += st->head;
+        }
+        // The models the list held already, a piece at a time; then its pending rows.
+        if (st->written < st->models.size()) {
+            const size_t to = std::min(st->models.size(), st->written + kRowsPerPiece);
+            write(st->models, st->written, to);
+            st->written = to;
+            if (to < st->models.size() || st->fill) return true;
+            st->models.clear();
+        }
+        const bool more = st->fill && st->fill(st->piece, static_cast<int>(kRowsPerPiece));
+        write(st->piece.ModelList(), 0, st->piece.ModelList().size());
+        st->piece.ModelList().clear();
+        if (more) return true;
+        out += st->tail;
+        return false;
+    };
+}
 
 TModelBase& TModelListBase::Item(int Aindex) const {
     if (Aindex < 0 || Aindex >= Count()) throw std::out_of_range("Índice fora da lista: " + std::to_string(Aindex));

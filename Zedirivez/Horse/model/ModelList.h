@@ -8,7 +8,9 @@
 #include "Zedirivez/Horse/model/ModelBase.h"
 #include "Zedirivez/lib/ReturnDefault.h"
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class TPaginacao {
@@ -21,7 +23,7 @@ class TModelListBase : public TJsonSerializable {
 public:
     using TItems = std::vector<std::unique_ptr<TModelBase>>;
 
-    int Count() const { return static_cast<int>(FModelArray.size()); }
+    int Count() const { return static_cast<int>(FModelArray.size()) + FPendingCount; }
     // The model at a zero-based index; raises "Índice fora da lista: N" outside the list.
     TModelBase& Item(int Aindex) const;
     int TotalPage() const { return Fpaginacao ? Fpaginacao->Ftotal : 0; }
@@ -37,6 +39,24 @@ public:
     // model so that a long list never exists as one JSON tree.
     std::string EnvelopeText(TRequestRef ARequest, bool AStatus) const;
 
+    // Rows of the list not made models yet. A list route that writes its answer with EnvelopePieces lets a
+    // long list keep them so (AllowPendingRows): the rows are read a piece at a time while the answer is
+    // sent, each becomes a model only for the piece of text that holds it, instead of every row, model and
+    // the whole text at once. `fill` adds up to `max` models to `into` and returns whether rows remain.
+    using TFillPiece = std::function<bool(TModelListBase& into, int max)>;
+    void AllowPendingRows(bool allow) { FAllowPending = allow; }
+    bool AllowsPendingRows() const { return FAllowPending; }
+    void SetPendingRows(int count, TFillPiece fill);
+    bool HasPendingRows() const { return FPendingCount > 0; }
+    // Rows read from the database at a time for such a list (512); a list of no more is made whole.
+    static int PieceRows();
+    static void SetPieceRows(int rows);
+
+    // The same text as EnvelopeText, made a piece at a time while it is sent (models and pending rows a few
+    // hundred at a time, each model let go once written); the list's models and pending rows move into the
+    // producer.
+    std::function<bool(std::string& out)> EnvelopePieces(TRequestRef ARequest, bool AStatus);
+
     // Adds the models of a batch body {"modelArray": [...]}, each a new model of the class filled from its
     // item; raises when the body has no such array, or for the first item that does not convert.
     void AddFromJson(const TModelMeta& AClass, const TJSONValue& body);
@@ -44,6 +64,9 @@ public:
 private:
     std::unique_ptr<TPaginacao> Fpaginacao;
     TItems FModelArray;
+    bool FAllowPending = false;
+    int FPendingCount = 0;
+    TFillPiece FFillPiece;
 };
 
 template <class T>
