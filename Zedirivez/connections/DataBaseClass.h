@@ -28,6 +28,7 @@ public:
     std::map<std::string, TValue> GetValueFromSql(const std::string& aSql) override {
         return FConnection->GetValueFromSql(aSql);
     }
+    IPreparedStatementPtr Prepare(const std::string& aSql) override { return FConnection->Prepare(aSql); }
 
 private:
     std::shared_ptr<TConnectionFireDAC> FConnection;

@@ -44,6 +44,8 @@ public:
     int ExecuteSql(const std::string& aSql, const std::vector<TValue>& AParams) override;
     IDataSetPtr GetDataSet(const std::string& aSql, bool AOpen) override;
     std::map<std::string, TValue> GetValueFromSql(const std::string& aSql) override;
+    // Prepared once on the attachment; the statement keeps this connection (and its attachment) alive.
+    IPreparedStatementPtr Prepare(const std::string& aSql) override;
 
     // The attachment, opened on first use.
     platform::db::TFbAttachment& Attachment();

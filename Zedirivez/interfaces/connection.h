@@ -33,6 +33,16 @@ public:
     virtual IDataSet& open() = 0;
 };
 
+// A statement without a result prepared once on a connection and run many times; the values bind its "?"
+// markers in order.
+class IPreparedStatement {
+public:
+    virtual ~IPreparedStatement() = default;
+    // Runs the statement (in the connection's open transaction, if any); returns the rows affected.
+    virtual int Execute(const std::vector<TValue>& AParams) = 0;
+};
+using IPreparedStatementPtr = std::unique_ptr<IPreparedStatement>;
+
 class IConnection {
 public:
     virtual ~IConnection() = default;
@@ -56,5 +66,8 @@ public:
     virtual IDataSetPtr GetDataSet(const std::string& aSql, bool AOpen) = 0;
     // The first row of a query as field name -> value (nulls when there is no row).
     virtual std::map<std::string, TValue> GetValueFromSql(const std::string& aSql) = 0;
+    // The statement prepared for many runs; the connection must outlive it. By default each run is an
+    // ExecuteSql of its text.
+    virtual IPreparedStatementPtr Prepare(const std::string& aSql);
 };
 using IConnectionPtr = std::shared_ptr<IConnection>;

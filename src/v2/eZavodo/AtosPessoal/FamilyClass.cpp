@@ -143,6 +143,8 @@ TAtosPessoalFamilyDAO::TAtosPessoalFamilyDAO(const TAtosPessoalFamilyDef& AFamil
     : TAtosPessoalDAOBase(AFamily.ThreeStep ? TAtosPessoalEnvelope_Model::Meta() : AFamily.Query().Model()),
       FFamily(AFamily) {}
 
+TAtosPessoalFamilyDAO::~TAtosPessoalFamilyDAO() = default;
+
 TAtosPessoalCall TAtosPessoalFamilyDAO::RequestCall(const TRecParamsAtosPessoal& AParams) {
     TAtosPessoalCall call;
     call.Connection = AParams.Connection;
@@ -324,11 +326,13 @@ void TAtosPessoalFamilyDAO::UpdateIDRemessa() {
     } else {
         rows.push_back(FParams.DAO.Model);
     }
-    SaveControlRows(FParams, FFamily.Query(), rows, FFamily.ClassName);
+    if (!FControlWriter) FControlWriter = std::make_unique<TEZAVODO_REMESSA_CTR_Writer>();
+    SaveControlRows(FParams, FFamily.Query(), rows, FFamily.ClassName, *FControlWriter);
 }
 
 void TAtosPessoalFamilyDAO::SaveControlRows(const TRecParamsAtosPessoal& AParams, const TAtosPessoalQuery& AQuery,
-                                            const std::vector<const TModelBase*>& ARows, const std::string& AClassName) {
+                                            const std::vector<const TModelBase*>& ARows, const std::string& AClassName,
+                                            TEZAVODO_REMESSA_CTR_Writer& AWriter) {
     const int32_t remessa = AParams.DAO.RemessaID;
     if (remessa <= 0) return;
     std::vector<std::unique_ptr<TEZAVODO_REMESSA_CTR_Model>> control;
@@ -337,7 +341,7 @@ void TAtosPessoalFamilyDAO::SaveControlRows(const TRecParamsAtosPessoal& AParams
     if (control.empty()) return;
     try {
         TTransaction transaction(*AParams.Connection);
-        for (auto& row : control) TEZAVODO_REMESSA_CTR_DAO::SaveModel(AParams.Connection, *row);
+        for (const auto& row : control) AWriter.Insert(AParams.Connection, *row);
         transaction.Commit();
     } catch (const std::exception& e) {
         // eZavodo holds the submission: the log names it and every row it lacks here.

@@ -124,9 +124,12 @@ public:
     TFinalizarEnvioDTO_Model Finish;  // {"chavePacote", "quantidadeRegistros": the items of the run}
 };
 
+class TEZAVODO_REMESSA_CTR_Writer;
+
 class TAtosPessoalFamilyDAO : public TAtosPessoalDAOBase {
 public:
     explicit TAtosPessoalFamilyDAO(const TAtosPessoalFamilyDef& AFamily);
+    ~TAtosPessoalFamilyDAO() override;
 
     std::unique_ptr<TModelListBase> GetList() override;
     nlohmann::ordered_json UpdateJSONByVersion(nlohmann::ordered_json AJSON, TeZavodoVersion AVersion) override;
@@ -149,12 +152,15 @@ public:
     // The keys (at any depth of the model's children) that the version leaves out, removed in place.
     static void RemoveKeys(nlohmann::ordered_json& AJSON, const TModelMeta& AModel, TeZavodoVersion AVersion);
     // The control rows of an acknowledged row and of its children whose queries map them, saved in one
-    // transaction; a failure is logged naming the submission and the rows, and raised again.
+    // transaction through the writer's prepared INSERT; a failure is logged naming the submission and the
+    // rows, and raised again.
     static void SaveControlRows(const TRecParamsAtosPessoal& AParams, const TAtosPessoalQuery& AQuery,
-                                const std::vector<const TModelBase*>& ARows, const std::string& AClassName);
+                                const std::vector<const TModelBase*>& ARows, const std::string& AClassName,
+                                TEZAVODO_REMESSA_CTR_Writer& AWriter);
 
 private:
     const TAtosPessoalFamilyDef& FFamily;
+    std::unique_ptr<TEZAVODO_REMESSA_CTR_Writer> FControlWriter;  // the run's control-row INSERT, on first use
 };
 
 // The registry of the families: their routes, API document entries and handler.

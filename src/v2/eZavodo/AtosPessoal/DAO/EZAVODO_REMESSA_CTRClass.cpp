@@ -1,6 +1,37 @@
 #include "src/v2/eZavodo/AtosPessoal/DAO/EZAVODO_REMESSA_CTRClass.h"
 
+#include "Zedirivez/Horse/model/ModelReflection.h"
+#include "platform/text/TextUtil.h"
+
 #include <stdexcept>
+
+namespace {
+
+// The no-value marker that a statement's text turns into NULL.
+constexpr int64_t kNoValueMarker = -987654321;
+
+// A column's value as SaveModel's statement writes it.
+TValue ControlValue(const TFieldMeta& AField, const TEZAVODO_REMESSA_CTR_Model& ARow) {
+    const TMetaObject& row = ARow;
+    if (AField.IsInteger()) {
+        const int64_t v = AField.Get(row).RawInt();
+        const bool nullRule = AField.Column() == "ID" || FindAttribute<TAttNullIDZeroNegative>(AField.Attributes());
+        return (nullRule && v <= 0) || v == kNoValueMarker ? TValue::Null() : TValue::Int(v);
+    }
+    if (AField.Kind == TFieldKind::String) {
+        const std::string text = AField.Get(row).RawText();
+        return text.empty() ? TValue::Null() : TValue::Text(text);
+    }
+    const std::string type = AField.TypeName();
+    if ((type == "TDate" || type == "TDateTime") && AField.Member.Float) {
+        const double v = row.*AField.Member.Float;
+        if (v <= 0) return TValue::Null();
+        return type == "TDate" ? TValue::Date(v) : TValue::DateTime(v);
+    }
+    throw std::logic_error("EZAVODO_REMESSA_CTR: no parameter for column " + AField.Column());
+}
+
+}  // namespace
 
 void TEZAVODO_REMESSA_CTR_DAO::SaveModel(IConnectionPtr AConnection, TEZAVODO_REMESSA_CTR_Model& AModel) {
     try {
@@ -42,4 +73,42 @@ bool TEZAVODO_REMESSA_CTR_DAO::BelongsToEntity(IConnectionPtr AConnection, int32
     if (total == row.end() || own == row.end() || total->second.IsNull() || own->second.IsNull()) return false;
     const long long count = std::stoll(total->second.AsText());
     return count > 0 && std::stoll(own->second.AsText()) == count;
+}
+
+void TEZAVODO_REMESSA_CTR_Writer::Prepare(const IConnectionPtr& AConnection, const TEZAVODO_REMESSA_CTR_Model& ARow) {
+    FStatement.reset();
+    FFields.clear();
+    FConnection = AConnection;
+    // The column list is the framework's own for this model.
+    TEZAVODO_REMESSA_CTR_DAO dao(AConnection);
+    const std::string names = dao.ColumnNames(ARow);
+    const TModelMeta& meta = TEZAVODO_REMESSA_CTR_Model::Meta();
+    std::string markers;
+    size_t start = 0;
+    while (start < names.size()) {
+        size_t comma = names.find(',', start);
+        if (comma == std::string::npos) comma = names.size();
+        const std::string column = platform::text::Trim(names.substr(start, comma - start));
+        start = comma + 1;
+        if (column.empty()) continue;
+        const TFieldMeta* field = meta.ByName("F" + column);
+        if (!field) throw std::logic_error("EZAVODO_REMESSA_CTR has no field for column " + column);
+        FFields.push_back(field);
+        markers += markers.empty() ? "?" : ", ?";
+    }
+    FStatement = AConnection->Prepare("INSERT INTO EZAVODO_REMESSA_CTR (" + names + ") VALUES (" + markers + ")");
+}
+
+void TEZAVODO_REMESSA_CTR_Writer::Insert(const IConnectionPtr& AConnection, const TEZAVODO_REMESSA_CTR_Model& ARow) {
+    try {
+        if (!FStatement || FConnection != AConnection) Prepare(AConnection, ARow);
+        std::vector<TValue> values;
+        values.reserve(FFields.size());
+        for (const TFieldMeta* field : FFields) values.push_back(ControlValue(*field, ARow));
+        FStatement->Execute(values);
+    } catch (const std::logic_error&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw std::runtime_error(e.what());
+    }
 }

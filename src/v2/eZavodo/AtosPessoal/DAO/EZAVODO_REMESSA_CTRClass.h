@@ -18,3 +18,19 @@ public:
     // Whether the submission has control rows and every one names the entity (the cancellation's check).
     static bool BelongsToEntity(IConnectionPtr AConnection, int32_t AIDRemessa, int32_t AEntidade);
 };
+
+// Writes control rows through one INSERT prepared on its first row and reused for every later row on the
+// same connection (one run's acknowledgements). Columns and values are SaveModel's: ids at 0 or below, an
+// empty text and an unset date go as NULL. The new rows' ids are not read back.
+class TEZAVODO_REMESSA_CTR_Writer {
+public:
+    // Runs in the caller's transaction on AConnection; a refusal raises the database's message.
+    void Insert(const IConnectionPtr& AConnection, const TEZAVODO_REMESSA_CTR_Model& ARow);
+
+private:
+    void Prepare(const IConnectionPtr& AConnection, const TEZAVODO_REMESSA_CTR_Model& ARow);
+
+    IConnectionPtr FConnection;
+    std::vector<const TFieldMeta*> FFields;  // in the statement's column order
+    IPreparedStatementPtr FStatement;        // released before its connection
+};
