@@ -21,6 +21,7 @@
 #include "Zedirivez/lib/ServerConfig.h"
 #include "Zedirivez/lib/XvServer.h"
 #include "platform/text/BrFormat.h"
+#include "platform/text/TextUtil.h"
 #include "platform/web/Horse.h"
 
 #include <chrono>
@@ -216,6 +217,8 @@ TRecSendRequest ForAudit(TRecSendRequest AParams) {
 }
 
 void Audit(TRequestRef ARequest, TRecSendRequest& AParams, const std::string& AAnswer, int AStatus) {
+    // Without a gateway nothing is forwarded: the redacted copies are not built.
+    if (platform::text::IsBlank(TAuditSettings::CurrentUrl())) return;
     const TRecSendRequest record = ForAudit(AParams);
     const std::string answer = TEzavodoConfigControllerClass::RedactText(AAnswer);
     if (ARequest.IsLive()) TLibFunctions::SendLogGw(*ARequest.live, record, answer, AStatus, "EZAVODO");
@@ -389,13 +392,15 @@ json TEzavodoConfigControllerClass::sendJson(TRequestRef ARequest, TRecSendReque
         const std::string unit = UnitForCall(ARequest);
         if (AParams.EndPoint != kLoginEndPoint) SetHeader(AParams, "AUTH_TOKEN", KeyFor(unit));
         TRecSendRequest resend = AParams;  // the transport releases the lists of what it sent
-        if (AShowBody)
+        // The redacted copies of the body and the answer are built only for a log that is written.
+        const bool logBodies = AShowBody && TServerSettings::ShowLogs;
+        if (logBodies)
             Log("[TEzavodoConfigControllerClass.send " + AParams.BuildURL() + "]",
                 HeadersForLog(AParams) + Cut(RedactText(AParams.Body)));
         TRecSendRequest sent = AParams;
         TRecResponse response = TLibFunctions::sendRequest(sent, false);
         if (response.StatusCode == 200 || response.StatusCode == 201) {
-            if (AShowBody) Log("[TEzavodoConfigControllerClass.response]", Cut(RedactText(response.Content)));
+            if (logBodies) Log("[TEzavodoConfigControllerClass.response]", Cut(RedactText(response.Content)));
             json answer = ParseAccepted(response.Content);
             Audit(ARequest, AParams, response.Content, response.StatusCode);
             return answer;

@@ -347,7 +347,7 @@ TEzavodoRetornoList TAtosPessoalController::eZavodoSend(const TRecParamsAtosPess
         json payload = model ? model->PayloadJson() : TAtosPessoalModel::WithoutEmpty(W.DAO.Model->ToJson());
         if (!payload.is_object()) throw std::runtime_error("JSON não definido.");
         payload = W.DAO.Master ? W.DAO.Master->UpdateJSONByVersion(std::move(payload), W.eZavodoVersion) : payload;
-        json body = payload.contains("dados") ? payload["dados"] : payload;
+        json body = payload.contains("dados") ? std::move(payload["dados"]) : std::move(payload);
         TReturnDefault::ReplaceNoValue(body);
         TRecSendRequest request;
         request.TipoRequisicao = TTipoRequisicao::trPost;
