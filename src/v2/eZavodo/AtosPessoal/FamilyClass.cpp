@@ -341,7 +341,10 @@ void TAtosPessoalFamilyDAO::SaveControlRows(const TRecParamsAtosPessoal& AParams
     if (control.empty()) return;
     try {
         TTransaction transaction(*AParams.Connection);
-        for (const auto& row : control) AWriter.Insert(AParams.Connection, *row);
+        std::vector<const TEZAVODO_REMESSA_CTR_Model*> rows;
+        rows.reserve(control.size());
+        for (const auto& row : control) rows.push_back(row.get());
+        AWriter.Insert(AParams.Connection, rows);
         transaction.Commit();
     } catch (const std::exception& e) {
         // eZavodo holds the submission: the log names it and every row it lacks here.

@@ -152,7 +152,7 @@ public:
     // The keys (at any depth of the model's children) that the version leaves out, removed in place.
     static void RemoveKeys(nlohmann::ordered_json& AJSON, const TModelMeta& AModel, TeZavodoVersion AVersion);
     // The control rows of an acknowledged row and of its children whose queries map them, saved in one
-    // transaction through the writer's prepared INSERT; a failure is logged naming the submission and the
+    // transaction through the writer's prepared statements; a failure is logged naming the submission and the
     // rows, and raised again.
     static void SaveControlRows(const TRecParamsAtosPessoal& AParams, const TAtosPessoalQuery& AQuery,
                                 const std::vector<const TModelBase*>& ARows, const std::string& AClassName,
@@ -160,7 +160,7 @@ public:
 
 private:
     const TAtosPessoalFamilyDef& FFamily;
-    std::unique_ptr<TEZAVODO_REMESSA_CTR_Writer> FControlWriter;  // the run's control-row INSERT, on first use
+    std::unique_ptr<TEZAVODO_REMESSA_CTR_Writer> FControlWriter;  // the run's control-row statements, on first use
 };
 
 // The registry of the families: their routes, API document entries and handler.

@@ -3,6 +3,7 @@
 #include "Zedirivez/Horse/model/ModelReflection.h"
 #include "platform/text/TextUtil.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -75,37 +76,68 @@ bool TEZAVODO_REMESSA_CTR_DAO::BelongsToEntity(IConnectionPtr AConnection, int32
     return count > 0 && std::stoll(own->second.AsText()) == count;
 }
 
-void TEZAVODO_REMESSA_CTR_Writer::Prepare(const IConnectionPtr& AConnection, const TEZAVODO_REMESSA_CTR_Model& ARow) {
-    FStatement.reset();
+void TEZAVODO_REMESSA_CTR_Writer::Columns(const IConnectionPtr& AConnection, const TEZAVODO_REMESSA_CTR_Model& ARow) {
+    FStatements.clear();
     FFields.clear();
     FConnection = AConnection;
     // The column list is the framework's own for this model.
     TEZAVODO_REMESSA_CTR_DAO dao(AConnection);
-    const std::string names = dao.ColumnNames(ARow);
+    FNames = dao.ColumnNames(ARow);
     const TModelMeta& meta = TEZAVODO_REMESSA_CTR_Model::Meta();
-    std::string markers;
     size_t start = 0;
-    while (start < names.size()) {
-        size_t comma = names.find(',', start);
-        if (comma == std::string::npos) comma = names.size();
-        const std::string column = platform::text::Trim(names.substr(start, comma - start));
+    while (start < FNames.size()) {
+        size_t comma = FNames.find(',', start);
+        if (comma == std::string::npos) comma = FNames.size();
+        const std::string column = platform::text::Trim(FNames.substr(start, comma - start));
         start = comma + 1;
         if (column.empty()) continue;
         const TFieldMeta* field = meta.ByName("F" + column);
         if (!field) throw std::logic_error("EZAVODO_REMESSA_CTR has no field for column " + column);
         FFields.push_back(field);
-        markers += markers.empty() ? "?" : ", ?";
     }
-    FStatement = AConnection->Prepare("INSERT INTO EZAVODO_REMESSA_CTR (" + names + ") VALUES (" + markers + ")");
 }
 
-void TEZAVODO_REMESSA_CTR_Writer::Insert(const IConnectionPtr& AConnection, const TEZAVODO_REMESSA_CTR_Model& ARow) {
+IPreparedStatement& TEZAVODO_REMESSA_CTR_Writer::Statement(size_t ARows) {
+    IPreparedStatementPtr& statement = FStatements[ARows];
+    if (statement) return *statement;
+    std::string sql;
+    if (ARows == 1) {
+        std::string markers;
+        for (size_t c = 0; c < FFields.size(); ++c) markers += c == 0 ? "?" : ", ?";
+        sql = "INSERT INTO EZAVODO_REMESSA_CTR (" + FNames + ") VALUES (" + markers + ")";
+    } else {
+        // One call for the rows: each value an input of the block, typed as its column.
+        std::string inputs, inserts;
+        for (size_t r = 0, n = 0; r < ARows; ++r) {
+            std::string values;
+            for (size_t c = 0; c < FFields.size(); ++c, ++n) {
+                const std::string name = "V" + std::to_string(n);
+                inputs += (n == 0 ? "" : ", ") + name + " TYPE OF COLUMN EZAVODO_REMESSA_CTR." + FFields[c]->Column() +
+                          " = ?";
+                values += (c == 0 ? ":" : ", :") + name;
+            }
+            inserts += "INSERT INTO EZAVODO_REMESSA_CTR (" + FNames + ") VALUES (" + values + "); ";
+        }
+        sql = "EXECUTE BLOCK (" + inputs + ") AS BEGIN " + inserts + "END";
+    }
+    statement = FConnection->Prepare(sql);
+    return *statement;
+}
+
+void TEZAVODO_REMESSA_CTR_Writer::Insert(const IConnectionPtr& AConnection,
+                                         const std::vector<const TEZAVODO_REMESSA_CTR_Model*>& ARows) {
     try {
-        if (!FStatement || FConnection != AConnection) Prepare(AConnection, ARow);
+        if (ARows.empty()) return;
+        if (FFields.empty() || FConnection != AConnection) Columns(AConnection, *ARows.front());
         std::vector<TValue> values;
-        values.reserve(FFields.size());
-        for (const TFieldMeta* field : FFields) values.push_back(ControlValue(*field, ARow));
-        FStatement->Execute(values);
+        for (size_t first = 0; first < ARows.size(); first += RowsPerRun) {
+            const size_t rows = std::min(RowsPerRun, ARows.size() - first);
+            values.clear();
+            values.reserve(rows * FFields.size());
+            for (size_t r = first; r < first + rows; ++r)
+                for (const TFieldMeta* field : FFields) values.push_back(ControlValue(*field, *ARows[r]));
+            Statement(rows).Execute(values);
+        }
     } catch (const std::logic_error&) {
         throw;
     } catch (const std::exception& e) {
