@@ -29,6 +29,7 @@ public:
         return FConnection->GetValueFromSql(aSql);
     }
     TRowsFetch OpenRows(const std::string& aSql) override { return FConnection->OpenRows(aSql); }
+    IPreparedStatementPtr Prepare(const std::string& aSql) override { return FConnection->Prepare(aSql); }
 
 private:
     std::shared_ptr<TConnectionFireDAC> FConnection;

@@ -22,6 +22,7 @@ using platform::text::Upper;
 
 using platform::db::EDatabaseError;
 using platform::db::TFbAttachment;
+using platform::db::TFbPrepared;
 using platform::db::TFbAttachParams;
 using platform::db::TFbPool;
 using platform::db::TFbServiceManager;
@@ -339,6 +340,39 @@ int TConnectionFireDAC::ExecuteSql(const std::string& aSql, const std::vector<TV
         return Attachment().Execute(sql, values);
     }
     return Attachment().Execute(sql, AParams);
+}
+
+namespace {
+
+// The default of a connection without statements of its own: the text run anew each time.
+class TTextStatement : public IPreparedStatement {
+public:
+    TTextStatement(IConnection& AConnection, std::string ASql) : FConnection(AConnection), FSql(std::move(ASql)) {}
+    int Execute(const std::vector<TValue>& AParams) override { return FConnection.ExecuteSql(FSql, AParams); }
+
+private:
+    IConnection& FConnection;
+    std::string FSql;
+};
+
+class TFireDACPrepared : public IPreparedStatement {
+public:
+    TFireDACPrepared(std::shared_ptr<TConnectionFireDAC> AConnection, std::unique_ptr<TFbPrepared> AStatement)
+        : FConnection(std::move(AConnection)), FStatement(std::move(AStatement)) {}
+    int Execute(const std::vector<TValue>& AParams) override { return FStatement->Execute(AParams); }
+
+private:
+    std::shared_ptr<TConnectionFireDAC> FConnection;  // released after the statement
+    std::unique_ptr<TFbPrepared> FStatement;
+};
+
+}  // namespace
+
+IPreparedStatementPtr IConnection::Prepare(const std::string& aSql) { return std::make_unique<TTextStatement>(*this, aSql); }
+
+IPreparedStatementPtr TConnectionFireDAC::Prepare(const std::string& aSql) {
+    auto statement = Attachment().Prepare(TSqlText::ReplaceNoValue(aSql));
+    return std::make_unique<TFireDACPrepared>(shared_from_this(), std::move(statement));
 }
 
 IDataSetPtr TConnectionFireDAC::GetDataSet(const std::string& aSql, bool AOpen) {

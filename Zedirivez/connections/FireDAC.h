@@ -46,6 +46,8 @@ public:
     std::map<std::string, TValue> GetValueFromSql(const std::string& aSql) override;
     // The rows are read from the open cursor as they are asked for (at most kMaxFetchedRecords in all).
     TRowsFetch OpenRows(const std::string& aSql) override;
+    // Prepared once on the attachment; the statement keeps this connection (and its attachment) alive.
+    IPreparedStatementPtr Prepare(const std::string& aSql) override;
 
     // The attachment, opened on first use.
     platform::db::TFbAttachment& Attachment();

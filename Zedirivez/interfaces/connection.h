@@ -34,6 +34,16 @@ public:
     virtual IDataSet& open() = 0;
 };
 
+// A statement without a result prepared once on a connection and run many times; the values bind its "?"
+// markers in order.
+class IPreparedStatement {
+public:
+    virtual ~IPreparedStatement() = default;
+    // Runs the statement (in the connection's open transaction, if any); returns the rows affected.
+    virtual int Execute(const std::vector<TValue>& AParams) = 0;
+};
+using IPreparedStatementPtr = std::unique_ptr<IPreparedStatement>;
+
 class IConnection {
 public:
     virtual ~IConnection() = default;
@@ -72,5 +82,8 @@ public:
             return false;
         };
     }
+    // The statement prepared for many runs; the connection must outlive it. By default each run is an
+    // ExecuteSql of its text.
+    virtual IPreparedStatementPtr Prepare(const std::string& aSql);
 };
 using IConnectionPtr = std::shared_ptr<IConnection>;

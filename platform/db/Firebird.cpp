@@ -364,6 +364,25 @@ void RefuseAfterStop() {
     if (gStopGraceDepth == 0 && TDeadlineWatch::Instance().StopPassed()) throw EDatabaseError(kStopRefusal);
 }
 
+// Runs one operation of an attachment. A server failure marks the attachment (and, past the deadline, as
+// timed out) and becomes EDatabaseError, the deadline's message when it passed; on any failure `abandon`
+// first releases what the operation holds.
+template <class Abandon, class Operation>
+auto Guarded(TOperationDeadline& deadline, IUtil* util, bool& timedOut, bool& hadFailure, Abandon& abandon,
+             Operation operation) {
+    try {
+        return operation();
+    } catch (const FbException& e) {
+        std::string message = deadline.Message(FormatStatus(util, e.getStatus()), timedOut);
+        hadFailure = true;
+        abandon();
+        throw EDatabaseError(message);
+    } catch (...) {
+        abandon();
+        throw;
+    }
+}
+
 }  // namespace
 
 TStopGraceScope::TStopGraceScope() { ++gStopGraceDepth; }
@@ -879,7 +898,7 @@ int TFbAttachment::Execute(const std::string& sql, const std::vector<TValue>& pa
             own->release();
         }
     };
-    try {
+    return Guarded(deadline, impl_->lib->util, timedOut_, hadFailure_, abandon, [&] {
         const bool readOnly = TSelectOnlyScope::Active();
         if (readOnly) {
             // What a read-only transaction would still let change is refused before it reaches the server.
@@ -938,15 +957,7 @@ int TFbAttachment::Execute(const std::string& sql, const std::vector<TValue>& pa
             own = nullptr;
         }
         return affected;
-    } catch (const FbException& e) {
-        std::string message = deadline.Message(FormatStatus(impl_->lib->util, e.getStatus()), timedOut_);
-        hadFailure_ = true;
-        abandon();
-        throw EDatabaseError(message);
-    } catch (...) {
-        abandon();
-        throw;
-    }
+    });
 }
 
 struct TFbRows::TImpl {
@@ -1065,6 +1076,104 @@ std::unique_ptr<TFbRows> TFbAttachment::OpenRows(const std::string& sql) {
 
 void TFbAttachment::Query(const std::string& sql, const std::vector<TValue>& params, TMemDataSet& result, int maxRows) {
     Execute(sql, params, &result, maxRows);
+}
+
+// ---- prepared statements -------------------------------------------------------------------------
+
+struct TFbPrepared::TStatement {
+    IStatement* stmt = nullptr;
+};
+
+namespace {
+
+const char* const kSelectOnlyRefusal = "Somente consultas (SELECT) podem ser executadas nesta operação";
+
+void RollbackOwn(ThrowStatusWrapper* st, ITransaction*& own) {
+    if (!own) return;
+    try {
+        own->rollback(st);
+    } catch (const FbException&) {
+        own->release();
+    }
+    own = nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<TFbPrepared> TFbAttachment::Prepare(const std::string& sql) {
+    TStatus status(impl_->lib->master);
+    TOperationDeadline deadline(impl_->lib->master, impl_->att, params_.StatementTimeoutSeconds);
+    ITransaction* own = nullptr;
+    IStatement* stmt = nullptr;
+    IMessageMetadata* outMeta = nullptr;
+    auto abandon = [&] {
+        if (outMeta) outMeta->release();
+        if (stmt) stmt->release();
+        outMeta = nullptr;
+        stmt = nullptr;
+        RollbackOwn(&status, own);
+    };
+    return Guarded(deadline, impl_->lib->util, timedOut_, hadFailure_, abandon, [&] {
+        if (TSelectOnlyScope::Active()) throw EDatabaseError(kSelectOnlyRefusal);
+        ITransaction* t = impl_->tra;
+        if (t) RefuseAfterStop();
+        if (!t) t = own = impl_->Start(&status, params_.LockTimeoutSeconds);
+        const std::string wireSql = impl_->ToWire(sql);
+        stmt = impl_->att->prepare(&status, t, static_cast<unsigned>(wireSql.size()), wireSql.c_str(), SQL_DIALECT_V6,
+                                   IStatement::PREPARE_PREFETCH_METADATA);
+        outMeta = stmt->getOutputMetadata(&status);
+        const unsigned outCount = outMeta->getCount(&status);
+        outMeta->release();
+        outMeta = nullptr;
+        const unsigned type = stmt->getType(&status);
+        if (outCount > 0 || type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd)
+            throw EDatabaseError("Somente comandos sem resultado podem ser preparados para várias execuções");
+        if (own) {
+            own->commit(&status);
+            own = nullptr;
+        }
+        auto statement = std::make_unique<TFbPrepared::TStatement>();
+        statement->stmt = stmt;
+        stmt = nullptr;
+        return std::unique_ptr<TFbPrepared>(new TFbPrepared(*this, std::move(statement)));
+    });
+}
+
+TFbPrepared::TFbPrepared(TFbAttachment& att, std::unique_ptr<TStatement> statement)
+    : att_(att), statement_(std::move(statement)) {}
+
+TFbPrepared::~TFbPrepared() {
+    if (statement_ && statement_->stmt) statement_->stmt->release();
+}
+
+int TFbPrepared::Execute(const std::vector<TValue>& params) {
+    TFbAttachment::TImpl& impl = *att_.impl_;
+    TStatus status(impl.lib->master);
+    TOperationDeadline deadline(impl.lib->master, impl.att, att_.params_.StatementTimeoutSeconds);
+    ITransaction* own = nullptr;
+    IMessageMetadata* inMeta = nullptr;
+    auto abandon = [&] {
+        if (inMeta) inMeta->release();
+        inMeta = nullptr;
+        RollbackOwn(&status, own);
+    };
+    return Guarded(deadline, impl.lib->util, att_.timedOut_, att_.hadFailure_, abandon, [&] {
+        if (TSelectOnlyScope::Active()) throw EDatabaseError(kSelectOnlyRefusal);
+        ITransaction* t = impl.tra;
+        if (t) RefuseAfterStop();
+        if (!t) t = own = impl.Start(&status, att_.params_.LockTimeoutSeconds);
+        std::vector<unsigned char> inBuf;
+        inMeta = impl.BuildInput(&status, statement_->stmt, t, params, inBuf);
+        statement_->stmt->execute(&status, t, inMeta, inMeta ? inBuf.data() : nullptr, nullptr, nullptr);
+        const long long n = statement_->stmt->getAffectedRecords(&status);
+        if (inMeta) inMeta->release();
+        inMeta = nullptr;
+        if (own) {
+            own->commit(&status);
+            own = nullptr;
+        }
+        return n < 0 ? 0 : static_cast<int>(n);
+    });
 }
 
 bool TFbAttachment::Ping() {

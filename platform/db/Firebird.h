@@ -65,6 +65,7 @@ private:
     TFbRows();
     std::unique_ptr<TImpl> impl_;
 };
+class TFbPrepared;
 
 class TFbAttachment {
 public:
@@ -86,6 +87,8 @@ public:
     // A statement with a result (a SELECT, or RETURNING) fills `result` when one is given.
     int Execute(const std::string& sql, const std::vector<TValue>& params = {}, TMemDataSet* result = nullptr,
                 int maxRows = 300000);
+    // Prepares a statement without a result (an INSERT, UPDATE or DELETE) for many runs; see TFbPrepared.
+    std::unique_ptr<TFbPrepared> Prepare(const std::string& sql);
     // Runs a query and reads its rows (at most maxRows) into `result`.
     void Query(const std::string& sql, const std::vector<TValue>& params, TMemDataSet& result, int maxRows = 300000);
 
@@ -110,10 +113,32 @@ public:
 
 private:
     friend class TFbRows;
+    friend class TFbPrepared;
     TFbAttachParams params_;
     std::unique_ptr<TImpl> impl_;
     bool hadFailure_ = false;
     bool timedOut_ = false;
+};
+
+// A statement prepared once on an attachment and run many times: positional parameters bind its "?"
+// markers in order. Each run goes in the attachment's explicit transaction when one is open, else in one of
+// its own. It must be released before its attachment.
+class TFbPrepared {
+public:
+    ~TFbPrepared();
+    TFbPrepared(const TFbPrepared&) = delete;
+    TFbPrepared& operator=(const TFbPrepared&) = delete;
+
+    // Runs the statement; returns the rows affected.
+    int Execute(const std::vector<TValue>& params);
+
+private:
+    friend class TFbAttachment;
+    struct TStatement;
+    TFbPrepared(TFbAttachment& att, std::unique_ptr<TStatement> statement);
+
+    TFbAttachment& att_;
+    std::unique_ptr<TStatement> statement_;
 };
 
 // Security service of a server: users managed through the services API (servers that lack SQL user

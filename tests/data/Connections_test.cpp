@@ -518,3 +518,42 @@ TEST_F(Connections, AReadOnlyScopeQueriesInAReadOnlyTransactionAndNeverBesideAnO
     // Outside the scope the transaction serves as before.
     EXPECT_EQ(db->GetValueFromSql("SELECT 1 AS N FROM RDB$DATABASE")["N"].ToInt64(), 1);
 }
+
+// A prepared statement: reused inside a transaction (its rows go with the rollback), then alone (each run
+// committed), its refusals raised and its connection kept open while it lives.
+TEST_F(Connections, APreparedStatementRunsManyTimesInTheOpenTransactionOrAlone) {
+    for (bool pooled : {false, true}) {
+        TServerSettings::usePool = pooled;
+        Admin()->ExecuteSql("DELETE FROM NBT_CONN");
+        IPreparedStatementPtr insert;
+        {
+            IConnectionPtr db = TLibFunctionsDatabase::newConnection();
+            insert = db->Prepare("INSERT INTO NBT_CONN (ID, TXT, DT) VALUES (?, ?, ?)");
+            {
+                TTransaction transaction(*db);
+                for (int id = 1; id <= 3; ++id)
+                    EXPECT_EQ(insert->Execute({TValue::Int(id), TValue::Text("t"), TValue::Null()}), 1);
+            }  // no commit: rolled back
+            EXPECT_EQ(Admin()->GetValueFromSql("SELECT COUNT(*) AS N FROM NBT_CONN")["N"].AsText(), "0");
+            {
+                TTransaction transaction(*db);
+                for (int id = 1; id <= 3; ++id) insert->Execute({TValue::Int(id), TValue::Text("ç"), TValue::Date(45657)});
+                transaction.Commit();
+            }
+        }  // the connection is released by its holder; the statement keeps it
+        insert->Execute({TValue::Int(4), TValue::Null(), TValue::Null()});
+        EXPECT_THROW(insert->Execute({TValue::Int(1), TValue::Null(), TValue::Null()}), std::exception);  // same key
+        EXPECT_THROW(insert->Execute({TValue::Int(5)}), std::exception);                                   // too few values
+        insert->Execute({TValue::Int(5), TValue::Text("depois da recusa"), TValue::Null()});
+        auto row = Admin()->GetValueFromSql(
+            "SELECT COUNT(*) AS N, SUM(IIF(TXT = 'ç', 1, 0)) AS C, SUM(IIF(DT = '2024-12-31', 1, 0)) AS D FROM NBT_CONN");
+        EXPECT_EQ(row["N"].AsText(), "5") << pooled;
+        EXPECT_EQ(row["C"].AsText(), "3") << pooled;
+        EXPECT_EQ(row["D"].AsText(), "3") << pooled;
+        insert.reset();
+        IConnectionPtr db = TLibFunctionsDatabase::newConnection();
+        EXPECT_THROW(db->Prepare("SELECT ID FROM NBT_CONN"), std::exception);
+        EXPECT_THROW(db->Prepare("INSERT INTO NBT_SEM_TABELA (ID) VALUES (?)"), std::exception);
+    }
+    TServerSettings::usePool = false;
+}

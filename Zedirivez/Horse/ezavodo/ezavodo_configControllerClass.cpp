@@ -205,6 +205,8 @@ TRecSendRequest ForAudit(TRecSendRequest& AParams) {
 }
 
 void Audit(TRequestRef ARequest, TRecSendRequest& AParams, const std::string& AAnswer, int AStatus) {
+    // Without a gateway nothing is forwarded: the redacted copies are not built.
+    if (platform::text::IsBlank(TAuditSettings::CurrentUrl())) return;
     const TRecSendRequest record = ForAudit(AParams);
     const std::string answer = TEzavodoConfigControllerClass::RedactText(AAnswer);
     if (ARequest.IsLive()) TLibFunctions::SendLogGw(*ARequest.live, record, answer, AStatus, "EZAVODO");
@@ -416,7 +418,9 @@ json TEzavodoConfigControllerClass::sendJson(TRequestRef ARequest, TRecSendReque
         if (AParams.BaseURL.empty()) throw std::runtime_error("Endereço do e-Zavodo não configurado");
         const std::string unit = UnitForCall(ARequest);
         if (AParams.EndPoint != kLoginEndPoint) SetHeader(AParams, "AUTH_TOKEN", KeyFor(unit));
-        if (AShowBody && TServerSettings::ShowLogs)
+        // The redacted copies of the body and the answer are built only for a log that is written.
+        const bool logBodies = AShowBody && TServerSettings::ShowLogs;
+        if (logBodies)
             Log("[TEzavodoConfigControllerClass.send " + AParams.BuildURL() + "]",
                 HeadersForLog(AParams) + Cut(RedactText(AParams.Body)));
         // The transport releases the lists of what it sent: it gets a copy of them, and the body lent.
@@ -427,8 +431,7 @@ json TEzavodoConfigControllerClass::sendJson(TRequestRef ARequest, TRecSendReque
         TRecResponse response = TLibFunctions::sendRequest(sent, false);
         AParams.Body = std::move(sent.Body);
         if (response.StatusCode == 200 || response.StatusCode == 201) {
-            if (AShowBody && TServerSettings::ShowLogs)
-                Log("[TEzavodoConfigControllerClass.response]", Cut(RedactText(response.Content)));
+            if (logBodies) Log("[TEzavodoConfigControllerClass.response]", Cut(RedactText(response.Content)));
             json answer = ParseAccepted(response.Content);
             Audit(ARequest, AParams, response.Content, response.StatusCode);
             return answer;

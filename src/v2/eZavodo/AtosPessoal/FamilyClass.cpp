@@ -134,6 +134,13 @@ TAtosPessoalFamilyDAO::TAtosPessoalFamilyDAO(const TAtosPessoalFamilyDef& AFamil
     : TAtosPessoalDAOBase(AFamily.ThreeStep ? TAtosPessoalEnvelope_Model::Meta() : AFamily.Query().Model()),
       FFamily(AFamily) {}
 
+TAtosPessoalFamilyDAO::~TAtosPessoalFamilyDAO() = default;
+
+TEZAVODO_REMESSA_CTR_Writer& TAtosPessoalFamilyDAO::ControlWriter() {
+    if (!FControlWriter) FControlWriter = std::make_unique<TEZAVODO_REMESSA_CTR_Writer>();
+    return *FControlWriter;
+}
+
 TAtosPessoalCall TAtosPessoalFamilyDAO::RequestCall(const TRecParamsAtosPessoal& AParams, TAtosPessoalWindow AWindow) {
     TAtosPessoalCall call;
     call.Connection = AParams.Connection;
@@ -380,17 +387,18 @@ void TAtosPessoalFamilyDAO::UpdateIDRemessa() {
     } else {
         rows.push_back(FParams.DAO.Model);
     }
-    SaveControlRows(FParams, FFamily.Query(), rows, FFamily.ClassName);
+    SaveControlRows(FParams, FFamily.Query(), rows, FFamily.ClassName, ControlWriter());
 }
 
 void TAtosPessoalFamilyDAO::SaveControlRows(const TRecParamsAtosPessoal& AParams, const TAtosPessoalQuery& AQuery,
-                                            const std::vector<const TModelBase*>& ARows, const std::string& AClassName) {
+                                            const std::vector<const TModelBase*>& ARows, const std::string& AClassName,
+                                            TEZAVODO_REMESSA_CTR_Writer& AWriter) {
     const int32_t remessa = AParams.DAO.RemessaID;
     if (remessa <= 0) return;
     std::vector<std::unique_ptr<TEZAVODO_REMESSA_CTR_Model>> control;
     for (const TModelBase* row : ARows)
         if (row) FamilyCollect(AQuery, *row, remessa, control);
-    SaveControlModels(AParams, control, AClassName);
+    SaveControlModels(AParams, control, AClassName, AWriter);
 }
 
 std::unique_ptr<TEZAVODO_REMESSA_CTR_Model> TAtosPessoalFamilyDAO::ControlRow(const TAtosPessoalQuery& AQuery,
@@ -420,12 +428,15 @@ std::unique_ptr<TEZAVODO_REMESSA_CTR_Model> TAtosPessoalFamilyDAO::ControlRow(co
 
 void TAtosPessoalFamilyDAO::SaveControlModels(const TRecParamsAtosPessoal& AParams,
                                               const std::vector<std::unique_ptr<TEZAVODO_REMESSA_CTR_Model>>& control,
-                                              const std::string& AClassName) {
+                                              const std::string& AClassName, TEZAVODO_REMESSA_CTR_Writer& AWriter) {
     const int32_t remessa = AParams.DAO.RemessaID;
     if (control.empty()) return;
     try {
         TTransaction transaction(*AParams.Connection);
-        for (auto& row : control) TEZAVODO_REMESSA_CTR_DAO::SaveModel(AParams.Connection, *row);
+        std::vector<const TEZAVODO_REMESSA_CTR_Model*> rows;
+        rows.reserve(control.size());
+        for (const auto& row : control) rows.push_back(row.get());
+        AWriter.Insert(AParams.Connection, rows);
         transaction.Commit();
     } catch (const std::exception& e) {
         // eZavodo holds the submission: the log names it and every row it lacks here.

@@ -149,9 +149,12 @@ public:
     TFinalizarEnvioDTO_Model Finish;  // {"chavePacote", "quantidadeRegistros": the items of the run}
 };
 
+class TEZAVODO_REMESSA_CTR_Writer;
+
 class TAtosPessoalFamilyDAO : public TAtosPessoalDAOBase {
 public:
     explicit TAtosPessoalFamilyDAO(const TAtosPessoalFamilyDef& AFamily);
+    ~TAtosPessoalFamilyDAO() override;
 
     std::unique_ptr<TModelListBase> GetList() override;
     nlohmann::ordered_json UpdateJSONByVersion(nlohmann::ordered_json AJSON, TeZavodoVersion AVersion) override;
@@ -182,19 +185,23 @@ public:
     // The keys (at any depth of the model's children) that the version leaves out, removed in place.
     static void RemoveKeys(nlohmann::ordered_json& AJSON, const TModelMeta& AModel, TeZavodoVersion AVersion);
     // The control rows of an acknowledged row and of its children whose queries map them, saved in one
-    // transaction; a failure is logged naming the submission and the rows, and raised again.
+    // transaction through the writer's prepared statements; a failure is logged naming the submission and the
+    // rows, and raised again.
     static void SaveControlRows(const TRecParamsAtosPessoal& AParams, const TAtosPessoalQuery& AQuery,
-                                const std::vector<const TModelBase*>& ARows, const std::string& AClassName);
+                                const std::vector<const TModelBase*>& ARows, const std::string& AClassName,
+                                TEZAVODO_REMESSA_CTR_Writer& AWriter);
     // The control row of one row as its query maps it (none when the query maps none or an id required is
     // not above 0); and the saving of rows collected so, in one transaction, as SaveControlRows does.
     static std::unique_ptr<TEZAVODO_REMESSA_CTR_Model> ControlRow(const TAtosPessoalQuery& AQuery,
                                                                   const TModelBase& ARow, int32_t ARemessa);
     static void SaveControlModels(const TRecParamsAtosPessoal& AParams,
                                   const std::vector<std::unique_ptr<TEZAVODO_REMESSA_CTR_Model>>& ARows,
-                                  const std::string& AClassName);
+                                  const std::string& AClassName, TEZAVODO_REMESSA_CTR_Writer& AWriter);
 
 protected:
     const TAtosPessoalFamilyDef& FFamily;
+    std::unique_ptr<TEZAVODO_REMESSA_CTR_Writer> FControlWriter;  // the run's control-row statements, on first use
+    TEZAVODO_REMESSA_CTR_Writer& ControlWriter();
 };
 
 // The registry of the families: their routes, API document entries and handler.

@@ -150,5 +150,5 @@ void TFolhaPagamentoServidorEnviarDTO_DAO::UpdateIDRemessa() {
     auto* envelope = dynamic_cast<TFolhaPagamentoServidorEnviarDTO_Model*>(FParams.DAO.Model);
     if (remessa <= 0 || !envelope) return;
     for (auto& row : envelope->Control) row->FEZAVODO_REMESSA_ID = remessa;
-    SaveControlModels(FParams, envelope->Control, FFamily.ClassName);
+    SaveControlModels(FParams, envelope->Control, FFamily.ClassName, ControlWriter());
 }
