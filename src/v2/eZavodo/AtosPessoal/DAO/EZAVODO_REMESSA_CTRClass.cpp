@@ -1,5 +1,6 @@
 #include "src/v2/eZavodo/AtosPessoal/DAO/EZAVODO_REMESSA_CTRClass.h"
 
+#include "Zedirivez/Constants/NoValue.h"
 #include "Zedirivez/Horse/model/ModelReflection.h"
 #include "platform/text/TextUtil.h"
 
@@ -8,16 +9,13 @@
 
 namespace {
 
-// The no-value marker that a statement's text turns into NULL.
-constexpr int64_t kNoValueMarker = -987654321;
-
 // A column's value as SaveModel's statement writes it.
 TValue ControlValue(const TFieldMeta& AField, const TEZAVODO_REMESSA_CTR_Model& ARow) {
     const TMetaObject& row = ARow;
     if (AField.IsInteger()) {
         const int64_t v = AField.Get(row).RawInt();
         const bool nullRule = AField.Column() == "ID" || FindAttribute<TAttNullIDZeroNegative>(AField.Attributes());
-        return (nullRule && v <= 0) || v == kNoValueMarker ? TValue::Null() : TValue::Int(v);
+        return (nullRule && v <= 0) || v == kNoValue ? TValue::Null() : TValue::Int(v);
     }
     if (AField.Kind == TFieldKind::String) {
         const std::string text = AField.Get(row).RawText();
