@@ -3,16 +3,23 @@
 // listening; and this process's resident memory.
 #pragma once
 
+#include "Zedirivez/Horse/controllers/HorseAuth.h"
 #include "Zedirivez/Horse/horseclass.h"
 #include "Zedirivez/lib/ServerConfig.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
+#include "Zedirivez/lib/LibSystemSecurity.h"
 #include "bench/BenchDatabase.h"
+#include "platform/text/BrFormat.h"
 
+#include <nlohmann/json.hpp>
+
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 namespace bench {
 
@@ -35,6 +42,15 @@ inline void StartServer(const std::string& dir, const std::string& extraSettings
     Tserver::StartSever(0);
 }
 
+// A bearer token of a day for SYSDBA on the bench database, entity 1.
+inline std::string SysdbaToken() {
+    const nlohmann::ordered_json sub = {{"index", "1"},
+                                        {"user", TLibSystemSecurity::EncodeBase31("SYSDBA")},
+                                        {"key", TLibSystemSecurity::EncodeBase31(Env("NIMBREL_TEST_FB_PASSWORD"))},
+                                        {"entCodigo", 1}};
+    return THorseAuth::MakeToken(TBrFormat::Now() + 1.0, false, "", sub.dump());
+}
+
 // Resident and peak resident size of this process (kB), from /proc/self/status.
 inline long StatusKb(const char* key) {
     std::ifstream in("/proc/self/status");
@@ -47,5 +63,12 @@ inline long ResidentKb() { return StatusKb("VmRSS:"); }
 inline long PeakKb() { return StatusKb("VmHWM:"); }
 // Starts a new peak from the present size.
 inline void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+// The resident size once the server is idle and has given its memory back; the peak starts anew from it.
+inline long SettledResidentKb() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const long kb = ResidentKb();
+    ResetPeak();
+    return kb;
+}
 
 }  // namespace bench

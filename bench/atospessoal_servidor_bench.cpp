@@ -10,7 +10,7 @@
 #include "Zedirivez/lib/LibSystemSecurity.h"
 #include "Zedirivez/lib/ServerConfig.h"
 #include "app/Product.h"
-#include "bench/BenchDatabase.h"
+#include "bench/BenchServer.h"
 #include "platform/service/MainThread.h"
 #include "platform/text/BrFormat.h"
 #include "platform/web/Horse.h"
@@ -34,17 +34,9 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 using bench::Env;
+using bench::StatusKb;
 
 constexpr int kServants = 50000;
-
-long StatusKb(const char* key) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + std::strlen(key));
-    return 0;
-}
-void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 // The eZavodo stand-in: login, package key, partial sends (each checked to hold 50 servants, the last
 // what is left), finish. Keeps only counts, and the time spent in its handlers.
@@ -109,22 +101,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the eZavodo stand-in did not start\n");
         return 1;
     }
-    std::filesystem::create_directories(dir + "/product/Orvane/ServidorApl");
-    std::filesystem::create_directories(dir + "/log");
-    const std::string cs = Env("NIMBREL_TEST_FB_HOST") + "/" + Env("NIMBREL_TEST_FB_PORT") + ":" + Env("NIMBREL_TEST_FB_DATABASE");
-    std::ofstream(dir + "/product/Orvane/ServidorApl/XVSCliente.ini")
-        << "ENT_CODIGO=1\r\nCODIGO_ENT_ESTRUTURANTES=1\r\n3=" << cs << "|3\r\n";
-    std::ofstream(dir + "/log/NIMBREL.BKP");
-    std::ofstream(dir + "/Vidazori.ini") << "[NIMBREL_PYX]\r\nusePool=1\r\nShowLogs=0\r\nTokenAccessKey=bench-access\r\n"
-                                            "TokenRefreshKey=bench-refresh\r\nEzavodoCodigoAcesso=1\r\nEzavodoSenha=s\r\n"
-                                            "EzavodoUrlProducao=http://127.0.0.1:"
-                                         << standIn.port << "\r\n";
-    setenv("NIMBREL_DB_ADMIN_PASSWORD", Env("NIMBREL_TEST_FB_PASSWORD").c_str(), 1);
-    TServerPlaces::ConfigDir = dir + "/";
-    TServerPlaces::ProductDir = dir + "/product/";
-    Tserver::RunMode = 2;
-    Tserver::initialize();
-    Tserver::StartSever(0);
+    bench::StartServer(dir, "EzavodoCodigoAcesso=1\r\nEzavodoSenha=s\r\nEzavodoUrlProducao=http://127.0.0.1:" +
+                                std::to_string(standIn.port) + "\r\n");
     if (horse::THorse::Port() <= 0) {
         std::fprintf(stderr, "the server did not start\n");
         return 1;
@@ -146,17 +124,11 @@ int main(int argc, char** argv) {
         "'Servidor ' || :I, LPAD(CAST(:I AS VARCHAR(11)), 11, '0'), LPAD(CAST(:I AS VARCHAR(6)), 6, '0'), '12345678901', '1234567', '123456789012'); "
         "I = I + 1; END END");
 
-    const json sub = {{"index", "1"},
-                      {"user", TLibSystemSecurity::EncodeBase31("SYSDBA")},
-                      {"key", TLibSystemSecurity::EncodeBase31(Env("NIMBREL_TEST_FB_PASSWORD"))},
-                      {"entCodigo", 1}};
-    const std::string token = THorseAuth::MakeToken(TBrFormat::Now() + 1.0, false, "", sub.dump());
+    const std::string token = bench::SysdbaToken();
     httplib::Client client("127.0.0.1", horse::THorse::Port());
     client.set_read_timeout(600, 0);
 
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the server idle, its memory given back
-    const long before = StatusKb("VmRSS:");
-    ResetPeak();
+    const long before = bench::SettledResidentKb();
     const auto t0 = Clock::now();
     auto res = client.Get("/api/v2/nimbrel/ezavodo/pyx/atospessoal/servidor/enviar/42?ref=20250115",
                           {{"Authorization", "Bearer " + token}});

@@ -66,11 +66,7 @@ int main(int argc, char** argv) {
         "(MOD(:I, 200) + 1, :I + 1, 2024, MOD(:I, 12) + 1, 'D', 0, CURRENT_DATE, 0, 1, 0, 0, 0, 'observação de teste'); "
         "I = I + 1; END END");
 
-    const json sub = {{"index", "1"},
-                      {"user", TLibSystemSecurity::EncodeBase31("SYSDBA")},
-                      {"key", TLibSystemSecurity::EncodeBase31(Env("NIMBREL_TEST_FB_PASSWORD"))},
-                      {"entCodigo", 1}};
-    const std::string token = THorseAuth::MakeToken(TBrFormat::Now() + 1.0, false, "", sub.dump());
+    const std::string token = bench::SysdbaToken();
     const std::string path = "/api/v2/nimbrel/pyx/tbl_faltas/?mes=1-6";
     platform::db::TFbAttachment att(bench::DirectAttachParams());
 

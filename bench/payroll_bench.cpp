@@ -35,7 +35,6 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 using bench::Env;
-using bench::ResetPeak;
 using bench::StatusKb;
 
 // The fake eZavodo and hub: answers at once, counts what it was sent and the time spent answering.
@@ -147,17 +146,11 @@ int main(int argc, char** argv) {
                        "IIF(MOD(:J, 3) = 0, 'D', 'P'), '100,25'); J = J + 1; END I = I + 1; END END");
     }
 
-    const json sub = {{"index", "1"},
-                      {"user", TLibSystemSecurity::EncodeBase31("SYSDBA")},
-                      {"key", TLibSystemSecurity::EncodeBase31(Env("NIMBREL_TEST_FB_PASSWORD"))},
-                      {"entCodigo", 1}};
-    const std::string token = THorseAuth::MakeToken(TBrFormat::Now() + 1.0, false, "", sub.dump());
+    const std::string token = bench::SysdbaToken();
     httplib::Client client("127.0.0.1", horse::THorse::Port());
     client.set_read_timeout(60, 0);
 
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the server idle, its memory given back
-    const long idle = StatusKb("VmRSS:");
-    ResetPeak();
+    const long idle = bench::SettledResidentKb();
     const auto t0 = Clock::now();
     auto res = client.Get("/api/v2/nimbrel/ezavodo/pyx/atospessoal/folhapagamento/enviar/42?ref=20250131",
                           {{"Authorization", "Bearer " + token}});

@@ -26,30 +26,9 @@ using json = nlohmann::ordered_json;
 namespace {
 
 const auto* env = ::testing::AddGlobalTestEnvironment(new TServerEnvironment(
-    nullptr, std::string("EzavodoCodigoAcesso=") + kApCodigoAcesso + "\r\nEzavodoSenha=" + kApSenha +
-                 "\r\nEzavodoUrlProducao=" + Ezv().BaseUrl() + "\r\nShowLogs=1\r\n"));
+    nullptr, EzavodoSettings()));
 
 using TValues = std::vector<std::pair<std::string, std::string>>;  // column -> SQL literal
-
-std::string Route(const std::string& version, const std::string& resource, const std::string& query) {
-    return "/api/" + version + "/nimbrel/ezavodo/pyx/atospessoal/" + resource + "/enviar/42" + query;
-}
-
-std::vector<TEzavodoCall> Posts() {
-    std::vector<TEzavodoCall> out;
-    for (auto& c : Ezv().Calls())
-        if (c.path != "/autenticacao/login") out.push_back(c);
-    return out;
-}
-
-void Insert(const std::string& ATable, const TValues& AValues) {
-    std::string columns, values;
-    for (auto& [c, v] : AValues) {
-        columns += (columns.empty() ? "" : ", ") + c;
-        values += (values.empty() ? "" : ", ") + v;
-    }
-    Sql("INSERT INTO " + ATable + " (" + columns + ") VALUES (" + values + ")");
-}
 
 // A payload column of a field table: JSON key, procedure column, integer or text.
 struct TCol {
@@ -78,7 +57,7 @@ json Row(const std::string& table, const std::vector<TCol>& cols, const std::str
         }
     }
     values.insert(values.end(), extra.begin(), extra.end());
-    Insert(table, values);
+    InsertRow(table, values);
     return expected;
 }
 
@@ -339,25 +318,13 @@ const char* const kSampleTables[] = {"EZAVODO_DTO_QUA_VAG_ENV_AMOSTRA", "EZAVODO
 class Cargos : public ::testing::Test {
 protected:
     void SetUp() override {
-        TServerSettings::Ambiente = 0;
-        TEzavodoConfigControllerClass::ClearCache();
-        Ezv().Clear();
-        Ezv().Credentials(kApCodigoAcesso, kApSenha);
-        Ezv().Unit("42", "tok-prod-42");
-        Sql("DELETE FROM EZAVODO_CONFIG WHERE COD_UG = 42");
-        Sql("INSERT INTO EZAVODO_CONFIG (COD_UG, NOME, TOKEN_HOMOLOGACAO, TOKEN_PRODUCAO, AMBIENTE) VALUES "
-            "(42, 'Unidade 42', 'tok-homo-42', 'tok-prod-42', 0)");
-        for (const char* table : {"EZAVODO_REMESSA", "EZAVODO_REMESSA_CTR", "EZAVODO_REMESSA_LOG", "PYX_ENTIDADE_SEFIP"})
-            Sql(std::string("DELETE FROM ") + table);
-        for (const char* table : kSampleTables) Sql(std::string("DELETE FROM ") + table);
-        Sql("INSERT INTO PYX_ENTIDADE_SEFIP (ES_CODIGO, CODIGO_UG) VALUES (1, '42')");
+        ResetFamilyRun(kSampleTables);
         // Law 9801's PDF in the file repository.
         Sql("DELETE FROM PYX_LEI WHERE LEI_CODIGO = 9801");
         Sql("INSERT INTO PYX_LEI (LEI_CODIGO, LEI_DATAPUBLICACAO, ARQ_NOMEARQPDF) VALUES (9801, '2024-03-05', 'LEI9801.PDF')");
         repo_.Write("repo/ARQUIVOS/S3/2024/03/LEI9801.PDF", kLeiPdf);
         TXvServer::SetValue("REPOSITORIO", repo_.Path() + "repo");
-        horse::TWorkerPools::Pool("log").WaitIdle();
-        LogService().ClearRequests();
+        ClearLogRequests();
     }
     void TearDown() override { ASSERT_TRUE(TAtosPessoalController::WaitIdle(30000)); }
 
@@ -369,10 +336,10 @@ TEST_F(Cargos, FamiliesSendTheirEnvelopesTotalsAndControlRowsUnderV2AndV3) {
         for (const std::string version : {"v2", "v3"}) {
             SetUp();
             const std::vector<json> expected = family.rows();
-            auto res = ApiClient()->Get(Route(version, family.resource, "?ref=20250115"));
+            auto res = ApiClient()->Get(FamilyRoute(version, family.resource, "?ref=20250115"));
             ASSERT_TRUE(res) << family.name;
             ASSERT_EQ(res->status, 200) << family.name << " " << version << " " << res->body;
-            auto posts = Posts();
+            auto posts = EzavodoPosts();
             ASSERT_EQ(posts.size(), expected.size()) << family.name << " " << version;
             for (size_t i = 0; i < posts.size(); ++i) {
                 EXPECT_EQ(posts[i].path, (version == "v3" ? "/v2" : "") + std::string(family.path));
@@ -388,13 +355,11 @@ TEST_F(Cargos, FamiliesSendTheirEnvelopesTotalsAndControlRowsUnderV2AndV3) {
                 EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA_CTR WHERE " + where), count)
                     << family.name << ": " << where;
             // "id" is checked, not used: the same POSTs.
-            Ezv().Clear();
-            Ezv().Credentials(kApCodigoAcesso, kApSenha);
-            Ezv().Unit("42", "tok-prod-42");
-            res = ApiClient()->Get(Route(version, family.resource, "?ref=20250115&id=7"));
+            ResetFake();
+            res = ApiClient()->Get(FamilyRoute(version, family.resource, "?ref=20250115&id=7"));
             ASSERT_TRUE(res);
             EXPECT_EQ(res->status, 200) << res->body;
-            auto again = Posts();
+            auto again = EzavodoPosts();
             ASSERT_EQ(again.size(), posts.size()) << family.name;
             for (size_t i = 0; i < again.size(); ++i) EXPECT_EQ(again[i].body, posts[i].body) << family.name;
         }
@@ -402,30 +367,19 @@ TEST_F(Cargos, FamiliesSendTheirEnvelopesTotalsAndControlRowsUnderV2AndV3) {
 }
 
 TEST_F(Cargos, RequestsRefusedBeforeAnythingIsPosted) {
-    struct Case {
-        const char* name;
-        std::string query;
-        bool foreignUnit;
-        std::string data;
-    } cases[] = {
-        {"no ref", "", false, "Parâmetros inválidos"},
-        {"month 13", "?ref=20251315", false, "Parâmetros inválidos"},
-        {"id not an integer", "?ref=20250115&id=x", false, "Parâmetros inválidos"},
-        {"another entity's unit", "?ref=20250115", true, "Unidade gestora não pertence à entidade do usuário."},
-        {"nothing in the window", "?ref=20250215", false, "Nenhum registro encontrado."},
-    };
+    const auto cases = RefusedRequests("x", "?ref=20250215");
     for (const TFamilyCase& family : kFamilies) {
         for (auto& c : cases) {
             SetUp();
             family.rows();
             if (c.foreignUnit) Sql("UPDATE PYX_ENTIDADE_SEFIP SET ES_CODIGO = 2");
-            auto res = ApiClient()->Get(Route("v3", family.resource, c.query));
+            auto res = ApiClient()->Get(FamilyRoute("v3", family.resource, c.query));
             ASSERT_TRUE(res) << c.name;
             EXPECT_EQ(res->status, 400) << family.name << ": " << c.name << res->body;
             json body = Body(res);
             EXPECT_EQ(body["data"], c.data) << family.name << ": " << c.name;
             EXPECT_EQ(body["error"], kApFail) << c.name;
-            EXPECT_TRUE(Posts().empty()) << family.name << ": " << c.name;
+            EXPECT_TRUE(EzavodoPosts().empty()) << family.name << ": " << c.name;
         }
     }
 }
@@ -437,11 +391,11 @@ TEST_F(Cargos, ControlRowsOfAnAcknowledgementAreOneTransaction) {
         SetUp();
         family.rows();
         Sql("UPDATE " + family.itemTable + " SET REMESSA_ORIGEM_SIGLA = '" + std::string(40, 'X') + "' WHERE ID = 1");
-        auto res = ApiClient()->Get(Route("v2", family.resource, "?ref=20250115"));
+        auto res = ApiClient()->Get(FamilyRoute("v2", family.resource, "?ref=20250115"));
         ASSERT_TRUE(res);
         EXPECT_EQ(res->status, 400) << family.name << " " << res->body;
         EXPECT_EQ(Body(res)["error"], kApFail) << family.name;
-        ASSERT_FALSE(Posts().empty()) << family.name;
+        ASSERT_FALSE(EzavodoPosts().empty()) << family.name;
         EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA_CTR"), 0) << family.name;
         bool logged = false;
         for (const auto& line : LogLinesWith(".UpdateIDRemessa]"))
@@ -454,16 +408,16 @@ TEST_F(Cargos, ControlRowsOfAnAcknowledgementAreOneTransaction) {
 TEST_F(Cargos, LawDocumentWithoutItsPdfFailsThePositionUpdates) {
     LegalTexts();
     Sql("UPDATE EZAVODO_DTO_DOC_LEI_AMOSTRA SET ARQUIVO = NULL WHERE EXT_LEI_CODIGO = 9811");
-    auto res = ApiClient()->Get(Route("v3", "atualizacaocargo", "?ref=20250115"));
+    auto res = ApiClient()->Get(FamilyRoute("v3", "atualizacaocargo", "?ref=20250115"));
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 400) << res->body;
     EXPECT_EQ(Body(res)["data"], json::parse(R"([{"path":"nomeArquivo","message":"Arquivo PDF não encontrado para a lei. []"},)"
                                              R"({"path":"lei","message":"Lei: 55"},{"path":"dummy","message":""}])"))
         << res->body;
-    EXPECT_TRUE(Posts().empty());
+    EXPECT_TRUE(EzavodoPosts().empty());
     // The complement carries no documents: law 66's document is never read.
     Sql("UPDATE EZAVODO_DTO_DOC_LEI_AMOSTRA SET ARQUIVO = NULL");
-    res = ApiClient()->Get(Route("v3", "atualizacaocargocomplemento", "?ref=20250115"));
+    res = ApiClient()->Get(FamilyRoute("v3", "atualizacaocargocomplemento", "?ref=20250115"));
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 200) << res->body;
 }

@@ -21,8 +21,7 @@ using json = nlohmann::ordered_json;
 namespace {
 
 const auto* env = ::testing::AddGlobalTestEnvironment(new TServerEnvironment(
-    nullptr, std::string("EzavodoCodigoAcesso=") + kApCodigoAcesso + "\r\nEzavodoSenha=" + kApSenha +
-                 "\r\nEzavodoUrlProducao=" + Ezv().BaseUrl() + "\r\nShowLogs=1\r\nHubRetryPause=0\r\n"));
+    nullptr, EzavodoSettings() + "HubRetryPause=0\r\n"));
 
 // ---- sample rows and what the payload makes of them ------------------------------------------------------
 
@@ -130,10 +129,6 @@ std::vector<std::string> ControlRows() {
     return Sorted(out);
 }
 
-std::string Route(const std::string& AVersion, const std::string& AResource, const std::string& AQuery) {
-    return "/api/" + AVersion + "/nimbrel/ezavodo/pyx/atospessoal/" + AResource + "/enviar/42" + AQuery;
-}
-
 const char* const kSampleTables[] = {
     "EZAVODO_DTO_CON_AMOSTRA",         "EZAVODO_DTO_ESP_AMOSTRA",         "EZAVODO_DTO_RES_CON_AMOSTRA",
     "EZAVODO_DTO_RES_RSV_AMOSTRA",     "EZAVODO_DTO_RSV_VAG_ESP_AMOSTRA", "EZAVODO_DTO_DOC_PUB_AMOSTRA",
@@ -144,10 +139,8 @@ const char* const kSampleTables[] = {
 class Exams : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetFamilyRun();
-        for (const char* table : kSampleTables) Sql(std::string("DELETE FROM ") + table);
-        horse::TWorkerPools::Pool("log").WaitIdle();
-        LogService().ClearRequests();
+        ResetFamilyRun(kSampleTables);
+        ClearLogRequests();
     }
     void TearDown() override { ASSERT_TRUE(TAtosPessoalController::WaitIdle(30000)); }
 };
@@ -300,7 +293,6 @@ TExpected ConcursoTree() {
     e.control[0] = Sorted(e.control[0]);
     return e;
 }
-
 
 const std::vector<TCol> kEdital = {
     {"dataPublicacao", "DATAPUBLICACAO", false},
@@ -509,7 +501,7 @@ TEST_F(Exams, FamiliesSendTheirTreesWithCountsAndLeaveTheirControlRowsUnderBothV
         for (int version = 0; version < 2; ++version) {
             SetUp();
             const TExpected expected = family.tree();
-            auto res = ApiClient()->Get(Route(kRoutes[version], family.resource, "?ref=20250115"));
+            auto res = ApiClient()->Get(FamilyRoute(kRoutes[version], family.resource, "?ref=20250115"));
             ASSERT_TRUE(res) << family.name;
             ASSERT_EQ(res->status, 200) << family.name << " " << kRoutes[version] << " " << res->body;
             const auto posts = EzavodoPosts();
@@ -535,7 +527,7 @@ TEST_F(Exams, TheIdKeyNarrowsOnlyWhereTheProcedureTakesItAndBadRequestsPostNothi
     for (const TFamilyCase& family : kFamilies) {
         SetUp();
         const TExpected expected = family.tree();
-        auto res = ApiClient()->Get(Route("v3", family.resource, std::string("?ref=20250115&id=") + family.id));
+        auto res = ApiClient()->Get(FamilyRoute("v3", family.resource, std::string("?ref=20250115&id=") + family.id));
         ASSERT_TRUE(res);
         ASSERT_EQ(res->status, 200) << family.name << " " << res->body;
         std::vector<std::string> sent, wanted;
@@ -556,7 +548,7 @@ TEST_F(Exams, TheIdKeyNarrowsOnlyWhereTheProcedureTakesItAndBadRequestsPostNothi
         for (auto& c : cases) {
             ResetFamilyRun();
             if (c.foreignUnit) Sql("UPDATE PYX_ENTIDADE_SEFIP SET ES_CODIGO = 2");
-            res = ApiClient()->Get(Route("v2", family.resource, c.query));
+            res = ApiClient()->Get(FamilyRoute("v2", family.resource, c.query));
             ASSERT_TRUE(res);
             EXPECT_EQ(res->status, 400) << family.name << ": " << c.name << " " << res->body;
             EXPECT_EQ(Body(res)["data"], c.data) << family.name << ": " << c.name;
@@ -584,7 +576,7 @@ TEST_F(Exams, AMissingPublicationPdfFailsTheRunWhereTheDocumentsAreRead) {
         Row("EZAVODO_DTO_EDT_CON_AMOSTRA", kEdital, 2, {}, {{"CONCURSO_ID", 5}});
         Row("EZAVODO_DTO_DOC_PUB_AMOSTRA", kDocumento, 3, {{"ARQUIVO", nullptr}, {"NOMEARQUIVO", nullptr}},
             {{"CONCURSO_ID", 5}, {"EXT_LEI_CODIGO", 901}, {"EXT_ARQ_REPOSITORIO", "N"}});
-        auto res = ApiClient()->Get(Route(c.version, c.resource, "?ref=20250115"));
+        auto res = ApiClient()->Get(FamilyRoute(c.version, c.resource, "?ref=20250115"));
         ASSERT_TRUE(res);
         if (c.fails) {
             EXPECT_EQ(res->status, 400) << c.resource << " " << c.version << " " << res->body;

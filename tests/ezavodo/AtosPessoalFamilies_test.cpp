@@ -32,10 +32,6 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-const char* const kCodigoAcesso = kApCodigoAcesso;
-const char* const kSenha = kApSenha;
-const char* const kFail = kApFail;
-
 // ---- the three-step family of the tests -------------------------------------------------------------
 
 class TTesteDependenteDTO_Model : public TAtosPessoalModelEx {
@@ -77,18 +73,9 @@ const auto* env = ::testing::AddGlobalTestEnvironment(new TServerEnvironment(
         TAtosPessoalLib::Provide("testeservidor", TAtosPessoalFamilies::ExecuteRequestGET);
         TAtosPessoalLib::RegisterFamilies();
     },
-    std::string("EzavodoCodigoAcesso=") + kCodigoAcesso + "\r\nEzavodoSenha=" + kSenha +
-        "\r\nEzavodoUrlProducao=" + Ezv().BaseUrl() +
-        "\r\nShowLogs=1\r\nHubClientKey=0123456789abcdef0123456789abcdef\r\nHubRetryPause=0\r\n"));
+    EzavodoSettings() + kApHubSettings));
 
 // ---- helpers -------------------------------------------------------------------------------------------
-
-std::string Route(const std::string& version, const std::string& resource, const std::string& query) {
-    return "/api/" + version + "/nimbrel/ezavodo/pyx/atospessoal/" + resource + "/enviar/42" + query;
-}
-
-
-std::vector<TEzavodoCall> Posts() { return EzavodoPosts(); }
 
 std::string Quote(const std::string& AText) { return "'" + AText + "'"; }
 
@@ -125,15 +112,6 @@ TRow Fill(const std::vector<TCol>& ACols, int ASeed, const std::map<std::string,
         }
     }
     return row;
-}
-
-void Insert(const std::string& ATable, const std::vector<std::pair<std::string, std::string>>& AValues) {
-    std::string columns, values;
-    for (auto& [c, v] : AValues) {
-        columns += (columns.empty() ? "" : ", ") + c;
-        values += (values.empty() ? "" : ", ") + v;
-    }
-    Sql("INSERT INTO " + ATable + " (" + columns + ") VALUES (" + values + ")");
 }
 
 // The field tables of the Parts.
@@ -301,12 +279,10 @@ std::vector<T> Join(std::vector<T> a, const std::vector<T>& b) {
 class Families : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetFamilyRun();
-        for (const char* table : kSampleTables) Sql(std::string("DELETE FROM ") + table);
+        ResetFamilyRun(kSampleTables);
         Sql("DELETE FROM PYX_LEI WHERE LEI_CODIGO BETWEEN 9800 AND 9899");
         TXvServer::SetValue("REPOSITORIO", repo_.Path() + "repo");
-        horse::TWorkerPools::Pool("log").WaitIdle();
-        LogService().ClearRequests();
+        ClearLogRequests();
     }
     void TearDown() override { ASSERT_TRUE(TAtosPessoalController::WaitIdle(30000)); }
 
@@ -352,7 +328,7 @@ TEST_F(Families, GrantsSendTheirPayloadsChildrenCountsAndControlRowsUnderV2AndV3
                             if (v.first == "QUANTIDADEDIASTRABALHO") v.second = "NULL";
                         row.expected["quantidadeDiasTrabalho"] = nullptr;
                     }
-                    Insert(child.table, values);
+                    InsertRow(child.table, values);
                     items.insert(items.begin(), row.expected);
                 }
                 // A row of the other kind of grant, or of another unit: never attached.
@@ -361,7 +337,7 @@ TEST_F(Families, GrantsSendTheirPayloadsChildrenCountsAndControlRowsUnderV2AndV3
                     decoy.push_back({child.idColumn, "9"});
                     decoy.push_back({family.parentColumn, "0"});
                     decoy.push_back({other, "11"});
-                    Insert(child.table, decoy);
+                    InsertRow(child.table, decoy);
                 }
                 const std::string count = std::string("quantidadeRegistros") +
                                           (child.array == std::string("temposServico") ? "TempoServico"
@@ -371,9 +347,9 @@ TEST_F(Families, GrantsSendTheirPayloadsChildrenCountsAndControlRowsUnderV2AndV3
                 grant.expected[count] = 2;
                 grant.expected[child.array] = items;
             }
-            Insert(family.table, Join(Join(Base("GR", 1, "2025-01-10"), grant.values), {{family.idColumn, "11"}}));
+            InsertRow(family.table, Join(Join(Base("GR", 1, "2025-01-10"), grant.values), {{family.idColumn, "11"}}));
             // A grant without an id and almost no values: sent first (its registration sorts first).
-            Insert(family.table, Join(Base("GR", 2, "2025-01-02"),
+            InsertRow(family.table, Join(Base("GR", 2, "2025-01-02"),
                                       {{"NUMEROMATRICULA", "'a'"}, {"CODIGOACUMULOCARGO", "5"}}));
             json sparse = json::object();
             for (const TCol& c : *family.cols) {
@@ -382,15 +358,15 @@ TEST_F(Families, GrantsSendTheirPayloadsChildrenCountsAndControlRowsUnderV2AndV3
                 else if (c.key == std::string("numeroMatricula")) sparse[c.key] = "a";
             }
             // Out of the window, and another unit's.
-            Insert(family.table, Join(Base("GR", 3, "2024-12-31"), {{"NUMEROMATRICULA", "'b'"}, {family.idColumn, "13"}}));
+            InsertRow(family.table, Join(Base("GR", 3, "2024-12-31"), {{"NUMEROMATRICULA", "'b'"}, {family.idColumn, "13"}}));
             auto foreign = Base("GR", 4, "2025-01-03");
             foreign[0].second = "'43'";
-            Insert(family.table, Join(foreign, {{"NUMEROMATRICULA", "'c'"}, {family.idColumn, "14"}}));
+            InsertRow(family.table, Join(foreign, {{"NUMEROMATRICULA", "'c'"}, {family.idColumn, "14"}}));
 
-            auto res = ApiClient()->Get(Route(version, family.resource, "?ref=20250115"));
+            auto res = ApiClient()->Get(FamilyRoute(version, family.resource, "?ref=20250115"));
             ASSERT_TRUE(res) << family.name;
             ASSERT_EQ(res->status, 200) << family.name << " " << version << " " << res->body;
-            auto posts = Posts();
+            auto posts = EzavodoPosts();
             ASSERT_EQ(posts.size(), 2u) << family.name << " " << version;
             const std::string path = (version == "v3" ? "/v2" : "") + std::string(family.path);
             EXPECT_EQ(posts[0].path, path);
@@ -413,13 +389,13 @@ TEST_F(Families, GrantsSendTheirPayloadsChildrenCountsAndControlRowsUnderV2AndV3
             EXPECT_TRUE(LogLinesWith(TLibFunctions::EncodeBase64("%PDF-1.4 concessao")).empty()) << family.name;
             // With "id" the procedure gets it: only that grant.
             Ezv().Clear();
-            Ezv().Credentials(kCodigoAcesso, kSenha);
+            Ezv().Credentials(kApCodigoAcesso, kApSenha);
             Ezv().Unit("42", "tok-prod-42");
-            res = ApiClient()->Get(Route(version, family.resource, "?ref=20250115&id=11"));
+            res = ApiClient()->Get(FamilyRoute(version, family.resource, "?ref=20250115&id=11"));
             ASSERT_TRUE(res);
             EXPECT_EQ(res->status, 200) << res->body;
-            ASSERT_EQ(Posts().size(), 1u) << family.name;
-            EXPECT_EQ(Posts()[0].body, grant.expected.dump());
+            ASSERT_EQ(EzavodoPosts().size(), 1u) << family.name;
+            EXPECT_EQ(EzavodoPosts()[0].body, grant.expected.dump());
         }
     }
 }
@@ -438,41 +414,30 @@ TEST_F(Families, ReferenceWindowsOfTheRef) {
         SetUp();
         for (auto [reg, date] : std::vector<std::pair<const char*, const char*>>{
                  {"antigo", "2001-05-01"}, {"dez", "2024-12-31"}, {"jan", "2025-01-01"}, {"fim", "2025-01-20"}})
-            Insert("EZAVODO_DTO_APO_AMOSTRA", Join(Base("GR", 1, date), {{"NUMEROMATRICULA", Quote(reg)}}));
-        auto res = ApiClient()->Get(Route("v2", "concessaoaposentadoria", std::string("?ref=") + c.ref));
+            InsertRow("EZAVODO_DTO_APO_AMOSTRA", Join(Base("GR", 1, date), {{"NUMEROMATRICULA", Quote(reg)}}));
+        auto res = ApiClient()->Get(FamilyRoute("v2", "concessaoaposentadoria", std::string("?ref=") + c.ref));
         ASSERT_TRUE(res);
         std::vector<std::string> sent;
-        for (auto& p : Posts()) sent.push_back(json::parse(p.body)["numeroMatricula"]);
+        for (auto& p : EzavodoPosts()) sent.push_back(json::parse(p.body)["numeroMatricula"]);
         EXPECT_EQ(sent, c.sent) << c.ref;
     }
 }
 
 TEST_F(Families, RequestsRefusedBeforeAnythingIsReadOrPosted) {
-    struct Case {
-        const char* name;
-        std::string query;
-        bool foreignUnit;
-        std::string data;
-    } cases[] = {
-        {"no ref", "", false, "Parâmetros inválidos"},
-        {"seven digits", "?ref=2025011", false, "Parâmetros inválidos"},
-        {"month 13", "?ref=20251315", false, "Parâmetros inválidos"},
-        {"id not an integer", "?ref=20250115&id=1x", false, "Parâmetros inválidos"},
-        {"another entity's unit", "?ref=20250115", true, "Unidade gestora não pertence à entidade do usuário."},
-        {"nothing in the window", "?ref=20230115&id=99", false, "Nenhum registro encontrado."},
-    };
+    auto cases = RefusedRequests("1x", "?ref=20230115&id=99");
+    cases.push_back({"seven digits", "?ref=2025011", false, "Parâmetros inválidos"});
     for (const TGrantCase& family : kGrants) {
         for (auto& c : cases) {
             SetUp();
-            Insert(family.table, Join(Base("GR", 1, "2025-01-10"), {{"NUMEROMATRICULA", "'x'"}}));
+            InsertRow(family.table, Join(Base("GR", 1, "2025-01-10"), {{"NUMEROMATRICULA", "'x'"}}));
             if (c.foreignUnit) Sql("UPDATE PYX_ENTIDADE_SEFIP SET ES_CODIGO = 2");
-            auto res = ApiClient()->Get(Route("v3", family.resource, c.query));
+            auto res = ApiClient()->Get(FamilyRoute("v3", family.resource, c.query));
             ASSERT_TRUE(res) << c.name;
             EXPECT_EQ(res->status, 400) << c.name << res->body;
             json body = Body(res);
             EXPECT_EQ(body["data"], c.data) << family.name << ": " << c.name;
-            EXPECT_EQ(body["error"], kFail) << c.name;
-            EXPECT_TRUE(Posts().empty()) << c.name;
+            EXPECT_EQ(body["error"], kApFail) << c.name;
+            EXPECT_TRUE(EzavodoPosts().empty()) << c.name;
         }
     }
     // A portal (employee) token never reaches the route.
@@ -481,7 +446,7 @@ TEST_F(Families, RequestsRefusedBeforeAnythingIsReadOrPosted) {
     client.set_default_headers(
         {{"Authorization", "Bearer " + THorseAuth::MakeToken(TBrFormat::Now() + 1.0, false, "", portal.dump())}});
     for (const TGrantCase& family : kGrants) {
-        auto res = client.Get(Route("v2", family.resource, "?ref=20250115"));
+        auto res = client.Get(FamilyRoute("v2", family.resource, "?ref=20250115"));
         ASSERT_TRUE(res);
         EXPECT_EQ(res->status, 401) << family.name;
     }
@@ -512,7 +477,7 @@ TEST_F(Families, DocumentsWithoutTheirPdfFailTheListWithThreeItemsEach) {
                                {{key, value}, {"EXT_ARQ_REPOSITORIO", Quote(flag)}, {"EXT_LEI_CODIGO", law},
                                 {"ARQUIVO", file}, {"NOMEARQUIVO", "'db.pdf'"}, {"EXT_ARQ_NOMEARQPDF", Quote("p" + std::to_string(n))}});
             if (key != "LEI_CODIGO") values.push_back({"LEI_CODIGO", "70" + std::to_string(n)});
-            Insert(table, values);
+            InsertRow(table, values);
         }
     };
     auto items = [](const char* kind, const std::vector<std::string>& names, const std::vector<std::string>& ids) {
@@ -600,14 +565,14 @@ TEST_F(Families, DocumentsWithoutTheirPdfFailTheListWithThreeItemsEach) {
 
     // Concession documents through the retirement route: "Lei: " names each row's own law.
     TEzavodoConfigControllerClass::MaxFileBytes = 10;
-    Insert("EZAVODO_DTO_APO_AMOSTRA", Join(Base("GR", 1, "2025-01-10"), {{"EZAVODO_APOSENTADORIA_ID", "11"}}));
+    InsertRow("EZAVODO_DTO_APO_AMOSTRA", Join(Base("GR", 1, "2025-01-10"), {{"EZAVODO_APOSENTADORIA_ID", "11"}}));
     rows("EZAVODO_DTO_DOC_CNC_AMOSTRA", "APOSENTADORIA_ID", "11");
     Sql("UPDATE EZAVODO_DTO_DOC_CNC_AMOSTRA SET PENSAO_ID = 0");
-    auto res = ApiClient()->Get(Route("v2", "concessaoaposentadoria", "?ref=20250115"));
+    auto res = ApiClient()->Get(FamilyRoute("v2", "concessaoaposentadoria", "?ref=20250115"));
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 400);
     EXPECT_EQ(Body(res)["data"], items("lei", {"", lei2, lei3}, {"701", "702", "703"})) << res->body;
-    EXPECT_TRUE(Posts().empty());
+    EXPECT_TRUE(EzavodoPosts().empty());
 }
 
 TEST(FamilyFiles, FileNamesAndFullNamesInsideTheRepository) {
@@ -731,10 +696,10 @@ TEST_F(ThreeSteps, EnvelopesOfFiftyAFinishWithTheTotalAndItemControlRows) {
         Sql("UPDATE TESTE_SERVIDOR SET NOME = 'João \"a\\b\"' || ASCII_CHAR(9) || '/c' WHERE ID = 2");
         Ezv().Answer("/atosdepessoal/testeservidor/finalizarEnvio", 200,
                      R"({"codigoRegistroInformacao":"PK","idRemessaOnline":777,"restricoesCONs":[]})");
-        auto res = ApiClient()->Get(Route(version, "testeservidor", "?ref=20250115"));
+        auto res = ApiClient()->Get(FamilyRoute(version, "testeservidor", "?ref=20250115"));
         ASSERT_TRUE(res);
         ASSERT_EQ(res->status, 200) << res->body;
-        auto sent = Posts();
+        auto sent = EzavodoPosts();
         ASSERT_EQ(sent.size(), 5u) << version;
         EXPECT_EQ(sent[0].path, "/atosdepessoal/testeservidor/iniciarEnvio");
         const std::string post = (version == "v3" ? "/v2" : "") + std::string("/atosdepessoal/testeservidor/enviarParcial");
@@ -768,10 +733,10 @@ TEST_F(ThreeSteps, ControlRowsOfAnEnvelopeAreOneTransactionAndTheirFailureIsTheR
     Servants(60);
     // The dependant of servant 55 (second envelope) cannot be written: its tag is too long.
     Sql("UPDATE TESTE_DEPENDENTE SET REMESSA_ORIGEM_SIGLA = '" + std::string(40, 'X') + "' WHERE ID = 55");
-    auto res = ApiClient()->Get(Route("v2", "testeservidor", "?ref=20250115"));
+    auto res = ApiClient()->Get(FamilyRoute("v2", "testeservidor", "?ref=20250115"));
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 400) << res->body;
-    EXPECT_EQ(Body(res)["error"], kFail);
+    EXPECT_EQ(Body(res)["error"], kApFail);
     EXPECT_EQ(Ezv().Calls("/atosdepessoal/testeservidor/finalizarEnvio").size(), 1u);
     EXPECT_TRUE(Ezv().Calls("/servicosGerais/cancelarEnvioParcial").empty());
     // The first envelope's 100 rows stand; none of the second's.

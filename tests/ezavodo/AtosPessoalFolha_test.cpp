@@ -28,23 +28,12 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-const char* const kCodigoAcesso = kApCodigoAcesso;
-const char* const kSenha = kApSenha;
-const char* const kFail = kApFail;
-
 const auto* env = ::testing::AddGlobalTestEnvironment(new TServerEnvironment(
     [] {
         TAtosPessoalFamilies::RegisterHorse();
         TAtosPessoalLib::RegisterFamilies();
     },
-    std::string("EzavodoCodigoAcesso=") + kCodigoAcesso + "\r\nEzavodoSenha=" + kSenha +
-        "\r\nEzavodoUrlProducao=" + Ezv().BaseUrl() +
-        "\r\nShowLogs=1\r\nHubClientKey=0123456789abcdef0123456789abcdef\r\nHubRetryPause=0\r\n"));
-
-std::string Route(const std::string& version, const std::string& resource, const std::string& query,
-                  const std::string& unit = "42") {
-    return "/api/" + version + "/nimbrel/ezavodo/pyx/atospessoal/" + resource + "/enviar/" + unit + query;
-}
+    EzavodoSettings() + kApHubSettings));
 
 // The control rows, one text per row: "sigla|ref|entity|the ids that are set", in id order.
 std::vector<std::string> ControlRows(const std::string& AWhere = "") {
@@ -65,16 +54,6 @@ std::vector<std::string> ControlRows(const std::string& AWhere = "") {
         out.push_back(row);
     }
     return out;
-}
-
-// An INSERT of a sample row from (column, SQL literal) pairs.
-std::string Insert(const std::string& table, const std::vector<std::pair<std::string, std::string>>& values) {
-    std::string columns, literals;
-    for (auto& [c, v] : values) {
-        columns += (columns.empty() ? "" : ", ") + c;
-        literals += (literals.empty() ? "" : ", ") + v;
-    }
-    return "INSERT INTO " + table + " (" + columns + ") VALUES (" + literals + ")";
 }
 
 // The hub notices delivered so far of the user's progress (body "data"), in the order the hub got them.
@@ -110,38 +89,21 @@ std::string ActionAndMessage(const json& AProgress) {
            (AProgress["data"].is_string() ? AProgress["data"].get<std::string>() : AProgress["data"].dump());
 }
 
+const char* const kSampleTables[] = {"EZAVODO_DTO_ING_CON_AMOSTRA", "EZAVODO_DTO_ING_EST_AMOSTRA",
+                                     "EZAVODO_DTO_FPG_SER_ENV_AMOSTRA", "EZAVODO_DTO_FPG_SER_AMOSTRA",
+                                     "EZAVODO_DTO_LAN_SER_AMOSTRA"};
+
 class AtosPessoalFundo : public ::testing::Test {
 protected:
     void SetUp() override {
-        TServerSettings::Ambiente = 0;
-        TEzavodoConfigControllerClass::ClearCache();
-        Ezv().Clear();
-        Ezv().Credentials(kCodigoAcesso, kSenha);
-        Ezv().Unit("42", "tok-prod-42");
-        Sql("DELETE FROM EZAVODO_CONFIG WHERE COD_UG = 42");
-        Sql("INSERT INTO EZAVODO_CONFIG (COD_UG, NOME, TOKEN_HOMOLOGACAO, TOKEN_PRODUCAO, AMBIENTE) VALUES "
-            "(42, 'Unidade 42', 'tok-homo-42', 'tok-prod-42', 0)");
-        Sql("DELETE FROM PYX_ENTIDADE_SEFIP");
-        Sql("INSERT INTO PYX_ENTIDADE_SEFIP (ES_CODIGO, CODIGO_UG) VALUES (1, '42')");
+        ResetFamilyRun(kSampleTables);
         Sql("INSERT INTO PYX_ENTIDADE_SEFIP (ES_CODIGO, CODIGO_UG) VALUES (2, '43')");
-        for (const char* t : {"EZAVODO_REMESSA", "EZAVODO_REMESSA_CTR", "EZAVODO_REMESSA_LOG",
-                              "EZAVODO_DTO_ING_CON_AMOSTRA", "EZAVODO_DTO_ING_EST_AMOSTRA",
-                              "EZAVODO_DTO_FPG_SER_ENV_AMOSTRA", "EZAVODO_DTO_FPG_SER_AMOSTRA",
-                              "EZAVODO_DTO_LAN_SER_AMOSTRA"})
-            Sql(std::string("DELETE FROM ") + t);
         // The previous run's last hub messages are delivered before the record of deliveries is cleared.
         ASSERT_TRUE(horse::TWorkerPools::Pool("socketSendMessage").WaitIdleFor(std::chrono::seconds(30)));
         LogService().ClearRequests();
     }
     void TearDown() override { ASSERT_TRUE(TAtosPessoalController::WaitIdle(30000)); }
 
-    // The eZavodo calls but the logins.
-    static std::vector<TEzavodoCall> Sent() {
-        std::vector<TEzavodoCall> out;
-        for (auto& c : Ezv().Calls())
-            if (c.path != "/autenticacao/login") out.push_back(c);
-        return out;
-    }
     // A GET of a background route: answered at once with its text; then waits for the run to end.
     static void Start(const std::string& APath, const std::string& AStarted) {
         auto res = ApiClient()->Get(APath);
@@ -243,7 +205,7 @@ void AdmissionRows(const TAdmissionFamily& f) {
                            {"ENTIDADE_ID", "1"},         {"TBL_CONTRATO_ID", contract},
                            {"TBL_CONTRATO_CARGO_ID", position}};
         values.insert(values.end(), payload.begin(), payload.end());
-        Sql(Insert(f.Table, values));
+        Sql(InsertSql(f.Table, values));
     };
     row(1, "'42'", "'2025-01-15'", "10", "100", f.Full);
     row(2, "'42'", "'2025-01-01'", "5", "NULL", f.Sparse);
@@ -256,8 +218,8 @@ TEST_F(AtosPessoalFundo, AdmissionsPostEachAdmissionInTheBackgroundWithItsPayloa
         for (const std::string version : {"v2", "v3"}) {
             SetUp();
             AdmissionRows(f);
-            Start(Route(version, f.Resource, "?ref=20250115"), f.Started);
-            auto sent = Sent();
+            Start(FamilyRoute(version, f.Resource, "?ref=20250115"), f.Started);
+            auto sent = EzavodoPosts();
             ASSERT_EQ(sent.size(), 2u) << f.Resource << " " << version;
             const std::string path = (version == "v3" ? "/v2" : "") + std::string(f.Path);
             for (auto& s : sent) {
@@ -300,8 +262,8 @@ TEST_F(AtosPessoalFundo, AdmissionsPassTheRequestIdAsTheFourthArgument) {
     for (const auto& f : AdmissionFamilies()) {
         SetUp();
         AdmissionRows(f);
-        Start(Route("v2", f.Resource, "?ref=20250115&id=1"), f.Started);
-        auto sent = Sent();
+        Start(FamilyRoute("v2", f.Resource, "?ref=20250115&id=1"), f.Started);
+        auto sent = EzavodoPosts();
         ASSERT_EQ(sent.size(), 1u) << f.Resource;
         EXPECT_EQ(sent[0].body, f.FullJson) << f.Resource;
     }
@@ -326,14 +288,14 @@ TEST_F(AtosPessoalFundo, AdmissionRefusalsReachOnlyTheHubAndNothingIsPosted) {
         for (auto& c : cases) {
             SetUp();
             AdmissionRows(f);
-            Start(Route("v2", f.Resource, c.query, c.unit), f.Started);
-            EXPECT_TRUE(Sent().empty()) << f.Resource << " " << c.name;
+            Start(FamilyRoute("v2", f.Resource, c.query, c.unit), f.Started);
+            EXPECT_TRUE(EzavodoPosts().empty()) << f.Resource << " " << c.name;
             EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA_CTR"), 0) << c.name;
             std::vector<std::string> reported;
             for (auto& p : ReportedProgress(f.ClassName)) reported.push_back(ActionAndMessage(p));
             const std::vector<std::string> expected = {
                 std::string("start ") + f.First + " ", "group_start Inicio de processo de envio. ",
-                "group_start Buscando informações. ", std::string("list_error ") + kFail + " " + c.reason,
+                "group_start Buscando informações. ", std::string("list_error ") + kApFail + " " + c.reason,
                 std::string("end ") + f.Last + " "};
             EXPECT_EQ(reported, expected) << f.Resource << " " << c.name;
         }
@@ -365,7 +327,7 @@ const char* const kFolhaFirst = "Inicio do envio de todas as folhas de pagamento
 const char* const kFolhaLast = "Termino do envio de todas as folhas de pagamentos.";
 
 void Envelope(int id, const char* ref, int type, int number, const char* unit = "'42'") {
-    Sql(Insert("EZAVODO_DTO_FPG_SER_ENV_AMOSTRA",
+    Sql(InsertSql("EZAVODO_DTO_FPG_SER_ENV_AMOSTRA",
                {{"CODIGO_UG", unit}, {"REMESSA_ORIGEM_SIGLA", "'FPG.SER.ENV'"}, {"ID", std::to_string(id)},
                 {"REFERENCIA", ref}, {"ENTIDADE_ID", "1"}, {"FOLHA_TIPO", std::to_string(type)},
                 {"FOLHA_NUMERO", std::to_string(number)}}));
@@ -377,10 +339,10 @@ void Record(int type, int number, int contract, int flpagto, const TColumns& pay
                        {"FOLHA_NUMERO", std::to_string(number)}, {"TBL_CONTRATO_ID", std::to_string(contract)},
                        {"TBL_FLPAGTO_ID", std::to_string(flpagto)}};
     values.insert(values.end(), payload.begin(), payload.end());
-    Sql(Insert("EZAVODO_DTO_FPG_SER_AMOSTRA", values));
+    Sql(InsertSql("EZAVODO_DTO_FPG_SER_AMOSTRA", values));
 }
 void Entry(int flpagto, const char* code, const char* mark, const char* value) {
-    Sql(Insert("EZAVODO_DTO_LAN_SER_AMOSTRA",
+    Sql(InsertSql("EZAVODO_DTO_LAN_SER_AMOSTRA",
                {{"CODIGO_UG", "'42'"}, {"REMESSA_ORIGEM_SIGLA", "'LAN.SER'"}, {"ID", "1"}, {"REFERENCIA", "'2025-01-31'"},
                 {"ENTIDADE_ID", "1"}, {"TBL_FLPAGTO_ID", std::to_string(flpagto)}, {"CODIGOCOMPONENTE", code},
                 {"INDICATIVOPROVENTODESCONTO", mark}, {"VALORCOMPONENTE", value}}));
@@ -403,7 +365,7 @@ std::vector<std::string> NormalOnlyProgress(const std::vector<std::string>& ANor
         } else if (!t.PorNumero) {
             out.push_back(k + "group_start " + title + "Inicio de processo de envio.  ok");
             out.push_back(k + "group_start " + title + "Buscando informações.  ok");
-            out.push_back(k + "list_error " + title + kFail + " Nenhum registro encontrado. erro");
+            out.push_back(k + "list_error " + title + kApFail + " Nenhum registro encontrado. erro");
         }
     }
     out.push_back(std::string("end ") + kFolhaLast + " ");
@@ -455,8 +417,8 @@ TEST_F(AtosPessoalFundo, PayrollMonthGoesOutAsOnePackageWithItsSequenceSumsAndCo
         Entry(9001, "'500'", "'D'", "'1.100,10'");
         Entry(9001, "'001'", "'P'", "'1000.00'");
         Entry(9001, "'002'", "'P'", "'250,5'");
-        Start(Route(version, "folhapagamento", "?ref=20250115"), kFolhaStarted);
-        auto sent = Sent();
+        Start(FamilyRoute(version, "folhapagamento", "?ref=20250115"), kFolhaStarted);
+        auto sent = EzavodoPosts();
         ASSERT_EQ(sent.size(), 3u) << version;
         EXPECT_EQ(sent[0].method, "GET");
         EXPECT_EQ(sent[0].path, "/atosdepessoal/folhapagamento/iniciarEnvio");
@@ -520,7 +482,7 @@ TEST_F(AtosPessoalFundo, SupplementaryPayrollsRunOncePerNumberEachWithTheNextSeq
         Envelope(3, "'2025-01-31'", 4, 2);  // listed twice: one run
         Record(4, 1, 1, 9101, {{"NUMEROMATRICULA", "'000201'"}});
         Record(4, 2, 1, 9102, {{"NUMEROMATRICULA", "'000202'"}});
-        Start(Route(version, "folhapagamento", "?ref=20250131"), kFolhaStarted);
+        Start(FamilyRoute(version, "folhapagamento", "?ref=20250131"), kFolhaStarted);
         auto starts = Ezv().Calls("/atosdepessoal/folhapagamento/iniciarEnvio");
         ASSERT_EQ(starts.size(), 2u) << version;
         for (size_t i = 0; i < starts.size(); ++i) {
@@ -560,8 +522,8 @@ TEST_F(AtosPessoalFundo, PayrollRefusalsReachEveryTypeOnTheHubAndNothingIsPosted
         SetUp();
         Envelope(1, "'2025-01-31'", 1, 1);
         Record(1, 1, 1, 9001, {{"NUMEROMATRICULA", "'000101'"}});
-        Start(Route("v2", "folhapagamento", c.query), kFolhaStarted);
-        EXPECT_TRUE(Sent().empty()) << c.name;
+        Start(FamilyRoute("v2", "folhapagamento", c.query), kFolhaStarted);
+        EXPECT_TRUE(EzavodoPosts().empty()) << c.name;
         std::vector<std::string> expected = {std::string("start ") + kFolhaFirst + " "};
         for (const auto& t : TFolhaPagamentoServidorEnviarDTO_Controller::Tipos()) {
             const std::string k = std::string(t.Key) + " ", title = std::string(t.Title) + ": ";
@@ -571,7 +533,7 @@ TEST_F(AtosPessoalFundo, PayrollRefusalsReachEveryTypeOnTheHubAndNothingIsPosted
             }
             expected.push_back(k + "group_start " + title + "Inicio de processo de envio.  ok");
             expected.push_back(k + "group_start " + title + "Buscando informações.  ok");
-            expected.push_back(k + "list_error " + title + kFail + " " + c.reason + " erro");
+            expected.push_back(k + "list_error " + title + kApFail + " " + c.reason + " erro");
         }
         expected.push_back(std::string("end ") + kFolhaLast + " ");
         std::vector<std::string> reported;
@@ -584,7 +546,7 @@ TEST_F(AtosPessoalFundo, PayrollEnvelopeWithoutAFullKeyGetsNoControlRowsAtAll) {
     Envelope(1, "'2025-01-31'", 1, 0);
     Record(1, 0, 1, 9001, {{"NUMEROMATRICULA", "'000101'"}});
     Entry(9001, "'001'", "'P'", "'10'");
-    Start(Route("v2", "folhapagamento", "?ref=20250110"), kFolhaStarted);
+    Start(FamilyRoute("v2", "folhapagamento", "?ref=20250110"), kFolhaStarted);
     EXPECT_EQ(Ezv().Calls("/atosdepessoal/folhapagamento/finalizarEnvio").size(), 1u);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA_CTR"), 0);
 }

@@ -24,26 +24,8 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-const char* const kCodigoAcesso = kApCodigoAcesso;
-const char* const kSenha = kApSenha;
-const char* const kFail = kApFail;
-
-TFakeEzavodo& Fake() { return Ezv(); }
-
 const auto* env = ::testing::AddGlobalTestEnvironment(new TServerEnvironment(
-    nullptr, std::string("EzavodoCodigoAcesso=") + kCodigoAcesso + "\r\nEzavodoSenha=" + kSenha +
-                 "\r\nEzavodoUrlProducao=" + Fake().BaseUrl() + "\r\nShowLogs=1\r\n"));
-
-std::string Route(const std::string& version, const std::string& resource, const std::string& query) {
-    return "/api/" + version + "/nimbrel/ezavodo/pyx/atospessoal/" + resource + "/enviar/42" + query;
-}
-
-std::vector<TEzavodoCall> Posts() {
-    std::vector<TEzavodoCall> out;
-    for (auto& c : Fake().Calls())
-        if (c.path != "/autenticacao/login") out.push_back(c);
-    return out;
-}
+    nullptr, EzavodoSettings()));
 
 std::string Quote(const std::string& AText) { return "'" + AText + "'"; }
 
@@ -167,32 +149,11 @@ TRow Fill(const TFamilyCase& AFamily, int ASeed, const std::string& ADate, const
     return row;
 }
 
-void Insert(const std::string& ATable, const std::vector<std::pair<std::string, std::string>>& AValues) {
-    std::string columns, values;
-    for (auto& [c, v] : AValues) {
-        columns += (columns.empty() ? "" : ", ") + c;
-        values += (values.empty() ? "" : ", ") + v;
-    }
-    Sql("INSERT INTO " + ATable + " (" + columns + ") VALUES (" + values + ")");
-}
-
 class ThreeStepFamilies : public ::testing::Test {
 protected:
     void SetUp() override {
-        TServerSettings::Ambiente = 0;
-        TEzavodoConfigControllerClass::ClearCache();
-        Fake().Clear();
-        Fake().Credentials(kCodigoAcesso, kSenha);
-        Fake().Unit("42", "tok-prod-42");
-        Sql("DELETE FROM EZAVODO_CONFIG WHERE COD_UG = 42");
-        Sql("INSERT INTO EZAVODO_CONFIG (COD_UG, NOME, TOKEN_HOMOLOGACAO, TOKEN_PRODUCAO, AMBIENTE) VALUES "
-            "(42, 'Unidade 42', 'tok-homo-42', 'tok-prod-42', 0)");
-        for (const char* table : {"EZAVODO_REMESSA", "EZAVODO_REMESSA_CTR", "EZAVODO_REMESSA_LOG", "PYX_ENTIDADE_SEFIP"})
-            Sql(std::string("DELETE FROM ") + table);
-        for (const char* table : kSampleTables) Sql(std::string("DELETE FROM ") + table);
-        Sql("INSERT INTO PYX_ENTIDADE_SEFIP (ES_CODIGO, CODIGO_UG) VALUES (1, '42')");
-        horse::TWorkerPools::Pool("log").WaitIdle();
-        LogService().ClearRequests();
+        ResetFamilyRun(kSampleTables);
+        ClearLogRequests();
     }
 };
 
@@ -206,8 +167,8 @@ TEST_F(ThreeStepFamilies, EnvelopesOfFiftyTheirItemsTheFinishAndTheControlRowsUn
         for (const std::string version : {"v2", "v3"}) {
             SCOPED_TRACE(std::string(family.name) + " " + version);
             SetUp();
-            Fake().Answer(std::string(family.path) + "/finalizarEnvio", 200,
-                          R"({"codigoRegistroInformacao":"PK","idRemessaOnline":900,"restricoesCONs":[]})");
+            Ezv().Answer(std::string(family.path) + "/finalizarEnvio", 200,
+                         R"({"codigoRegistroInformacao":"PK","idRemessaOnline":900,"restricoesCONs":[]})");
             std::vector<json> items(52);
             for (int seed = 51; seed >= 1; --seed) {
                 TRow row = Fill(family, seed, "2025-01-" + std::string(seed % 2 ? "05" : "14"),
@@ -228,16 +189,16 @@ TEST_F(ThreeStepFamilies, EnvelopesOfFiftyTheirItemsTheFinishAndTheControlRowsUn
                     if (expected.contains(integer->key)) expected[integer->key] = nullptr;
                     expected.erase(text->key);
                 }
-                Insert(family.table, row.values);
+                InsertRow(family.table, row.values);
                 items[seed] = expected;
             }
             TRow old = Fill(family, 60, "2024-12-31", "1060");
-            Insert(family.table, old.values);
+            InsertRow(family.table, old.values);
             TRow foreign = Fill(family, 61, "2025-01-05", "1061");
             foreign.values[0].second = "'43'";
-            Insert(family.table, foreign.values);
+            InsertRow(family.table, foreign.values);
 
-            auto res = ApiClient()->Get(Route(version, family.resource, "?ref=20250115"));
+            auto res = ApiClient()->Get(FamilyRoute(version, family.resource, "?ref=20250115"));
             ASSERT_TRUE(res);
             ASSERT_EQ(res->status, 200) << res->body;
             const json body = Body(res);
@@ -248,7 +209,7 @@ TEST_F(ThreeStepFamilies, EnvelopesOfFiftyTheirItemsTheFinishAndTheControlRowsUn
             EXPECT_EQ(sentRun["status"], true) << res->body;
             EXPECT_EQ(sentRun["data"]["modelArray"][0]["codigoRegistroInformacao"], "PK") << res->body;
 
-            const auto posts = Posts();
+            const auto posts = EzavodoPosts();
             ASSERT_EQ(posts.size(), 4u);
             const std::string prefix = version == "v3" ? "/v2" : "";
             EXPECT_EQ(posts[0].path, std::string(family.path) + "/iniciarEnvio");
@@ -294,14 +255,14 @@ TEST_F(ThreeStepFamilies, EnvelopesOfFiftyTheirItemsTheFinishAndTheControlRowsUn
 
             // With "id" the procedure gets it: one item (of the other movements, the one run that takes place).
             if (family.movement) Sql(std::string("UPDATE ") + family.table + " SET TIPO_MOVIMENTO = 'OUT' WHERE ID = 7");
-            Fake().Clear();
-            Fake().Credentials(kCodigoAcesso, kSenha);
-            Fake().Unit("42", "tok-prod-42");
-            res = ApiClient()->Get(Route(version, family.resource, "?ref=20250115&id=7"));
+            Ezv().Clear();
+            Ezv().Credentials(kApCodigoAcesso, kApSenha);
+            Ezv().Unit("42", "tok-prod-42");
+            res = ApiClient()->Get(FamilyRoute(version, family.resource, "?ref=20250115&id=7"));
             ASSERT_TRUE(res);
             EXPECT_EQ(res->status, 200) << res->body;
-            ASSERT_EQ(Posts().size(), 3u);
-            EXPECT_EQ(Posts()[1].body, json::array({items[7]}).dump());
+            ASSERT_EQ(EzavodoPosts().size(), 3u);
+            EXPECT_EQ(EzavodoPosts()[1].body, json::array({items[7]}).dump());
         }
     }
 }
@@ -309,14 +270,14 @@ TEST_F(ThreeStepFamilies, EnvelopesOfFiftyTheirItemsTheFinishAndTheControlRowsUn
 // A reference up to 31/12/2024 selects everything up to that day.
 TEST_F(ThreeStepFamilies, ReferenceWindowUpToTheEndOf2024) {
     const TFamilyCase& family = kFamilies[0];
-    Insert(family.table, Fill(family, 1, "2001-05-01", "11").values);
-    Insert(family.table, Fill(family, 2, "2024-12-31", "12").values);
-    Insert(family.table, Fill(family, 3, "2025-01-01", "13").values);
-    auto res = ApiClient()->Get(Route("v2", family.resource, "?ref=20240615"));
+    InsertRow(family.table, Fill(family, 1, "2001-05-01", "11").values);
+    InsertRow(family.table, Fill(family, 2, "2024-12-31", "12").values);
+    InsertRow(family.table, Fill(family, 3, "2025-01-01", "13").values);
+    auto res = ApiClient()->Get(FamilyRoute("v2", family.resource, "?ref=20240615"));
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 200) << res->body;
-    ASSERT_EQ(Posts().size(), 3u);
-    json sent = json::parse(Posts()[1].body);
+    ASSERT_EQ(EzavodoPosts().size(), 3u);
+    json sent = json::parse(EzavodoPosts()[1].body);
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0]["numeroMatricula"], "t1_8");
     EXPECT_EQ(sent[1]["numeroMatricula"], "t2_8");
@@ -324,30 +285,19 @@ TEST_F(ThreeStepFamilies, ReferenceWindowUpToTheEndOf2024) {
 
 // Refusals and failures: the answer holds each run's failure envelope under its key, and nothing is posted.
 TEST_F(ThreeStepFamilies, FailuresAnswerTheRunsEnvelopesUnderTheirKeys) {
-    struct Case {
-        const char* name;
-        std::string query;
-        bool foreignUnit;
-        std::string data;
-    } cases[] = {
-        {"no ref", "", false, "Parâmetros inválidos"},
-        {"month 13", "?ref=20251315", false, "Parâmetros inválidos"},
-        {"id not an integer", "?ref=20250115&id=1x", false, "Parâmetros inválidos"},
-        {"another entity's unit", "?ref=20250115", true, "Unidade gestora não pertence à entidade do usuário."},
-        {"nothing in the window", "?ref=20230115", false, "Nenhum registro encontrado."},
-    };
+    const auto cases = RefusedRequests("1x", "?ref=20230115");
     for (const TFamilyCase& family : kFamilies) {
         for (auto& c : cases) {
             SCOPED_TRACE(std::string(family.name) + ": " + c.name);
             SetUp();
-            Insert(family.table, Fill(family, 1, "2025-01-10", "11").values);
+            InsertRow(family.table, Fill(family, 1, "2025-01-10", "11").values);
             if (c.foreignUnit) Sql("UPDATE PYX_ENTIDADE_SEFIP SET ES_CODIGO = 2");
-            auto res = ApiClient()->Get(Route("v3", family.resource, c.query));
+            auto res = ApiClient()->Get(FamilyRoute("v3", family.resource, c.query));
             ASSERT_TRUE(res);
             EXPECT_EQ(res->status, 400) << res->body;
             const json body = Body(res);
             EXPECT_EQ(body["status"], false);
-            EXPECT_EQ(body["error"], kFail);
+            EXPECT_EQ(body["error"], kApFail);
             // Without "id" every run of the family ran and failed alike.
             const bool withId = c.query.find("id=") != std::string::npos;
             for (const std::string& key : family.keys) {
@@ -358,7 +308,7 @@ TEST_F(ThreeStepFamilies, FailuresAnswerTheRunsEnvelopesUnderTheirKeys) {
                 EXPECT_EQ(body["data"][key]["status"], false) << key << " " << res->body;
                 EXPECT_EQ(body["data"][key]["data"], c.data) << key;
             }
-            EXPECT_TRUE(Posts().empty());
+            EXPECT_TRUE(EzavodoPosts().empty());
         }
     }
 }
@@ -383,14 +333,14 @@ protected:
                 if (column == "DATAINICIOVIGENCIAVINCULO") value = Quote(start);
             }
             row.v1["dataInicioVigenciaVinculo"] = start;
-            Insert(family_.table, row.values);
+            InsertRow(family_.table, row.values);
             items_[seed] = row.v1;
         }
     }
     // The items of each package the request sent, in order.
     static std::vector<json> Packages() {
         std::vector<json> out;
-        for (auto& c : Posts())
+        for (auto& c : EzavodoPosts())
             if (c.path.find("/enviarParcial") != std::string::npos) out.push_back(json::parse(c.body));
         return out;
     }
@@ -412,10 +362,10 @@ TEST_F(FunctionalData, ARunPerMovementTypeAndTheIdRule) {
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.query);
-        Fake().Clear();
-        Fake().Credentials(kCodigoAcesso, kSenha);
-        Fake().Unit("42", "tok-prod-42");
-        auto res = ApiClient()->Get(Route("v2", family_.resource, std::string("?ref=20250115") + c.query));
+        Ezv().Clear();
+        Ezv().Credentials(kApCodigoAcesso, kApSenha);
+        Ezv().Unit("42", "tok-prod-42");
+        auto res = ApiClient()->Get(FamilyRoute("v2", family_.resource, std::string("?ref=20250115") + c.query));
         ASSERT_TRUE(res);
         EXPECT_EQ(res->status, 200) << res->body;
         const json body = Body(res);
@@ -429,30 +379,30 @@ TEST_F(FunctionalData, ARunPerMovementTypeAndTheIdRule) {
             EXPECT_EQ(body["data"]["admissoes"]["data"], "Nenhum registro encontrado.");
             for (const char* key : {"iniciais", "finais", "outros"}) EXPECT_EQ(body["data"][key]["status"], true) << key;
             std::vector<int> counts;
-            for (auto& call : Fake().Calls())
+            for (auto& call : Ezv().Calls())
                 if (call.path.find("/finalizarEnvio") != std::string::npos)
                     counts.push_back(json::parse(call.body)["quantidadeRegistros"]);
             EXPECT_EQ(counts, (std::vector<int>{2, 1, 1}));
-            EXPECT_EQ(Fake().Calls(std::string(kPath) + "/iniciarEnvio").size(), 3u);
+            EXPECT_EQ(Ezv().Calls(std::string(kPath) + "/iniciarEnvio").size(), 3u);
         }
     }
 }
 
 // A run that eZavodo refuses leaves the runs after it to their own packages; the answer tells the failure.
 TEST_F(FunctionalData, ARefusedRunDoesNotStopTheNextOnes) {
-    Fake().Answer(std::string(kPath) + "/finalizarEnvio", 400, R"({"mensagem":"pacote recusado"})", true);
-    auto res = ApiClient()->Get(Route("v3", family_.resource, "?ref=20250115"));
+    Ezv().Answer(std::string(kPath) + "/finalizarEnvio", 400, R"({"mensagem":"pacote recusado"})", true);
+    auto res = ApiClient()->Get(FamilyRoute("v3", family_.resource, "?ref=20250115"));
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 400) << res->body;
     const json body = Body(res);
     EXPECT_EQ(body["status"], false);
-    EXPECT_EQ(body["error"], kFail);
+    EXPECT_EQ(body["error"], kApFail);
     EXPECT_EQ(body["data"]["iniciais"]["status"], false) << res->body;
     EXPECT_EQ(body["data"]["finais"]["status"], true) << res->body;
     EXPECT_EQ(body["data"]["outros"]["status"], true) << res->body;
     EXPECT_EQ(Packages().size(), 3u);
     // The refused package is cancelled; the two others are marked.
-    EXPECT_EQ(Fake().Calls("/servicosGerais/cancelarEnvioParcial").size(), 1u);
+    EXPECT_EQ(Ezv().Calls("/servicosGerais/cancelarEnvioParcial").size(), 1u);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA_CTR WHERE TBL_CONTRATO_CARGO_ID IN (1013, 1015)"), 2);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA_CTR WHERE TBL_CONTRATO_CARGO_ID IN (1011, 1012)"), 0);
 }

@@ -32,10 +32,6 @@ using TApLib = TAtosPessoalLib;
 
 namespace {
 
-const char* const kCodigoAcesso = kApCodigoAcesso;
-const char* const kSenha = kApSenha;
-const char* const kFail = kApFail;
-
 TFakeHttpPeer& Gateway() {
     static auto* peer = new TFakeHttpPeer();
     return *peer;
@@ -49,15 +45,11 @@ const auto* env = ::testing::AddGlobalTestEnvironment(new TServerEnvironment(
         // A kind other than GET or POST registers nothing.
         TApLib::RegisterHorse(TTipoRequisicao::trDelete, TesteAtoGET, "atospessoal", "semrota", "enviar", ":codigo_ug");
     },
-    std::string("EzavodoCodigoAcesso=") + kCodigoAcesso + "\r\nEzavodoSenha=" + kSenha +
-        "\r\nEzavodoUrlProducao=" + Ezv().BaseUrl() +
-        "\r\nAuditGatewayUrl=" + Gateway().BaseUrl() + "/api/v2/logs/audit" +
-        "\r\nShowLogs=1\r\nHubClientKey=0123456789abcdef0123456789abcdef\r\nHubRetryPause=0\r\n"));
+    EzavodoSettings() + "AuditGatewayUrl=" + Gateway().BaseUrl() + "/api/v2/logs/audit\r\n" + kApHubSettings));
 
 std::string Route(const std::string& version, const std::string& resource, const std::string& service = "enviar") {
     return "/api/" + version + "/nimbrel/ezavodo/pyx/atospessoal/" + resource + "/" + service + "/42";
 }
-
 
 void Rows(int count, int entity = 1) {
     Sql("DELETE FROM TESTE_ATO");
@@ -100,30 +92,12 @@ protected:
         Sql("RECREATE TABLE TESTE_ATO (ID INTEGER, ENTIDADE_ID INTEGER, NOME VARCHAR(100), VALOR INTEGER)");
     }
     void SetUp() override {
-        TServerSettings::Ambiente = 0;
-        TEzavodoConfigControllerClass::ClearCache();
-        Ezv().Clear();
-        Ezv().Credentials(kCodigoAcesso, kSenha);
-        Ezv().Unit("42", "tok-prod-42");
-        Sql("DELETE FROM EZAVODO_CONFIG WHERE COD_UG = 42");
-        Sql("INSERT INTO EZAVODO_CONFIG (COD_UG, NOME, TOKEN_HOMOLOGACAO, TOKEN_PRODUCAO, AMBIENTE) VALUES "
-            "(42, 'Unidade 42', 'tok-homo-42', 'tok-prod-42', 0)");
-        Sql("DELETE FROM EZAVODO_REMESSA");
-        Sql("DELETE FROM EZAVODO_REMESSA_CTR");
-        Sql("DELETE FROM EZAVODO_REMESSA_LOG");
+        ResetEzavodoRun();
         // The previous run's last hub messages are delivered before the record of deliveries is cleared.
         ASSERT_TRUE(horse::TWorkerPools::Pool("socketSendMessage").WaitIdleFor(std::chrono::seconds(30)));
         LogService().ClearRequests();
     }
     void TearDown() override { ASSERT_TRUE(TAtosPessoalController::WaitIdle(30000)); }
-
-    // The eZavodo calls but the logins.
-    static std::vector<TEzavodoCall> Sent() {
-        std::vector<TEzavodoCall> out;
-        for (auto& c : Ezv().Calls())
-            if (c.path != "/autenticacao/login") out.push_back(c);
-        return out;
-    }
 };
 
 // ---- routes and versions ----------------------------------------------------------------------------
@@ -419,7 +393,7 @@ TEST_F(AtosPessoal, OneStepFamilyPostsEveryRecordAndMarksEachUnderV2AndV3) {
         json body = Body(res);
         EXPECT_EQ(body["status"], true);
         EXPECT_EQ(body["data"]["status"], true) << res->body;
-        auto sent = Sent();
+        auto sent = EzavodoPosts();
         ASSERT_EQ(sent.size(), 3u) << version;
         const std::string path = version == "v3" ? "/v2/atosdepessoal/testeato/enviar" : "/atosdepessoal/testeato/enviar";
         for (size_t i = 0; i < sent.size(); ++i) {
@@ -462,11 +436,11 @@ TEST_F(AtosPessoal, OneStepFailureIsAnsweredAsAFailureAndStopsThere) {
     EXPECT_EQ(res->status, 400) << res->body;
     json body = Body(res);
     EXPECT_EQ(body["status"], false);
-    EXPECT_EQ(body["error"], kFail);
+    EXPECT_EQ(body["error"], kApFail);
     ASSERT_TRUE(body["data"].is_array()) << res->body;
     EXPECT_EQ(body["data"][0]["message"], "[TCE] Registro recusado");
     EXPECT_EQ(body["data"][1]["message"], "Cargo inexistente");
-    EXPECT_EQ(Sent().size(), 3u);  // records four and five are not sent
+    EXPECT_EQ(EzavodoPosts().size(), 3u);  // records four and five are not sent
     EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA_CTR"), 2);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA_LOG WHERE EVENTO = 'TESTE ATO'"), 1);
     EXPECT_FALSE(LogLinesWith("TTesteAtoDTO_Controller.eZavodoExecute.Send").empty());
@@ -507,7 +481,7 @@ TEST_F(AtosPessoal, AnAcceptanceWithoutItsLocalRecordFailsTheRunWithTheReceipt) 
     ASSERT_TRUE(body["data"].is_array()) << res->body;
     const std::string message = body["data"][0]["message"];
     EXPECT_NE(message.find("idRemessaOnline 905"), std::string::npos) << message;
-    EXPECT_EQ(Sent().size(), 1u);
+    EXPECT_EQ(EzavodoPosts().size(), 1u);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA_CTR"), 0) << "nothing marked as sent";
     EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA_LOG WHERE EVENTO = 'TESTE ATO'"), 1);
 
@@ -544,8 +518,8 @@ TEST_F(AtosPessoal, EmptyOrFailedListReachesNoEzavodo) {
         json body = Body(res);
         EXPECT_EQ(body["status"], false) << c.name;
         EXPECT_EQ(body["data"], c.data) << c.name;
-        EXPECT_EQ(body["error"], kFail) << c.name;
-        EXPECT_TRUE(Sent().empty()) << c.name;
+        EXPECT_EQ(body["error"], kApFail) << c.name;
+        EXPECT_TRUE(EzavodoPosts().empty()) << c.name;
         EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA_LOG"), 0) << c.name;
     }
 }
@@ -564,7 +538,7 @@ TEST_F(AtosPessoal, PackageGoesOutAsKeyEnvelopesAndFinishWithProgressOnTheHub) {
         ASSERT_EQ(res->status, 200) << res->body;
         EXPECT_EQ(Body(res)["data"], "Envio iniciado.");
         ASSERT_TRUE(TAtosPessoalController::WaitIdle(30000));
-        auto sent = Sent();
+        auto sent = EzavodoPosts();
         ASSERT_EQ(sent.size(), 5u) << version;
         EXPECT_EQ(sent[0].method, "GET");
         EXPECT_EQ(sent[0].path, "/atosdepessoal/testepacote/iniciarEnvio");
@@ -712,7 +686,7 @@ TEST_F(AtosPessoal, EverySendIsAuditedThoughItIsAGet) {
 
 TEST(AtosPessoalRoute, AnswersNeverCarryStatusTrueOverAFailedRun) {
     const json success = {{"status", true}, {"data", {{"modelArray", json::array()}}}};
-    const json failure = {{"status", false}, {"error", kFail}, {"data", "Nenhum registro encontrado."}};
+    const json failure = {{"status", false}, {"error", kApFail}, {"data", "Nenhum registro encontrado."}};
     struct Case {
         const char* name;
         TAtosPessoalOutcome outcome;
@@ -737,7 +711,7 @@ TEST(AtosPessoalRoute, AnswersNeverCarryStatusTrueOverAFailedRun) {
             EXPECT_EQ(body["data"], success) << c.name;
         } else {
             EXPECT_EQ(body["data"], c.data) << c.name;
-            EXPECT_EQ(body["error"], kFail) << c.name;
+            EXPECT_EQ(body["error"], kApFail) << c.name;
         }
     }
 }
