@@ -50,10 +50,21 @@ std::vector<int32_t> FamilyArgValues(const TAtosPessoalQuery& AQuery, const TAto
                 break;
             case TAtosPessoalArg::TKind::Text:
             case TAtosPessoalArg::TKind::Computed:
-            case TAtosPessoalArg::TKind::Movement: values.push_back(0); break;  // bound by kind below
+            case TAtosPessoalArg::TKind::Movement: values.push_back(0); break;  // not an integer: FamilyBound
         }
     }
     return values;
+}
+
+// The value bound for an argument: its integer from FamilyArgValues, or what a text, computed or movement
+// argument gives.
+TValue FamilyBound(const TAtosPessoalArg& AArg, const TAtosPessoalCall& ACall, int32_t AValue) {
+    switch (AArg.Kind) {
+        case TAtosPessoalArg::TKind::Text: return TValue::Text(AArg.TextValue ? AArg.TextValue : "");
+        case TAtosPessoalArg::TKind::Computed: return AArg.Compute(ACall);
+        case TAtosPessoalArg::TKind::Movement: return TValue::Text(ACall.Movimento);
+        default: return TValue::Int(AValue);
+    }
 }
 
 TDateTime FamilyEndOfMonth(TDateTime ADate) {
@@ -215,14 +226,8 @@ TChildItems TAtosPessoalFamilyDAO::Read(const TAtosPessoalQuery& AQuery, const T
         ds->addParameter("CODIGO_UG", TValue::Text(call.CodigoUG));
         ds->addParameter("INICIO", TValue::Date(call.Inicio));
         ds->addParameter("FIM", TValue::Date(call.Fim));
-        for (size_t i = 0; i < call.Args.size(); ++i) {
-            const TAtosPessoalArg& arg = AQuery.Args[i];
-            TValue value = TValue::Int(call.Args[i]);
-            if (arg.Kind == TAtosPessoalArg::TKind::Text) value = TValue::Text(arg.TextValue ? arg.TextValue : "");
-            if (arg.Kind == TAtosPessoalArg::TKind::Computed) value = arg.Compute(call);
-            if (arg.Kind == TAtosPessoalArg::TKind::Movement) value = TValue::Text(call.Movimento);
-            ds->addParameter("A" + std::to_string(i + 1), value);
-        }
+        for (size_t i = 0; i < call.Args.size(); ++i)
+            ds->addParameter("A" + std::to_string(i + 1), FamilyBound(AQuery.Args[i], call, call.Args[i]));
         ds->open();
         auto& d = ds->DataSet();
         const TModelMeta& meta = AQuery.Model();

@@ -7,11 +7,15 @@
 
 const TAtosPessoalQuery& TConcursoDTO_DAO::Query() {
     static const TAtosPessoalQuery query{
-        "SP_EZAVODO_DTO_CON", TConcursoDTO_Model::Meta, {}, {"CONCURSO_ID"}, "SEL.CONCURSO_ID",
-        {{"especialidades", TEspecialidadeDTO_DAO::Query},
-         {"documentos", TDocumentoAtosPessoalDTO_DAO::Concurso, TAtosPessoalChild::OnlyInV1},
-         {"reservaVagasEspeciais", TReservaVagasEspeciaisDTO_DAO::Query, TAtosPessoalChild::NotInV1}},
-        {{"CONCURSO_ID", "CONCURSO_ID"}}, nullptr,
-        [](TModelBase& ARow) { static_cast<TConcursoDTO_Model&>(ARow).Totalizar(); }, true};
+        .Procedure = "SP_EZAVODO_DTO_CON",
+        .Model = TConcursoDTO_Model::Meta,
+        .Columns = {"CONCURSO_ID"},
+        .OrderBy = "SEL.CONCURSO_ID",
+        .Children = {{"especialidades", TEspecialidadeDTO_DAO::Query},
+                     {"documentos", TDocumentoAtosPessoalDTO_DAO::Concurso, TAtosPessoalChild::OnlyInV1},
+                     {"reservaVagasEspeciais", TReservaVagasEspeciaisDTO_DAO::Query, TAtosPessoalChild::NotInV1}},
+        .Control = {{"CONCURSO_ID", "CONCURSO_ID"}},
+        .Totals = [](TModelBase& ARow) { static_cast<TConcursoDTO_Model&>(ARow).Totalizar(); },
+        .ControlChildrenWithOwn = true};
     return query;
 }

@@ -5,10 +5,13 @@
 
 const TAtosPessoalQuery& TConvocacaoConcursoDTO_DAO::Query() {
     static const TAtosPessoalQuery query{
-        "SP_EZAVODO_DTO_CNV_CON", TConvocacaoConcursoDTO_Model::Meta, {}, {"CONCURSO_ID"},
-        "SEL.CONCURSO_ID, SEL.DATACONVOCACAO",
-        {{"especialidades", TConvocacaoConcursoEspecialidadeDTO_DAO::Query, TAtosPessoalChild::NotInV1}},
-        {{"CONCURSO_ID", "CONCURSO_ID"}}, nullptr,
-        [](TModelBase& ARow) { static_cast<TConvocacaoConcursoDTO_Model&>(ARow).Totalizar(); }, true};
+        .Procedure = "SP_EZAVODO_DTO_CNV_CON",
+        .Model = TConvocacaoConcursoDTO_Model::Meta,
+        .Columns = {"CONCURSO_ID"},
+        .OrderBy = "SEL.CONCURSO_ID, SEL.DATACONVOCACAO",
+        .Children = {{"especialidades", TConvocacaoConcursoEspecialidadeDTO_DAO::Query, TAtosPessoalChild::NotInV1}},
+        .Control = {{"CONCURSO_ID", "CONCURSO_ID"}},
+        .Totals = [](TModelBase& ARow) { static_cast<TConvocacaoConcursoDTO_Model&>(ARow).Totalizar(); },
+        .ControlChildrenWithOwn = true};
     return query;
 }

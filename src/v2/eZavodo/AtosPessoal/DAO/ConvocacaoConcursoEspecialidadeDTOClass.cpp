@@ -5,10 +5,14 @@
 
 const TAtosPessoalQuery& TConvocacaoConcursoEspecialidadeDTO_DAO::Query() {
     static const TAtosPessoalQuery query{
-        "SP_EZAVODO_DTO_CNV_CON_ESP", TConvocacaoConcursoEspecialidadeDTO_Model::Meta,
-        {TAtosPessoalArg::Parent("CONCURSO_ID"), TAtosPessoalArg::Computed(TConvocacaoComplementarConcursoDTO_DAO::DataConvocacao)},
-        {"CONCURSO_ID", "CV_CODIGO"}, "SEL.CONCURSO_ID, SEL.CV_CODIGO",
-        {{"convocacoes", TConvocacaoComplementarConcursoDTO_DAO::Query, TAtosPessoalChild::NotInV1}},
-        {{"CV_CODIGO", "CONCURSO_VAGA_ID"}, {"CONCURSO_ID", "CONCURSO_ID"}}, nullptr, nullptr, true};
+        .Procedure = "SP_EZAVODO_DTO_CNV_CON_ESP",
+        .Model = TConvocacaoConcursoEspecialidadeDTO_Model::Meta,
+        .Args = {TAtosPessoalArg::Parent("CONCURSO_ID"),
+                 TAtosPessoalArg::Computed(TConvocacaoComplementarConcursoDTO_DAO::DataConvocacao)},
+        .Columns = {"CONCURSO_ID", "CV_CODIGO"},
+        .OrderBy = "SEL.CONCURSO_ID, SEL.CV_CODIGO",
+        .Children = {{"convocacoes", TConvocacaoComplementarConcursoDTO_DAO::Query, TAtosPessoalChild::NotInV1}},
+        .Control = {{"CV_CODIGO", "CONCURSO_VAGA_ID"}, {"CONCURSO_ID", "CONCURSO_ID"}},
+        .ControlChildrenWithOwn = true};
     return query;
 }

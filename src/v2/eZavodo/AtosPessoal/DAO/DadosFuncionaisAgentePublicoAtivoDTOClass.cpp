@@ -4,9 +4,12 @@
 
 const TAtosPessoalQuery& TDadosFuncionaisAgentePublicoAtivoDTO_DAO::Query() {
     static const TAtosPessoalQuery query{
-        "SP_EZAVODO_DTO_MOV_EX", TDadosFuncionaisAgentePublicoAtivoDTO_Model::Meta,
-        {TAtosPessoalArg::Movement(), TAtosPessoalArg::Id()}, {"TBL_CONTRATO_ID", "TBL_CONTRATO_CARGO_ID"},
-        "SEL.TBL_CONTRATO_ID, SEL.DATAINICIOVIGENCIAVINCULO, SEL.CODIGOTIPOMOVIMENTACAO", {},
-        {{"TBL_CONTRATO_ID", "TBL_CONTRATO_ID"}, {"TBL_CONTRATO_CARGO_ID", "TBL_CONTRATO_CARGO_ID"}}, nullptr, nullptr, false, 0, false, 2};
+        .Procedure = "SP_EZAVODO_DTO_MOV_EX",
+        .Model = TDadosFuncionaisAgentePublicoAtivoDTO_Model::Meta,
+        .Args = {TAtosPessoalArg::Movement(), TAtosPessoalArg::Id()},
+        .Columns = {"TBL_CONTRATO_ID", "TBL_CONTRATO_CARGO_ID"},
+        .OrderBy = "SEL.TBL_CONTRATO_ID, SEL.DATAINICIOVIGENCIAVINCULO, SEL.CODIGOTIPOMOVIMENTACAO",
+        .Control = {{"TBL_CONTRATO_ID", "TBL_CONTRATO_ID"}, {"TBL_CONTRATO_CARGO_ID", "TBL_CONTRATO_CARGO_ID"}},
+        .ControlRequired = 2};
     return query;
 }

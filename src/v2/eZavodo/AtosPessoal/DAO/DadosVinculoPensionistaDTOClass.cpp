@@ -4,8 +4,12 @@
 
 const TAtosPessoalQuery& TDadosVinculoPensionistaDTO_DAO::Query() {
     static const TAtosPessoalQuery query{
-        "SP_EZAVODO_DTO_VIN_PEN", TDadosVinculoPensionistaDTO_Model::Meta, {TAtosPessoalArg::Id()},
-        {"TBL_CONTRATO_ID", "TBL_CONTRATO_CARGO_ID"}, "SEL.TBL_CONTRATO_ID", {},
-        {{"TBL_CONTRATO_ID", "TBL_CONTRATO_ID"}, {"TBL_CONTRATO_CARGO_ID", "TBL_CONTRATO_CARGO_ID"}}, nullptr, nullptr, false, 0, false, 2};
+        .Procedure = "SP_EZAVODO_DTO_VIN_PEN",
+        .Model = TDadosVinculoPensionistaDTO_Model::Meta,
+        .Args = {TAtosPessoalArg::Id()},
+        .Columns = {"TBL_CONTRATO_ID", "TBL_CONTRATO_CARGO_ID"},
+        .OrderBy = "SEL.TBL_CONTRATO_ID",
+        .Control = {{"TBL_CONTRATO_ID", "TBL_CONTRATO_ID"}, {"TBL_CONTRATO_CARGO_ID", "TBL_CONTRATO_CARGO_ID"}},
+        .ControlRequired = 2};
     return query;
 }

@@ -50,21 +50,31 @@ void LoadConcurso(TModelBase& ARow) {
 
 const TAtosPessoalQuery& TDocumentoAtosPessoalDTO_DAO::Lei() {
     static const TAtosPessoalQuery query{
-        "SP_EZAVODO_DTO_DOC_LEI", ActDocumentMeta, {TAtosPessoalArg::Parent("LEI_CODIGO")},
-        {"LEI_CODIGO", "EXT_LEI_CODIGO", "EXT_LEI_DATAPUBLICACAO", "EXT_ARQ_REPOSITORIO", "EXT_ARQ_NOMEARQPDF",
-         "EXT_LEI_HASH_ARQUIVO"},
-        "SEL.EXT_ARQ_NOMEARQPDF", {}, {{"EXT_LEI_CODIGO", "PYX_LEI_ID"}}, FillLei,
-        nullptr, false, 0, false, 1, LoadLei, ReleaseFile};
+        .Procedure = "SP_EZAVODO_DTO_DOC_LEI",
+        .Model = ActDocumentMeta,
+        .Args = {TAtosPessoalArg::Parent("LEI_CODIGO")},
+        .Columns = {"LEI_CODIGO", "EXT_LEI_CODIGO", "EXT_LEI_DATAPUBLICACAO", "EXT_ARQ_REPOSITORIO",
+                    "EXT_ARQ_NOMEARQPDF", "EXT_LEI_HASH_ARQUIVO"},
+        .OrderBy = "SEL.EXT_ARQ_NOMEARQPDF",
+        .Control = {{"EXT_LEI_CODIGO", "PYX_LEI_ID"}},
+        .AfterFill = FillLei,
+        .LoadFile = LoadLei,
+        .ReleaseFile = ReleaseFile};
     return query;
 }
 
 const TAtosPessoalQuery& TDocumentoAtosPessoalDTO_DAO::Concurso() {
     static const TAtosPessoalQuery query{
-        "SP_EZAVODO_DTO_DOC_PUB", ActDocumentMeta, {TAtosPessoalArg::Parent("CONCURSO_ID")},
-        {"CONCURSO_ID", "LEI_CODIGO", "EXT_LEI_CODIGO", "EXT_LEI_DATAPUBLICACAO", "EXT_ARQ_REPOSITORIO",
-         "EXT_ARQ_NOMEARQPDF", "EXT_LEI_HASH_ARQUIVO"},
-        "SEL.EXT_ARQ_NOMEARQPDF", {}, {{"EXT_LEI_CODIGO", "CONCURSO_PUBL_ID"}}, FillConcurso,
-        nullptr, false, 0, false, 1, LoadConcurso, ReleaseFile};
+        .Procedure = "SP_EZAVODO_DTO_DOC_PUB",
+        .Model = ActDocumentMeta,
+        .Args = {TAtosPessoalArg::Parent("CONCURSO_ID")},
+        .Columns = {"CONCURSO_ID", "LEI_CODIGO", "EXT_LEI_CODIGO", "EXT_LEI_DATAPUBLICACAO", "EXT_ARQ_REPOSITORIO",
+                    "EXT_ARQ_NOMEARQPDF", "EXT_LEI_HASH_ARQUIVO"},
+        .OrderBy = "SEL.EXT_ARQ_NOMEARQPDF",
+        .Control = {{"EXT_LEI_CODIGO", "CONCURSO_PUBL_ID"}},
+        .AfterFill = FillConcurso,
+        .LoadFile = LoadConcurso,
+        .ReleaseFile = ReleaseFile};
     return query;
 }
 

@@ -20,10 +20,14 @@ void LoadConcessao(TModelBase& ARow) { TDocumentoAtosPessoalDTO_DAO::LoadFile(AR
 
 const TAtosPessoalQuery& TDocumentoConcessaoDTO_DAO::Query() {
     static const TAtosPessoalQuery query{
-        "SP_EZAVODO_DTO_DOC_CNC", TDocumentoConcessaoDTO_Model::Meta, {TAtosPessoalArg::Parent("EZAVODO_APOSENTADORIA_ID"), TAtosPessoalArg::Parent("EZAVODO_PENSAO_ID")},
-        {"EZAVODO_DOC_CONCESSAO_ID", "LEI_CODIGO", "EXT_LEI_CODIGO", "EXT_LEI_DATAPUBLICACAO", "EXT_ARQ_REPOSITORIO",
-         "EXT_ARQ_NOMEARQPDF", "EXT_LEI_HASH_ARQUIVO"},
-        "SEL.EXT_ARQ_NOMEARQPDF", {}, {}, FillConcessao,
-        nullptr, false, 0, false, 1, LoadConcessao, TDocumentoAtosPessoalDTO_DAO::ReleaseFile};
+        .Procedure = "SP_EZAVODO_DTO_DOC_CNC",
+        .Model = TDocumentoConcessaoDTO_Model::Meta,
+        .Args = {TAtosPessoalArg::Parent("EZAVODO_APOSENTADORIA_ID"), TAtosPessoalArg::Parent("EZAVODO_PENSAO_ID")},
+        .Columns = {"EZAVODO_DOC_CONCESSAO_ID", "LEI_CODIGO", "EXT_LEI_CODIGO", "EXT_LEI_DATAPUBLICACAO",
+                    "EXT_ARQ_REPOSITORIO", "EXT_ARQ_NOMEARQPDF", "EXT_LEI_HASH_ARQUIVO"},
+        .OrderBy = "SEL.EXT_ARQ_NOMEARQPDF",
+        .AfterFill = FillConcessao,
+        .LoadFile = LoadConcessao,
+        .ReleaseFile = TDocumentoAtosPessoalDTO_DAO::ReleaseFile};
     return query;
 }

@@ -4,10 +4,13 @@
 #include "src/v2/eZavodo/AtosPessoal/Model/EditalConcursoDTOClass.h"
 
 const TAtosPessoalQuery& TEditalConcursoDTO_DAO::Query() {
-    static const TAtosPessoalQuery query{
-        "SP_EZAVODO_DTO_EDT_CON", TEditalConcursoDTO_Model::Meta, {TAtosPessoalArg::Id()},
-        {"CONCURSO_ID", "QTDEREGISTROSDOCUMENTOS"}, "SEL.NUMEROEDITAL",
-        {{"documentos", TDocumentoAtosPessoalDTO_DAO::Concurso}}, {{"CONCURSO_ID", "CONCURSO_ID"}}, nullptr, nullptr,
-        true};
+    static const TAtosPessoalQuery query{.Procedure = "SP_EZAVODO_DTO_EDT_CON",
+                                         .Model = TEditalConcursoDTO_Model::Meta,
+                                         .Args = {TAtosPessoalArg::Id()},
+                                         .Columns = {"CONCURSO_ID", "QTDEREGISTROSDOCUMENTOS"},
+                                         .OrderBy = "SEL.NUMEROEDITAL",
+                                         .Children = {{"documentos", TDocumentoAtosPessoalDTO_DAO::Concurso}},
+                                         .Control = {{"CONCURSO_ID", "CONCURSO_ID"}},
+                                         .ControlChildrenWithOwn = true};
     return query;
 }

@@ -5,11 +5,15 @@
 
 const TAtosPessoalQuery& TEspecialidadeDTO_DAO::Query() {
     static const TAtosPessoalQuery query{
-        "SP_EZAVODO_DTO_ESP", TEspecialidadeDTO_Model::Meta, {TAtosPessoalArg::Parent("CONCURSO_ID")},
-        {"CONCURSO_ID", "CV_CODIGO", "QTDEAPROVADOSDEFICIENTE", "QTDEAPROVADOSAFRODESCENDENTE", "QTDEAPROVADOSINDIO",
-         "QTDEGERALAPROVADOS"},
-        "SEL.CONCURSO_ID, SEL.CODIGOCARGO", {{"resultadosConcurso", TResultadoConcursoDTO_DAO::Query}},
-        {{"CV_CODIGO", "CONCURSO_VAGA_ID"}}, nullptr,
-        [](TModelBase& ARow) { static_cast<TEspecialidadeDTO_Model&>(ARow).Totalizar(); }, true};
+        .Procedure = "SP_EZAVODO_DTO_ESP",
+        .Model = TEspecialidadeDTO_Model::Meta,
+        .Args = {TAtosPessoalArg::Parent("CONCURSO_ID")},
+        .Columns = {"CONCURSO_ID", "CV_CODIGO", "QTDEAPROVADOSDEFICIENTE", "QTDEAPROVADOSAFRODESCENDENTE",
+                    "QTDEAPROVADOSINDIO", "QTDEGERALAPROVADOS"},
+        .OrderBy = "SEL.CONCURSO_ID, SEL.CODIGOCARGO",
+        .Children = {{"resultadosConcurso", TResultadoConcursoDTO_DAO::Query}},
+        .Control = {{"CV_CODIGO", "CONCURSO_VAGA_ID"}},
+        .Totals = [](TModelBase& ARow) { static_cast<TEspecialidadeDTO_Model&>(ARow).Totalizar(); },
+        .ControlChildrenWithOwn = true};
     return query;
 }

@@ -4,10 +4,13 @@
 
 const TAtosPessoalQuery& TFolhaPagamentoServidorDTO_DAO::Query() {
     static const TAtosPessoalQuery query{
-        "SP_EZAVODO_DTO_FPG_SER", TFolhaPagamentoServidorDTO_Model::Meta,
-        {TAtosPessoalArg::Parent("FOLHA_TIPO"), TAtosPessoalArg::Parent("FOLHA_NUMERO")},
-        {"TBL_CONTRATO_ID", "TBL_FLPAGTO_ID"}, "SEL.TBL_CONTRATO_ID",
-        {{"lancamentos", TLancamentoServidorDTO_DAO::Query}}, {{"TBL_FLPAGTO_ID", "TBL_FLPAGTO_ID"}}, nullptr, nullptr, false, 0, false, 1};
+        .Procedure = "SP_EZAVODO_DTO_FPG_SER",
+        .Model = TFolhaPagamentoServidorDTO_Model::Meta,
+        .Args = {TAtosPessoalArg::Parent("FOLHA_TIPO"), TAtosPessoalArg::Parent("FOLHA_NUMERO")},
+        .Columns = {"TBL_CONTRATO_ID", "TBL_FLPAGTO_ID"},
+        .OrderBy = "SEL.TBL_CONTRATO_ID",
+        .Children = {{"lancamentos", TLancamentoServidorDTO_DAO::Query}},
+        .Control = {{"TBL_FLPAGTO_ID", "TBL_FLPAGTO_ID"}}};
     return query;
 }
 

@@ -14,13 +14,16 @@ TFolhaPagamentoServidorEnviarDTO_DAO::TFolhaPagamentoServidorEnviarDTO_DAO(const
 const TAtosPessoalQuery& TFolhaPagamentoServidorEnviarDTO_DAO::Query() {
     // The sequence number and the payroll type are the run's (set per call, as constants of a copy).
     static const TAtosPessoalQuery query{
-        "SP_EZAVODO_DTO_FPG_SER_ENV", TFolhaPagamentoServidorEnviarDTO_Model::Meta,
-        {TAtosPessoalArg::Constant(0), TAtosPessoalArg::Constant(0)},
-        {"FOLHA_SEQUENCIA", "FOLHA_TIPO", "FOLHA_NUMERO", "QTDEREGISTROSDESCONTOS", "QTDEREGISTROSPROVENTOS",
-         "QTDEREGISTROSENVIADOS", "TOTALDESCONTOS", "TOTALPROVENTOS"},
-        "SEL.REFERENCIA, SEL.FOLHA_SEQUENCIA", {},
-        {{"FOLHA_SEQUENCIA", "FOLHA_SEQUENCIA"}, {"FOLHA_TIPO", "FOLHA_TIPO"}, {"FOLHA_NUMERO", "FOLHA_NUMERO"}},
-        nullptr, nullptr, false, 0, false, 3};
+        .Procedure = "SP_EZAVODO_DTO_FPG_SER_ENV",
+        .Model = TFolhaPagamentoServidorEnviarDTO_Model::Meta,
+        .Args = {TAtosPessoalArg::Constant(0), TAtosPessoalArg::Constant(0)},
+        .Columns = {"FOLHA_SEQUENCIA", "FOLHA_TIPO", "FOLHA_NUMERO", "QTDEREGISTROSDESCONTOS",
+                    "QTDEREGISTROSPROVENTOS", "QTDEREGISTROSENVIADOS", "TOTALDESCONTOS", "TOTALPROVENTOS"},
+        .OrderBy = "SEL.REFERENCIA, SEL.FOLHA_SEQUENCIA",
+        .Control = {{"FOLHA_SEQUENCIA", "FOLHA_SEQUENCIA"},
+                    {"FOLHA_TIPO", "FOLHA_TIPO"},
+                    {"FOLHA_NUMERO", "FOLHA_NUMERO"}},
+        .ControlRequired = 3};
     return query;
 }
 

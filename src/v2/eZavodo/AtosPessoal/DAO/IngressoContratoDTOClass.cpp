@@ -3,8 +3,12 @@
 
 const TAtosPessoalQuery& TIngressoContratoDTO_DAO::Query() {
     static const TAtosPessoalQuery query{
-        "SP_EZAVODO_DTO_ING_CON", TIngressoContratoDTO_Model::Meta, {TAtosPessoalArg::Id()},
-        {"TBL_CONTRATO_ID", "TBL_CONTRATO_CARGO_ID"}, "SEL.TBL_CONTRATO_ID", {},
-        {{"TBL_CONTRATO_ID", "TBL_CONTRATO_ID"}, {"TBL_CONTRATO_CARGO_ID", "TBL_CONTRATO_CARGO_ID"}}, nullptr, nullptr, false, 0, false, 2};
+        .Procedure = "SP_EZAVODO_DTO_ING_CON",
+        .Model = TIngressoContratoDTO_Model::Meta,
+        .Args = {TAtosPessoalArg::Id()},
+        .Columns = {"TBL_CONTRATO_ID", "TBL_CONTRATO_CARGO_ID"},
+        .OrderBy = "SEL.TBL_CONTRATO_ID",
+        .Control = {{"TBL_CONTRATO_ID", "TBL_CONTRATO_ID"}, {"TBL_CONTRATO_CARGO_ID", "TBL_CONTRATO_CARGO_ID"}},
+        .ControlRequired = 2};
     return query;
 }

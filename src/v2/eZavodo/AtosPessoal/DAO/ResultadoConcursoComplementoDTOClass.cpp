@@ -5,9 +5,14 @@
 
 const TAtosPessoalQuery& TResultadoConcursoComplementoDTO_DAO::Query() {
     static const TAtosPessoalQuery query{
-        "SP_EZAVODO_DTO_RES_CON_COM", TResultadoConcursoComplementoDTO_Model::Meta, {TAtosPessoalArg::Id()},
-        {"CONCURSO_ID"}, "SEL.CONCURSO_ID", {{"especialidades", TResultadoConcursoEspecialidadeDTO_DAO::Query}},
-        {{"CONCURSO_ID", "CONCURSO_ID"}}, nullptr,
-        [](TModelBase& ARow) { static_cast<TResultadoConcursoComplementoDTO_Model&>(ARow).Totalizar(); }, true};
+        .Procedure = "SP_EZAVODO_DTO_RES_CON_COM",
+        .Model = TResultadoConcursoComplementoDTO_Model::Meta,
+        .Args = {TAtosPessoalArg::Id()},
+        .Columns = {"CONCURSO_ID"},
+        .OrderBy = "SEL.CONCURSO_ID",
+        .Children = {{"especialidades", TResultadoConcursoEspecialidadeDTO_DAO::Query}},
+        .Control = {{"CONCURSO_ID", "CONCURSO_ID"}},
+        .Totals = [](TModelBase& ARow) { static_cast<TResultadoConcursoComplementoDTO_Model&>(ARow).Totalizar(); },
+        .ControlChildrenWithOwn = true};
     return query;
 }

@@ -5,10 +5,14 @@
 
 const TAtosPessoalQuery& TResultadoConcursoEspecialidadeDTO_DAO::Query() {
     static const TAtosPessoalQuery query{
-        "SP_EZAVODO_DTO_RES_CON_ESP", TResultadoConcursoEspecialidadeDTO_Model::Meta,
-        {TAtosPessoalArg::Parent("CONCURSO_ID")}, {"CONCURSO_ID", "CV_CODIGO"}, "SEL.CONCURSO_ID, SEL.CV_CODIGO",
-        {{"resultados", TResultadoConcursoDadosComplementoDTO_DAO::Query}},
-        {{"CV_CODIGO", "CONCURSO_VAGA_ID"}, {"CONCURSO_ID", "CONCURSO_ID"}}, nullptr,
-        [](TModelBase& ARow) { static_cast<TResultadoConcursoEspecialidadeDTO_Model&>(ARow).Totalizar(); }, true};
+        .Procedure = "SP_EZAVODO_DTO_RES_CON_ESP",
+        .Model = TResultadoConcursoEspecialidadeDTO_Model::Meta,
+        .Args = {TAtosPessoalArg::Parent("CONCURSO_ID")},
+        .Columns = {"CONCURSO_ID", "CV_CODIGO"},
+        .OrderBy = "SEL.CONCURSO_ID, SEL.CV_CODIGO",
+        .Children = {{"resultados", TResultadoConcursoDadosComplementoDTO_DAO::Query}},
+        .Control = {{"CV_CODIGO", "CONCURSO_VAGA_ID"}, {"CONCURSO_ID", "CONCURSO_ID"}},
+        .Totals = [](TModelBase& ARow) { static_cast<TResultadoConcursoEspecialidadeDTO_Model&>(ARow).Totalizar(); },
+        .ControlChildrenWithOwn = true};
     return query;
 }

@@ -4,8 +4,12 @@
 
 const TAtosPessoalQuery& TServidorDTO_DAO::Query() {
     static const TAtosPessoalQuery query{
-        "SP_EZAVODO_DTO_SER", TServidorDTO_Model::Meta, {TAtosPessoalArg::Id()}, {"TBL_FUNCIONARIO_ID", "TBL_CONTRATO_ID"},
-        "SEL.TBL_CONTRATO_ID", {}, {{"TBL_FUNCIONARIO_ID", "TBL_FUNCIONARIO_ID"}, {"TBL_CONTRATO_ID", "TBL_CONTRATO_ID"}},
-        nullptr, nullptr, false, 0, false, 2};
+        .Procedure = "SP_EZAVODO_DTO_SER",
+        .Model = TServidorDTO_Model::Meta,
+        .Args = {TAtosPessoalArg::Id()},
+        .Columns = {"TBL_FUNCIONARIO_ID", "TBL_CONTRATO_ID"},
+        .OrderBy = "SEL.TBL_CONTRATO_ID",
+        .Control = {{"TBL_FUNCIONARIO_ID", "TBL_FUNCIONARIO_ID"}, {"TBL_CONTRATO_ID", "TBL_CONTRATO_ID"}},
+        .ControlRequired = 2};
     return query;
 }
