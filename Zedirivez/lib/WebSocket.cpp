@@ -188,19 +188,22 @@ void TXvSocket::Pause() {
 void TXvSocket::SendMessage(const TSendParams& Aparams) {
     if (!HasKey()) return;
     const std::string document = MessageJson(Aparams);
+    // A closed client (the server stops) still posts each message once, without pause or retry: the last
+    // progress of a run that the stop ends reaches the hub.
+    auto closed = [this] {
+        std::lock_guard lock(FCloseMutex);
+        return FClosed;
+    };
     for (;;) {
-        {
-            std::lock_guard lock(FCloseMutex);
-            if (FClosed) return;
-        }
         try {
             PostOnce(document);
             return;
         } catch (const std::exception& e) {
             Log("TXvSocket.SendMessage[error(" + std::to_string(FcountSend.load()) + ")]=>" + e.what());
         }
+        if (closed()) return;
         Pause();
-        if (++FcountSend >= kMaxFailures) return;
+        if (closed() || ++FcountSend >= kMaxFailures) return;
     }
 }
 

@@ -5,7 +5,8 @@
 // The hub expects its client key (TServerSettings::HubClientKey) in every message; while that setting is
 // empty the client neither registers nor posts, and says so once in the log. Every post has a 2 s timeout;
 // a failed one is retried after a pause until ten failures in a row have been counted. Close() ends the
-// pauses and the retries at once (server stop). The key never appears in a log line.
+// pauses and the retries at once (server stop); a message sent after it is still posted once. The key
+// never appears in a log line.
 #pragma once
 
 #include <atomic>

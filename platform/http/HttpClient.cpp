@@ -3,6 +3,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -42,17 +43,50 @@ size_t WriteHeader(char* ptr, size_t size, size_t nmemb, void* userdata) {
 }
 
 using TClock = std::chrono::steady_clock;
-std::atomic<TClock::rep> gCancelAt{TClock::time_point::max().time_since_epoch().count()};
+constexpr TClock::rep kNever = TClock::time_point::max().time_since_epoch().count();
+std::atomic<TClock::rep> gCancelAt{kNever};
+std::atomic<TClock::rep> gStopBegan{kNever};
+thread_local THttpStopCut::TKind gStopCut = THttpStopCut::Deadline;
+
+TClock::rep Now() { return TClock::now().time_since_epoch().count(); }
+
+// When the stop ends a request of this kind that started at `start`; kNever while no stop runs.
+TClock::rep CutTime(THttpStopCut::TKind kind, TClock::rep start) {
+    const TClock::rep at = gCancelAt.load(), began = gStopBegan.load();
+    if (at == kNever || began == kNever) return at;
+    if (kind == THttpStopCut::Now) return began;
+    if (kind == THttpStopCut::Halfway) {
+        const TClock::rep from = std::max(start, began);
+        return from >= at ? at : from + (at - from) / 2;
+    }
+    return at;
+}
+
+struct TCutState {
+    THttpStopCut::TKind kind;
+    TClock::rep start;
+};
 
 // Called by curl while a request runs (at least once a second): a non-zero answer ends it.
-int CheckCancel(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return TClock::now().time_since_epoch().count() >= gCancelAt.load() ? 1 : 0;
+int CheckCancel(void* state, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    const auto* cut = static_cast<const TCutState*>(state);
+    return Now() >= CutTime(cut->kind, cut->start) ? 1 : 0;
 }
 
 }  // namespace
 
-void THttpClient::CancelAt(std::chrono::steady_clock::time_point at) { gCancelAt = at.time_since_epoch().count(); }
-void THttpClient::ClearCancel() { gCancelAt = TClock::time_point::max().time_since_epoch().count(); }
+void THttpClient::CancelAt(std::chrono::steady_clock::time_point at) {
+    gStopBegan = Now();
+    gCancelAt = at.time_since_epoch().count();
+}
+void THttpClient::ClearCancel() {
+    gCancelAt = kNever;
+    gStopBegan = kNever;
+}
+bool THttpClient::Stopping() { return gCancelAt.load() != kNever; }
+
+THttpStopCut::THttpStopCut(TKind kind) : previous_(gStopCut) { gStopCut = kind; }
+THttpStopCut::~THttpStopCut() { gStopCut = previous_; }
 
 std::string THttpResponse::Header(const std::string& name) const {
     for (auto& [k, v] : headers)
@@ -90,6 +124,15 @@ THttpResponse THttpClient::Send(const THttpRequest& request) {
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headerList);
     if (acceptsEncoding) curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
     long timeout = request.timeoutMs > 0 ? request.timeoutMs : 30000;
+    // A request that begins while the stop runs gets no more than its cut leaves.
+    TCutState cut{gStopCut, Now()};
+    bool stopTimeout = false;  // the timeout is what the stop leaves
+    if (const TClock::rep at = CutTime(cut.kind, cut.start); at != kNever) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(TClock::duration(at - cut.start)).count();
+        if (left <= 0) throw EHttpTransport("O servidor está parando; a chamada foi cancelada (" + request.url + ")");
+        stopTimeout = left < timeout;
+        timeout = std::min(timeout, static_cast<long>(left));
+    }
     curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, timeout);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, request.connectTimeoutMs > 0 ? request.connectTimeoutMs : timeout);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
@@ -101,10 +144,11 @@ THttpResponse THttpClient::Send(const THttpRequest& request) {
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &response.headers);
 
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, CheckCancel);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &cut);
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
 
     CURLcode rc = curl_easy_perform(c);
-    if (rc == CURLE_ABORTED_BY_CALLBACK)
+    if (rc == CURLE_ABORTED_BY_CALLBACK || (rc == CURLE_OPERATION_TIMEDOUT && stopTimeout))
         throw EHttpTransport("O servidor está parando; a chamada foi cancelada (" + request.url + ")");
     if (rc != CURLE_OK) throw EHttpTransport(std::string(curl_easy_strerror(rc)) + " (" + request.url + ")");
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response.status);

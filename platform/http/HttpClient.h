@@ -5,6 +5,7 @@
 // timeout: the one given, or 30 s when none is. Gzip and deflate answers are decoded when the request
 // asks for them. Safe to call from many threads at once. CancelAt ends, from that time on (within a second),
 // every request that still runs or starts, with EHttpTransport (the process's stop); ClearCancel lifts it.
+// A THttpStopCut on a thread changes, for that thread's requests, when the stop ends them.
 #pragma once
 
 #include <chrono>
@@ -44,6 +45,25 @@ public:
     static THttpResponse Send(const THttpRequest& request);
     static void CancelAt(std::chrono::steady_clock::time_point at);
     static void ClearCancel();
+    // True from CancelAt (the stop has begun) until ClearCancel.
+    static bool Stopping();
+};
+
+// How the requests of this thread meet the process's stop while the object lives (the innermost one holds).
+// Without one a request may run until the stop's time. `Now`: it ends as soon as the stop begins (work whose
+// answer the stop makes worthless). `Halfway`: it ends at the latest halfway between the stop's beginning,
+// or its own start when later, and the stop's time, so that what must follow it (recording how the work
+// ended) still has time.
+class THttpStopCut {
+public:
+    enum TKind { Deadline, Now, Halfway };
+    explicit THttpStopCut(TKind kind);
+    ~THttpStopCut();
+    THttpStopCut(const THttpStopCut&) = delete;
+    THttpStopCut& operator=(const THttpStopCut&) = delete;
+
+private:
+    TKind previous_;
 };
 
 }  // namespace platform

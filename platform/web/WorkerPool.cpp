@@ -186,12 +186,18 @@ void TWorkerPools::CloseAllAt(std::chrono::steady_clock::time_point at, const st
 }
 
 bool TWorkerPools::DrainAll(std::chrono::steady_clock::time_point until, const std::vector<std::string>& except) {
-    bool idle = true;
-    for (auto* p : PoolsBut(except)) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-        idle = p->WaitIdleFor(std::max(left, std::chrono::milliseconds(0))) && idle;
+    // A job of one pool may give work to another that was already found idle (a background run's last
+    // progress to the hub's pool): the pools are passed again until one pass finds them all idle.
+    for (;;) {
+        bool waited = false;
+        for (auto* p : PoolsBut(except)) {
+            if (p->WaitIdleFor(std::chrono::milliseconds(0))) continue;
+            waited = true;
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            if (!p->WaitIdleFor(std::max(left, std::chrono::milliseconds(0)))) return false;
+        }
+        if (!waited) return true;
     }
-    return idle;
 }
 
 }  // namespace horse

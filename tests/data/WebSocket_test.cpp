@@ -313,6 +313,20 @@ TEST_F(HubClient, CloseEndsTheRetryPause) {
     EXPECT_EQ(Posts("/"), 1u);
 }
 
+// A stopping server closes the client first: what its runs report afterwards still goes out, once each.
+TEST_F(HubClient, AClosedClientPostsEachMessageOnceWithoutRetry) {
+    TServerSettings::HubRetryPauseMs = 600000;
+    auto socket = Client();
+    socket->Close();
+    TSendParams p;
+    p.New();
+    socket->SendMessage(p);
+    EXPECT_EQ(Posts("/"), 1u);
+    hub.Answer("/", 500, "falhou");
+    socket->SendMessage(p);  // a failure is not retried, nor waited on
+    EXPECT_EQ(Posts("/"), 2u);
+}
+
 TEST_F(HubClient, ReceivedMessagesReachEveryHandler) {
     auto socket = Client();
     std::vector<std::string> calls;

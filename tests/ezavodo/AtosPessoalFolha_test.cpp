@@ -1,8 +1,10 @@
 // The background families of the personnel acts on the running server, against the fake eZavodo and the
 // fake hub: contract and statutory admissions (one post per admission, plain progress) and the monthly
 // payroll (eleven payroll types, envelopes of a procedure of their own, the sequence from the control rows,
-// titled and grouped progress). Their procedures read the sample tables of db/.
+// titled and grouped progress; the server's stop during a send). Their procedures read the sample tables of db/.
 #include "Zedirivez/Horse/ezavodo/ezavodo_configControllerClass.h"
+#include "Zedirivez/Horse/horseclass.h"
+#include "Zedirivez/interfaces/product.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
 #include "Zedirivez/lib/ServerConfig.h"
 #include "platform/web/Horse.h"
@@ -21,6 +23,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <map>
 
 using namespace testing_support;
@@ -33,7 +37,7 @@ const auto* env = ::testing::AddGlobalTestEnvironment(new TServerEnvironment(
         TAtosPessoalFamilies::RegisterHorse();
         TAtosPessoalLib::RegisterFamilies();
     },
-    EzavodoSettings() + kApHubSettings));
+    EzavodoSettings() + kApHubSettings + "StopTimeout=3\r\n"));
 
 // The control rows, one text per row: "sigla|ref|entity|the ids that are set", in id order.
 std::vector<std::string> ControlRows(const std::string& AWhere = "") {
@@ -590,6 +594,115 @@ TEST_F(AtosPessoalFundo, PayrollRunHoldsOneEnvelopesRecordsAtATime) {
     EXPECT_EQ(finish->ToJson().dump(),
               R"({"chavePacote":"","quantidadeRegistrosDescontos":1,"quantidadeRegistrosEnviados":2,)"
               R"("quantidadeRegistrosProventos":1,"somatorioDescontos":"0.25","somatorioProventos":"10.25"})");
+}
+
+// ---- the server's stop during a send ----------------------------------------------------------------
+
+// The product in use, with a hook of the test's at its OnDestroy: the stop has begun then.
+class TStopHookProduct final : public IServerProduct {
+public:
+    TStopHookProduct(IServerProduct& AInner, std::function<void()> AOnStop)
+        : FInner(AInner), FOnStop(std::move(AOnStop)) {}
+    void setConfigSystem() override { FInner.setConfigSystem(); }
+    void Registry() override { FInner.Registry(); }
+    void AfterStart() override { FInner.AfterStart(); }
+    void OnDestroy() override {
+        FOnStop();
+        FInner.OnDestroy();
+    }
+    void CheckParams() override { FInner.CheckParams(); }
+    void SetRequestData(horse::THorseRequest& Req) override { FInner.SetRequestData(Req); }
+    bool ValidateUser(const std::string& AUser, const std::string& APassword, IConnection& AConnection) override {
+        return FInner.ValidateUser(AUser, APassword, AConnection);
+    }
+    IDataSetPtr ValidateDataUser(const std::string& AUser, std::string& AKey, IConnection& AConnection) override {
+        return FInner.ValidateDataUser(AUser, AKey, AConnection);
+    }
+    std::string AuthWithId(const std::string& AId, IConnection& AConnection) override {
+        return FInner.AuthWithId(AId, AConnection);
+    }
+    bool oncreateUser(const TUserParams& AUser) override { return FInner.oncreateUser(AUser); }
+    void DoIsUserOrvane(std::string& AUser, std::string& APassword) override { FInner.DoIsUserOrvane(AUser, APassword); }
+    bool IsAdministrator(int32_t AId, const std::string& AUser, IConnection& AConnection) override {
+        return FInner.IsAdministrator(AId, AUser, AConnection);
+    }
+
+private:
+    IServerProduct& FInner;
+    std::function<void()> FOnStop;
+};
+
+// A payroll of three envelopes whose first part eZavodo holds; the server is stopped as on SIGTERM. eZavodo
+// either answers once the stop has begun, or answers nothing more at all (the part in flight is then cut by
+// the stop and the cancellation gets a bounded wait). Either way the stop ends within StopTimeout, the
+// package is finished or cancelled (and then nothing more is posted), the control rows are those of what
+// eZavodo acknowledged, and the hub gets the run's end.
+TEST_F(AtosPessoalFundo, StopDuringAPayrollSendEndsInTimeWithThePackageFinishedOrCancelled) {
+    ASSERT_EQ(TServerSettings::StopTimeoutSeconds, 3);
+    const auto limit = std::chrono::milliseconds(3000 + 1500);
+    const std::string part = "/atosdepessoal/folhapagamento/enviarParcial";
+    const std::string cancel = "/servicosGerais/cancelarEnvioParcial";
+    const std::string finish = "/atosdepessoal/folhapagamento/finalizarEnvio";
+    for (const bool answers : {true, false}) {
+        const char* name = answers ? "eZavodo answers" : "eZavodo silent";
+        SetUp();
+        for (int n = 1; n <= 3; ++n) {
+            Envelope(n, "'2025-01-31'", 1, n);
+            Record(1, n, n, 9000 + n, {{"NUMEROMATRICULA", "'00010" + std::to_string(n) + "'"}});
+        }
+        Ezv().Hold(part);
+        auto res = ApiClient()->Get(FamilyRoute("v2", "folhapagamento", "?ref=20250131"));
+        ASSERT_TRUE(res);
+        ASSERT_EQ(res->status, 200) << res->body;
+        ASSERT_TRUE(Ezv().WaitHeld()) << name << ": the first part never reached eZavodo";
+        if (!answers) Ezv().Hold("*");
+
+        IServerProduct& product = TServerProduct::Get();
+        TStopHookProduct hooked(product, [answers] {
+            if (answers) Ezv().Release();
+        });
+        TServerProduct::Use(hooked);
+        const auto stopAt = std::chrono::steady_clock::now();
+        Tserver::Stop();
+        const auto took = std::chrono::steady_clock::now() - stopAt;
+        TServerProduct::Use(product);
+        Ezv().Release();
+        Tserver::StartSever(0);
+
+        EXPECT_LT(took, limit) << name << ": the stop took "
+                               << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+        // What reached eZavodo, in the order it arrived.
+        auto calls = EzavodoPosts();
+        std::sort(calls.begin(), calls.end(), [](auto& a, auto& b) { return a.arrival < b.arrival; });
+        std::string key;
+        for (auto& c : calls)
+            if (c.path == part && key.empty()) key = c.Query("chavePacote");
+        ASSERT_FALSE(key.empty()) << name;
+        int cancelledAt = 0;
+        bool finished = false;
+        for (auto& c : calls) {
+            if (c.path == cancel && c.Query("chavePacote") == key && cancelledAt == 0) cancelledAt = c.arrival;
+            if (c.path.rfind(finish, 0) == 0 && c.body.find(key) != std::string::npos) finished = true;
+        }
+        EXPECT_NE(finished, cancelledAt > 0) << name << ": the package must be either finished or cancelled";
+        for (auto& c : calls)
+            if (cancelledAt > 0 && c.path == part) EXPECT_LT(c.arrival, cancelledAt) << name << ": a part after the cancellation";
+        // The envelopes and their records are marked only for a finish that eZavodo acknowledged.
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA_CTR WHERE EZAVODO_REMESSA_ID IS NOT NULL"),
+                  finished && answers ? 6 : 0)
+            << name;
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA_CTR WHERE EZAVODO_REMESSA_ID IS NULL"), 0) << name;
+        bool ended = false;
+        for (auto& r : LogService().Requests()) {
+            json body = json::parse(r.body, nullptr, false);
+            if (r.path != "/" || !body.is_object() || !body["data"].is_object() || !body["data"]["message"].is_object())
+                continue;
+            const json& progress = body["data"]["message"]["data"];
+            ended = ended || (progress.is_object() && progress.value("action", "") == "end" &&
+                              progress.value("message", "") == kFolhaLast);
+        }
+        EXPECT_TRUE(ended) << name << ": the hub never got the run's end";
+    }
 }
 
 }  // namespace

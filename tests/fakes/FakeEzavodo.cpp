@@ -94,9 +94,11 @@ void TFakeEzavodo::Hold(const std::string& path) {
 }
 
 void TFakeEzavodo::Release() {
-    std::lock_guard lock(holdMutex_);
+    std::unique_lock lock(holdMutex_);
     held_.clear();
     holdCv_.notify_all();
+    // The calls that were held are recorded before this returns.
+    holdCv_.wait_for(lock, std::chrono::seconds(10), [this] { return holding_ == 0; });
 }
 
 bool TFakeEzavodo::WaitHeld(std::chrono::milliseconds timeout) {
@@ -105,16 +107,34 @@ bool TFakeEzavodo::WaitHeld(std::chrono::milliseconds timeout) {
 }
 
 void TFakeEzavodo::Serve(const httplib::Request& req, httplib::Response& res) {
+    int arrival = 0;
+    {
+        std::lock_guard lock(mutex_);
+        arrival = ++arrivals_;
+    }
+    bool held = false;
     {
         std::unique_lock hold(holdMutex_);
-        if (!held_.empty() && Norm(req.path) == held_) {
+        if (!held_.empty() && (held_ == "*" ? req.path != "/autenticacao/login" : Norm(req.path) == held_)) {
+            held = true;
             ++waiting_;
+            ++holding_;
             holdCv_.notify_all();
             holdCv_.wait_for(hold, std::chrono::seconds(30), [this] { return held_.empty(); });
         }
     }
+    struct TRecorded {
+        TFakeEzavodo& fake;
+        bool held;
+        ~TRecorded() {
+            if (!held) return;
+            std::lock_guard hold(fake.holdMutex_);
+            --fake.holding_;
+            fake.holdCv_.notify_all();
+        }
+    } recorded{*this, held};
     std::lock_guard lock(mutex_);
-    TEzavodoCall call{req.method, req.path, {}, req.headers, req.body, {}};
+    TEzavodoCall call{req.method, req.path, {}, req.headers, req.body, {}, arrival};
     for (auto& [name, value] : req.params) call.query.emplace(name, value);
     if (req.path == "/autenticacao/login") {
         const std::string unit = call.Query("codigoUg");

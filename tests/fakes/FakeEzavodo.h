@@ -9,8 +9,8 @@
 //     key {"chavePacote": "PCT-<n>"} by default; the parts ("enviarParcial", with ?chavePacote=), the finish
 //     ("finalizarEnvio") and the cancellation ("cancelarEnvioParcial?chavePacote=") answer as any send does.
 // Paths of the send end points match with or without their closing "/"; the login's path is exact.
-// Hold(path) makes calls to that path wait, without answering, until Release; WaitHeld waits for one.
-// Every request is recorded whole (method, path, query, headers, body as received, the key's unit) so tests
+// Hold(path) makes calls to that path (every path but the login's for "*") wait, without answering, until
+// Release, which returns once they are recorded; WaitHeld waits for one. Every request is recorded whole (method, path, query, headers, body as received, the key's unit) so tests
 // compare what the server sent byte for byte.
 #pragma once
 
@@ -34,6 +34,7 @@ struct TEzavodoCall {
     httplib::Headers headers;
     std::string body;
     std::string keyUnit;  // the unit whose key came in AUTH_TOKEN (empty: no valid key)
+    int arrival = 0;      // the order in which the calls arrived (a held call is recorded once answered)
 
     std::string Query(const std::string& name) const;
     std::string Header(const std::string& name) const;
@@ -86,10 +87,12 @@ private:
     std::map<std::string, std::deque<TAnswer>> onceAnswers_;
     std::vector<TEzavodoCall> calls_;
     int packages_ = 0;
+    int arrivals_ = 0;
     std::mutex holdMutex_;
     std::condition_variable holdCv_;
     std::string held_;
     int waiting_ = 0;
+    int holding_ = 0;  // held calls not yet recorded
 };
 
 }  // namespace testing_support

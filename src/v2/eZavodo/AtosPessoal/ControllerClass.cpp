@@ -7,6 +7,7 @@
 #include "Zedirivez/lib/LibFunctionsAudit.h"
 #include "Zedirivez/lib/ReturnDefault.h"
 #include "Zedirivez/lib/ServerConfig.h"
+#include "platform/http/HttpClient.h"
 #include "platform/text/TextUtil.h"
 #include "platform/web/WorkerPool.h"
 #include "src/v2/eZavodo/AtosPessoal/Controller/RemessaLogClass.h"
@@ -28,6 +29,7 @@ using TWS = TTypeWebSocket;
 namespace {
 
 const char* const kFail = "Não foi possível enviar o evento para o sistema eZavodo.";
+const char* const kStopping = "O servidor está parando; o envio foi interrompido.";
 const char* const kPoolName = "atosPessoal";
 // At most this many background sends run at once, and this many wait; a send beyond them is refused.
 constexpr size_t kPoolWorkers = 4;
@@ -200,6 +202,7 @@ void StepStart(TRecParamsAtosPessoal& W, TRunState& S, const std::string& AClass
     W.SetObjects.ModelEnd = nullptr;
     W.Process.Number = 1;
     try {
+        if (TAtosPessoalController::Stopping()) throw std::runtime_error(kStopping);
         auto preSend = [&W, &S](int AIndex) {
             if (!W.Events.OnPreSendStart) return;
             W.DAO.Model = S.List->ModelList().at(AIndex).get();
@@ -258,6 +261,8 @@ void StepSend(TRecParamsAtosPessoal& W, TRunState& S, const std::string& AClassN
     try {
         W = TAtosPessoalController::DoThreadCallback(W, TWS::twsSend, "Enviando dados ao TCE.", "");
         for (auto& record : S.List->ModelList()) {
+            // A stopping server posts nothing more; an open package is cancelled.
+            if (TAtosPessoalController::Stopping()) throw std::runtime_error(kStopping);
             W.DAO.Model = record.get();
             S.Master->FParams = W;
             S.Master->PrepareSend();
@@ -268,7 +273,12 @@ void StepSend(TRecParamsAtosPessoal& W, TRunState& S, const std::string& AClassN
                 ~TPosted() { Master.ReleaseSend(Record); }
             } posted{*S.Master, *record};
             S.Master->BeforeSend(*record);
-            TEzavodoRetornoList answer = TAtosPessoalController::eZavodoSend(W, AClassName);
+            // A part of a package is worth nothing once the stop begins (the package will be cancelled):
+            // its post ends then, leaving the stop's time to the cancellation.
+            TEzavodoRetornoList answer = [&] {
+                platform::THttpStopCut cut(S.Start ? platform::THttpStopCut::Now : platform::THttpStopCut::Deadline);
+                return TAtosPessoalController::eZavodoSend(W, AClassName);
+            }();
             int32_t id = 0;
             if (W.Constants.API_NIMBREL_EXTERNAL_END.empty() && Accepted(answer, id)) {
                 W.DAO.RemessaID = id;
@@ -462,6 +472,9 @@ std::unique_ptr<TRetornoInicioEnvioDTO_Model> TAtosPessoalController::eZavodoSen
         request.TipoRequisicao = TTipoRequisicao::trGet;
         request.EndPoint = APath;
         request.TerminarComBarra = false;
+        // The key, the finish and the cancellation of a package each end halfway to the stop's time, so that
+        // a package whose finish could not end is still cancelled within it.
+        platform::THttpStopCut cut(platform::THttpStopCut::Halfway);
         json answer = TEzavodoConfigControllerClass::sendJson(ARequest, request, true);
         auto model = std::make_unique<TRetornoInicioEnvioDTO_Model>();
         if (auto it = answer.find("chavePacote"); it != answer.end() && !it->is_null())
@@ -484,6 +497,7 @@ TEzavodoRetornoList TAtosPessoalController::eZavodoSendEnd(TRequestRef ARequest,
         request.TipoRequisicao = TTipoRequisicao::trPost;
         request.EndPoint = APath;
         request.Body = ReplaceAll(body.dump(), "\\/", "/");
+        platform::THttpStopCut cut(platform::THttpStopCut::Halfway);
         return TEzavodoConfigControllerClass::send(ARequest, request, true);
     } catch (const std::exception& e) {
         LogStep(AClassName, ".eZavodoSendEnd", e.what());
@@ -499,6 +513,7 @@ void TAtosPessoalController::eZavodoSendCancel(TRequestRef ARequest, const std::
         request.TipoRequisicao = TTipoRequisicao::trPost;
         request.EndPoint = APath + "?chavePacote=" + platform::text::PercentEncode(AKey);
         request.TerminarComBarra = false;
+        platform::THttpStopCut cut(platform::THttpStopCut::Halfway);
         TEzavodoConfigControllerClass::sendJson(ARequest, request, true);
     } catch (const std::exception& e) {
         LogStep(AClassName, ".eZavodoSendCancel", e.what());
@@ -707,6 +722,8 @@ void TAtosPessoalController::Route(THorseRequest& Req, THorseResponse& Res, cons
     Res.Send(body).Status(200);
     Audit(Req, 200, body);
 }
+
+bool TAtosPessoalController::Stopping() { return platform::THttpClient::Stopping(); }
 
 bool TAtosPessoalController::WaitIdle(int ATimeoutMs) {
     std::unique_lock lock(gRunsMutex);

@@ -134,6 +134,12 @@ public:
     // The answer a route gives for a run's outcome: status and body.
     static std::pair<int, TJSON> RouteAnswer(TRequestRef ARequest, const TAtosPessoalOutcome& AOutcome);
 
+    // True once the server's stop has begun. From then a run starts no package and posts no further record
+    // or part; a part in flight ends at once and the open package is cancelled (the key, finish and
+    // cancellation calls each end at the latest halfway to the stop's time). A run whose parts were all
+    // posted still finishes its package.
+    static bool Stopping();
+
     // Waits until no background send runs (tests and orderly shutdown); false when the time ran out.
     static bool WaitIdle(int ATimeoutMs);
 };

@@ -111,7 +111,7 @@ void TFolhaPagamentoServidorEnviarDTO_Controller::ThreadExecuteSend(TRecParamsAt
     FolhaProgress(points, TTypeWebSocket::twsStart, Family().FirstMessage, "");
     for (const auto& tipo : Tipos()) {
         // A stopping server sends no further type: the one under way ends (finished or cancelled) first.
-        if (!horse::THorse::IsRunning()) break;
+        if (TAtosPessoalController::Stopping() || !horse::THorse::IsRunning()) break;
         TRecParamsAtosPessoal run = AParams;
         run.Constants.TXT_SUB_GROUP = tipo.Key;
         run.Constants.TXT_SUB_TITLE = tipo.Title;
@@ -123,7 +123,7 @@ void TFolhaPagamentoServidorEnviarDTO_Controller::ThreadExecuteSend(TRecParamsAt
         run.Arrays.ArrInteger = {tipo.Tipo, -1};
         try {
             for (int32_t numero : ListFolhaNumeros(run)) {
-                if (!horse::THorse::IsRunning()) break;
+                if (TAtosPessoalController::Stopping() || !horse::THorse::IsRunning()) break;
                 TRecParamsAtosPessoal one = run;
                 one.Arrays.ArrInteger = {tipo.Tipo, numero};
                 TAtosPessoalController::Run(std::move(one), AFactory, kFolhaClass);
