@@ -47,7 +47,9 @@ struct TStandIn {
     std::atomic<int> envelopes{0};
     std::atomic<int> badEnvelopes{0};
     std::atomic<int> finishCount{-1};
-    Clock::time_point firstSend, finish;  // the list is read before the first, the marks written after the finish
+    // Before the first send: the unit's check, the cursor opened and the first envelope read; after the
+    // finish: the control rows written.
+    Clock::time_point firstSend, finish;
 
     void Start() {
         auto timed = [this](auto handler) {
@@ -150,8 +152,8 @@ int main(int argc, char** argv) {
     const double total = std::chrono::duration<double, std::milli>(t1 - t0).count();
     const double own = total - standIn.handlerNs / 1e6;
     std::printf("servants send of %d (%d envelopes of 50): %.0f ms, server's own %.4f ms per servant (goal <= 0.2); "
-                "resident %.0f MB idle, peak %.1f MB above it (goal <= 50); list %.0f ms, sends %.0f ms, control rows "
-                "%.0f ms\n",
+                "resident %.0f MB idle, peak %.1f MB above it (goal <= 50); to the first envelope %.0f ms, sends %.0f "
+                "ms, control rows %.0f ms\n",
                 kServants, kServants / 50, total, own / kServants, before / 1024.0, (peak - before) / 1024.0,
                 std::chrono::duration<double, std::milli>(standIn.firstSend - t0).count(),
                 std::chrono::duration<double, std::milli>(standIn.finish - standIn.firstSend).count(),

@@ -28,7 +28,9 @@ public:
     std::map<std::string, TValue> GetValueFromSql(const std::string& aSql) override {
         return FConnection->GetValueFromSql(aSql);
     }
-    TRowsFetch OpenRows(const std::string& aSql) override { return FConnection->OpenRows(aSql); }
+    TRowsFetch OpenRows(const std::string& aSql, const std::vector<TValue>& AParams = {}) override {
+        return FConnection->OpenRows(aSql, AParams);
+    }
     IPreparedStatementPtr Prepare(const std::string& aSql) override { return FConnection->Prepare(aSql); }
 
 private:

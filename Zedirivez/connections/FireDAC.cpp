@@ -398,7 +398,7 @@ std::map<std::string, TValue> TConnectionFireDAC::GetValueFromSql(const std::str
     return out;
 }
 
-IConnection::TRowsFetch TConnectionFireDAC::OpenRows(const std::string& aSql) {
+IConnection::TRowsFetch TConnectionFireDAC::OpenRows(const std::string& aSql, const std::vector<TValue>& AParams) {
     auto failed = [&aSql](const std::exception& e) {
         TLibFunctions::PrintLogs(Tlogs{"setSQL => ", e.what(), TSqlText::Redact(aSql)}, true);
         platform::RethrowWithMessage<EDatabaseError>(std::string("Falha ao executar o DataSet: ") + e.what());
@@ -413,7 +413,7 @@ IConnection::TRowsFetch TConnectionFireDAC::OpenRows(const std::string& aSql) {
     try {
         auto open = std::make_shared<TOpen>();
         open->connection = shared_from_this();
-        open->rows = Attachment().OpenRows(aSql);
+        open->rows = Attachment().OpenRows(aSql, AParams);
         return [open, failed](TMemDataSet& into, int max) {
             try {
                 if (!open->rows) {

@@ -45,7 +45,7 @@ public:
     IDataSetPtr GetDataSet(const std::string& aSql, bool AOpen) override;
     std::map<std::string, TValue> GetValueFromSql(const std::string& aSql) override;
     // The rows are read from the open cursor as they are asked for (at most kMaxFetchedRecords in all).
-    TRowsFetch OpenRows(const std::string& aSql) override;
+    TRowsFetch OpenRows(const std::string& aSql, const std::vector<TValue>& AParams = {}) override;
     // Prepared once on the attachment; the statement keeps this connection (and its attachment) alive.
     IPreparedStatementPtr Prepare(const std::string& aSql) override;
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -71,9 +72,10 @@ public:
     // Reads the next rows of a query opened by OpenRows into `into` (its fields and at most `max` rows);
     // false once no row follows them. It holds what its rows need (the connection) until destroyed.
     using TRowsFetch = std::function<bool(TMemDataSet& into, int max)>;
-    // Opens a query whose rows are read a batch at a time. By default they are read whole and handed out
-    // in one batch.
-    virtual TRowsFetch OpenRows(const std::string& aSql) {
+    // Opens a query whose rows are read a batch at a time; the values bind its "?" markers in order. By
+    // default they are read whole and handed out in one batch (a query without values only).
+    virtual TRowsFetch OpenRows(const std::string& aSql, const std::vector<TValue>& AParams = {}) {
+        if (!AParams.empty()) throw std::logic_error("OpenRows: this connection binds no values");
         auto ds = GetDataSet(aSql, true);
         return [ds](TMemDataSet& into, int) {
             into = std::move(ds->DataSet());

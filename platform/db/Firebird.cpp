@@ -1031,7 +1031,7 @@ bool TFbRows::Fetch(TMemDataSet& into, int max) {
     }
 }
 
-std::unique_ptr<TFbRows> TFbAttachment::OpenRows(const std::string& sql) {
+std::unique_ptr<TFbRows> TFbAttachment::OpenRows(const std::string& sql, const std::vector<TValue>& params) {
     std::unique_ptr<TFbRows> rows(new TFbRows());
     TFbRows::TImpl& r = *rows->impl_;
     r.owner = this;
@@ -1056,7 +1056,7 @@ std::unique_ptr<TFbRows> TFbAttachment::OpenRows(const std::string& sql) {
         if (type != isc_info_sql_stmt_select && type != isc_info_sql_stmt_select_for_upd)
             throw EDatabaseError("Somente consultas (SELECT) podem ser executadas nesta operação");
         std::vector<unsigned char> inBuf;
-        r.inMeta = impl_->BuildInput(&status, r.stmt, r.t, {}, inBuf);
+        r.inMeta = impl_->BuildInput(&status, r.stmt, r.t, params, inBuf);
         r.outMeta = r.stmt->getOutputMetadata(&status);
         impl_->DescribeOutput(&status, r.outMeta, r.fields);
         r.cols = Columns(&status, r.outMeta);

@@ -92,9 +92,9 @@ public:
     // Runs a query and reads its rows (at most maxRows) into `result`.
     void Query(const std::string& sql, const std::vector<TValue>& params, TMemDataSet& result, int maxRows = 300000);
 
-    // Opens a query's cursor, its rows to be read a batch at a time; raises as Execute does, also when the
-    // statement is not a query.
-    std::unique_ptr<TFbRows> OpenRows(const std::string& sql);
+    // Opens a query's cursor, its rows to be read a batch at a time; positional parameters bind "?" markers
+    // in order. Raises as Execute does, also when the statement is not a query.
+    std::unique_ptr<TFbRows> OpenRows(const std::string& sql, const std::vector<TValue>& params = {});
 
     // True when the server answers.
     bool Ping();

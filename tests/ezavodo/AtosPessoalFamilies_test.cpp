@@ -749,4 +749,44 @@ TEST_F(ThreeSteps, ControlRowsOfAnEnvelopeAreOneTransactionAndTheirFailureIsTheR
     EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA_LOG WHERE EVENTO = 'TESTE SERVIDOR'"), 1);
 }
 
+// The run holds one envelope's items at a time: the list starts with the first envelope, each next one is
+// read once the ones before were posted, a posted one keeps only its control rows, and a count that fills
+// the envelopes exactly ends without an empty one. The total is counted apart for a progress listener.
+TEST_F(ThreeSteps, ItemsAreReadAnEnvelopeAtATimeWhileTheyAreSent) {
+    Servants(100);
+    TRequestContent request;
+    request.header.AddOrSetValue("authorization", "Bearer " + AdminToken());
+    request.params.AddOrSetValue("codigo_ug", "42");
+    request.query.AddOrSetValue("ref", "20250115");
+    TAtosPessoalFamilyDAO dao(ServidorFamily());
+    dao.FParams.Request = TRequestRef(request);
+    dao.FParams.Connection = TLibFunctionsDatabase::newConnection();
+    dao.FParams.DAO.RegistrosPorEnvio = 50;
+    dao.FParams.Events.OnThreadCallback = [](TParamsAtosPessoal&, TTypeWebSocket, const std::string&,
+                                             const std::string&) {};
+    auto list = dao.GetList();
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->Count(), 1);
+    EXPECT_EQ(dao.FParams.DAO.TotalRegistros, 100);
+    auto* finish = dynamic_cast<TFinalizarEnvioDTO_Model*>(dao.FParams.SetObjects.ModelEnd);
+    ASSERT_NE(finish, nullptr);
+    for (int i = 0; i < 2; ++i) {
+        if (i > 0) ASSERT_TRUE(dao.ReadNext(*list)) << i;
+        ASSERT_EQ(list->Count(), i + 1);
+        auto& envelope = static_cast<TAtosPessoalEnvelope_Model&>(list->Item(i));
+        ASSERT_EQ(envelope.Fdados.size(), 50u) << i;
+        EXPECT_EQ(static_cast<TAtosPessoalModelEx&>(*envelope.Fdados.front()).FTBL_FUNCIONARIO_ID, 50 * i + 1);
+        EXPECT_EQ(static_cast<TTesteServidorDTO_Model&>(*envelope.Fdados.back()).FDependentes.size(), 1u) << i;
+        EXPECT_EQ(finish->FquantidadeRegistros, 50 * (i + 1));
+        dao.FParams.DAO.Model = &envelope;
+        dao.AfterSend();
+        EXPECT_TRUE(envelope.Fdados.empty()) << i;
+        EXPECT_EQ(envelope.Control.size(), 100u) << "a servant's and its dependant's: " << i;
+    }
+    EXPECT_FALSE(dao.ReadNext(*list));
+    EXPECT_FALSE(dao.ReadNext(*list));
+    EXPECT_EQ(list->Count(), 2);
+    EXPECT_EQ(finish->FquantidadeRegistros, 100);
+}
+
 }  // namespace

@@ -260,9 +260,12 @@ void StepSend(TRecParamsAtosPessoal& W, TRunState& S, const std::string& AClassN
     if (S.Start) W.DAO.ChavePacote = S.Start->FchavePacote;
     try {
         W = TAtosPessoalController::DoThreadCallback(W, TWS::twsSend, "Enviando dados ao TCE.", "");
-        for (auto& record : S.List->ModelList()) {
+        // A list read while it is sent grows by a record once the ones before were posted.
+        auto& records = S.List->ModelList();
+        for (size_t at = 0; at < records.size() || S.Master->ReadNext(*S.List); ++at) {
             // A stopping server posts nothing more; an open package is cancelled.
             if (TAtosPessoalController::Stopping()) throw std::runtime_error(kStopping);
+            auto& record = records[at];
             W.DAO.Model = record.get();
             S.Master->FParams = W;
             S.Master->PrepareSend();

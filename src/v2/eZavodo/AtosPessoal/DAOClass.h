@@ -11,6 +11,8 @@
 //                       reads an item's content only when it is posted reads it before and lets it go after.
 //   BeforeSend, ReleaseSend around each record's post (the base: nothing); ReleaseSend runs also when it
 //                       failed.
+//   ReadNext            a list read while it is sent: once every record of the list was posted, adds the next
+//                       one to it and answers true, or false when none follows (the base: false).
 // A family is its DAO (these three), its payload classes and its descriptor (TAtosPessoalFamily).
 // TSBAtosPessoalDAO: the framework DAO of the submission tables.
 #pragma once
@@ -34,6 +36,7 @@ public:
     // Around the post of each record: what it reads only for its post, and lets go right after.
     virtual void BeforeSend(TModelBase&) {}
     virtual void ReleaseSend(TModelBase&) noexcept {}
+    virtual bool ReadNext(TModelListBase&) { return false; }
 
     TRecParamsAtosPessoal FParams;
 };

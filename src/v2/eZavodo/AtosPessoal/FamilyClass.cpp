@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <mutex>
 #include <stdexcept>
 
@@ -141,6 +142,14 @@ TAtosPessoalFamily TAtosPessoalFamilyDef::Record() const {
 
 // ---- DAO ---------------------------------------------------------------------------------------------
 
+struct TAtosPessoalFamilyDAO::TStream {
+    TAtosPessoalCall Call;          // the items' call
+    IConnection::TRowsFetch Fetch;  // the open cursor; none once read whole
+    TMemDataSet Rows;               // the batch in hand
+    int32_t PerEnvelope = 0;        // rows per envelope; every row in one when 0
+    TFinalizarEnvioDTO_Model* Finish = nullptr;  // counts the rows read
+};
+
 TAtosPessoalFamilyDAO::TAtosPessoalFamilyDAO(const TAtosPessoalFamilyDef& AFamily)
     : TAtosPessoalDAOBase(AFamily.ThreeStep ? TAtosPessoalEnvelope_Model::Meta() : AFamily.Query().Model()),
       FFamily(AFamily) {}
@@ -195,7 +204,7 @@ void TAtosPessoalFamilyDAO::CheckUnit(const TRecParamsAtosPessoal& AParams, cons
     if (d.Eof() || d.FieldByName("TOTAL").AsInteger() <= 0) throw std::runtime_error(kFamilyForeignUnit);
 }
 
-std::string TAtosPessoalFamilyDAO::SelectText(const TAtosPessoalQuery& AQuery) {
+std::string TAtosPessoalFamilyDAO::SelectText(const TAtosPessoalQuery& AQuery, bool APositional) {
     std::string sql = "SELECT ";
     if (AQuery.First > 0) sql += "FIRST " + std::to_string(AQuery.First) + " ";
     sql += "SEL.REMESSA_ORIGEM_SIGLA, SEL.ID, SEL.REFERENCIA, SEL.ENTIDADE_ID";
@@ -209,46 +218,72 @@ std::string TAtosPessoalFamilyDAO::SelectText(const TAtosPessoalQuery& AQuery) {
     for (const char* c : AQuery.Columns) add(c);
     for (const auto& f : AQuery.Model().Fields)
         if (f.Marshalled && (!f.Props || f.Props->SelectField)) add(platform::text::Upper(f.Column()));
-    sql += " FROM " + std::string(AQuery.Procedure) + "(:CODIGO_UG, :INICIO, :FIM";
-    for (size_t i = 0; i < AQuery.Args.size(); ++i) sql += ", :A" + std::to_string(i + 1);
+    sql += " FROM " + std::string(AQuery.Procedure) + (APositional ? "(?, ?, ?" : "(:CODIGO_UG, :INICIO, :FIM");
+    for (size_t i = 0; i < AQuery.Args.size(); ++i) sql += APositional ? ", ?" : ", :A" + std::to_string(i + 1);
     sql += ") SEL";
     if (AQuery.OrderBy && *AQuery.OrderBy) sql += " ORDER BY " + std::string(AQuery.OrderBy);
     return sql;
 }
 
+std::vector<TValue> TAtosPessoalFamilyDAO::BoundValues(const TAtosPessoalQuery& AQuery, const TAtosPessoalCall& ACall) {
+    std::vector<TValue> values = {TValue::Text(ACall.CodigoUG), TValue::Date(ACall.Inicio), TValue::Date(ACall.Fim)};
+    for (size_t i = 0; i < ACall.Args.size() && i < AQuery.Args.size(); ++i)
+        values.push_back(FamilyBound(AQuery.Args[i], ACall, ACall.Args[i]));
+    return values;
+}
+
+namespace {
+
+// The call of a query: the rows above it and the values of its further arguments.
+TAtosPessoalCall FamilyCallOf(const TAtosPessoalQuery& AQuery, const TAtosPessoalCall& ACall, const TModelBase* AParent) {
+    TAtosPessoalCall call = ACall;
+    if (AParent) call.Ancestors.push_back(AParent);
+    call.Args = FamilyArgValues(AQuery, ACall, AParent);
+    return call;
+}
+
+// A statement over a query's procedure (its SELECT, or one around it) run with every marker bound.
+IDataSetPtr FamilyOpen(const std::string& ASql, const TAtosPessoalQuery& AQuery, const TAtosPessoalCall& ACall) {
+    auto ds = ACall.Connection->GetDataSet(ASql, false);
+    const std::vector<TValue> values = TAtosPessoalFamilyDAO::BoundValues(AQuery, ACall);
+    for (size_t i = 0; i < values.size(); ++i) {
+        static const char* const kBase[] = {"CODIGO_UG", "INICIO", "FIM"};
+        ds->addParameter(i < 3 ? std::string(kBase[i]) : "A" + std::to_string(i - 2), values[i]);
+    }
+    ds->open();
+    return ds;
+}
+
+// The rows of a query's dataset as models, then the query's own step, each row's children and its counts.
+TChildItems FamilyRows(const TAtosPessoalQuery& AQuery, const TAtosPessoalCall& ACall, TMemDataSet& AData) {
+    const TModelMeta& meta = AQuery.Model();
+    const std::vector<int> columns = TDAOFunctions::Columns(meta, AData);
+    TChildItems rows;
+    rows.reserve(static_cast<size_t>(AData.RecordCount()));
+    for (AData.First(); !AData.Eof(); AData.Next()) {
+        auto row = meta.Create();
+        TDAOFunctions::FillRecord(*row, AData, columns);
+        rows.push_back(std::move(row));
+    }
+    if (AQuery.AfterFill) AQuery.AfterFill(ACall, rows);
+    const unsigned version = ACall.Version == TeZavodoVersion::tevV1 ? 1u : 2u;
+    for (auto& row : rows) {
+        for (const auto& link : AQuery.Children)
+            if (!(link.SkipVersions & version))
+                FamilyChildOf(meta, link.Collection).Of(*row) = TAtosPessoalFamilyDAO::Read(link.Query(), ACall, row.get());
+        TAtosPessoalFamilyDAO::Totalizar(*row);
+        if (AQuery.Totals) AQuery.Totals(*row);
+    }
+    return rows;
+}
+
+}  // namespace
+
 TChildItems TAtosPessoalFamilyDAO::Read(const TAtosPessoalQuery& AQuery, const TAtosPessoalCall& ACall,
                                         const TModelBase* AParent) {
     try {
-        TAtosPessoalCall call = ACall;
-        if (AParent) call.Ancestors.push_back(AParent);
-        call.Args = FamilyArgValues(AQuery, ACall, AParent);
-        auto ds = call.Connection->GetDataSet(SelectText(AQuery), false);
-        ds->addParameter("CODIGO_UG", TValue::Text(call.CodigoUG));
-        ds->addParameter("INICIO", TValue::Date(call.Inicio));
-        ds->addParameter("FIM", TValue::Date(call.Fim));
-        for (size_t i = 0; i < call.Args.size(); ++i)
-            ds->addParameter("A" + std::to_string(i + 1), FamilyBound(AQuery.Args[i], call, call.Args[i]));
-        ds->open();
-        auto& d = ds->DataSet();
-        const TModelMeta& meta = AQuery.Model();
-        const std::vector<int> columns = TDAOFunctions::Columns(meta, d);
-        TChildItems rows;
-        rows.reserve(static_cast<size_t>(d.RecordCount()));
-        for (d.First(); !d.Eof(); d.Next()) {
-            auto row = meta.Create();
-            TDAOFunctions::FillRecord(*row, d, columns);
-            rows.push_back(std::move(row));
-        }
-        if (AQuery.AfterFill) AQuery.AfterFill(call, rows);
-        const unsigned version = call.Version == TeZavodoVersion::tevV1 ? 1u : 2u;
-        for (auto& row : rows) {
-            for (const auto& link : AQuery.Children)
-                if (!(link.SkipVersions & version))
-                    FamilyChildOf(meta, link.Collection).Of(*row) = Read(link.Query(), call, row.get());
-            Totalizar(*row);
-            if (AQuery.Totals) AQuery.Totals(*row);
-        }
-        return rows;
+        const TAtosPessoalCall call = FamilyCallOf(AQuery, ACall, AParent);
+        return FamilyRows(AQuery, call, FamilyOpen(SelectText(AQuery), AQuery, call)->DataSet());
     } catch (const std::logic_error&) {
         throw;
     } catch (const std::exception& e) {
@@ -343,28 +378,33 @@ std::unique_ptr<TModelListBase> TAtosPessoalFamilyDAO::GetList() {
     try {
         TAtosPessoalCall call = RequestCall(FParams, FFamily.Window);
         CheckUnit(FParams, call.CodigoUG);
-        // One transaction for the whole read: one view of the rows, and no transaction per statement.
-        TChildItems rows;
-        {
-            TTransaction reading(*call.Connection);
-            rows = Read(FFamily.Query(), call);
-            reading.Commit();
-        }
+        const TAtosPessoalQuery& items = FFamily.Query();
         if (!FFamily.ThreeStep) {
+            // One transaction for the whole read: no transaction per statement.
+            TTransaction reading(*call.Connection);
+            TChildItems rows = Read(items, call);
+            reading.Commit();
             auto list = std::make_unique<TModelListBase>();
             for (auto& row : rows) list->Add(std::move(row));
             return list;
         }
+        // The items are read from the open cursor an envelope at a time (ReadNext), the first one now: a run
+        // without items has nothing to send.
         auto list = std::make_unique<TAtosPessoalEnvelope_List>();
-        const int32_t perEnvelope = FParams.DAO.RegistrosPorEnvio;
-        int32_t i = 0;
-        for (auto& row : rows) {
-            if (++i > perEnvelope && perEnvelope > 0) i = 1;
-            if (i == 1 || list->Count() == 0) list->Add(std::make_unique<TAtosPessoalEnvelope_Model>());
-            static_cast<TAtosPessoalEnvelope_Model&>(*list->ModelList().back()).Fdados.push_back(std::move(row));
+        FStream = std::make_unique<TStream>();
+        TStream& s = *FStream;
+        s.Call = FamilyCallOf(items, call, nullptr);
+        s.PerEnvelope = FParams.DAO.RegistrosPorEnvio;
+        s.Finish = &list->Finish;
+        s.Fetch = call.Connection->OpenRows(SelectText(items, true), BoundValues(items, s.Call));
+        ReadNext(*list);
+        // The total goes only into a progress point: counted apart only when a listener shows it.
+        if (FParams.Events.OnThreadCallback && list->Count() > 0) {
+            auto ds = FamilyOpen("SELECT COUNT(*) AS TOTAL FROM (" + SelectText(items) + ") T", items, s.Call);
+            auto& d = ds->DataSet();
+            d.First();
+            FParams.DAO.TotalRegistros = d.Eof() ? 0 : d.FieldByName("TOTAL").AsInteger();
         }
-        list->Finish.FquantidadeRegistros = static_cast<int32_t>(rows.size());
-        FParams.DAO.TotalRegistros = static_cast<int32_t>(rows.size());
         FParams.SetObjects.ModelEnd = &list->Finish;
         return list;
     } catch (const std::logic_error&) {
@@ -372,6 +412,44 @@ std::unique_ptr<TModelListBase> TAtosPessoalFamilyDAO::GetList() {
     } catch (const std::exception& e) {
         throw std::runtime_error(e.what());
     }
+}
+
+bool TAtosPessoalFamilyDAO::ReadNext(TModelListBase& AList) {
+    if (!FStream || !FStream->Fetch) return false;
+    TStream& s = *FStream;
+    try {
+        const int most = s.PerEnvelope > 0 ? s.PerEnvelope : std::numeric_limits<int>::max();
+        if (!s.Fetch(s.Rows, most)) s.Fetch = nullptr;  // read whole: the cursor and its transaction ended
+        if (s.Rows.IsEmpty()) return false;
+        const TAtosPessoalQuery& items = FFamily.Query();
+        auto envelope = std::make_unique<TAtosPessoalEnvelope_Model>();
+        if (items.Children.empty() && !items.AfterFill) {
+            envelope->Fdados = FamilyRows(items, s.Call, s.Rows);
+        } else {
+            // One transaction for the envelope's further reads (its items' children), not one each.
+            TTransaction reading(*s.Call.Connection);
+            envelope->Fdados = FamilyRows(items, s.Call, s.Rows);
+            reading.Commit();
+        }
+        s.Rows.Clear();
+        s.Finish->FquantidadeRegistros += static_cast<int32_t>(envelope->Fdados.size());
+        AList.Add(std::move(envelope));
+        return true;
+    } catch (const std::logic_error&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw std::runtime_error(e.what());
+    }
+}
+
+void TAtosPessoalFamilyDAO::HoldControlRows(TAtosPessoalEnvelope_Model& AEnvelope) const {
+    for (const auto& item : AEnvelope.Fdados)
+        if (item) FamilyCollect(FFamily.Query(), *item, 1, AEnvelope.Control);
+    AEnvelope.Fdados.clear();
+}
+
+void TAtosPessoalFamilyDAO::AfterSend() {
+    if (auto* envelope = dynamic_cast<TAtosPessoalEnvelope_Model*>(FParams.DAO.Model)) HoldControlRows(*envelope);
 }
 
 json TAtosPessoalFamilyDAO::UpdateJSONByVersion(json AJSON, TeZavodoVersion AVersion) {
@@ -386,13 +464,13 @@ json TAtosPessoalFamilyDAO::UpdateJSONByVersion(json AJSON, TeZavodoVersion AVer
 
 void TAtosPessoalFamilyDAO::UpdateIDRemessa() {
     if (FParams.DAO.RemessaID <= 0 || !FParams.DAO.Model) return;
-    std::vector<const TModelBase*> rows;
-    if (auto* envelope = dynamic_cast<const TAtosPessoalEnvelope_Model*>(FParams.DAO.Model)) {
-        for (const auto& item : envelope->Fdados) rows.push_back(item.get());
-    } else {
-        rows.push_back(FParams.DAO.Model);
+    if (auto* envelope = dynamic_cast<TAtosPessoalEnvelope_Model*>(FParams.DAO.Model)) {
+        HoldControlRows(*envelope);  // its items, when they were not let go after the post
+        for (auto& row : envelope->Control) row->FEZAVODO_REMESSA_ID = FParams.DAO.RemessaID;
+        SaveControlModels(FParams, envelope->Control, FFamily.ClassName, ControlWriter());
+        return;
     }
-    SaveControlRows(FParams, FFamily.Query(), rows, FFamily.ClassName, ControlWriter());
+    SaveControlRows(FParams, FFamily.Query(), {FParams.DAO.Model}, FFamily.ClassName, ControlWriter());
 }
 
 void TAtosPessoalFamilyDAO::SaveControlRows(const TRecParamsAtosPessoal& AParams, const TAtosPessoalQuery& AQuery,

@@ -10,8 +10,11 @@
 //     and the classes the API document names.
 // TAtosPessoalFamilyDAO turns these into the request checks (unit of the token's entity, "ref", "id"), the
 // window, the SELECT with every value bound, the row fill, the children, the counts (Totalizar), the
-// envelopes of a three-step family, the files read per post, the version removal and the control rows. TAtosPessoalFamilies is the
-// registry from which the routes, the API document and start-up come.
+// envelopes of a three-step family, the files read per post, the version removal and the control rows.
+// A three-step run reads its items while it sends them: one envelope's rows (with their children) from the
+// open cursor at a time, let go once posted, their control rows kept for the package's acknowledgement, the
+// finish's count the rows read. TAtosPessoalFamilies is the registry from which the routes, the API document
+// and start-up come.
 #pragma once
 
 #include "src/v2/eZavodo/AtosPessoal/ControllerClass.h"
@@ -139,10 +142,13 @@ struct TAtosPessoalFamilyDef {
     TAtosPessoalFamily Record() const;
 };
 
-// An envelope of a three-step family: {"dados": [items]}, of which only the array is posted.
+// An envelope of a three-step family: {"dados": [items]}, of which only the array is posted. Once posted,
+// its items go and their control rows (Control) wait for the package's acknowledgement.
 class TAtosPessoalEnvelope_Model : public TAtosPessoalModelEx {
     NB_MODEL_EXTENDS(TAtosPessoalEnvelope_Model, TAtosPessoalModelEx, NoTable())
     NB_CHILDREN(TAtosPessoalModelEx, dados, NoFlags, "dados", nullptr)
+public:
+    std::vector<std::unique_ptr<TEZAVODO_REMESSA_CTR_Model>> Control;
 };
 class TAtosPessoalEnvelope_List : public TAtosPessoalModelList<TAtosPessoalEnvelope_Model> {
 public:
@@ -156,7 +162,12 @@ public:
     explicit TAtosPessoalFamilyDAO(const TAtosPessoalFamilyDef& AFamily);
     ~TAtosPessoalFamilyDAO() override;
 
+    // Three steps: the list holds the first envelope; ReadNext reads each next one, AfterSend lets a posted
+    // one's items go (keeping their control rows). The run's total (DAO.TotalRegistros) is counted apart only
+    // when a progress listener shows it.
     std::unique_ptr<TModelListBase> GetList() override;
+    bool ReadNext(TModelListBase& AList) override;
+    void AfterSend() override;
     nlohmann::ordered_json UpdateJSONByVersion(nlohmann::ordered_json AJSON, TeZavodoVersion AVersion) override;
     void UpdateIDRemessa() override;
     // The files of a record's rows (an envelope's items), read for its post and let go after it.
@@ -172,8 +183,12 @@ public:
     // Raises unless the unit is one of the token's entity's (PYX_ENTIDADE_SEFIP).
     static void CheckUnit(const TRecParamsAtosPessoal& AParams, const std::string& ACodigoUG);
     // The SELECT of a query: base columns, the query's columns, one column per payload field, the count
-    // fields included (a field flagged NotSelect is filled by the family, never read); ":CODIGO_UG, :INICIO, :FIM" and ":A1".. as markers.
-    static std::string SelectText(const TAtosPessoalQuery& AQuery);
+    // fields included (a field flagged NotSelect is filled by the family, never read); ":CODIGO_UG, :INICIO, :FIM" and ":A1".. as markers
+    // ("?" each when positional, bound by the values of BoundValues in that order).
+    static std::string SelectText(const TAtosPessoalQuery& AQuery, bool APositional = false);
+    // The values of a query's markers for a call whose Args are the query's: unit, window start and end, then
+    // each further argument.
+    static std::vector<TValue> BoundValues(const TAtosPessoalQuery& AQuery, const TAtosPessoalCall& ACall);
     // The rows of a query for a call (every value bound), each with its children attached and counted.
     static TChildItems Read(const TAtosPessoalQuery& AQuery, const TAtosPessoalCall& ACall,
                             const TModelBase* AParent = nullptr);
@@ -199,9 +214,15 @@ public:
                                   const std::string& AClassName, TEZAVODO_REMESSA_CTR_Writer& AWriter);
 
 protected:
+    // The open cursor of a three-step run and what its envelopes need.
+    struct TStream;
+    std::unique_ptr<TStream> FStream;
     const TAtosPessoalFamilyDef& FFamily;
     std::unique_ptr<TEZAVODO_REMESSA_CTR_Writer> FControlWriter;  // the run's control-row statements, on first use
     TEZAVODO_REMESSA_CTR_Writer& ControlWriter();
+    // Moves the control rows of an envelope's items into its Control (the remessa id set when acknowledged)
+    // and lets the items go.
+    void HoldControlRows(TAtosPessoalEnvelope_Model& AEnvelope) const;
 };
 
 // The registry of the families: their routes, API document entries and handler.
