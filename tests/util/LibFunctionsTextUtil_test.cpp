@@ -163,7 +163,7 @@ TEST(TextCase, FindTextAndRemoveFirstTextIgnoreTheCaseOfLetters) {
         {"bearer", "bearer ", std::string::npos, "bearer"},
         {"abc", "", 0, "abc"},
         {"", "a", std::string::npos, ""},
-        {"aAbAB", "ab", 1, "abAB"},
+        {"aAbAB", "ab", 1, "aAB"},
         {"a[b", "A{B", std::string::npos, "a[b"},  // only letters fold
     };
     for (const auto& c : cases) {
