@@ -4,14 +4,16 @@
 # clients that ask to keep it (the servers close it after each answer either way, as the server does), and
 # prints req/s, p50 and p99 of each and the share of the bare server's throughput.
 # The three loads run in turn, ROUNDS times, so that a change in the machine's load between them touches all
-# three alike; the table shows each figure's median over the rounds and the median of the rounds' shares.
+# three alike; the bare server and the chain swap places every round (neither always runs first), and both
+# get the same request, bearer token included (the bare server ignores it). The table shows each figure's
+# median over the rounds and the median of the rounds' shares.
 # With 4 cores or more, the servers run on the first half of the cores and the load generator on the other.
 # Every answer must be 200: the script fails otherwise, and when a server does not start.
 #   bench/pipeline.sh PIPELINE_SERVER_BINARY
 set -euo pipefail
 BIN="$1"
 DURATION="${DURATION:-5s}"
-ROUNDS="${ROUNDS:-3}"
+ROUNDS="${ROUNDS:-5}"
 THREADS="${WRK_THREADS:-4}"
 CONNECTIONS="${WRK_CONNECTIONS:-64}"
 # Its working folder is in the build folder, beside the binary.
@@ -93,8 +95,10 @@ for mode in closed keep-alive; do
   wrk -t1 -c8 -d2s ${connection:+-H "Connection: $connection"} -H "Authorization: Bearer $TOKEN" \
     "http://127.0.0.1:$CHAIN/bench" > /dev/null
   for round in $(seq 1 "$ROUNDS"); do
-    RESULT[$mode,bare,$round]=$(load "http://127.0.0.1:$BARE/bench" "$connection")
-    RESULT[$mode,chain,$round]=$(load "http://127.0.0.1:$CHAIN/bench" "$connection" "Authorization: Bearer $TOKEN")
+    for what in $([ $((round % 2)) = 1 ] && echo bare chain || echo chain bare); do
+      port=$BARE; [ "$what" = chain ] && port=$CHAIN
+      RESULT[$mode,$what,$round]=$(load "http://127.0.0.1:$port/bench" "$connection" "Authorization: Bearer $TOKEN")
+    done
     RESULT[$mode,memory,$round]=$(load "http://127.0.0.1:$CHAIN/diag/memory" "$connection")
   done
   stop_server

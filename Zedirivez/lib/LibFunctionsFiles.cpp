@@ -23,11 +23,25 @@ std::string TLibFunctions::NewGUID() {
     uint64_t a = rng(), b = rng();
     a = (a & 0xFFFFFFFFFFFF0FFFULL) | 0x0000000000004000ULL;  // version 4
     b = (b & 0x3FFFFFFFFFFFFFFFULL) | 0x8000000000000000ULL;  // RFC 4122 variant
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "{%08X-%04X-%04X-%04X-%012llX}", static_cast<unsigned>(a >> 32),
-                  static_cast<unsigned>((a >> 16) & 0xFFFF), static_cast<unsigned>(a & 0xFFFF),
-                  static_cast<unsigned>(b >> 48), static_cast<unsigned long long>(b & 0xFFFFFFFFFFFFULL));
-    return buf;
+    // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", written digit by digit (every request makes one).
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out(38, '-');
+    out.front() = '{';
+    out.back() = '}';
+    size_t at = 1;
+    auto put = [&](uint64_t v, int digits) {
+        for (int i = digits - 1; i >= 0; --i) out[at++] = kHex[(v >> (4 * i)) & 0xF];
+    };
+    put(a >> 32, 8);
+    ++at;
+    put(a >> 16, 4);
+    ++at;
+    put(a, 4);
+    ++at;
+    put(b >> 48, 4);
+    ++at;
+    put(b, 12);
+    return out;
 }
 
 int64_t TLibFunctions::GetFileSize(const std::string& AFileName) {

@@ -117,7 +117,13 @@ long CodePointAt(const char* p, size_t left) {
 // keeps a "?" in place of a byte that is not of its encoding.
 std::string Convert(const std::string& text, const std::string& from, const std::string& to) {
     if (from == to || text.empty()) return text;
-    thread_local std::map<std::pair<std::string, std::string>, iconv_t> converters;
+    // One converter per direction and thread, closed when the thread ends.
+    struct TConverters : std::map<std::pair<std::string, std::string>, iconv_t> {
+        ~TConverters() {
+            for (auto& [key, cd] : *this) iconv_close(cd);
+        }
+    };
+    thread_local TConverters converters;
     auto key = std::make_pair(from, to);
     auto it = converters.find(key);
     if (it == converters.end()) {

@@ -38,11 +38,23 @@ inline std::string Upper(std::string s) {
     return s;
 }
 
+// Where `word` first occurs in `s` (npos if nowhere), letters compared without regard to case.
+inline size_t FindText(const std::string& s, const std::string& word) {
+    auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (word.size() > s.size()) return std::string::npos;
+    for (size_t p = 0; p + word.size() <= s.size(); ++p) {
+        size_t i = 0;
+        while (i < word.size() && fold(s[p + i]) == fold(word[i])) ++i;
+        if (i == word.size()) return p;
+    }
+    return std::string::npos;
+}
+
 // Without the first occurrence of `word`, letters compared without regard to case.
 inline std::string RemoveFirstText(const std::string& s, const std::string& word) {
-    size_t p = Lower(s).find(Lower(word));
+    const size_t p = FindText(s, word);
     if (p == std::string::npos) return s;
-    return s.substr(0, p) + s.substr(p + word.size());
+    return std::string(s, 0, p).append(s, p + word.size());
 }
 
 inline bool SameText(const std::string& a, const std::string& b) {

@@ -325,7 +325,8 @@ public:
         return sent;
     }
     void get_remote_ip_and_port(std::string& ip, int& port) const override { Address(true, ip, port); }
-    void get_local_ip_and_port(std::string& ip, int& port) const override { Address(false, ip, port); }
+    // Nothing reads the local address of a request: it is not looked up (a system call per request).
+    void get_local_ip_and_port(std::string&, int&) const override {}
     socket_t socket() const override { return fd_; }
 
 private:

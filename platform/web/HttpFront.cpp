@@ -125,7 +125,8 @@ void THttpFront::Add(int fd) {
     }
     auto* c = new TConn();
     c->fd = fd;
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL, 0) | O_NONBLOCK);
+    // An accepted socket has no other status flag (Linux does not pass the listener's on).
+    ::fcntl(fd, F_SETFL, O_NONBLOCK);
     // An answer is written in pieces (head, body); on a kept connection none may wait for an acknowledgement.
     const int yes = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);

@@ -19,6 +19,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -52,6 +53,25 @@ protected:
 };
 
 }  // namespace
+
+TEST(HostIdentity, NewGuidIsABracedVersionFourGuidInUpperCaseHex) {
+    std::set<std::string> seen;
+    for (int i = 0; i < 64; ++i) {
+        const std::string g = TLibFunctions::NewGUID();
+        ASSERT_EQ(g.size(), 38u) << g;
+        for (size_t k = 0; k < g.size(); ++k) {
+            const char c = g[k];
+            if (k == 0) EXPECT_EQ(c, '{') << g;
+            else if (k == 37) EXPECT_EQ(c, '}') << g;
+            else if (k == 9 || k == 14 || k == 19 || k == 24) EXPECT_EQ(c, '-') << g;
+            else EXPECT_TRUE((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')) << g;
+        }
+        EXPECT_EQ(g[15], '4') << g;                                 // version 4
+        EXPECT_NE(std::string("89AB").find(g[20]), std::string::npos) << g;  // RFC 4122 variant
+        seen.insert(g);
+    }
+    EXPECT_EQ(seen.size(), 64u);
+}
 
 TEST(HostHashes, Md5OfTextIsUpperCaseHexOfItsAsciiBytes) {
     EXPECT_EQ(TLibFunctions::GetMD5(""), "D41D8CD98F00B204E9800998ECF8427E");

@@ -5,6 +5,7 @@
 
 #include "Zedirivez/lib/TextCodec.h"
 #include "platform/text/BrFormat.h"
+#include "platform/text/TextUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -146,6 +147,29 @@ TEST(TextCase, PriMaiusculaWritesPersonalNames) {
         {"", ""},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(TLibFunctions::PriMaiuscula(in), out) << in;
+}
+
+TEST(TextCase, FindTextAndRemoveFirstTextIgnoreTheCaseOfLetters) {
+    using platform::text::FindText;
+    using platform::text::RemoveFirstText;
+    struct TCase {
+        std::string text, word;
+        size_t at;
+        std::string removed;
+    };
+    const std::vector<TCase> cases = {
+        {"Bearer abc", "bearer ", 0, "abc"},
+        {"xx BEARER%20abc", "bearer%20", 3, "xx abc"},
+        {"bearer", "bearer ", std::string::npos, "bearer"},
+        {"abc", "", 0, "abc"},
+        {"", "a", std::string::npos, ""},
+        {"aAbAB", "ab", 1, "aAB"},
+        {"a[b", "A{B", std::string::npos, "a[b"},  // only letters fold
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FindText(c.text, c.word), c.at) << c.text << " / " << c.word;
+        EXPECT_EQ(RemoveFirstText(c.text, c.word), c.removed) << c.text << " / " << c.word;
+    }
 }
 
 TEST(TextChecks, SpecialCharactersRepeatedDigitsAndPadding) {

@@ -10,13 +10,94 @@
 #include "platform/text/TextUtil.h"
 #include "platform/web/AnswerBudget.h"
 
+#include <condition_variable>
 #include <cstdint>
+#include <exception>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 using platform::text::SameText;
 using platform::text::Trim;
 using platform::text::Upper;
+
+namespace {
+
+// Reads the next piece of an open query on a thread of its own while the request's thread writes the piece
+// before it, so that the database's time and the answer's writing overlap. The cursor is used by one
+// thread at a time: the helper reads only between Start and Take. Finishing waits for a read under way,
+// then lets the cursor and its connection go.
+class TReadAhead {
+public:
+    TReadAhead(IConnection::TRowsFetch fetch, int piece) : fetch_(std::move(fetch)), piece_(piece) {}
+    ~TReadAhead() { Finish(); }
+    TReadAhead(const TReadAhead&) = delete;
+    TReadAhead& operator=(const TReadAhead&) = delete;
+
+    // Begins reading the next piece.
+    void Start() {
+        {
+            std::lock_guard lock(mutex_);
+            reading_ = true;
+        }
+        if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+        else changed_.notify_all();
+    }
+    // Waits for the piece begun last and puts it in `into`; false once no row follows it. A failed read
+    // raises here, on the request's thread.
+    bool Take(platform::db::TMemDataSet& into) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return !reading_; });
+        if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
+        std::swap(into, spare_);
+        return more_;
+    }
+    void Finish() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        if (thread_.joinable()) thread_.join();
+        fetch_ = nullptr;
+    }
+
+private:
+    void Run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] { return stop_ || reading_; });
+            if (!reading_) return;
+            lock.unlock();
+            bool more = false;
+            std::exception_ptr error;
+            try {
+                more = fetch_(spare_, piece_);
+            } catch (...) {
+                error = std::current_exception();  // raised again by Take
+            }
+            lock.lock();
+            more_ = more;
+            error_ = error;
+            reading_ = false;
+            changed_.notify_all();
+        }
+    }
+
+    IConnection::TRowsFetch fetch_;
+    const int piece_;
+    platform::db::TMemDataSet spare_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool reading_ = false;
+    bool more_ = false;
+    bool stop_ = false;
+    std::exception_ptr error_;
+    std::thread thread_;
+};
+
+}  // namespace
 
 
 void TEntityDAO::setObjectcs(TModelBase* AModel, IConnectionPtr Aconnection, TRequestRef Areq) {
@@ -141,9 +222,10 @@ bool TEntityDAO::ExecuteListInPieces(TModelListBase& AList, const std::string& s
     auto rows = std::make_shared<platform::db::TMemDataSet>();
     bool more = fetch(*rows, piece);
     if (rows->IsEmpty()) return false;
-    // What the list holds at once: one piece of rows and the models made of them.
-    horse::TAnswerBudget::Cover(horse::TAnswerBudget::Share() +
-                                static_cast<size_t>(rows->RecordCount()) * (rows->FieldCount() * 48 + 64));
+    // What the list holds at once: one piece of rows and the models made of them, and, when it is longer,
+    // the next piece being read.
+    const size_t pieceBytes = static_cast<size_t>(rows->RecordCount()) * (rows->FieldCount() * 48 + 64);
+    horse::TAnswerBudget::Cover(horse::TAnswerBudget::Share() + (more ? 2 : 1) * pieceBytes);
     rows->First();
     if (paged) {
         int count = rows->FindField("QTD_REGISTROS");
@@ -155,22 +237,31 @@ bool TEntityDAO::ExecuteListInPieces(TModelListBase& AList, const std::string& s
         return true;
     }
     // A list longer than a piece is written while it is sent: its rows are read from the open cursor a
-    // piece at a time, each row made a model for the text that holds it.
+    // piece at a time, each row made a model for the text that holds it. The next piece is read while the
+    // one before it is written.
     const TModelMeta* cls = FClass;
-    AList.SetPendingRows(rows->RecordCount(), [cls, rows, fetch, more, piece, columns = TDAOFunctions::Columns(*cls, *rows)](
+    auto ahead = std::make_shared<TReadAhead>(std::move(fetch), piece);
+    bool reading = false;
+    AList.SetPendingRows(rows->RecordCount(), [cls, rows, ahead, more, reading, columns = TDAOFunctions::Columns(*cls, *rows)](
                                                   TModelListBase& into, int max) mutable {
         for (int n = 0; n < max; ++n) {
             if (rows->Eof()) {
                 if (!more) return false;
-                more = fetch(*rows, piece);
+                if (!reading) ahead->Start();
+                more = ahead->Take(*rows);
+                reading = false;
                 if (rows->IsEmpty()) return more = false;
+            }
+            if (more && !reading) {
+                ahead->Start();
+                reading = true;
             }
             auto model = cls->Create();
             TDAOFunctions::FillRecord(*model, *rows, columns);
             into.Add(std::move(model));
             rows->Next();
         }
-        if (!more && rows->Eof()) fetch = nullptr;  // the cursor and the connection go once read
+        if (!more && rows->Eof()) ahead->Finish();  // the cursor and the connection go once read
         return more || !rows->Eof();
     });
     return true;

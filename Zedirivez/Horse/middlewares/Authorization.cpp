@@ -191,7 +191,7 @@ void TServerHorseAuthorization::CheckBearerToken(THorseRequest& Req, THorseRespo
             throw EHorseCallbackInterrupted();
         }
     }
-    if (Lower(token).find("bearer") == std::string::npos) Refuse(Res, kBadCredentials);
+    if (platform::text::FindText(token, "bearer") == std::string::npos) Refuse(Res, kBadCredentials);
     std::string bare = RemoveFirstText(RemoveFirstText(token, "bearer "), "bearer%20");
     // One verification gives both the verdict and the claims.
     const TTokenCheck check = VerifyToken(bare, AKey);
@@ -199,8 +199,9 @@ void TServerHorseAuthorization::CheckBearerToken(THorseRequest& Req, THorseRespo
     // The request works as the token that was verified, wherever it came from: an access token is kept in
     // the request for the connection layer, and the Authorization header carries it for the code that
     // reads the header.
-    Req.Headers().AddOrSetValue("authorization", "Bearer " + Trim(bare));
-    if (AKey == TAuthSettings::AccessKey) TVerifiedToken::Keep(Req, {Trim(bare), check.claims});
+    bare = Trim(bare);
+    Req.Headers().AddOrSetValue("authorization", "Bearer " + bare);
+    if (AKey == TAuthSettings::AccessKey) TVerifiedToken::Keep(Req, {std::move(bare), check.claims});
 
     // A token without a database user belongs to the employee portal: its own routes only.
     if (TPortalSubject::IsPortal(check.subject) && !IsPortalRoute(Req))
