@@ -30,6 +30,7 @@ public:
     }
     TRowsFetch OpenRows(const std::string& aSql) override { return FConnection->OpenRows(aSql); }
     IPreparedStatementPtr Prepare(const std::string& aSql) override { return FConnection->Prepare(aSql); }
+    void ReuseStatements(bool on) override { FConnection->ReuseStatements(on); }
 
 private:
     std::shared_ptr<TConnectionFireDAC> FConnection;
