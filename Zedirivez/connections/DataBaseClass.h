@@ -32,6 +32,7 @@ public:
         return FConnection->OpenRows(aSql, AParams);
     }
     IPreparedStatementPtr Prepare(const std::string& aSql) override { return FConnection->Prepare(aSql); }
+    void ReuseStatements(bool on) override { FConnection->ReuseStatements(on); }
 
 private:
     std::shared_ptr<TConnectionFireDAC> FConnection;

@@ -133,6 +133,9 @@ TConnectionFireDAC::TConnectionFireDAC(const TConnectionParams& aConnectionParam
 TConnectionFireDAC::~TConnectionFireDAC() { Close(); }
 
 void TConnectionFireDAC::Close() {
+    // A pooled attachment goes back without the statements this connection kept on it.
+    for (; FReuse > 0 && FAttachment; --FReuse) FAttachment->ReuseStatements(false);
+    FReuse = 0;
     FAttachment = nullptr;
     FPooled.reset();
     FDirect.reset();
@@ -373,6 +376,18 @@ IPreparedStatementPtr IConnection::Prepare(const std::string& aSql) { return std
 IPreparedStatementPtr TConnectionFireDAC::Prepare(const std::string& aSql) {
     auto statement = Attachment().Prepare(TSqlText::ReplaceNoValue(aSql));
     return std::make_unique<TFireDACPrepared>(shared_from_this(), std::move(statement));
+}
+
+void TConnectionFireDAC::ReuseStatements(bool on) noexcept {
+    if (on) {
+        // Reuse starts with the first statement when the link is not open yet: turning it on opens nothing.
+        if (!FAttachment) return;
+        FAttachment->ReuseStatements(true);
+        ++FReuse;
+    } else if (FReuse > 0 && FAttachment) {
+        FAttachment->ReuseStatements(false);
+        --FReuse;
+    }
 }
 
 IDataSetPtr TConnectionFireDAC::GetDataSet(const std::string& aSql, bool AOpen) {

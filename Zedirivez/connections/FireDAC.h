@@ -48,6 +48,8 @@ public:
     TRowsFetch OpenRows(const std::string& aSql, const std::vector<TValue>& AParams = {}) override;
     // Prepared once on the attachment; the statement keeps this connection (and its attachment) alive.
     IPreparedStatementPtr Prepare(const std::string& aSql) override;
+    // On the attachment; a reconnection within the scope goes on without reuse.
+    void ReuseStatements(bool on) noexcept override;
 
     // The attachment, opened on first use.
     platform::db::TFbAttachment& Attachment();
@@ -64,6 +66,7 @@ private:
 
     TConnectionParams FParams;
     bool FIsolationTransaction = false;
+    int FReuse = 0;  // ReuseStatements(true) calls not yet ended, on the present attachment
     platform::db::TFbPool::THandle FPooled;
     std::unique_ptr<platform::db::TFbAttachment> FDirect;
     platform::db::TFbAttachment* FAttachment = nullptr;

@@ -87,5 +87,21 @@ public:
     // The statement prepared for many runs; the connection must outlive it. By default each run is an
     // ExecuteSql of its text.
     virtual IPreparedStatementPtr Prepare(const std::string& aSql);
+    // Keeps the statements the connection prepares for queries and commands, and runs one again for the same
+    // text, until as many calls with false followed; by default nothing is kept. See TStatementReuse.
+    virtual void ReuseStatements(bool) {}
 };
 using IConnectionPtr = std::shared_ptr<IConnection>;
+
+// Statement reuse on a connection for as long as the object lives: for a run that sends the same few
+// statements for many rows (a child query per parent row), each prepared once instead of once a row.
+class TStatementReuse {
+public:
+    explicit TStatementReuse(IConnection& AConnection) : FConnection(AConnection) { FConnection.ReuseStatements(true); }
+    ~TStatementReuse() { FConnection.ReuseStatements(false); }
+    TStatementReuse(const TStatementReuse&) = delete;
+    TStatementReuse& operator=(const TStatementReuse&) = delete;
+
+private:
+    IConnection& FConnection;
+};

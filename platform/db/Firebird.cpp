@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -117,6 +118,10 @@ long CodePointAt(const char* p, size_t left) {
 // keeps a "?" in place of a byte that is not of its encoding.
 std::string Convert(const std::string& text, const std::string& from, const std::string& to) {
     if (from == to || text.empty()) return text;
+    // Every encoding of a connection (WireEncoding) writes ASCII as ASCII: such a text needs no converter.
+    bool ascii = true;
+    for (unsigned char c : text) ascii &= c < 0x80;
+    if (ascii) return text;
     // One converter per direction and thread, closed when the thread ends.
     struct TConverters : std::map<std::pair<std::string, std::string>, iconv_t> {
         ~TConverters() {
@@ -459,6 +464,13 @@ struct TFbAttachment::TImpl {
     IAttachment* att = nullptr;
     ITransaction* tra = nullptr;  // the explicit transaction, when one is open
     std::string wire;             // iconv name of the connection's text
+    int reuseDepth = 0;           // ReuseStatements
+    std::unordered_map<std::string, IStatement*> kept;  // wire text -> statement, while reuse is on
+
+    void ReleaseKept() noexcept {
+        for (auto& [text, stmt] : kept) stmt->release();
+        kept.clear();
+    }
 
     std::string ToWire(const std::string& s) const { return Convert(s, "UTF-8", wire); }
     std::string FromWire(const std::string& s) const { return Convert(s, wire, "UTF-8"); }
@@ -808,6 +820,7 @@ TFbAttachment::~TFbAttachment() {
     if (!impl_ || !impl_->att) return;
     TStatus status(impl_->lib->master);
     TOperationDeadline deadline(impl_->lib->master, impl_->att, params_.StatementTimeoutSeconds);
+    impl_->ReleaseKept();
     try {
         if (impl_->tra) {
             impl_->tra->rollback(&status);
@@ -826,6 +839,15 @@ TFbAttachment::~TFbAttachment() {
 }
 
 bool TFbAttachment::InTransaction() const { return impl_->tra != nullptr; }
+
+void TFbAttachment::ReuseStatements(bool on) {
+    if (on) {
+        ++impl_->reuseDepth;
+    } else if (impl_->reuseDepth > 0 && --impl_->reuseDepth == 0 && !impl_->kept.empty()) {
+        TOperationDeadline deadline(impl_->lib->master, impl_->att, params_.StatementTimeoutSeconds);
+        impl_->ReleaseKept();
+    }
+}
 
 void TFbAttachment::StartTransaction() {
     if (impl_->tra) throw EDatabaseError("Já existe uma transação ativa nesta conexão");
@@ -885,17 +907,23 @@ int TFbAttachment::Execute(const std::string& sql, const std::vector<TValue>& pa
     IMessageMetadata* inMeta = nullptr;
     IMessageMetadata* outMeta = nullptr;
     IResultSet* cursor = nullptr;
+    const std::string* keptText = nullptr;  // the key of a statement kept for reuse
     auto cleanup = [&] {
         if (cursor) cursor->release();
         if (outMeta) outMeta->release();
         if (inMeta) inMeta->release();
-        if (stmt) stmt->release();
+        if (stmt && !keptText) stmt->release();
         cursor = nullptr;
         outMeta = inMeta = nullptr;
         stmt = nullptr;
     };
-    // After a failure: the statement's objects are released and the statement's own transaction undone.
+    // After a failure: the statement's objects are released and the statement's own transaction undone;
+    // a kept statement is not run again.
     auto abandon = [&] {
+        if (keptText) {
+            impl_->kept.erase(*keptText);
+            keptText = nullptr;
+        }
         cleanup();
         if (!own) return;
         try {
@@ -917,8 +945,18 @@ int TFbAttachment::Execute(const std::string& sql, const std::vector<TValue>& pa
         if (t) RefuseAfterStop();
         if (!t) t = own = impl_->Start(&status, params_.LockTimeoutSeconds, readOnly);
         std::string wireSql = impl_->ToWire(sql);
-        stmt = impl_->att->prepare(&status, t, static_cast<unsigned>(wireSql.size()), wireSql.c_str(), SQL_DIALECT_V6,
-                                   IStatement::PREPARE_PREFETCH_METADATA);
+        if (impl_->reuseDepth > 0) {
+            if (auto it = impl_->kept.find(wireSql); it != impl_->kept.end()) {
+                stmt = it->second;
+                keptText = &it->first;
+            }
+        }
+        if (!stmt) {
+            stmt = impl_->att->prepare(&status, t, static_cast<unsigned>(wireSql.size()), wireSql.c_str(),
+                                       SQL_DIALECT_V6, IStatement::PREPARE_PREFETCH_METADATA);
+            if (impl_->reuseDepth > 0 && impl_->kept.size() < kReusedStatements)
+                keptText = &impl_->kept.emplace(std::move(wireSql), stmt).first->first;
+        }
         std::vector<unsigned char> inBuf;
         inMeta = impl_->BuildInput(&status, stmt, t, params, inBuf);
         outMeta = stmt->getOutputMetadata(&status);

@@ -519,6 +519,51 @@ TEST_F(Connections, AReadOnlyScopeQueriesInAReadOnlyTransactionAndNeverBesideAnO
     EXPECT_EQ(db->GetValueFromSql("SELECT 1 AS N FROM RDB$DATABASE")["N"].ToInt64(), 1);
 }
 
+// Statement reuse: while it is on, a query's statement is prepared once for its text and run again with other
+// values (the attachment shows one statement of that text), nested scopes keep it, a failed run lets it go,
+// and the end of the outermost scope releases what was kept, also on a pooled attachment.
+TEST_F(Connections, StatementsAreKeptWhileReuseIsOnAndReleasedAtItsEnd) {
+    const std::string query = "SELECT 100 / CAST(:D AS INTEGER) AS Q, CAST(:T AS VARCHAR(20)) AS T FROM RDB$DATABASE";
+    for (bool pooled : {false, true}) {
+        TServerSettings::usePool = pooled;
+        IConnectionPtr db = TLibFunctionsDatabase::newConnection();
+        auto run = [&](int divisor, const std::string& text) {
+            auto ds = db->GetDataSet(query, false);
+            ds->addParameter("D", TValue::Int(divisor));
+            ds->addParameter("T", TValue::Text(text));
+            ds->open();
+            return ds->DataSet().FieldByName("Q").AsString() + "|" + ds->DataSet().FieldByName("T").AsString();
+        };
+        // Statements of this attachment prepared from the query's text (its own statement included: it is
+        // not that text).
+        auto kept = [&] {
+            return db->GetValueFromSql("SELECT COUNT(*) AS N FROM MON$STATEMENTS WHERE MON$ATTACHMENT_ID = "
+                                       "CURRENT_CONNECTION AND MON$SQL_TEXT STARTING WITH 'SELECT 100 / CAST(?'")["N"]
+                .AsText();
+        };
+        run(4, "a");
+        EXPECT_EQ(kept(), "0") << "without reuse nothing stays prepared; pooled " << pooled;
+        {
+            TStatementReuse reuse(*db);
+            EXPECT_EQ(run(4, "a"), "25|a");
+            EXPECT_EQ(run(5, "ção"), "20|ção");
+            {
+                TStatementReuse inner(*db);
+                EXPECT_EQ(run(10, "b"), "10|b");
+            }
+            EXPECT_EQ(kept(), "1") << "one statement for the text, kept past the inner scope; pooled " << pooled;
+            EXPECT_THROW(run(0, "x"), std::exception);  // division by zero
+            EXPECT_EQ(kept(), "0") << "a failed run lets its statement go; pooled " << pooled;
+            EXPECT_EQ(run(50, "c"), "2|c");
+            EXPECT_EQ(kept(), "1");
+        }
+        EXPECT_EQ(kept(), "0") << "the end of reuse releases the statements; pooled " << pooled;
+        EXPECT_EQ(run(20, "d"), "5|d");
+        EXPECT_EQ(kept(), "0");
+    }
+    TServerSettings::usePool = false;
+}
+
 // A prepared statement: reused inside a transaction (its rows go with the rollback), then alone (each run
 // committed), its refusals raised and its connection kept open while it lives.
 TEST_F(Connections, APreparedStatementRunsManyTimesInTheOpenTransactionOrAlone) {

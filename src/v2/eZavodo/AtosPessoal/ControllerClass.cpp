@@ -1,5 +1,6 @@
 #include "src/v2/eZavodo/AtosPessoal/ControllerClass.h"
 
+
 #include "RadOzar/VarsPYXClass.h"
 #include "Zedirivez/Horse/controllers/WebSocketMessage.h"
 #include "Zedirivez/Horse/ezavodo/ezavodo_configControllerClass.h"
@@ -409,6 +410,8 @@ TAtosPessoalOutcome TAtosPessoalController::Run(TRecParamsAtosPessoal AParams, c
             W.SetObjects.Clear();
             W.Process.Error = TPE::tpeErrorOK;
             W.Connection = NewConnection(W.Request);
+            // A run sends the same few statements for every row (child queries, control rows).
+            TStatementReuse reuse(*W.Connection);
             W.Result.reset();
             S.Vars = std::make_unique<TVarsPYX>(W.Connection);
             W = DoThreadCallback(W, TWS::twsGroupStart, "Inicio de processo de envio.", "");

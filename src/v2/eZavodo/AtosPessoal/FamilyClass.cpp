@@ -204,10 +204,11 @@ void TAtosPessoalFamilyDAO::CheckUnit(const TRecParamsAtosPessoal& AParams, cons
     if (d.Eof() || d.FieldByName("TOTAL").AsInteger() <= 0) throw std::runtime_error(kFamilyForeignUnit);
 }
 
-std::string TAtosPessoalFamilyDAO::SelectText(const TAtosPessoalQuery& AQuery, bool APositional) {
-    std::string sql = "SELECT ";
-    if (AQuery.First > 0) sql += "FIRST " + std::to_string(AQuery.First) + " ";
-    sql += "SEL.REMESSA_ORIGEM_SIGLA, SEL.ID, SEL.REFERENCIA, SEL.ENTIDADE_ID";
+namespace {
+
+// The columns a query reads: the base columns, its own, one per selected payload field.
+std::string FamilyColumns(const TAtosPessoalQuery& AQuery) {
+    std::string sql = "SEL.REMESSA_ORIGEM_SIGLA, SEL.ID, SEL.REFERENCIA, SEL.ENTIDADE_ID";
     std::vector<std::string> read = {"REMESSA_ORIGEM_SIGLA", "ID", "REFERENCIA", "ENTIDADE_ID"};
     auto add = [&](const std::string& AColumn) {
         for (const auto& r : read)
@@ -218,10 +219,58 @@ std::string TAtosPessoalFamilyDAO::SelectText(const TAtosPessoalQuery& AQuery, b
     for (const char* c : AQuery.Columns) add(c);
     for (const auto& f : AQuery.Model().Fields)
         if (f.Marshalled && (!f.Props || f.Props->SelectField)) add(platform::text::Upper(f.Column()));
+    return sql;
+}
+
+// Whether a child query's rows are decided by its parent's ids alone, so that one statement can read them
+// for many parents.
+bool FamilyBatchable(const TAtosPessoalQuery& AQuery) {
+    if (AQuery.First > 0) return false;
+    bool byParent = false;
+    for (const auto& a : AQuery.Args) {
+        if (a.Kind == TAtosPessoalArg::TKind::Computed) return false;
+        byParent |= a.Kind == TAtosPessoalArg::TKind::Parent;
+    }
+    return byParent;
+}
+
+const char* const kFamilyParentColumn = "FAMILIA_PAI";
+
+}  // namespace
+
+std::string TAtosPessoalFamilyDAO::SelectText(const TAtosPessoalQuery& AQuery, bool APositional) {
+    std::string sql = "SELECT ";
+    if (AQuery.First > 0) sql += "FIRST " + std::to_string(AQuery.First) + " ";
+    sql += FamilyColumns(AQuery);
     sql += " FROM " + std::string(AQuery.Procedure) + (APositional ? "(?, ?, ?" : "(:CODIGO_UG, :INICIO, :FIM");
     for (size_t i = 0; i < AQuery.Args.size(); ++i) sql += APositional ? ", ?" : ", :A" + std::to_string(i + 1);
     sql += ") SEL";
     if (AQuery.OrderBy && *AQuery.OrderBy) sql += " ORDER BY " + std::string(AQuery.OrderBy);
+    return sql;
+}
+
+std::string TAtosPessoalFamilyDAO::BatchSelectText(const TAtosPessoalQuery& AQuery, size_t AParents) {
+    std::string parents;
+    for (size_t p = 0; p < AParents; ++p) {
+        parents += p == 0 ? "SELECT " : " UNION ALL SELECT ";
+        parents += std::to_string(p);
+        if (p == 0) parents += std::string(" AS ") + kFamilyParentColumn;
+        for (size_t i = 0; i < AQuery.Args.size(); ++i) {
+            if (AQuery.Args[i].Kind != TAtosPessoalArg::TKind::Parent) continue;
+            parents += ", CAST(:P" + std::to_string(p) + "_" + std::to_string(i + 1) + " AS INTEGER)";
+            if (p == 0) parents += " AS A" + std::to_string(i + 1);
+        }
+        parents += " FROM RDB$DATABASE";
+    }
+    std::string sql = "SELECT " + FamilyColumns(AQuery) + ", P." + kFamilyParentColumn + " FROM (" + parents +
+                      ") P CROSS JOIN " + AQuery.Procedure + "(:CODIGO_UG, :INICIO, :FIM";
+    for (size_t i = 0; i < AQuery.Args.size(); ++i)
+        sql += (AQuery.Args[i].Kind == TAtosPessoalArg::TKind::Parent ? ", P.A" : ", :A") + std::to_string(i + 1);
+    sql += ") SEL";
+    // Without an ORDER BY the rows come parent by parent (the procedure is called once per row of P, in
+    // order), each parent's in its procedure's order; a sort by the parent alone could mix that order.
+    if (AQuery.OrderBy && *AQuery.OrderBy)
+        sql += std::string(" ORDER BY P.") + kFamilyParentColumn + ", " + AQuery.OrderBy;
     return sql;
 }
 
@@ -266,14 +315,7 @@ TChildItems FamilyRows(const TAtosPessoalQuery& AQuery, const TAtosPessoalCall& 
         rows.push_back(std::move(row));
     }
     if (AQuery.AfterFill) AQuery.AfterFill(ACall, rows);
-    const unsigned version = ACall.Version == TeZavodoVersion::tevV1 ? 1u : 2u;
-    for (auto& row : rows) {
-        for (const auto& link : AQuery.Children)
-            if (!(link.SkipVersions & version))
-                FamilyChildOf(meta, link.Collection).Of(*row) = TAtosPessoalFamilyDAO::Read(link.Query(), ACall, row.get());
-        TAtosPessoalFamilyDAO::Totalizar(*row);
-        if (AQuery.Totals) AQuery.Totals(*row);
-    }
+    TAtosPessoalFamilyDAO::ReadChildren(AQuery, ACall, rows);
     return rows;
 }
 
@@ -288,6 +330,65 @@ TChildItems TAtosPessoalFamilyDAO::Read(const TAtosPessoalQuery& AQuery, const T
         throw;
     } catch (const std::exception& e) {
         throw std::runtime_error(e.what());
+    }
+}
+
+void TAtosPessoalFamilyDAO::ReadChildren(const TAtosPessoalQuery& AQuery, const TAtosPessoalCall& ACall,
+                                         TChildItems& ARows) {
+    const TModelMeta& meta = AQuery.Model();
+    const unsigned version = ACall.Version == TeZavodoVersion::tevV1 ? 1u : 2u;
+    for (const auto& link : AQuery.Children) {
+        if (link.SkipVersions & version) continue;
+        const TAtosPessoalQuery& child = link.Query();
+        const TChildMeta& collection = FamilyChildOf(meta, link.Collection);
+        if (!FamilyBatchable(child)) {
+            for (auto& row : ARows)
+                if (row) collection.Of(*row) = Read(child, ACall, row.get());
+            continue;
+        }
+        const TModelMeta& childMeta = child.Model();
+        for (size_t from = 0; from < ARows.size(); from += kBatchParents) {
+            const size_t count = std::min(kBatchParents, ARows.size() - from);
+            // Each parent's call, as Read makes it.
+            std::vector<TAtosPessoalCall> calls;
+            calls.reserve(count);
+            for (size_t p = 0; p < count; ++p) calls.push_back(FamilyCallOf(child, ACall, ARows[from + p].get()));
+            auto ds = ACall.Connection->GetDataSet(BatchSelectText(child, count), false);
+            ds->addParameter("CODIGO_UG", TValue::Text(ACall.CodigoUG));
+            ds->addParameter("INICIO", TValue::Date(ACall.Inicio));
+            ds->addParameter("FIM", TValue::Date(ACall.Fim));
+            for (size_t i = 0; i < child.Args.size(); ++i) {
+                if (child.Args[i].Kind != TAtosPessoalArg::TKind::Parent) {
+                    ds->addParameter("A" + std::to_string(i + 1), FamilyBound(child.Args[i], calls[0], calls[0].Args[i]));
+                    continue;
+                }
+                for (size_t p = 0; p < count; ++p)
+                    ds->addParameter("P" + std::to_string(p) + "_" + std::to_string(i + 1), TValue::Int(calls[p].Args[i]));
+            }
+            ds->open();
+            auto& d = ds->DataSet();
+            const std::vector<int> columns = TDAOFunctions::Columns(childMeta, d);
+            const int parentColumn = d.FindField(kFamilyParentColumn);
+            if (parentColumn < 0) throw std::logic_error(std::string(child.Procedure) + ": no parent column");
+            std::vector<TChildItems> items(count);
+            for (d.First(); !d.Eof(); d.Next()) {
+                const int64_t p = d.Fields(parentColumn).AsLargeInt();
+                if (p < 0 || static_cast<size_t>(p) >= count) throw std::logic_error("parent position out of range");
+                auto item = childMeta.Create();
+                TDAOFunctions::FillRecord(*item, d, columns);
+                items[static_cast<size_t>(p)].push_back(std::move(item));
+            }
+            for (size_t p = 0; p < count; ++p) {
+                if (child.AfterFill) child.AfterFill(calls[p], items[p]);
+                ReadChildren(child, calls[p], items[p]);
+                if (ARows[from + p]) collection.Of(*ARows[from + p]) = std::move(items[p]);
+            }
+        }
+    }
+    for (auto& row : ARows) {
+        if (!row) continue;
+        Totalizar(*row);
+        if (AQuery.Totals) AQuery.Totals(*row);
     }
 }
 

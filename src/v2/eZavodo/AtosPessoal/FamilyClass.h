@@ -192,6 +192,15 @@ public:
     // The rows of a query for a call (every value bound), each with its children attached and counted.
     static TChildItems Read(const TAtosPessoalQuery& AQuery, const TAtosPessoalCall& ACall,
                             const TModelBase* AParent = nullptr);
+    // The children of rows read by a query in ACall, attached to each row. A child query that a parent's ids
+    // decide (no FIRST, no computed argument) is read for up to kBatchParents parents in one statement that
+    // calls its procedure once per parent, in the parents' order; each parent gets the rows its own call gives.
+    static void ReadChildren(const TAtosPessoalQuery& AQuery, const TAtosPessoalCall& ACall, TChildItems& ARows);
+    static constexpr size_t kBatchParents = 50;
+    // The SELECT of a child query for AParents parents at once: a table of the parents' argument values
+    // (FAMILIA_PAI, the parent's position, and ":P<position>_<argument>" markers), the procedure called with
+    // them, and ORDER BY FAMILIA_PAI first when the query orders its rows.
+    static std::string BatchSelectText(const TAtosPessoalQuery& AQuery, size_t AParents);
     // LoadFile (ReleaseFile) of the row and of its children, at every level whose query declares it.
     static void LoadFiles(const TAtosPessoalQuery& AQuery, TModelBase& ARow);
     static void ReleaseFiles(const TAtosPessoalQuery& AQuery, TModelBase& ARow) noexcept;
