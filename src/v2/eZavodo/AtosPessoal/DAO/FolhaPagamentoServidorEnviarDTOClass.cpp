@@ -1,6 +1,9 @@
 #include "src/v2/eZavodo/AtosPessoal/DAO/FolhaPagamentoServidorEnviarDTOClass.h"
 
+#include "Zedirivez/connections/FunctionsDatabase.h"
 #include "Zedirivez/connections/Transaction.h"
+#include "Zedirivez/lib/ServerConfig.h"
+#include "src/v2/eZavodo/AtosPessoal/LibraryMapClass.h"
 
 #include "src/v2/eZavodo/AtosPessoal/DAO/FolhaPagamentoServidorDTOClass.h"
 #include "src/v2/eZavodo/AtosPessoal/DAO/LancamentoServidorDTOClass.h"
@@ -10,6 +13,47 @@
 
 TFolhaPagamentoServidorEnviarDTO_DAO::TFolhaPagamentoServidorEnviarDTO_DAO(const TAtosPessoalFamilyDef& AFamily)
     : TAtosPessoalFamilyDAO(AFamily) {}
+
+TFolhaPagamentoServidorEnviarDTO_DAO::~TFolhaPagamentoServidorEnviarDTO_DAO() {
+    if (FAhead.valid()) FAhead.wait();
+}
+
+TChildItems TFolhaPagamentoServidorEnviarDTO_DAO::ReadRecords(const TAtosPessoalCall& ACall, const TModelBase& AEnvelope) {
+    // One transaction for the envelope's reads (its records and each record's entries), not one each.
+    TTransaction reads(*ACall.Connection);
+    TChildItems records = Read(TFolhaPagamentoServidorDTO_DAO::Query(), ACall, &AEnvelope);
+    reads.Commit();
+    return records;
+}
+
+void TFolhaPagamentoServidorEnviarDTO_DAO::ReadAhead(const TModelBase& AEnvelope) {
+    if (!FAheadConnection) {
+        TRequestRef request = FParams.Request;
+        if (request.IsLive()) FAheadConnection = TLibFunctionsDatabase::newConnection(*request.live);
+        else if (request.IsSnapshot()) FAheadConnection = TLibFunctionsDatabase::newConnection(*request.snapshot);
+        else return;
+        FAheadReuse = std::make_unique<TStatementReuse>(*FAheadConnection);
+    }
+    TAtosPessoalCall call = FCall;
+    call.Connection = FAheadConnection;
+    FAheadEnvelope = &AEnvelope;
+    FAhead = std::async(std::launch::async, [call, &AEnvelope] { return ReadRecords(call, AEnvelope); });
+}
+
+TChildItems TFolhaPagamentoServidorEnviarDTO_DAO::TakeRecords(const TModelBase& AEnvelope) {
+    if (FAhead.valid()) {
+        const bool mine = FAheadEnvelope == &AEnvelope;
+        FAheadEnvelope = nullptr;
+        try {
+            TChildItems records = FAhead.get();
+            if (mine) return records;
+        } catch (const std::exception& e) {
+            // Read again below, where a failure is the run's.
+            TAtosPessoalLib::PrintLogEx(std::string(FFamily.ClassName) + ".ReadAhead", e.what(), true);
+        }
+    }
+    return ReadRecords(FCall, AEnvelope);
+}
 
 const TAtosPessoalQuery& TFolhaPagamentoServidorEnviarDTO_DAO::Query() {
     // The sequence number and the payroll type are the run's (set per call, as constants of a copy).
@@ -102,10 +146,16 @@ void TFolhaPagamentoServidorEnviarDTO_DAO::PrepareSend() {
     auto* finish = dynamic_cast<TFolhaPagamentoServidorFinalizarEnvioDTO_Model*>(FParams.SetObjects.ModelEnd);
     if (!envelope || !finish) return;
     try {
-        // One transaction for the envelope's reads (its records and each record's entries), not one each.
-        TTransaction reads(*FCall.Connection);
-        envelope->FFolhaPagamentoServidorDTO_Array = Read(TFolhaPagamentoServidorDTO_DAO::Query(), FCall, envelope);
-        reads.Commit();
+        envelope->FFolhaPagamentoServidorDTO_Array = TakeRecords(*envelope);
+        // The next envelope of the list is read while this one is posted.
+        if (const TModelListBase* list = FParams.DAO.ModelList) {
+            const auto& items = list->ModelList();
+            for (size_t i = 0; i + 1 < items.size(); ++i)
+                if (items[i].get() == envelope) {
+                    ReadAhead(*items[i + 1]);
+                    break;
+                }
+        }
     } catch (const std::logic_error&) {
         throw;
     } catch (const std::exception& e) {

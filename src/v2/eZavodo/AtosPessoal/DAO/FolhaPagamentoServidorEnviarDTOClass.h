@@ -4,18 +4,23 @@
 // is left out (not posted); a run whose envelopes are all empty has nothing to send. The listing pass
 // (Process.Tag "GET_LIST_RECORDS") returns the envelopes and writes nothing back.
 // A run holds one envelope's records at a time: PrepareSend reads them with their entries, counts and sums
-// them into the finish body and builds the envelope's control rows; AfterSend lets the records go.
+// them into the finish body and builds the envelope's control rows; AfterSend lets the records go. While an
+// envelope is posted, the next one's records are read on a connection of the run's own login (a thread the
+// DAO joins); a read ahead that failed is logged and the envelope read again on the run's connection.
 // Control rows of an acknowledged envelope, in one transaction: the envelope's (sequence, type and number
 // all above 0, else none at all), each record's (its TBL_FLPAGTO_ID) and its first entry's.
 #pragma once
 
 #include "src/v2/eZavodo/AtosPessoal/FamilyClass.h"
 
+#include <future>
+
 class TFolhaPagamentoServidorEnviarDTO_DAO : public TAtosPessoalFamilyDAO {
 public:
     static constexpr const char* kListRecords = "GET_LIST_RECORDS";
 
     explicit TFolhaPagamentoServidorEnviarDTO_DAO(const TAtosPessoalFamilyDef& AFamily);
+    ~TFolhaPagamentoServidorEnviarDTO_DAO() override;
 
     std::unique_ptr<TModelListBase> GetList() override;
     void UpdateIDRemessa() override;
@@ -29,6 +34,16 @@ public:
     // The number of servant records of an envelope.
     static int32_t CountRecords(const TAtosPessoalCall& ACall, const TModelBase& AEnvelope);
 
+    // The records of an envelope with their entries, in one transaction of the call's connection.
+    static TChildItems ReadRecords(const TAtosPessoalCall& ACall, const TModelBase& AEnvelope);
+
 private:
+    TChildItems TakeRecords(const TModelBase& AEnvelope);
+    void ReadAhead(const TModelBase& AEnvelope);
+
     TAtosPessoalCall FCall;  // the run's call, kept from the listing for the envelopes' reads
+    IConnectionPtr FAheadConnection;
+    std::unique_ptr<TStatementReuse> FAheadReuse;
+    const TModelBase* FAheadEnvelope = nullptr;
+    std::future<TChildItems> FAhead;  // joined before the connection goes (members end in reverse order)
 };
