@@ -333,6 +333,31 @@ TChildItems TAtosPessoalFamilyDAO::Read(const TAtosPessoalQuery& AQuery, const T
     }
 }
 
+IDataSetPtr TAtosPessoalFamilyDAO::OpenBatch(const std::string& ASql, const TAtosPessoalQuery& AChild,
+                                             const TAtosPessoalCall& ACall, const std::vector<const TModelBase*>& AParents,
+                                             std::vector<TAtosPessoalCall>& ACalls) {
+    // Each parent's call, as Read makes it.
+    ACalls.clear();
+    ACalls.reserve(AParents.size());
+    for (const TModelBase* parent : AParents) ACalls.push_back(FamilyCallOf(AChild, ACall, parent));
+    if (ACalls.empty() || !FamilyBatchable(AChild))
+        throw std::logic_error(std::string(AChild.Procedure) + " is not read for several parents at once");
+    auto ds = ACall.Connection->GetDataSet(ASql, false);
+    ds->addParameter("CODIGO_UG", TValue::Text(ACall.CodigoUG));
+    ds->addParameter("INICIO", TValue::Date(ACall.Inicio));
+    ds->addParameter("FIM", TValue::Date(ACall.Fim));
+    for (size_t i = 0; i < AChild.Args.size(); ++i) {
+        if (AChild.Args[i].Kind != TAtosPessoalArg::TKind::Parent) {
+            ds->addParameter("A" + std::to_string(i + 1), FamilyBound(AChild.Args[i], ACalls[0], ACalls[0].Args[i]));
+            continue;
+        }
+        for (size_t p = 0; p < ACalls.size(); ++p)
+            ds->addParameter("P" + std::to_string(p) + "_" + std::to_string(i + 1), TValue::Int(ACalls[p].Args[i]));
+    }
+    ds->open();
+    return ds;
+}
+
 void TAtosPessoalFamilyDAO::ReadChildren(const TAtosPessoalQuery& AQuery, const TAtosPessoalCall& ACall,
                                          TChildItems& ARows) {
     const TModelMeta& meta = AQuery.Model();
@@ -349,23 +374,10 @@ void TAtosPessoalFamilyDAO::ReadChildren(const TAtosPessoalQuery& AQuery, const 
         const TModelMeta& childMeta = child.Model();
         for (size_t from = 0; from < ARows.size(); from += kBatchParents) {
             const size_t count = std::min(kBatchParents, ARows.size() - from);
-            // Each parent's call, as Read makes it.
+            std::vector<const TModelBase*> parents;
+            for (size_t p = 0; p < count; ++p) parents.push_back(ARows[from + p].get());
             std::vector<TAtosPessoalCall> calls;
-            calls.reserve(count);
-            for (size_t p = 0; p < count; ++p) calls.push_back(FamilyCallOf(child, ACall, ARows[from + p].get()));
-            auto ds = ACall.Connection->GetDataSet(BatchSelectText(child, count), false);
-            ds->addParameter("CODIGO_UG", TValue::Text(ACall.CodigoUG));
-            ds->addParameter("INICIO", TValue::Date(ACall.Inicio));
-            ds->addParameter("FIM", TValue::Date(ACall.Fim));
-            for (size_t i = 0; i < child.Args.size(); ++i) {
-                if (child.Args[i].Kind != TAtosPessoalArg::TKind::Parent) {
-                    ds->addParameter("A" + std::to_string(i + 1), FamilyBound(child.Args[i], calls[0], calls[0].Args[i]));
-                    continue;
-                }
-                for (size_t p = 0; p < count; ++p)
-                    ds->addParameter("P" + std::to_string(p) + "_" + std::to_string(i + 1), TValue::Int(calls[p].Args[i]));
-            }
-            ds->open();
+            auto ds = OpenBatch(BatchSelectText(child, count), child, ACall, parents, calls);
             auto& d = ds->DataSet();
             const std::vector<int> columns = TDAOFunctions::Columns(childMeta, d);
             const int parentColumn = d.FindField(kFamilyParentColumn);

@@ -201,6 +201,10 @@ public:
     // (FAMILIA_PAI, the parent's position, and ":P<position>_<argument>" markers), the procedure called with
     // them, and ORDER BY FAMILIA_PAI first when the query orders its rows.
     static std::string BatchSelectText(const TAtosPessoalQuery& AQuery, size_t AParents);
+    // Runs a statement over BatchSelectText(AChild, parents) (that text, or one around it) with every marker
+    // bound for the parents; ACalls receives each parent's call.
+    static IDataSetPtr OpenBatch(const std::string& ASql, const TAtosPessoalQuery& AChild, const TAtosPessoalCall& ACall,
+                                 const std::vector<const TModelBase*>& AParents, std::vector<TAtosPessoalCall>& ACalls);
     // LoadFile (ReleaseFile) of the row and of its children, at every level whose query declares it.
     static void LoadFiles(const TAtosPessoalQuery& AQuery, TModelBase& ARow);
     static void ReleaseFiles(const TAtosPessoalQuery& AQuery, TModelBase& ARow) noexcept;

@@ -87,21 +87,22 @@ int32_t TFolhaPagamentoServidorEnviarDTO_DAO::GetUltimaFolhaSequencia(const TAto
     return d.Eof() || d.FieldByName("FOLHA_SEQUENCIA").IsNull() ? 0 : d.FieldByName("FOLHA_SEQUENCIA").AsInteger();
 }
 
-int32_t TFolhaPagamentoServidorEnviarDTO_DAO::CountRecords(const TAtosPessoalCall& ACall, const TModelBase& AEnvelope) {
-    const auto& envelope = static_cast<const TAtosPessoalModelEx&>(AEnvelope);
-    auto ds = ACall.Connection->GetDataSet(std::string("SELECT COUNT(*) AS TOTAL FROM ") +
-                                               TFolhaPagamentoServidorDTO_DAO::Query().Procedure +
-                                               "(:CODIGO_UG, :INICIO, :FIM, :A1, :A2)",
-                                           false);
-    ds->addParameter("CODIGO_UG", TValue::Text(ACall.CodigoUG));
-    ds->addParameter("INICIO", TValue::Date(ACall.Inicio));
-    ds->addParameter("FIM", TValue::Date(ACall.Fim));
-    ds->addParameter("A1", TValue::Int(envelope.FFOLHA_TIPO));
-    ds->addParameter("A2", TValue::Int(envelope.FFOLHA_NUMERO));
-    ds->open();
+std::vector<int32_t> TFolhaPagamentoServidorEnviarDTO_DAO::CountRecords(const TAtosPessoalCall& ACall,
+                                                                         const std::vector<const TModelBase*>& AEnvelopes) {
+    std::vector<int32_t> counts(AEnvelopes.size(), 0);
+    if (AEnvelopes.empty()) return counts;
+    const TAtosPessoalQuery& records = TFolhaPagamentoServidorDTO_DAO::Query();
+    std::vector<TAtosPessoalCall> calls;
+    auto ds = OpenBatch(std::string("SELECT B.FAMILIA_PAI, COUNT(*) AS TOTAL FROM (") +
+                            BatchSelectText(records, AEnvelopes.size()) + ") B GROUP BY B.FAMILIA_PAI",
+                        records, ACall, AEnvelopes, calls);
     auto& d = ds->DataSet();
-    d.First();
-    return d.Eof() ? 0 : d.FieldByName("TOTAL").AsInteger();
+    for (d.First(); !d.Eof(); d.Next()) {
+        const int64_t at = d.FieldByName("FAMILIA_PAI").AsLargeInt();
+        if (at < 0 || static_cast<size_t>(at) >= counts.size()) throw std::logic_error("envelope position out of range");
+        counts[static_cast<size_t>(at)] = d.FieldByName("TOTAL").AsInteger();
+    }
+    return counts;
 }
 
 std::unique_ptr<TModelListBase> TFolhaPagamentoServidorEnviarDTO_DAO::GetList() {
@@ -123,12 +124,19 @@ std::unique_ptr<TModelListBase> TFolhaPagamentoServidorEnviarDTO_DAO::GetList() 
         // An envelope without records is not posted (it would go out as {}), and does not end the type.
         int32_t records = 0;
         auto& items = list->ModelList();
-        for (auto it = items.begin(); it != items.end();) {
-            auto& envelope = static_cast<TFolhaPagamentoServidorEnviarDTO_Model&>(**it);
-            envelope.Registros = CountRecords(call, envelope);
-            records += envelope.Registros;
-            it = envelope.Registros > 0 ? it + 1 : items.erase(it);
+        for (size_t from = 0; from < items.size(); from += kBatchParents) {
+            std::vector<const TModelBase*> envelopes;
+            for (size_t i = from; i < items.size() && i < from + kBatchParents; ++i) envelopes.push_back(items[i].get());
+            const std::vector<int32_t> counts = CountRecords(call, envelopes);
+            for (size_t i = 0; i < counts.size(); ++i) {
+                auto& envelope = static_cast<TFolhaPagamentoServidorEnviarDTO_Model&>(*items[from + i]);
+                envelope.Registros = counts[i];
+                records += counts[i];
+            }
         }
+        std::erase_if(items, [](const std::unique_ptr<TModelBase>& AItem) {
+            return static_cast<const TFolhaPagamentoServidorEnviarDTO_Model&>(*AItem).Registros <= 0;
+        });
         FCall = call;
         list->Finish.FsomatorioProventos = list->Finish.FsomatorioDescontos = TAtosPessoalAmounts::Format(0);
         FParams.DAO.TotalRegistros = records;

@@ -31,8 +31,8 @@ public:
     // The largest FOLHA_SEQUENCIA of the unit's payroll control rows ('FPG.SER.ENV') in the window, of every
     // status; 0 without one.
     static int32_t GetUltimaFolhaSequencia(const TAtosPessoalCall& ACall);
-    // The number of servant records of an envelope.
-    static int32_t CountRecords(const TAtosPessoalCall& ACall, const TModelBase& AEnvelope);
+    // The number of servant records of each envelope (up to kBatchParents of them, in one statement).
+    static std::vector<int32_t> CountRecords(const TAtosPessoalCall& ACall, const std::vector<const TModelBase*>& AEnvelopes);
 
     // The records of an envelope with their entries, in one transaction of the call's connection.
     static TChildItems ReadRecords(const TAtosPessoalCall& ACall, const TModelBase& AEnvelope);
