@@ -21,6 +21,7 @@
 #include "src/v2/Model/tbl_faltasClass.h"
 
 #include <httplib.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -265,6 +266,9 @@ int main(int argc, char** argv) {
         return true;
     };
     people = json();
+    // The benchmark's own tree of the employees is given back too, so that the start is the idle server's
+    // size with the one copy of the body, not memory the request may reuse.
+    malloc_trim(0);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const long peopleBefore = ResidentKb();
     ResetPeak();

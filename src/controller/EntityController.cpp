@@ -50,7 +50,9 @@ void AfterCommit(const TEntity& AEntity, TRequestRef req, TModelBase& AModel) {
     }
 }
 
-void SaveBatch(const TEntity& AEntity, horse::THorseRequest& req, horse::THorseResponse& res, const TJSONValue& items,
+// Saves the items of a batch in one transaction. `items` is the body's array: unless the entity's hooks
+// read the body while saving, each item is emptied once it is a model.
+void SaveBatch(const TEntity& AEntity, horse::THorseRequest& req, horse::THorseResponse& res, TJSONValue& items,
                IConnectionPtr connection) {
     const TModelMeta& model = AEntity.Model();
     const TEntityHooks& hooks = AEntity.Hook();
@@ -60,12 +62,16 @@ void SaveBatch(const TEntity& AEntity, horse::THorseRequest& req, horse::THorseR
     result.status = false;
     TModelBase* last = nullptr;
     auto itemText = [&saved] { return "{\"item\":" + std::to_string(saved.Count()) + "}"; };
+    // The body's text has been parsed into the tree and nothing after this reads it.
+    const bool releaseBody = !hooks.ReadsBodyWhileSaving();
+    if (releaseBody) req.SetBody(std::string());
     try {
         for (auto& item : items) {
             auto created = model.Create();
             last = created.get();
             saved.Add(std::move(created));
             TLibRtti::FillFromJson(*last, item);
+            if (releaseBody) item = TJSONValue();
             result = TEntityController::save(AEntity, req, *last, connection);
             if (!result.status) break;
         }
@@ -242,9 +248,10 @@ void TEntityController::doSave(const TEntity& AEntity, horse::THorseRequest& req
     }
     try {
         if (!AEntity.Hook().AdmitSave(req, res)) return;
-        auto batch = body->find("modelArray");
+        TJSONValue& editable = *req.EditJsonBody();
+        auto batch = editable.find("modelArray");
         IConnectionPtr connection = makeConnection(req);
-        if (batch != body->end() && batch->is_array()) {
+        if (batch != editable.end() && batch->is_array()) {
             SaveBatch(AEntity, req, res, *batch, connection);
             return;
         }
