@@ -160,6 +160,7 @@ int main(int argc, char** argv) {
                          {"justificativa", 0}, {"observacao", "Lançamento de teste número " + std::to_string(i)}});
     std::string largeBody = json{{"modelArray", large}}.dump();
     large = json();
+    malloc_trim(0);  // the benchmark's own tree of the rows given back, as below for the employees
     std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the server idle, its memory given back
     const long before = ResidentKb();
     ResetPeak();

@@ -81,8 +81,7 @@ void SaveBatch(const TEntity& AEntity, horse::THorseRequest& req, horse::THorseR
             // The items are models now: the body's tree goes before the answer is written.
             req.SetJsonBody(std::nullopt);
             // A long batch's answer is written while it is sent, each model let go once written.
-            if (saved.Count() > TModelListBase::PieceRows()) res.SendJsonPieces(saved.EnvelopePieces(req, true)).Status(200);
-            else res.SendJsonText(saved.EnvelopeText(req, true)).Status(200);
+            saved.SendEnvelope(req, res, true);
             return;
         }
         hooks.onException(req, last, *connection);
@@ -226,10 +225,8 @@ void TEntityController::doList(const TEntity& AEntity, horse::THorseRequest& req
         rows.AllowPendingRows(true);
         if (!list(AEntity, req, nullptr, rows)) {
             res.Send(TReturnDefault::getReturn(req, true, static_cast<const TJsonSerializable*>(nullptr), "")).Status(200);
-        } else if (rows.HasPendingRows()) {
-            res.SendJsonPieces(rows.EnvelopePieces(req, true)).Status(200);
         } else {
-            res.SendJsonText(rows.EnvelopeText(req, true)).Status(200);
+            rows.SendEnvelope(req, res, true);
         }
     } catch (const std::exception& e) {
         TLibFunctions::PrintLogs(Tlogs{"[" + Title(AEntity, ".doList]"), e.what()}, TServerSettings::ShowLogs);

@@ -3,6 +3,7 @@
 // the payroll tables.
 #include "tests/tna/Support.h"
 
+#include "Zedirivez/Horse/model/ModelList.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
 #include "Zedirivez/lib/LibFunctionsCrypt.h"
 #include "Zedirivez/lib/ServerConfig.h"
@@ -21,6 +22,22 @@ const std::string kBase = "/api/v2/nimbrel/pyx/lancamentos/apontamentos";
 
 httplib::Result Get(const std::string& path, const httplib::Headers& headers = {}) {
     return ApiClient()->Get(kBase + path, headers);
+}
+
+// The answer to a GET when lists of more than `pieceRows` are written while they are sent: its bytes and
+// its Transfer-Encoding.
+std::pair<std::string, std::string> GetInPieces(int pieceRows, const std::string& path,
+                                                const httplib::Headers& headers = {}) {
+    struct TRestore {
+        int rows = TModelListBase::PieceRows();
+        ~TRestore() { TModelListBase::SetPieceRows(rows); }
+    } restore;
+    TModelListBase::SetPieceRows(pieceRows);
+    auto res = Get(path, headers);
+    EXPECT_TRUE(res);
+    if (!res) return {};
+    EXPECT_EQ(res->status, 200) << res->body;
+    return {res->body, res->get_header_value("Transfer-Encoding")};
 }
 
 class Lookups : public ::testing::Test {
@@ -156,6 +173,20 @@ TEST_F(Lookups, PagingAndARequestedOrderReplaceTheFixedOne) {
     EXPECT_NE(res->body.find("Falha ao requisitar o Banco"), std::string::npos) << res->body;
 }
 
+// A lookup longer than a piece is written while it is sent (chunked, its rows read from the open cursor),
+// byte for byte the answer written whole.
+TEST_F(Lookups, ALongLookupIsWrittenWhileSentAsItIsWrittenWhole) {
+    for (const char* path : {"/cargos?carCodigo=9171-9175", "/horarios?numero=9171"}) {
+        SCOPED_TRACE(path);
+        auto [whole, wholeTransfer] = GetInPieces(1000, path);
+        auto [pieces, piecesTransfer] = GetInPieces(2, path);
+        EXPECT_EQ(wholeTransfer, "");
+        EXPECT_EQ(piecesTransfer, "chunked");
+        EXPECT_EQ(pieces, whole);
+        EXPECT_EQ(json::parse(pieces)["data"]["modelArray"].size(), 5u);
+    }
+}
+
 // ---- daily allowances -------------------------------------------------------------------------------
 
 class Diarias : public ::testing::Test {
@@ -210,6 +241,22 @@ TEST_F(Diarias, TheAccountingServerRunsTheFilteredPagedStatement) {
     EXPECT_NE(statement.find("COUNT(*) OVER() QTD_REGISTROS"), std::string::npos) << statement;
     EXPECT_NE(statement.find("WHERE NOME COLLATE PT_BR CONTAINING('Bene')"), std::string::npos) << statement;
     EXPECT_EQ(statement.find("outraChave"), std::string::npos) << statement;
+}
+
+// The accounting server's rows are models once read; a long list of them is written while it is sent,
+// each model let go once written, byte for byte the answer written whole.
+TEST_F(Diarias, ALongListIsWrittenWhileSentAsItIsWrittenWhole) {
+    json rows = json::array();
+    for (int i = 0; i < 7; ++i)
+        rows.push_back({{"NOME", "Beneficiário " + std::to_string(i)}, {"CPF", std::to_string(i)}, {"SAIDA", "01/03/2024"},
+                        {"EMP_N_EMPENHO", std::to_string(10 + i)}, {"EXE_ANO", 2024}});
+    peer_.Answer("/api/v1/nimbrel/execute", 200, json{{"status", true}, {"data", rows}}.dump());
+    auto [whole, wholeTransfer] = GetInPieces(1000, "/diarias", {{"server", "77"}});
+    auto [pieces, piecesTransfer] = GetInPieces(3, "/diarias", {{"server", "77"}});
+    EXPECT_EQ(wholeTransfer, "");
+    EXPECT_EQ(piecesTransfer, "chunked");
+    EXPECT_EQ(pieces, whole);
+    EXPECT_EQ(json::parse(pieces)["data"]["modelArray"].size(), 7u);
 }
 
 TEST_F(Diarias, WithoutServerHeaderNoneGoesAndNoPagingIsAsked) {

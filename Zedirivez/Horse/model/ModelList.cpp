@@ -2,6 +2,7 @@
 
 #include "Zedirivez/lib/LibRtti.h"
 #include "platform/web/AnswerBudget.h"
+#include "platform/web/Horse.h"
 
 #include <algorithm>
 #include <atomic>
@@ -84,6 +85,11 @@ std::function<bool(std::string&)> TModelListBase::EnvelopePieces(TRequestRef ARe
         out += st->tail;
         return false;
     };
+}
+
+void TModelListBase::SendEnvelope(TRequestRef ARequest, horse::THorseResponse& ARes, bool AStatus) {
+    if (HasPendingRows() || Count() > PieceRows()) ARes.SendJsonPieces(EnvelopePieces(ARequest, AStatus)).Status(200);
+    else ARes.SendJsonText(EnvelopeText(ARequest, AStatus)).Status(200);
 }
 
 TModelBase& TModelListBase::Item(int Aindex) const {

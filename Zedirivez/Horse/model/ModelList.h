@@ -57,6 +57,10 @@ public:
     // producer.
     std::function<bool(std::string& out)> EnvelopePieces(TRequestRef ARequest, bool AStatus);
 
+    // Answers the list in its envelope with status 200: a list with pending rows, or of more models than a
+    // piece, is written while it is sent (EnvelopePieces); a shorter one whole (EnvelopeText).
+    void SendEnvelope(TRequestRef ARequest, horse::THorseResponse& ARes, bool AStatus);
+
     // Adds the models of a batch body {"modelArray": [...]}, each a new model of the class filled from its
     // item; raises when the body has no such array, or for the first item that does not convert.
     void AddFromJson(const TModelMeta& AClass, const TJSONValue& body);
