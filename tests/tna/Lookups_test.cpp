@@ -3,7 +3,6 @@
 // the payroll tables.
 #include "tests/tna/Support.h"
 
-#include "Zedirivez/Horse/model/ModelList.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
 #include "Zedirivez/lib/LibFunctionsCrypt.h"
 #include "Zedirivez/lib/ServerConfig.h"
@@ -14,6 +13,7 @@
 using namespace tna_test;
 using testing_support::ApiClient;
 using testing_support::Body;
+using testing_support::GetWithPieceRows;
 using testing_support::Sql;
 
 namespace {
@@ -22,22 +22,6 @@ const std::string kBase = "/api/v2/nimbrel/pyx/lancamentos/apontamentos";
 
 httplib::Result Get(const std::string& path, const httplib::Headers& headers = {}) {
     return ApiClient()->Get(kBase + path, headers);
-}
-
-// The answer to a GET when lists of more than `pieceRows` are written while they are sent: its bytes and
-// its Transfer-Encoding.
-std::pair<std::string, std::string> GetInPieces(int pieceRows, const std::string& path,
-                                                const httplib::Headers& headers = {}) {
-    struct TRestore {
-        int rows = TModelListBase::PieceRows();
-        ~TRestore() { TModelListBase::SetPieceRows(rows); }
-    } restore;
-    TModelListBase::SetPieceRows(pieceRows);
-    auto res = Get(path, headers);
-    EXPECT_TRUE(res);
-    if (!res) return {};
-    EXPECT_EQ(res->status, 200) << res->body;
-    return {res->body, res->get_header_value("Transfer-Encoding")};
 }
 
 class Lookups : public ::testing::Test {
@@ -178,12 +162,13 @@ TEST_F(Lookups, PagingAndARequestedOrderReplaceTheFixedOne) {
 TEST_F(Lookups, ALongLookupIsWrittenWhileSentAsItIsWrittenWhole) {
     for (const char* path : {"/cargos?carCodigo=9171-9175", "/horarios?numero=9171"}) {
         SCOPED_TRACE(path);
-        auto [whole, wholeTransfer] = GetInPieces(1000, path);
-        auto [pieces, piecesTransfer] = GetInPieces(2, path);
-        EXPECT_EQ(wholeTransfer, "");
-        EXPECT_EQ(piecesTransfer, "chunked");
-        EXPECT_EQ(pieces, whole);
-        EXPECT_EQ(json::parse(pieces)["data"]["modelArray"].size(), 5u);
+        auto whole = GetWithPieceRows(1000, kBase + path);
+        auto pieces = GetWithPieceRows(2, kBase + path);
+        ASSERT_EQ(whole.status, 200) << whole.body;
+        EXPECT_EQ(whole.transfer, "");
+        EXPECT_EQ(pieces.transfer, "chunked");
+        EXPECT_EQ(pieces.body, whole.body);
+        EXPECT_EQ(json::parse(pieces.body)["data"]["modelArray"].size(), 5u);
     }
 }
 
@@ -251,12 +236,13 @@ TEST_F(Diarias, ALongListIsWrittenWhileSentAsItIsWrittenWhole) {
         rows.push_back({{"NOME", "Beneficiário " + std::to_string(i)}, {"CPF", std::to_string(i)}, {"SAIDA", "01/03/2024"},
                         {"EMP_N_EMPENHO", std::to_string(10 + i)}, {"EXE_ANO", 2024}});
     peer_.Answer("/api/v1/nimbrel/execute", 200, json{{"status", true}, {"data", rows}}.dump());
-    auto [whole, wholeTransfer] = GetInPieces(1000, "/diarias", {{"server", "77"}});
-    auto [pieces, piecesTransfer] = GetInPieces(3, "/diarias", {{"server", "77"}});
-    EXPECT_EQ(wholeTransfer, "");
-    EXPECT_EQ(piecesTransfer, "chunked");
-    EXPECT_EQ(pieces, whole);
-    EXPECT_EQ(json::parse(pieces)["data"]["modelArray"].size(), 7u);
+    auto whole = GetWithPieceRows(1000, kBase + "/diarias", {{"server", "77"}});
+    auto pieces = GetWithPieceRows(3, kBase + "/diarias", {{"server", "77"}});
+    ASSERT_EQ(whole.status, 200) << whole.body;
+    EXPECT_EQ(whole.transfer, "");
+    EXPECT_EQ(pieces.transfer, "chunked");
+    EXPECT_EQ(pieces.body, whole.body);
+    EXPECT_EQ(json::parse(pieces.body)["data"]["modelArray"].size(), 7u);
 }
 
 TEST_F(Diarias, WithoutServerHeaderNoneGoesAndNoPagingIsAsked) {
