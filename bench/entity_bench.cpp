@@ -21,6 +21,7 @@
 #include "src/v2/Model/tbl_faltasClass.h"
 
 #include <httplib.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -159,6 +160,7 @@ int main(int argc, char** argv) {
                          {"justificativa", 0}, {"observacao", "Lançamento de teste número " + std::to_string(i)}});
     std::string largeBody = json{{"modelArray", large}}.dump();
     large = json();
+    malloc_trim(0);  // the benchmark's own tree of the rows given back, as below for the employees
     std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the server idle, its memory given back
     const long before = ResidentKb();
     ResetPeak();
@@ -265,6 +267,9 @@ int main(int argc, char** argv) {
         return true;
     };
     people = json();
+    // The benchmark's own tree of the employees is given back too, so that the start is the idle server's
+    // size with the one copy of the body, not memory the request may reuse.
+    malloc_trim(0);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const long peopleBefore = ResidentKb();
     ResetPeak();

@@ -98,7 +98,8 @@ public:
     const THorseList& Params() const { return params_; }
 
     const std::string& Body() const { return body_; }
-    void SetBody(std::string body) { body_ = std::move(body); }
+    // Swapped, not moved: the old text's room goes with it (a move of a short text keeps it).
+    void SetBody(std::string body) { body_.swap(body); }
     std::string ContentType() const { return headers_.Get("Content-Type"); }
 
     // Parts of a multipart form, in the order received.
@@ -107,6 +108,8 @@ public:
 
     // The JSON body parsed by the JSON body middleware, when it parsed.
     const json* JsonBody() const { return jsonBody_ ? &*jsonBody_ : nullptr; }
+    // The same tree, for a route that lets parts of it go once it has read them.
+    json* EditJsonBody() { return jsonBody_ ? &*jsonBody_ : nullptr; }
     void SetJsonBody(std::optional<json> value) { jsonBody_ = std::move(value); }
 
     // What a middleware established about the request for the code after it (a guard keeps the identity

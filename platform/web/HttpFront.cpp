@@ -264,6 +264,9 @@ THttpFront::TParse THttpFront::Parse(TConn* c, const char*& answer) {
             if (hasLength && length > limits_.maxBufferedBytes - std::min(limits_.maxBufferedBytes, buffered_.load()))
                 return Refuse(kBusy);
             c->end = headEnd + static_cast<size_t>(hasLength ? length : 0);
+            // Room for the whole request at once: a long body read into a growing buffer leaves every
+            // smaller buffer it outgrew in this thread's heap until the server is idle.
+            if (c->end > c->buf.capacity()) c->buf.reserve(c->end);
         }
         const bool complete = !c->chunked && c->buf.size() >= c->end;
         if (expectContinue && !complete && !c->request.continueSent) {

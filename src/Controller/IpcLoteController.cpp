@@ -1,5 +1,6 @@
 #include "src/Controller/IpcLoteController.h"
 
+#include "Zedirivez/Horse/model/ModelList.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
 #include "Zedirivez/connections/Transaction.h"
 #include "Zedirivez/lib/LibFunctionsLog.h"
@@ -148,6 +149,16 @@ void TIpcLoteController::doList(horse::THorseRequest& Req, horse::THorseResponse
         IConnectionPtr connection = TLibFunctionsDatabase::newConnection(Req);
         TIpcLoteDAO dao(connection);
         auto list = dao.getIpcLote(Req);
+        if (list && list->Count() > TModelListBase::PieceRows()) {
+            // A long list is written while it is sent, each batch let go once written.
+            TModelListBase::TItems models;
+            models.reserve(list->Array().size());
+            for (auto& batch : list->Array()) models.push_back(std::move(batch));
+            Res.SendJsonPieces(TModelListBase::ModelsPieces(Req, true, json{{"ipcLoteArray", nullptr}}, "ipcLoteArray",
+                                                            std::move(models)))
+                .Status(200);
+            return;
+        }
         Res.Send(TReturnDefault::getReturn(Req, true, list.get(), "")).Status(200);
     } catch (const std::exception& e) {
         AnswerFailure(Res, "doList", "Falha ao requisitar o Lote.", e);

@@ -50,7 +50,9 @@ void AfterCommit(const TEntity& AEntity, TRequestRef req, TModelBase& AModel) {
     }
 }
 
-void SaveBatch(const TEntity& AEntity, horse::THorseRequest& req, horse::THorseResponse& res, const TJSONValue& items,
+// Saves the items of a batch in one transaction. `items` is the body's array: unless the entity's hooks
+// read the body while saving, each item is emptied once it is a model.
+void SaveBatch(const TEntity& AEntity, horse::THorseRequest& req, horse::THorseResponse& res, TJSONValue& items,
                IConnectionPtr connection) {
     const TModelMeta& model = AEntity.Model();
     const TEntityHooks& hooks = AEntity.Hook();
@@ -60,12 +62,16 @@ void SaveBatch(const TEntity& AEntity, horse::THorseRequest& req, horse::THorseR
     result.status = false;
     TModelBase* last = nullptr;
     auto itemText = [&saved] { return "{\"item\":" + std::to_string(saved.Count()) + "}"; };
+    // The body's text has been parsed into the tree and nothing after this reads it.
+    const bool releaseBody = !hooks.ReadsBodyWhileSaving();
+    if (releaseBody) req.SetBody(std::string());
     try {
         for (auto& item : items) {
             auto created = model.Create();
             last = created.get();
             saved.Add(std::move(created));
             TLibRtti::FillFromJson(*last, item);
+            if (releaseBody) item = TJSONValue();
             result = TEntityController::save(AEntity, req, *last, connection);
             if (!result.status) break;
         }
@@ -75,8 +81,7 @@ void SaveBatch(const TEntity& AEntity, horse::THorseRequest& req, horse::THorseR
             // The items are models now: the body's tree goes before the answer is written.
             req.SetJsonBody(std::nullopt);
             // A long batch's answer is written while it is sent, each model let go once written.
-            if (saved.Count() > TModelListBase::PieceRows()) res.SendJsonPieces(saved.EnvelopePieces(req, true)).Status(200);
-            else res.SendJsonText(saved.EnvelopeText(req, true)).Status(200);
+            saved.SendEnvelope(req, res, true);
             return;
         }
         hooks.onException(req, last, *connection);
@@ -220,10 +225,8 @@ void TEntityController::doList(const TEntity& AEntity, horse::THorseRequest& req
         rows.AllowPendingRows(true);
         if (!list(AEntity, req, nullptr, rows)) {
             res.Send(TReturnDefault::getReturn(req, true, static_cast<const TJsonSerializable*>(nullptr), "")).Status(200);
-        } else if (rows.HasPendingRows()) {
-            res.SendJsonPieces(rows.EnvelopePieces(req, true)).Status(200);
         } else {
-            res.SendJsonText(rows.EnvelopeText(req, true)).Status(200);
+            rows.SendEnvelope(req, res, true);
         }
     } catch (const std::exception& e) {
         TLibFunctions::PrintLogs(Tlogs{"[" + Title(AEntity, ".doList]"), e.what()}, TServerSettings::ShowLogs);
@@ -242,9 +245,10 @@ void TEntityController::doSave(const TEntity& AEntity, horse::THorseRequest& req
     }
     try {
         if (!AEntity.Hook().AdmitSave(req, res)) return;
-        auto batch = body->find("modelArray");
+        TJSONValue& editable = *req.EditJsonBody();
+        auto batch = editable.find("modelArray");
         IConnectionPtr connection = makeConnection(req);
-        if (batch != body->end() && batch->is_array()) {
+        if (batch != editable.end() && batch->is_array()) {
             SaveBatch(AEntity, req, res, *batch, connection);
             return;
         }

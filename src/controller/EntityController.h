@@ -40,6 +40,10 @@ public:
     // Whether the POST may save at all, asked before anything is read or written; a refusal has answered.
     virtual bool AdmitSave(horse::THorseRequest& req, horse::THorseResponse& res) const { return true; }
     virtual TReturnError AfterDelete(TRequestRef req, TModelBase& AModel, IConnection& AConnection) const;
+    // Whether the hooks read the request's body while a batch is saved. When none does, each item of the
+    // body's tree goes as soon as it is a model, so that a large batch never holds the whole tree and all
+    // its models at once.
+    virtual bool ReadsBodyWhileSaving() const { return false; }
     // A batch failed at AModel (nullptr before its first item).
     virtual void onException(TRequestRef req, TModelBase* AModel, IConnection& AConnection) const {}
     // The DAO of an operation, not yet bound; the family's runs the model's own statements.

@@ -1,7 +1,8 @@
 // An entity with hooks of its own, served by the entity controller like the HR tables: its validations
 // stop a save or a delete before any statement runs, the steps around a save see and change the model,
-// a failing batch reports its model, and its own routes follow the family's. The entity is the absences'
-// model under a base path of the test's. Last, the controller name of a table, as other code calls it.
+// a failing batch reports its model, a batch lets its body go as it saves, and its own routes follow the
+// family's. The entity is the absences' model under a base path of the test's. Last, the controller name of
+// a table, as other code calls it.
 #include "Zedirivez/connections/FunctionsDatabase.h"
 #include "Zedirivez/lib/ReturnDefault.h"
 #include "platform/web/Horse.h"
@@ -29,6 +30,7 @@ const std::string kBase = "/api/v2/nimbrel/pyx/nbt_faltas_ganchos/";
 // What the hooks saw, in order.
 std::mutex gSeenMutex;
 std::vector<std::string> gSeen;
+std::vector<std::string> gBatchLeft;
 
 void See(const std::string& what) {
     std::lock_guard lock(gSeenMutex);
@@ -66,8 +68,15 @@ public:
     void BeforeSave(TRequestRef, TModelBase& AModel, IConnection&) const override {
         static_cast<TTblFaltasModelClass&>(AModel).Fusuario = 77;
     }
-    void AfterSave(TRequestRef, TModelBase& AModel, IConnection&) const override {
+    void AfterSave(TRequestRef req, TModelBase& AModel, IConnection&) const override {
         See("saved " + std::to_string(static_cast<TTblFaltasModelClass&>(AModel).Fcodigo_contrato));
+        // What is left of a batch's body: these hooks read none of it, so each item goes once it is a model.
+        const json* body = req.IsLive() ? req.live->JsonBody() : nullptr;
+        if (!body || !body->contains("modelArray")) return;
+        int left = 0;
+        for (auto& item : (*body)["modelArray"]) left += item.is_null() ? 0 : 1;
+        std::lock_guard lock(gSeenMutex);
+        gBatchLeft.push_back(std::to_string(left) + " items, " + std::to_string(req.live->Body().size()) + " bytes");
     }
     void AfterCommit(TRequestRef, TModelBase& AModel) const override {
         See("committed " + std::to_string(static_cast<TTblFaltasModelClass&>(AModel).Fcodigo_contrato));
@@ -124,6 +133,7 @@ protected:
         Sql("DELETE FROM TBL_FALTAS WHERE CODIGO_CONTRATO BETWEEN 700 AND 799");
         std::lock_guard lock(gSeenMutex);
         gSeen.clear();
+        gBatchLeft.clear();
     }
 };
 
@@ -165,6 +175,11 @@ TEST_F(EntityHooks, TheCommitHookFollowsTheCommitAndTheAdmissionHookPrecedesEver
     auto batch = Post(json{{"modelArray", json::array({Absence(740, 1), Absence(741, 1)})}});
     ASSERT_EQ(batch->status, 200) << batch->body;
     EXPECT_EQ(Seen(), (std::vector<std::string>{"saved 740", "saved 741", "committed 740", "committed 741"}));
+    {
+        // While the batch saves, neither the body's text nor the items already made into models are kept.
+        std::lock_guard lock(gSeenMutex);
+        EXPECT_EQ(gBatchLeft, (std::vector<std::string>{"1 items, 0 bytes", "0 items, 0 bytes"}));
+    }
 
     {
         std::lock_guard lock(gSeenMutex);

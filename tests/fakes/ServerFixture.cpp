@@ -2,6 +2,7 @@
 
 #include "Zedirivez/Horse/controllers/HorseAuth.h"
 #include "Zedirivez/Horse/horseclass.h"
+#include "Zedirivez/Horse/model/ModelList.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
 #include "Zedirivez/lib/LibSystemSecurity.h"
 #include "Zedirivez/lib/ServerConfig.h"
@@ -89,6 +90,19 @@ void Sql(const std::string& statement) { TLibFunctionsDatabase::newConnection()-
 nlohmann::ordered_json Body(const httplib::Result& res) {
     if (!res) return nlohmann::ordered_json();
     return nlohmann::ordered_json::parse(res->body, nullptr, false);
+}
+
+TAnswerBytes GetWithPieceRows(int pieceRows, const std::string& path, const httplib::Headers& headers) {
+    struct TRestore {
+        int rows = TModelListBase::PieceRows();
+        ~TRestore() { TModelListBase::SetPieceRows(rows); }
+    } restore;
+    TModelListBase::SetPieceRows(pieceRows);
+    auto client = ApiClient();
+    client->set_decompress(false);
+    auto res = client->Get(path, headers);
+    if (!res) return {};
+    return {res->status, res->body, res->get_header_value("Transfer-Encoding")};
 }
 
 }  // namespace testing_support

@@ -47,4 +47,13 @@ std::vector<std::string> LogLinesWith(const std::string& text);
 void Sql(const std::string& statement);
 nlohmann::ordered_json Body(const httplib::Result& res);
 
+// A GET of the running server's (as ApiClient) while lists of more than `pieceRows` models are written as
+// they are sent: the answer's bytes as they came (not inflated) and its Transfer-Encoding.
+struct TAnswerBytes {
+    int status = 0;
+    std::string body;
+    std::string transfer;
+};
+TAnswerBytes GetWithPieceRows(int pieceRows, const std::string& path, const httplib::Headers& headers = {});
+
 }  // namespace testing_support

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <tuple>
 
 using json = nlohmann::ordered_json;
 using testing_support::ApiClient;
@@ -433,6 +434,30 @@ TEST_F(IpcLoteRoutes, DeductionsSaveReturnTheirCodeAndDeleteByBatchOfTheYear) {
     EXPECT_EQ(Count("SELECT COUNT(*) FROM IPC_ITEM_DOTACAO_DESCONTO WHERE CDLOTE = 70"), 1) << "the other year's stays";
     EXPECT_TRUE(dao.DeleteRecordById(d.Fcodigo));
     EXPECT_FALSE(dao.DeleteRecordById(d.Fcodigo));
+}
+
+// A list longer than a piece is written while it is sent (chunked), byte for byte the answer written whole,
+// plain, compressed and paged.
+TEST_F(IpcLoteRoutes, ALongListIsWrittenWhileSentAsItIsWrittenWhole) {
+    for (int n : {12, 15, 20, 22}) Batch(n, 2041, "0");
+    for (int n : {12, 15, 22}) Item(n, 2041, 1);
+    for (int i = 1; i <= 3; ++i) Item(20, 2041, i);
+    httplib::Headers paged = Period();
+    paged.insert({{"XV-Paginate", "true"}, {"offset", "4"}, {"page", "1"}});
+    httplib::Headers gzip = Period();
+    gzip.emplace("Accept-Encoding", "gzip");
+    for (const auto& [name, headers, rows] : {std::make_tuple("plain", Period(), 6), std::make_tuple("gzip", gzip, 6),
+                                              std::make_tuple("paged", paged, 4)}) {
+        SCOPED_TRACE(name);
+        auto whole = testing_support::GetWithPieceRows(1000, kBase, headers);
+        auto pieces = testing_support::GetWithPieceRows(2, kBase, headers);
+        ASSERT_EQ(whole.status, 200) << whole.body;
+        EXPECT_EQ(pieces.status, 200);
+        EXPECT_EQ(whole.transfer, "");
+        EXPECT_EQ(pieces.transfer, "chunked");
+        EXPECT_TRUE(pieces.body == whole.body);
+        if (std::string(name) != "gzip") EXPECT_EQ(json::parse(pieces.body)["data"]["ipcLoteArray"].size(), static_cast<size_t>(rows));
+    }
 }
 
 TEST_F(IpcLoteRoutes, ListAndItemsArePaged) {

@@ -13,6 +13,7 @@
 using namespace tna_test;
 using testing_support::ApiClient;
 using testing_support::Body;
+using testing_support::GetWithPieceRows;
 using testing_support::Sql;
 
 namespace {
@@ -156,6 +157,21 @@ TEST_F(Lookups, PagingAndARequestedOrderReplaceTheFixedOne) {
     EXPECT_NE(res->body.find("Falha ao requisitar o Banco"), std::string::npos) << res->body;
 }
 
+// A lookup longer than a piece is written while it is sent (chunked, its rows read from the open cursor),
+// byte for byte the answer written whole.
+TEST_F(Lookups, ALongLookupIsWrittenWhileSentAsItIsWrittenWhole) {
+    for (const char* path : {"/cargos?carCodigo=9171-9175", "/horarios?numero=9171"}) {
+        SCOPED_TRACE(path);
+        auto whole = GetWithPieceRows(1000, kBase + path);
+        auto pieces = GetWithPieceRows(2, kBase + path);
+        ASSERT_EQ(whole.status, 200) << whole.body;
+        EXPECT_EQ(whole.transfer, "");
+        EXPECT_EQ(pieces.transfer, "chunked");
+        EXPECT_EQ(pieces.body, whole.body);
+        EXPECT_EQ(json::parse(pieces.body)["data"]["modelArray"].size(), 5u);
+    }
+}
+
 // ---- daily allowances -------------------------------------------------------------------------------
 
 class Diarias : public ::testing::Test {
@@ -210,6 +226,23 @@ TEST_F(Diarias, TheAccountingServerRunsTheFilteredPagedStatement) {
     EXPECT_NE(statement.find("COUNT(*) OVER() QTD_REGISTROS"), std::string::npos) << statement;
     EXPECT_NE(statement.find("WHERE NOME COLLATE PT_BR CONTAINING('Bene')"), std::string::npos) << statement;
     EXPECT_EQ(statement.find("outraChave"), std::string::npos) << statement;
+}
+
+// The accounting server's rows are models once read; a long list of them is written while it is sent,
+// each model let go once written, byte for byte the answer written whole.
+TEST_F(Diarias, ALongListIsWrittenWhileSentAsItIsWrittenWhole) {
+    json rows = json::array();
+    for (int i = 0; i < 7; ++i)
+        rows.push_back({{"NOME", "Beneficiário " + std::to_string(i)}, {"CPF", std::to_string(i)}, {"SAIDA", "01/03/2024"},
+                        {"EMP_N_EMPENHO", std::to_string(10 + i)}, {"EXE_ANO", 2024}});
+    peer_.Answer("/api/v1/nimbrel/execute", 200, json{{"status", true}, {"data", rows}}.dump());
+    auto whole = GetWithPieceRows(1000, kBase + "/diarias", {{"server", "77"}});
+    auto pieces = GetWithPieceRows(3, kBase + "/diarias", {{"server", "77"}});
+    ASSERT_EQ(whole.status, 200) << whole.body;
+    EXPECT_EQ(whole.transfer, "");
+    EXPECT_EQ(pieces.transfer, "chunked");
+    EXPECT_EQ(pieces.body, whole.body);
+    EXPECT_EQ(json::parse(pieces.body)["data"]["modelArray"].size(), 7u);
 }
 
 TEST_F(Diarias, WithoutServerHeaderNoneGoesAndNoPagingIsAsked) {

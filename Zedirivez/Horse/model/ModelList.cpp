@@ -2,10 +2,12 @@
 
 #include "Zedirivez/lib/LibRtti.h"
 #include "platform/web/AnswerBudget.h"
+#include "platform/web/Horse.h"
 
 #include <algorithm>
 #include <atomic>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -27,13 +29,23 @@ void TModelListBase::SetPendingRows(int count, TFillPiece fill) {
 }
 
 std::function<bool(std::string&)> TModelListBase::EnvelopePieces(TRequestRef ARequest, bool AStatus) {
-    // The envelope is written around an empty array and cut where the array's text goes.
-    size_t at = std::string::npos;
     TJSONValue obj = TJSONValue::object();
     obj["paginacao"] = PagingJson(Fpaginacao.get());
     obj["modelArray"] = nullptr;
+    TFillPiece fill = std::move(FFillPiece);
+    FFillPiece = nullptr;
+    FPendingCount = 0;
+    return ModelsPieces(ARequest, AStatus, std::move(obj), "modelArray", std::exchange(FModelArray, TItems()),
+                        std::move(fill));
+}
+
+std::function<bool(std::string&)> TModelListBase::ModelsPieces(TRequestRef ARequest, bool AStatus, TJSONValue data,
+                                                               const std::string& arrayName, TItems models,
+                                                               TFillPiece fill) {
+    // The envelope is written around an empty array and cut where the array's text goes.
+    size_t at = std::string::npos;
     const std::string text = TReturnDefault::getReturnText(
-        ARequest, AStatus, std::move(obj), "modelArray", [&at](std::string& out) { at = out.size(); }, "");
+        ARequest, AStatus, std::move(data), arrayName, [&at](std::string& out) { at = out.size(); }, "");
     struct TState {
         std::string head, tail;
         TItems models;
@@ -49,11 +61,8 @@ std::function<bool(std::string&)> TModelListBase::EnvelopePieces(TRequestRef ARe
         st->head = text.substr(0, at) + '[';
         st->tail = ']' + text.substr(at);
     }
-    st->models = std::move(FModelArray);
-    FModelArray.clear();
-    st->fill = std::move(FFillPiece);
-    FFillPiece = nullptr;
-    FPendingCount = 0;
+    st->models = std::move(models);
+    st->fill = std::move(fill);
     return [st, whole = at != std::string::npos](std::string& out) {
         if (!whole) return false;  // no envelope: an empty answer, as EnvelopeText gives
         constexpr size_t kRowsPerPiece = 256;
@@ -84,6 +93,11 @@ std::function<bool(std::string&)> TModelListBase::EnvelopePieces(TRequestRef ARe
         out += st->tail;
         return false;
     };
+}
+
+void TModelListBase::SendEnvelope(TRequestRef ARequest, horse::THorseResponse& ARes, bool AStatus) {
+    if (HasPendingRows() || Count() > PieceRows()) ARes.SendJsonPieces(EnvelopePieces(ARequest, AStatus)).Status(200);
+    else ARes.SendJsonText(EnvelopeText(ARequest, AStatus)).Status(200);
 }
 
 TModelBase& TModelListBase::Item(int Aindex) const {

@@ -56,6 +56,15 @@ public:
     // hundred at a time, each model let go once written); the list's models and pending rows move into the
     // producer.
     std::function<bool(std::string& out)> EnvelopePieces(TRequestRef ARequest, bool AStatus);
+    // The same for any envelope: `data` as getReturn writes it, its member `arrayName` being the models and
+    // then the rows `fill` gives (none when empty), each model let go once written.
+    static std::function<bool(std::string& out)> ModelsPieces(TRequestRef ARequest, bool AStatus, TJSONValue data,
+                                                              const std::string& arrayName, TItems models,
+                                                              TFillPiece fill = nullptr);
+
+    // Answers the list in its envelope with status 200: a list with pending rows, or of more models than a
+    // piece, is written while it is sent (EnvelopePieces); a shorter one whole (EnvelopeText).
+    void SendEnvelope(TRequestRef ARequest, horse::THorseResponse& ARes, bool AStatus);
 
     // Adds the models of a batch body {"modelArray": [...]}, each a new model of the class filled from its
     // item; raises when the body has no such array, or for the first item that does not convert.

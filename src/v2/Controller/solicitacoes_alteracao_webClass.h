@@ -24,6 +24,8 @@ public:
     static const TSolicitacoesAlteracaoWebControllerClass& Hooks();
 
     void AfterSave(TRequestRef req, TModelBase& AModel, IConnection& AConnection) const override;
+    // Each saved request's notice carries the whole body: the batch keeps it while it saves.
+    bool ReadsBodyWhileSaving() const override { return true; }
     void AfterCommit(TRequestRef req, TModelBase& AModel) const override;
     bool AdmitSave(horse::THorseRequest& req, horse::THorseResponse& res) const override;
     TReturnError ValidateSave(TRequestRef req, TModelBase& AModel, IConnection& AConnection) const override;

@@ -234,9 +234,12 @@ void AnswerLookup(horse::THorseRequest& req, horse::THorseResponse& res, const c
     }
 }
 
+// A long list is written while it is sent: rows the database gives are read from the open cursor a piece
+// at a time, and models already made (another server's rows) are let go as they are written.
 void SendList(horse::THorseRequest& req, horse::THorseResponse& res, TEntityDAO& dao) {
     TModelListBase rows;
-    if (dao.doList(rows)) res.SendJsonText(rows.EnvelopeText(req, true)).Status(200);
+    rows.AllowPendingRows(true);
+    if (dao.doList(rows)) rows.SendEnvelope(req, res, true);
     else res.Send(TReturnDefault::getReturn(req, true, static_cast<const TJsonSerializable*>(nullptr), "")).Status(200);
 }
 
