@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -466,11 +467,23 @@ struct TFbAttachment::TImpl {
     std::string wire;             // iconv name of the connection's text
     int reuseDepth = 0;           // ReuseStatements
     std::unordered_map<std::string, IStatement*> kept;  // wire text -> statement, while reuse is on
+    std::unordered_set<std::string> seen;  // texts run once while reuse is on: kept from their second run
 
     void ReleaseKept() noexcept {
         for (auto& [text, stmt] : kept) stmt->release();
         kept.clear();
+        seen.clear();
     }
+    // Whether the statement of a text prepared now is kept: a text is kept from its second run on, so that
+    // texts run once (a value written into the text) do not take the room of those that repeat.
+    bool Keeps(const std::string& text) {
+        if (reuseDepth <= 0 || kept.size() >= TFbAttachment::kReusedStatements) return false;
+        if (seen.erase(text) > 0) return true;
+        if (seen.size() >= kSeenTexts) seen.clear();
+        seen.insert(text);
+        return false;
+    }
+    static constexpr size_t kSeenTexts = 1024;
 
     std::string ToWire(const std::string& s) const { return Convert(s, "UTF-8", wire); }
     std::string FromWire(const std::string& s) const { return Convert(s, wire, "UTF-8"); }
@@ -954,8 +967,7 @@ int TFbAttachment::Execute(const std::string& sql, const std::vector<TValue>& pa
         if (!stmt) {
             stmt = impl_->att->prepare(&status, t, static_cast<unsigned>(wireSql.size()), wireSql.c_str(),
                                        SQL_DIALECT_V6, IStatement::PREPARE_PREFETCH_METADATA);
-            if (impl_->reuseDepth > 0 && impl_->kept.size() < kReusedStatements)
-                keptText = &impl_->kept.emplace(std::move(wireSql), stmt).first->first;
+            if (impl_->Keeps(wireSql)) keptText = &impl_->kept.emplace(std::move(wireSql), stmt).first->first;
         }
         std::vector<unsigned char> inBuf;
         inMeta = impl_->BuildInput(&status, stmt, t, params, inBuf);

@@ -88,9 +88,10 @@ public:
     int Execute(const std::string& sql, const std::vector<TValue>& params = {}, TMemDataSet* result = nullptr,
                 int maxRows = 300000);
     // While reuse is on (a count: each ReuseStatements(true) wants its ReuseStatements(false)), Execute keeps
-    // the statements it prepared, up to kReusedStatements texts, and runs one again for the same text instead
-    // of preparing it anew; the last ReuseStatements(false) releases them. For a run that repeats a few texts
-    // many times (one statement per parent row); a kept statement goes when it fails.
+    // the statement of a text from its second run on, up to kReusedStatements texts, and runs it again for
+    // the same text instead of preparing it anew; the last ReuseStatements(false) releases them. For a run
+    // that repeats a few texts many times (one statement per parent row); a text run once is not kept, and a
+    // kept statement goes when it fails.
     void ReuseStatements(bool on);
     static constexpr size_t kReusedStatements = 64;
     // Prepares a statement without a result (an INSERT, UPDATE or DELETE) for many runs; see TFbPrepared.

@@ -519,9 +519,10 @@ TEST_F(Connections, AReadOnlyScopeQueriesInAReadOnlyTransactionAndNeverBesideAnO
     EXPECT_EQ(db->GetValueFromSql("SELECT 1 AS N FROM RDB$DATABASE")["N"].ToInt64(), 1);
 }
 
-// Statement reuse: while it is on, a query's statement is prepared once for its text and run again with other
-// values (the attachment shows one statement of that text), nested scopes keep it, a failed run lets it go,
-// and the end of the outermost scope releases what was kept, also on a pooled attachment.
+// Statement reuse: while it is on, a query's statement is kept from the second run of its text and run again
+// with other values (the attachment shows one statement of that text), nested scopes keep it, a failed run
+// lets it go, a text run once is not kept, and the end of the outermost scope releases what was kept, also
+// on a pooled attachment.
 TEST_F(Connections, StatementsAreKeptWhileReuseIsOnAndReleasedAtItsEnd) {
     const std::string query = "SELECT 100 / CAST(:D AS INTEGER) AS Q, CAST(:T AS VARCHAR(20)) AS T FROM RDB$DATABASE";
     for (bool pooled : {false, true}) {
@@ -546,6 +547,7 @@ TEST_F(Connections, StatementsAreKeptWhileReuseIsOnAndReleasedAtItsEnd) {
         {
             TStatementReuse reuse(*db);
             EXPECT_EQ(run(4, "a"), "25|a");
+            EXPECT_EQ(kept(), "0") << "a text run once is not kept; pooled " << pooled;
             EXPECT_EQ(run(5, "ção"), "20|ção");
             {
                 TStatementReuse inner(*db);
@@ -555,6 +557,7 @@ TEST_F(Connections, StatementsAreKeptWhileReuseIsOnAndReleasedAtItsEnd) {
             EXPECT_THROW(run(0, "x"), std::exception);  // division by zero
             EXPECT_EQ(kept(), "0") << "a failed run lets its statement go; pooled " << pooled;
             EXPECT_EQ(run(50, "c"), "2|c");
+            EXPECT_EQ(run(25, "c"), "4|c");
             EXPECT_EQ(kept(), "1");
         }
         EXPECT_EQ(kept(), "0") << "the end of reuse releases the statements; pooled " << pooled;
