@@ -15,7 +15,8 @@ TFolhaPagamentoServidorEnviarDTO_DAO::TFolhaPagamentoServidorEnviarDTO_DAO(const
     : TAtosPessoalFamilyDAO(AFamily) {}
 
 TFolhaPagamentoServidorEnviarDTO_DAO::~TFolhaPagamentoServidorEnviarDTO_DAO() {
-    if (FAhead.valid()) FAhead.wait();
+    for (auto& ahead : FAhead)
+        if (ahead.Records.valid()) ahead.Records.wait();
 }
 
 TChildItems TFolhaPagamentoServidorEnviarDTO_DAO::ReadRecords(const TAtosPessoalCall& ACall, const TModelBase& AEnvelope) {
@@ -27,29 +28,38 @@ TChildItems TFolhaPagamentoServidorEnviarDTO_DAO::ReadRecords(const TAtosPessoal
 }
 
 void TFolhaPagamentoServidorEnviarDTO_DAO::ReadAhead(const TModelBase& AEnvelope) {
-    if (!FAheadConnection) {
+    if (FIdle.empty()) {
         TRequestRef request = FParams.Request;
-        if (request.IsLive()) FAheadConnection = TLibFunctionsDatabase::newConnection(*request.live);
-        else if (request.IsSnapshot()) FAheadConnection = TLibFunctionsDatabase::newConnection(*request.snapshot);
+        IConnectionPtr connection;
+        if (request.IsLive()) connection = TLibFunctionsDatabase::newConnection(*request.live);
+        else if (request.IsSnapshot()) connection = TLibFunctionsDatabase::newConnection(*request.snapshot);
         else return;
-        FAheadReuse = std::make_unique<TStatementReuse>(*FAheadConnection);
+        FConnections.push_back(connection);
+        FReuse.push_back(std::make_unique<TStatementReuse>(*connection));
+        FIdle.push_back(std::move(connection));
     }
     TAtosPessoalCall call = FCall;
-    call.Connection = FAheadConnection;
-    FAheadEnvelope = &AEnvelope;
-    FAhead = std::async(std::launch::async, [call, &AEnvelope] { return ReadRecords(call, AEnvelope); });
+    call.Connection = std::move(FIdle.back());
+    FIdle.pop_back();
+    TAhead ahead{&AEnvelope, call.Connection, {}};
+    ahead.Records = std::async(std::launch::async, [call, &AEnvelope] { return ReadRecords(call, AEnvelope); });
+    FAhead.push_back(std::move(ahead));
 }
 
 TChildItems TFolhaPagamentoServidorEnviarDTO_DAO::TakeRecords(const TModelBase& AEnvelope) {
-    if (FAhead.valid()) {
-        const bool mine = FAheadEnvelope == &AEnvelope;
-        FAheadEnvelope = nullptr;
+    // The reads ahead are in the list's order: those before this envelope (none, as the core posts the list
+    // in order) are let go.
+    while (!FAhead.empty()) {
+        TAhead ahead = std::move(FAhead.front());
+        FAhead.pop_front();
+        FIdle.push_back(ahead.Connection);
         try {
-            TChildItems records = FAhead.get();
-            if (mine) return records;
+            TChildItems records = ahead.Records.get();
+            if (ahead.Envelope == &AEnvelope) return records;
         } catch (const std::exception& e) {
             // Read again below, where a failure is the run's.
             TAtosPessoalLib::PrintLogEx(std::string(FFamily.ClassName) + ".ReadAhead", e.what(), true);
+            if (ahead.Envelope == &AEnvelope) break;
         }
     }
     return ReadRecords(FCall, AEnvelope);
@@ -155,14 +165,13 @@ void TFolhaPagamentoServidorEnviarDTO_DAO::PrepareSend() {
     if (!envelope || !finish) return;
     try {
         envelope->FFolhaPagamentoServidorDTO_Array = TakeRecords(*envelope);
-        // The next envelope of the list is read while this one is posted.
+        // The next envelopes of the list are read while this one is posted.
         if (const TModelListBase* list = FParams.DAO.ModelList) {
             const auto& items = list->ModelList();
-            for (size_t i = 0; i + 1 < items.size(); ++i)
-                if (items[i].get() == envelope) {
-                    ReadAhead(*items[i + 1]);
-                    break;
-                }
+            size_t next = items.size();
+            for (size_t i = 0; i < items.size(); ++i)
+                if (items[i].get() == (FAhead.empty() ? envelope : FAhead.back().Envelope)) next = i + 1;
+            for (; next < items.size() && FAhead.size() < kReadAhead; ++next) ReadAhead(*items[next]);
         }
     } catch (const std::logic_error&) {
         throw;

@@ -5,15 +5,18 @@
 // (Process.Tag "GET_LIST_RECORDS") returns the envelopes and writes nothing back.
 // A run holds one envelope's records at a time: PrepareSend reads them with their entries, counts and sums
 // them into the finish body and builds the envelope's control rows; AfterSend lets the records go. While an
-// envelope is posted, the next one's records are read on a connection of the run's own login (a thread the
-// DAO joins); a read ahead that failed is logged and the envelope read again on the run's connection.
+// envelope is posted, the next ones' records (kReadAhead envelopes) are read on connections of the run's own
+// login (threads the DAO joins); a read ahead that failed is logged and the envelope read again on the run's
+// connection.
 // Control rows of an acknowledged envelope, in one transaction: the envelope's (sequence, type and number
 // all above 0, else none at all), each record's (its TBL_FLPAGTO_ID) and its first entry's.
 #pragma once
 
 #include "src/v2/eZavodo/AtosPessoal/FamilyClass.h"
 
+#include <deque>
 #include <future>
+#include <vector>
 
 class TFolhaPagamentoServidorEnviarDTO_DAO : public TAtosPessoalFamilyDAO {
 public:
@@ -41,9 +44,17 @@ private:
     TChildItems TakeRecords(const TModelBase& AEnvelope);
     void ReadAhead(const TModelBase& AEnvelope);
 
+    // Envelopes read ahead at most, each on a connection of its own.
+    static constexpr size_t kReadAhead = 2;
+    struct TAhead {
+        const TModelBase* Envelope;
+        IConnectionPtr Connection;
+        std::future<TChildItems> Records;
+    };
+
     TAtosPessoalCall FCall;  // the run's call, kept from the listing for the envelopes' reads
-    IConnectionPtr FAheadConnection;
-    std::unique_ptr<TStatementReuse> FAheadReuse;
-    const TModelBase* FAheadEnvelope = nullptr;
-    std::future<TChildItems> FAhead;  // joined before the connection goes (members end in reverse order)
+    std::vector<IConnectionPtr> FConnections;  // every connection for reads ahead, kept past the scopes below
+    std::vector<std::unique_ptr<TStatementReuse>> FReuse;
+    std::vector<IConnectionPtr> FIdle;  // of those, the ones not reading now
+    std::deque<TAhead> FAhead;  // in the list's order; joined before the connections go (members end last first)
 };
