@@ -4,7 +4,7 @@
 //     Firebird client directly;
 //  2. a "modelArray" batch of 500 rows saved in one transaction: rows per second;
 //  3. the memory of a large batch, and of 32 unpaged lists of its rows at once; the same for employees.
-// Prints the figures; the ratio goal is a server time per request of at most 1.3 times the direct fetch.
+// Prints the figures; the ratio goal is a server time per request of at most 1.1 times the direct fetch.
 #include "bench/BenchServer.h"
 #include "Zedirivez/Horse/controllers/HorseAuth.h"
 #include "Zedirivez/Horse/horseclass.h"
@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
         std::printf("page of %d rows from 10,000 (filter + paging), answer asked as %s, median of %d:\n", pageRows,
                     encoding.c_str(), runs);
         std::printf("  direct fetch : %8.0f us\n  server GET   : %8.0f us\n  server/direct: %.2f%s\n", d, s, s / d,
-                    encoding == "identity" ? " (goal 1.30)" : "");
+                    encoding == "identity" ? " (goal 1.10)" : "");
         return true;
     };
     if (!comparePage(50, iterations, "identity")) return 1;
