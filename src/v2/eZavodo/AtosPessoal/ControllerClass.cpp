@@ -1,6 +1,5 @@
 #include "src/v2/eZavodo/AtosPessoal/ControllerClass.h"
 
-
 #include "RadOzar/VarsPYXClass.h"
 #include "Zedirivez/Horse/controllers/WebSocketMessage.h"
 #include "Zedirivez/Horse/ezavodo/ezavodo_configControllerClass.h"
@@ -135,11 +134,6 @@ std::string ErrorLog(const TRecParamsAtosPessoal& W, const std::string& AMessage
     }
 }
 
-IConnectionPtr NewConnection(TRequestRef ARequest) {
-    if (ARequest.IsLive()) return TLibFunctionsDatabase::newConnection(*ARequest.live);
-    if (ARequest.IsSnapshot()) return TLibFunctionsDatabase::newConnection(*ARequest.snapshot);
-    throw std::runtime_error("Requisição não informada.");
-}
 
 // What a run owns; freed when the run ends, the framework state last.
 struct TRunState {
@@ -409,7 +403,7 @@ TAtosPessoalOutcome TAtosPessoalController::Run(TRecParamsAtosPessoal AParams, c
             W.DAO.Master = S.Master.get();
             W.SetObjects.Clear();
             W.Process.Error = TPE::tpeErrorOK;
-            W.Connection = NewConnection(W.Request);
+            W.Connection = TAtosPessoalController::NewConnection(W.Request);
             // A run sends the same few statements for every row (child queries, control rows).
             TStatementReuse reuse(*W.Connection);
             W.Result.reset();
@@ -730,6 +724,12 @@ void TAtosPessoalController::Route(THorseRequest& Req, THorseResponse& Res, cons
 }
 
 bool TAtosPessoalController::Stopping() { return platform::THttpClient::Stopping(); }
+
+IConnectionPtr TAtosPessoalController::NewConnection(TRequestRef ARequest) {
+    if (ARequest.IsLive()) return TLibFunctionsDatabase::newConnection(*ARequest.live);
+    if (ARequest.IsSnapshot()) return TLibFunctionsDatabase::newConnection(*ARequest.snapshot);
+    throw std::runtime_error("Requisição não informada.");
+}
 
 bool TAtosPessoalController::WaitIdle(int ATimeoutMs) {
     std::unique_lock lock(gRunsMutex);

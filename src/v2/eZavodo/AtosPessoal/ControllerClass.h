@@ -139,6 +139,8 @@ public:
     // cancellation calls each end at the latest halfway to the stop's time). A run whose parts were all
     // posted still finishes its package.
     static bool Stopping();
+    // A connection of the request's login (live or kept for a background run); raises without a request.
+    static IConnectionPtr NewConnection(TRequestRef ARequest);
 
     // Waits until no background send runs (tests and orderly shutdown); false when the time ran out.
     static bool WaitIdle(int ATimeoutMs);

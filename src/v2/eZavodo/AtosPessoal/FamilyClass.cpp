@@ -291,14 +291,21 @@ TAtosPessoalCall FamilyCallOf(const TAtosPessoalQuery& AQuery, const TAtosPessoa
     return call;
 }
 
-// A statement over a query's procedure (its SELECT, or one around it) run with every marker bound.
-IDataSetPtr FamilyOpen(const std::string& ASql, const TAtosPessoalQuery& AQuery, const TAtosPessoalCall& ACall) {
+// The values of a call bound to a statement's ":CODIGO_UG", ":INICIO", ":FIM" and ":A<n>" markers (a marker
+// the statement lacks is not bound).
+IDataSetPtr FamilyBind(const std::string& ASql, const TAtosPessoalQuery& AQuery, const TAtosPessoalCall& ACall) {
     auto ds = ACall.Connection->GetDataSet(ASql, false);
     const std::vector<TValue> values = TAtosPessoalFamilyDAO::BoundValues(AQuery, ACall);
     for (size_t i = 0; i < values.size(); ++i) {
         static const char* const kBase[] = {"CODIGO_UG", "INICIO", "FIM"};
         ds->addParameter(i < 3 ? std::string(kBase[i]) : "A" + std::to_string(i - 2), values[i]);
     }
+    return ds;
+}
+
+// A statement over a query's procedure (its SELECT, or one around it) run with every marker bound.
+IDataSetPtr FamilyOpen(const std::string& ASql, const TAtosPessoalQuery& AQuery, const TAtosPessoalCall& ACall) {
+    auto ds = FamilyBind(ASql, AQuery, ACall);
     ds->open();
     return ds;
 }
@@ -342,15 +349,11 @@ IDataSetPtr TAtosPessoalFamilyDAO::OpenBatch(const std::string& ASql, const TAto
     for (const TModelBase* parent : AParents) ACalls.push_back(FamilyCallOf(AChild, ACall, parent));
     if (ACalls.empty() || !FamilyBatchable(AChild))
         throw std::logic_error(std::string(AChild.Procedure) + " is not read for several parents at once");
-    auto ds = ACall.Connection->GetDataSet(ASql, false);
-    ds->addParameter("CODIGO_UG", TValue::Text(ACall.CodigoUG));
-    ds->addParameter("INICIO", TValue::Date(ACall.Inicio));
-    ds->addParameter("FIM", TValue::Date(ACall.Fim));
+    // The arguments that are not the parent's are the same for every parent (the batch text has no ":A<n>"
+    // of a parent's argument); a parent's go to its own ":P<position>_<n>".
+    auto ds = FamilyBind(ASql, AChild, ACalls[0]);
     for (size_t i = 0; i < AChild.Args.size(); ++i) {
-        if (AChild.Args[i].Kind != TAtosPessoalArg::TKind::Parent) {
-            ds->addParameter("A" + std::to_string(i + 1), FamilyBound(AChild.Args[i], ACalls[0], ACalls[0].Args[i]));
-            continue;
-        }
+        if (AChild.Args[i].Kind != TAtosPessoalArg::TKind::Parent) continue;
         for (size_t p = 0; p < ACalls.size(); ++p)
             ds->addParameter("P" + std::to_string(p) + "_" + std::to_string(i + 1), TValue::Int(ACalls[p].Args[i]));
     }

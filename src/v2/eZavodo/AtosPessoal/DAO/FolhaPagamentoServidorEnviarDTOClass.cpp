@@ -1,8 +1,6 @@
 #include "src/v2/eZavodo/AtosPessoal/DAO/FolhaPagamentoServidorEnviarDTOClass.h"
 
-#include "Zedirivez/connections/FunctionsDatabase.h"
 #include "Zedirivez/connections/Transaction.h"
-#include "Zedirivez/lib/ServerConfig.h"
 #include "src/v2/eZavodo/AtosPessoal/LibraryMapClass.h"
 
 #include "src/v2/eZavodo/AtosPessoal/DAO/FolhaPagamentoServidorDTOClass.h"
@@ -29,11 +27,8 @@ TChildItems TFolhaPagamentoServidorEnviarDTO_DAO::ReadRecords(const TAtosPessoal
 
 void TFolhaPagamentoServidorEnviarDTO_DAO::ReadAhead(const TModelBase& AEnvelope) {
     if (FIdle.empty()) {
-        TRequestRef request = FParams.Request;
-        IConnectionPtr connection;
-        if (request.IsLive()) connection = TLibFunctionsDatabase::newConnection(*request.live);
-        else if (request.IsSnapshot()) connection = TLibFunctionsDatabase::newConnection(*request.snapshot);
-        else return;
+        if (!FParams.Request.IsLive() && !FParams.Request.IsSnapshot()) return;
+        IConnectionPtr connection = TAtosPessoalController::NewConnection(FParams.Request);
         FConnections.push_back(connection);
         FReuse.push_back(std::make_unique<TStatementReuse>(*connection));
         FIdle.push_back(std::move(connection));
