@@ -369,6 +369,15 @@ TMemDataSet& TRadOzarDAOBase::OpenSQL(const std::string& ASQL) {
     return db.ClientDataSet();
 }
 
+TMemDataSet& TRadOzarDAOBase::OpenSQL(const std::string& ASQL,
+                                      const std::vector<std::pair<std::string, TValue>>& AParams) {
+    RequireState();
+    TRadOzarDatabase& db = Database();
+    db.SetSQL(ASQL);
+    db.Open(AParams);
+    return db.ClientDataSet();
+}
+
 void TRadOzarDAOBase::Reraise(const std::exception& AError) { throw std::runtime_error(AError.what()); }
 
 bool TRadOzarDAOBase::ExecuteSQL(const std::string& ASQL) {

@@ -138,6 +138,8 @@ public:
 protected:
     // Runs a query through the database object and answers its rows (the framework state required).
     TMemDataSet& OpenSQL(const std::string& ASQL);
+    // The same with the text's ":NAME" markers bound to values.
+    TMemDataSet& OpenSQL(const std::string& ASQL, const std::vector<std::pair<std::string, TValue>>& AParams);
     // The column index of each field of the class in the dataset (-1: none), in AllFields order.
     static std::vector<int> FieldColumns(const TModelMeta& AClass, const TMemDataSet& AClientDataSet);
     // Blob members (TBlobField references) receive this DAO's field object of their column.
@@ -181,9 +183,11 @@ public:
     const TModelMeta& GetMeta() const override { return Meta(); }
 
     virtual std::unique_ptr<TModel> Load(int32_t AID) { return LoadByWhere(KeyCondition(" = ", AID), ""); }
-    virtual std::unique_ptr<TModel> LoadSQL(const std::string& ASQL) {
+    virtual std::unique_ptr<TModel> LoadSQL(const std::string& ASQL) { return LoadSQL(ASQL, {}); }
+    // The first row of a query whose ":NAME" markers are bound to the values given.
+    std::unique_ptr<TModel> LoadSQL(const std::string& ASQL, const std::vector<std::pair<std::string, TValue>>& AParams) {
         try {
-            TMemDataSet& ds = OpenSQL(ASQL);
+            TMemDataSet& ds = AParams.empty() ? OpenSQL(ASQL) : OpenSQL(ASQL, AParams);
             if (ds.IsEmpty()) return nullptr;
             auto model = std::make_unique<TModel>();
             ds.First();

@@ -54,6 +54,21 @@ void TRadOzarDatabase::Execute(bool sqlExecute, bool UseClientDataSet, bool /*AD
     }
 }
 
+void TRadOzarDatabase::Open(const std::vector<std::pair<std::string, platform::db::TValue>>& AParams) {
+    try {
+        FClientDataSet.Clear();
+        if (!FConnection) throw std::runtime_error("Conexão com o banco de dados não informada.");
+        IDataSetPtr ds = FConnection->GetDataSet(FSQL, false);
+        for (const auto& [name, value] : AParams) ds->addParameter(name, value);
+        ds->open();
+        FClientDataSet = std::move(ds->DataSet());
+        FClientDataSet.First();
+    } catch (const std::exception& e) {
+        FClientDataSet.Clear();
+        throw std::runtime_error(e.what());
+    }
+}
+
 void TRadOzarDatabase::TransactionStart() {
     if (FConnection) FConnection->TransactionBegin();
 }

@@ -28,6 +28,9 @@ public:
     // query whose rows land in ClientDataSet. ADDL and AParamCheck change nothing here: every statement goes
     // to the server as written. Any failure is raised again as a plain error with the same message.
     void Execute(bool sqlExecute, bool UseClientDataSet, bool ADDL = false, bool AParamCheck = false);
+    // Runs SQL as a query with its ":NAME" markers bound to the values given by name; its rows land in
+    // ClientDataSet. The same text with other values reuses the connection's prepared statement.
+    void Open(const std::vector<std::pair<std::string, platform::db::TValue>>& AParams);
 
     // The transaction of the connection; nothing without one.
     void TransactionStart();

@@ -4,7 +4,8 @@
 // 10 earnings and 10 service times, in one request of the route.
 // Two sends of the same list: first with PDFs of one byte, then with PDFs of 200 kB; the difference of the
 // server's peak resident sizes is what it held of the files at once, shown in grants' payloads (bodies).
-// Figures: the server's own time per grant (the request's time less the fake's, which checks every body),
+// Figures: the server's own time per grant (the request's time less the fake's, which checks every body
+// where it arrived, without copying the files' texts),
 // its CPU time per grant, and its peak over its size before the send.
 // Every post is compared byte for byte with the body its grant must have, and the answer of the route, the
 // posts and the control rows are checked: the program fails (exit 1) on any difference.
@@ -125,8 +126,18 @@ std::string Matricula(int grant) {
 
 int LawOf(int grant, int document, int first) { return first + (grant * kDocuments + document) % kLaws; }
 
-// The body the grant must be posted with.
-std::string Expected(int grant, int firstLaw, const std::vector<std::string>& base64) {
+// The body the grant must be posted with, in pieces: its text is the pieces of `text` with the Base64 of
+// file `files[i]` after the i-th (the files' texts are long and need no escape: they are compared where
+// they are, not copied into an expected body).
+struct TExpected {
+    std::vector<std::string> text;
+    std::vector<int> files;
+};
+
+// The placeholder of a document's file in the text of the expected body.
+std::string FileMark(int document) { return "@@FILE" + std::to_string(document) + "@@"; }
+
+TExpected Expected(int grant, int firstLaw) {
     json g = json::object();
     for (int i = 0; i < 7; ++i) g[kIntKeys[i]] = grant * 10 + i;
     for (const auto& t : kGrantTexts)
@@ -139,7 +150,7 @@ std::string Expected(int grant, int firstLaw, const std::vector<std::string>& ba
     json documents = json::array();
     for (int d = 0; d < kDocuments; ++d) {
         const int law = LawOf(grant, d, firstLaw);
-        documents.push_back({{"arquivo", base64[static_cast<size_t>(law - firstLaw)]},
+        documents.push_back({{"arquivo", FileMark(d)},
                              {"codigoNaturezaArquivo", "7"},
                              {"nomeArquivo", "BENCH" + std::to_string(law) + ".PDF"}});
     }
@@ -157,7 +168,41 @@ std::string Expected(int grant, int firstLaw, const std::vector<std::string>& ba
                          {"indicativoRegimeProprio", "S"}, {"numeroEditalConcurso", "ED-" + std::to_string(t)},
                          {"numeroPortariaAdmissao", "PA-" + std::to_string(grant)}, {"quantidadeDiasTrabalho", 3650}});
     g["temposServico"] = std::move(times);
-    return g.dump();
+    TExpected expected;
+    const std::string text = g.dump();
+    size_t from = 0;
+    for (int d = 0; d < kDocuments; ++d) {
+        const size_t at = text.find(FileMark(d), from);
+        expected.text.push_back(text.substr(from, at - from));
+        expected.files.push_back(LawOf(grant, d, firstLaw) - firstLaw);
+        from = at + FileMark(d).size();
+    }
+    expected.text.push_back(text.substr(from));
+    return expected;
+}
+
+// The whole expected body (for the report of a difference).
+std::string Whole(const TExpected& expected, const std::vector<std::string>& base64) {
+    std::string whole;
+    for (size_t i = 0; i < expected.text.size(); ++i) {
+        whole += expected.text[i];
+        if (i < expected.files.size()) whole += base64[static_cast<size_t>(expected.files[i])];
+    }
+    return whole;
+}
+
+bool Matches(const std::string& body, const TExpected& expected, const std::vector<std::string>& base64) {
+    size_t at = 0;
+    auto next = [&body, &at](const std::string& piece) {
+        if (body.compare(at, piece.size(), piece) != 0) return false;
+        at += piece.size();
+        return true;
+    };
+    for (size_t i = 0; i < expected.text.size(); ++i) {
+        if (!next(expected.text[i])) return false;
+        if (i < expected.files.size() && !next(base64[static_cast<size_t>(expected.files[i])])) return false;
+    }
+    return at == body.size();
 }
 
 // The fake eZavodo: a login, and the grants' end point, which compares each body with its grant's.
@@ -173,11 +218,15 @@ public:
             const auto t0 = Clock::now();
             const int n = ++posts_;
             if (n == 1) first_ = t0;
+            // Posts may arrive in any order (several at once): the grant is the one its registration names.
+            const int grant = GrantOf(req.body);
             if (req.get_header_value("AUTH_TOKEN") != "bench-key") Fail(n, "no key");
             else if (n > grants_) Fail(n, "more posts than grants");
+            else if (grant < 1 || grant > grants_) Fail(n, "no grant's registration");
+            else if (!Seen(grant)) Fail(n, "grant " + std::to_string(grant) + " posted twice");
             else {
-                const std::string expected = Expected(n, firstLaw_, *base64_);
-                if (req.body != expected) {
+                if (!Matches(req.body, Expected(grant, firstLaw_), *base64_)) {
+                    const std::string expected = Whole(Expected(grant, firstLaw_), *base64_);
                     size_t at = 0;
                     while (at < req.body.size() && at < expected.size() && req.body[at] == expected[at]) ++at;
                     Fail(n, "differs at byte " + std::to_string(at) + ": " + req.body.substr(at > 40 ? at - 40 : 0, 120) +
@@ -202,6 +251,10 @@ public:
         thread_.join();
     }
     void Expect(int grants, int firstLaw, const std::vector<std::string>* base64) {
+        {
+            std::lock_guard lock(mutex_);
+            seen_.assign(static_cast<size_t>(grants) + 1, false);
+        }
         grants_ = grants;
         firstLaw_ = firstLaw;
         base64_ = base64;
@@ -226,6 +279,19 @@ public:
     }
 
 private:
+    // The grant of a body: the number of its registration "M000123".
+    static int GrantOf(const std::string& body) {
+        static const std::string kKey = "\"numeroMatricula\":\"M";
+        const size_t at = body.find(kKey);
+        return at == std::string::npos ? 0 : std::atoi(body.c_str() + at + kKey.size());
+    }
+    // False when the grant was posted before.
+    bool Seen(int grant) {
+        std::lock_guard lock(mutex_);
+        if (seen_[static_cast<size_t>(grant)]) return false;
+        seen_[static_cast<size_t>(grant)] = true;
+        return true;
+    }
     void Fail(int n, const std::string& what) {
         std::lock_guard lock(mutex_);
         if (failures_++ == 0) firstFailure_ = "post " + std::to_string(n) + ": " + what;
@@ -238,6 +304,7 @@ private:
     int grants_ = 0, firstLaw_ = 0;
     const std::vector<std::string>* base64_ = nullptr;
     std::mutex mutex_;
+    std::vector<bool> seen_;
     int failures_ = 0;
     std::string firstFailure_;
 };

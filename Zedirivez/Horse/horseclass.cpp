@@ -244,14 +244,15 @@ void Tserver::initializeVars() {
     TAuditSettings::GatewayUrl = ini.ReadString(section, "AuditGatewayUrl", "");
     TAuditSettings::GatewayUrlHomologacao = ini.ReadString(section, "AuditGatewayUrlHomologacao", "");
     TAuditSettings::QueueLimit = std::max(1, r.Integer("AuditQueueLimit", 1000));
-    // eZavodo: the server's access code and password (secrets), the base address of each environment and
-    // the time-outs of its calls.
+    // eZavodo: the server's access code and password (secrets), the base address of each environment, the
+    // time-outs of its calls and the posts of one send at once (1 to 8).
     TEzavodoSettings::CodigoAcesso = SettingOrEnv(ini, section, "EzavodoCodigoAcesso", "NIMBREL_EZAVODO_CODIGO_ACESSO");
     TEzavodoSettings::Senha = SettingOrEnv(ini, section, "EzavodoSenha", "NIMBREL_EZAVODO_SENHA");
     TEzavodoSettings::UrlProducao = ini.ReadString(section, "EzavodoUrlProducao", "");
     TEzavodoSettings::UrlHomologacao = ini.ReadString(section, "EzavodoUrlHomologacao", "");
     TEzavodoSettings::LoginTimeoutMs = std::max(1000, r.Integer("EzavodoLoginTimeout", 60000));
     TEzavodoSettings::TimeoutMs = std::max(1000, r.Integer("EzavodoTimeout", 600000));
+    TEzavodoSettings::PostsAtOnce = std::clamp(r.Integer("EzavodoEnviosSimultaneos", 3), 1, 8);
     // Token signing keys (made at random and kept beside the settings when not configured) and the hosts
     // whose key sets external tokens may name.
     TAuthSettings::AccessKey = SettingOrEnv(ini, section, "TokenAccessKey", "NIMBREL_TOKEN_ACCESS_KEY");

@@ -6,6 +6,7 @@
 // transaction per envelope).
 #include "RadOzar/VarsPYXClass.h"
 #include "Zedirivez/Horse/controllers/HorseAuth.h"
+#include "Zedirivez/Horse/ezavodo/EzavodoSettings.h"
 #include "Zedirivez/Horse/ezavodo/ezavodo_configControllerClass.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
 #include "Zedirivez/lib/LibFunctionsCrypt.h"
@@ -18,6 +19,7 @@
 #include "src/v2/eZavodo/AtosPessoal/DAO/DocumentoAtosPessoalDTOClass.h"
 #include "src/v2/eZavodo/AtosPessoal/FamilyClass.h"
 #include "src/v2/eZavodo/AtosPessoal/LibraryMapClass.h"
+#include "src/v2/eZavodo/AtosPessoal/PostFilesClass.h"
 #include "tests/ezavodo/AtosPessoalSupport.h"
 #include "tests/fakes/FakeEzavodo.h"
 #include "tests/fakes/ServerFixture.h"
@@ -25,7 +27,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <thread>
 
 using namespace testing_support;
 using json = nlohmann::ordered_json;
@@ -423,6 +427,64 @@ TEST_F(Families, ReferenceWindowsOfTheRef) {
     }
 }
 
+// A one-step family posts up to EzavodoEnviosSimultaneos records at once; each answer is recorded in the
+// records' order. A refused post ends the run: the posts under way with it are still recorded, no other
+// begins.
+TEST_F(Families, GrantsArePostedSeveralAtOnceAndARefusalStopsTheRest) {
+    struct TAtOnce {
+        int saved = TEzavodoSettings::PostsAtOnce;
+        TAtOnce() { TEzavodoSettings::PostsAtOnce = 3; }
+        ~TAtOnce() { TEzavodoSettings::PostsAtOnce = saved; }
+    } atOnce;
+    const std::string path = "/atosdepessoal/concessao/aposentadoria/enviar";
+    auto insertGrants = [] {
+        for (int i = 1; i <= 5; ++i)
+            InsertRow("EZAVODO_DTO_APO_AMOSTRA",
+                      Join(Base("GR", i, "2025-01-10"),
+                           {{"NUMEROMATRICULA", Quote("g" + std::to_string(i))}, {"EZAVODO_APOSENTADORIA_ID", std::to_string(i)}}));
+    };
+    auto sent = [] {
+        std::vector<std::string> out;
+        for (auto& p : EzavodoPosts()) out.push_back(json::parse(p.body)["numeroMatricula"]);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    auto recorded = [] {
+        return Count("SELECT COUNT(*) FROM EZAVODO_REMESSA_CTR C JOIN EZAVODO_REMESSA R ON R.ID = C.EZAVODO_REMESSA_ID");
+    };
+
+    // Three posts are under way at once; all five grants are posted and recorded.
+    insertGrants();
+    Ezv().Hold(path);
+    int status = 0;
+    std::string body;
+    std::thread call([&status, &body] {
+        auto res = ApiClient()->Get(FamilyRoute("v2", "concessaoaposentadoria", "?ref=20250115"));
+        if (res) status = res->status, body = res->body;
+    });
+    const bool three = Ezv().WaitHeldAtOnce(3);
+    Ezv().Release();
+    call.join();
+    EXPECT_TRUE(three);
+    EXPECT_EQ(status, 200) << body;
+    EXPECT_EQ(sent(), (std::vector<std::string>{"g1", "g2", "g3", "g4", "g5"}));
+    EXPECT_EQ(recorded(), 5);
+
+    // g2 refused: g1 was recorded before g4 began; g3 and g4, under way with g2, are recorded; g5 never posted.
+    SetUp();
+    insertGrants();
+    Ezv().AnswerWhen("\"numeroMatricula\":\"g2\"", 400, R"({"mensagem":"recusado g2"})");
+    auto refused = ApiClient()->Get(FamilyRoute("v2", "concessaoaposentadoria", "?ref=20250115"));
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 400);
+    EXPECT_NE(refused->body.find("recusado g2"), std::string::npos) << refused->body;
+    EXPECT_EQ(sent(), (std::vector<std::string>{"g1", "g2", "g3", "g4"}));
+    EXPECT_EQ(recorded(), 3);
+    for (int id : {1, 3, 4})
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA_CTR WHERE EZAVODO_APOSENTADORIA_ID = " + std::to_string(id)), 1)
+            << id;
+}
+
 TEST_F(Families, RequestsRefusedBeforeAnythingIsReadOrPosted) {
     auto cases = RefusedRequests("1x", "?ref=20230115&id=99");
     cases.push_back({"seven digits", "?ref=2025011", false, "Parâmetros inválidos"});
@@ -540,18 +602,27 @@ TEST_F(Families, DocumentsWithoutTheirPdfFailTheListWithThreeItemsEach) {
     // The law documents of the one law that has its file, and the row with the file in the database.
     Sql("DELETE FROM EZAVODO_DTO_DOC_LEI_AMOSTRA WHERE ID IN (1, 3)");
     TEzavodoConfigControllerClass::MaxFileBytes = limit;
-    // The read finds the PDF; its content is there only between the load for a post and the release.
+    // The read finds the PDF; between the load for a post and the release the row holds the mark of the
+    // checked file, which the body's writer replaces with the file's Base64 text.
     TChildItems read = TAtosPessoalFamilyDAO::Read(TDocumentoAtosPessoalDTO_DAO::Lei(), call, &parent);
     ASSERT_EQ(read.size(), 2u);
-    const json found = {{"arquivo", TLibFunctions::EncodeBase64("%PDF-1.4 grande demais")}, {"nomeArquivo", "LEI9802.PDF"}};
     const json inDatabase = {{"arquivo", "UERG"}, {"nomeArquivo", "db.pdf"}};
     EXPECT_EQ(static_cast<TAtosPessoalModel&>(*read[0]).PayloadJson().dump(), json({{"nomeArquivo", "LEI9802.PDF"}}).dump());
     for (auto& row : read) TAtosPessoalFamilyDAO::LoadFiles(TDocumentoAtosPessoalDTO_DAO::Lei(), *row);
-    EXPECT_EQ(static_cast<TAtosPessoalModel&>(*read[0]).PayloadJson().dump(), found.dump());
+    const json loaded = static_cast<TAtosPessoalModel&>(*read[0]).PayloadJson();
+    const std::string mark = loaded.value("arquivo", "");
+    ASSERT_TRUE(TPostFiles::IsMark(mark)) << loaded.dump();
+    EXPECT_EQ(TPostFiles::Base64Size(mark), TLibFunctions::EncodeBase64("%PDF-1.4 grande demais").size());
+    std::string written;
+    TPostFiles::WriteQuoted(mark, written);
+    EXPECT_EQ(written, "\"" + TLibFunctions::EncodeBase64("%PDF-1.4 grande demais") + "\"");
     EXPECT_EQ(static_cast<TAtosPessoalModel&>(*read[1]).PayloadJson().dump(), inDatabase.dump());
     for (auto& row : read) TAtosPessoalFamilyDAO::ReleaseFiles(TDocumentoAtosPessoalDTO_DAO::Lei(), *row);
     EXPECT_EQ(static_cast<TAtosPessoalModel&>(*read[0]).PayloadJson().dump(), json({{"nomeArquivo", "LEI9802.PDF"}}).dump());
     EXPECT_EQ(static_cast<TAtosPessoalModel&>(*read[1]).PayloadJson().dump(), inDatabase.dump());
+    // A mark let go is never written into a body.
+    std::string after;
+    EXPECT_THROW(TPostFiles::WriteQuoted(mark, after), std::logic_error);
     // A PDF gone between the read and the post fails the load with that document's three items.
     TChildItems again = TAtosPessoalFamilyDAO::Read(TDocumentoAtosPessoalDTO_DAO::Lei(), call, &parent);
     std::filesystem::remove(repo_.Path() + "repo/ARQUIVOS/S3/2024/03/LEI9802.PDF");

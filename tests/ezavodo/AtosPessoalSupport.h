@@ -25,10 +25,11 @@ inline TFakeEzavodo& Ezv() {
     return *fake;
 }
 
-// The server's settings lines for the fake eZavodo of the program, logs shown.
+// The server's settings lines for the fake eZavodo of the program, logs shown. Records are posted one by
+// one, so that the posts arrive in the records' order (the test of posts at once sets its own number).
 inline std::string EzavodoSettings() {
     return std::string("EzavodoCodigoAcesso=") + kApCodigoAcesso + "\r\nEzavodoSenha=" + kApSenha +
-           "\r\nEzavodoUrlProducao=" + Ezv().BaseUrl() + "\r\nShowLogs=1\r\n";
+           "\r\nEzavodoUrlProducao=" + Ezv().BaseUrl() + "\r\nShowLogs=1\r\nEzavodoEnviosSimultaneos=1\r\n";
 }
 // The settings lines of a hub client that retries at once.
 inline const char* const kApHubSettings = "HubClientKey=0123456789abcdef0123456789abcdef\r\nHubRetryPause=0\r\n";

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 namespace testing_support {
 
 namespace {
@@ -84,6 +86,7 @@ void TFakeEzavodo::Clear() {
     calls_.clear();
     answers_.clear();
     onceAnswers_.clear();
+    bodyAnswers_.clear();
     loginFailures_ = 0;
 }
 
@@ -99,6 +102,16 @@ void TFakeEzavodo::Release() {
     holdCv_.notify_all();
     // The calls that were held are recorded before this returns.
     holdCv_.wait_for(lock, std::chrono::seconds(10), [this] { return holding_ == 0; });
+}
+
+bool TFakeEzavodo::WaitHeldAtOnce(int count, std::chrono::milliseconds timeout) {
+    std::unique_lock lock(holdMutex_);
+    return holdCv_.wait_for(lock, timeout, [this, count] { return holding_ >= count; });
+}
+
+void TFakeEzavodo::AnswerWhen(const std::string& bodyPart, int status, const std::string& body) {
+    std::lock_guard lock(mutex_);
+    bodyAnswers_.push_back({bodyPart, {status, body}});
 }
 
 bool TFakeEzavodo::WaitHeld(std::chrono::milliseconds timeout) {
@@ -166,7 +179,11 @@ void TFakeEzavodo::Serve(const httplib::Request& req, httplib::Response& res) {
     } else {
         call.keyUnit = key->second;
         TAnswer answer;
-        if (auto once = onceAnswers_.find(Norm(req.path)); once != onceAnswers_.end() && !once->second.empty()) {
+        auto byBody = std::find_if(bodyAnswers_.begin(), bodyAnswers_.end(),
+                                   [&req](const auto& when) { return req.body.find(when.first) != std::string::npos; });
+        if (byBody != bodyAnswers_.end()) {
+            answer = byBody->second;
+        } else if (auto once = onceAnswers_.find(Norm(req.path)); once != onceAnswers_.end() && !once->second.empty()) {
             answer = once->second.front();
             once->second.pop_front();
         } else if (auto set = answers_.find(Norm(req.path)); set != answers_.end()) {

@@ -57,9 +57,14 @@ public:
     // Every key issued so far stops being valid.
     void ExpireKeys();
 
+    // A call (not a login) whose body holds `bodyPart` answers this status and body.
+    void AnswerWhen(const std::string& bodyPart, int status, const std::string& body);
+
     void Hold(const std::string& path);
     void Release();
     bool WaitHeld(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // Waits until `count` calls are held at once.
+    bool WaitHeldAtOnce(int count, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
     std::vector<TEzavodoCall> Calls();
     std::vector<TEzavodoCall> Calls(const std::string& path);
@@ -85,6 +90,7 @@ private:
     TAnswer loginFailure_{500, ""};
     std::map<std::string, TAnswer> answers_;
     std::map<std::string, std::deque<TAnswer>> onceAnswers_;
+    std::vector<std::pair<std::string, TAnswer>> bodyAnswers_;
     std::vector<TEzavodoCall> calls_;
     int packages_ = 0;
     int arrivals_ = 0;

@@ -1,6 +1,7 @@
 // Settings of the eZavodo client (section of the server in "Vidazori.ini"): the server's access code and
 // password (secrets, never logged), the base address of each eZavodo environment (the server's Ambiente
-// chooses: 0 production, 1 homologation) and the time-outs of the login and of every other call.
+// chooses: 0 production, 1 homologation), the time-outs of the login and of every other call, and how many
+// records of a send without a package may be posted at once.
 #pragma once
 
 #include <string>
@@ -12,6 +13,7 @@ struct TEzavodoSettings {
     static inline std::string UrlHomologacao;
     static inline int LoginTimeoutMs = 60000;
     static inline int TimeoutMs = 600000;
+    static inline int PostsAtOnce = 3;
     // Longest body or answer text that a log line shows (the rest is cut).
     static inline size_t LogLimit = 4096;
 };

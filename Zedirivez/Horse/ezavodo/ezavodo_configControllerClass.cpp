@@ -518,6 +518,28 @@ std::string TEzavodoConfigControllerClass::RepositoryFile(const std::string& Afi
     return RepositoryFile(TServerPlaces::ToLocalPath(TXvServer::pathRepositorio()), Afile);
 }
 
+namespace {
+
+// The real folder of the repository root, found once per root text (each look-up reads every link of the
+// path); a root that is not found is looked up again the next time.
+fs::path CanonicalRoot(const std::string& ARoot, std::error_code& AError) {
+    static std::mutex mutex;
+    static std::string lastRoot;
+    static fs::path lastCanonical;
+    {
+        std::lock_guard lock(mutex);
+        if (!lastRoot.empty() && lastRoot == ARoot) return lastCanonical;
+    }
+    fs::path canonical = fs::canonical(ARoot, AError);
+    if (AError) return canonical;
+    std::lock_guard lock(mutex);
+    lastRoot = ARoot;
+    lastCanonical = canonical;
+    return canonical;
+}
+
+}  // namespace
+
 std::string TEzavodoConfigControllerClass::RepositoryFile(const std::string& ARoot, const std::string& Afile) {
     std::string name = Trimmed(Afile);
     for (char& c : name)
@@ -528,7 +550,7 @@ std::string TEzavodoConfigControllerClass::RepositoryFile(const std::string& ARo
     for (const auto& part : fs::path(name))
         if (part == "..") throw std::runtime_error(kInvalidFile);
     std::error_code ec;
-    const fs::path root = fs::canonical(ARoot, ec);
+    const fs::path root = CanonicalRoot(ARoot, ec);
     if (ec) throw std::runtime_error(kInvalidFile);
     // A full name is taken as it is, and must lie under the root as a relative one does.
     const fs::path file = fs::canonical(name[0] == '/' ? fs::path(name) : root / name, ec);

@@ -114,8 +114,9 @@ std::unique_ptr<TExportFilesFromDB_List> TExportFilesFromDB_DAO::GetRecords(cons
 std::unique_ptr<TExportFilesFromDB> TExportFilesFromDB_DAO::LoadByID(TTypeListTable ATable, int32_t AID) {
     try {
         std::string sql = "SELECT SF1.* FROM ( " + GetSQLExportFiles(TTypeListTables().Include(ATable), false) + " ) SF1 ";
-        if (AID > 0) sql += " WHERE SF1.ID = " + std::to_string(AID);
-        return LoadSQL(sql);
+        if (AID <= 0) return LoadSQL(sql);
+        // The number is bound: a run that looks up many documents prepares the statement once.
+        return LoadSQL(sql + " WHERE SF1.ID = :ID", {{"ID", TValue::Int(AID)}});
     } catch (const std::exception& e) {
         throw std::runtime_error(e.what());
     }

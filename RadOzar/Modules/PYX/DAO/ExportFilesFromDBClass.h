@@ -1,9 +1,9 @@
 // TExportFilesFromDB_DAO: the documents of the document tables (laws, public-exam notices) through one query
 // over all of them, built from the export configuration: totals by year and month, the documents with a
 // stored PDF, one document by number, one document's stored PDF, and the updates of a document's row after
-// its file was written. Table and column names come from the fixed configuration only; numbers and texts
-// enter the statements as literals (a number that is no integer, or a year-and-month filter of another
-// form, is refused before anything runs).
+// its file was written. Table and column names come from the fixed configuration only; the number of a
+// look-up by id is bound, other numbers and texts enter the statements as literals (a number that is no
+// integer, or a year-and-month filter of another form, is refused before anything runs).
 #pragma once
 
 #include "RadOzar/BlobFieldClass.h"

@@ -11,16 +11,23 @@
 #include "platform/text/TextUtil.h"
 #include "platform/web/WorkerPool.h"
 #include "src/v2/eZavodo/AtosPessoal/Controller/RemessaLogClass.h"
+#include "src/v2/eZavodo/AtosPessoal/DAO/DocumentoAtosPessoalDTOClass.h"
 #include "src/v2/eZavodo/AtosPessoal/LibraryMapClass.h"
 #include "src/v2/eZavodo/AtosPessoal/Model/FinalizarEnvioDTOClass.h"
 #include "src/v2/eZavodo/AtosPessoal/Model/WebSocketClass.h"
+#include "src/v2/eZavodo/AtosPessoal/PostFilesClass.h"
 
 #include <algorithm>
 #include <condition_variable>
 #include <cstdio>
+#include <deque>
+#include <exception>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 using json = nlohmann::ordered_json;
 using TPE = TTypeProcessError;
@@ -50,6 +57,8 @@ std::string ReplaceAll(std::string AText, const std::string& AFrom, const std::s
 // A text as dump() writes it: one that needs no escape (printable ASCII without quote or backslash, as the
 // Base64 of a file is) is copied whole instead of escaped byte by byte.
 void WriteText(const std::string& AText, std::string& AOut) {
+    // A document's file is written where its mark stands.
+    if (TPostFiles::IsMark(AText)) return TPostFiles::WriteQuoted(AText, AOut);
     const auto* text = reinterpret_cast<const unsigned char*>(AText.data());
     for (size_t at = 0; at < AText.size(); at += 4096) {
         const size_t end = std::min(AText.size(), at + 4096);
@@ -71,7 +80,10 @@ void WriteText(const std::string& AText, std::string& AOut) {
 // About the length of a value's compact text: its texts and a little for everything else.
 size_t TextSize(const json& AValue) {
     size_t size = 8;
-    if (AValue.is_string()) return size + AValue.get_ref<const std::string&>().size();
+    if (AValue.is_string()) {
+        const std::string& text = AValue.get_ref<const std::string&>();
+        return size + text.size() + TPostFiles::Base64Size(text);
+    }
     if (AValue.is_object())
         for (auto it = AValue.begin(); it != AValue.end(); ++it) size += it.key().size() + TextSize(it.value());
     else if (AValue.is_array())
@@ -247,6 +259,150 @@ void StepStart(TRecParamsAtosPessoal& W, TRunState& S, const std::string& AClass
     }
 }
 
+// One record's post: its files read, its body written and posted, the submission recorded; its files let
+// go once it was posted.
+struct TPostJob {
+    TModelBase* Record = nullptr;
+    TEzavodoRetornoList Answer;
+    std::exception_ptr Error;
+};
+
+// A thread of a run that does one piece of work at a time: a post's memory stays with its lane for the next
+// post instead of spreading over the threads of the process.
+class TPostLane {
+public:
+    TPostLane() : FThread([this] { Loop(); }) {}
+    // Lets the work under way end.
+    ~TPostLane() {
+        {
+            std::lock_guard lock(FMutex);
+            FStop = true;
+        }
+        FCv.notify_all();
+        FThread.join();
+    }
+    TPostLane(const TPostLane&) = delete;
+    TPostLane& operator=(const TPostLane&) = delete;
+
+    // Work for an idle lane.
+    void Start(std::function<void()> AWork) {
+        {
+            std::lock_guard lock(FMutex);
+            FWork = std::move(AWork);
+            FBusy = true;
+        }
+        FCv.notify_all();
+    }
+    void Wait() {
+        std::unique_lock lock(FMutex);
+        FCv.wait(lock, [this] { return !FBusy; });
+    }
+
+private:
+    void Loop() {
+        for (;;) {
+            std::function<void()> work;
+            {
+                std::unique_lock lock(FMutex);
+                FCv.wait(lock, [this] { return FStop || FWork; });
+                if (!FWork) return;
+                work = std::move(FWork);
+                FWork = nullptr;
+            }
+            work();  // catches what it raises
+            {
+                std::lock_guard lock(FMutex);
+                FBusy = false;
+            }
+            FCv.notify_all();
+        }
+    }
+
+    std::mutex FMutex;
+    std::condition_variable FCv;
+    std::function<void()> FWork;
+    bool FBusy = false;
+    bool FStop = false;
+    std::thread FThread;  // last: it starts once the rest is there
+};
+
+// The records of a run without a package, up to PostsAtOnce of them posted at once, each on a lane of the
+// run. Each answer is taken in the records' order on the run's thread: the control rows, AfterSend and the
+// run's answer as the one-by-one send has them. The first failure (or the server's stop) ends the starting
+// of posts; the posts already under way are awaited, and those that eZavodo accepted still get their control
+// rows.
+void SendAtOnce(TRecParamsAtosPessoal& W, TRunState& S, const std::string& AClassName, size_t AAtOnce) {
+    auto& records = S.List->ModelList();
+    std::deque<std::unique_ptr<TPostJob>> flight;
+    // Declared after the jobs: no post outlives the run or its job, whatever ends it.
+    std::vector<std::unique_ptr<TPostLane>> lanes;
+    for (size_t i = 0; i < std::min(AAtOnce, records.size()); ++i) lanes.push_back(std::make_unique<TPostLane>());
+    std::exception_ptr failure;
+    size_t next = 0;
+    // Record k goes to lane k % lanes: the lane of the record taken last, idle once its answer was taken.
+    auto laneOf = [&lanes](size_t ARecord) -> TPostLane& { return *lanes[ARecord % lanes.size()]; };
+    auto start = [&] {
+        auto job = std::make_unique<TPostJob>();
+        const size_t at = next++;
+        job->Record = records[at].get();
+        W.DAO.Model = job->Record;
+        S.Master->FParams = W;
+        S.Master->PrepareSend();
+        TPostJob* posting = job.get();
+        flight.push_back(std::move(job));
+        laneOf(at).Start([posting, params = W, master = S.Master.get(), &AClassName] {
+            try {
+                master->BeforeSend(*posting->Record);
+                platform::THttpStopCut cut(platform::THttpStopCut::Deadline);
+                posting->Answer = TAtosPessoalController::eZavodoSend(params, AClassName);
+            } catch (...) {
+                posting->Error = std::current_exception();  // raised again on the run's thread
+            }
+            master->ReleaseSend(*posting->Record);
+        });
+    };
+    auto refill = [&] {
+        while (!failure && next < records.size() && flight.size() < AAtOnce) {
+            // A stopping server posts nothing more.
+            if (TAtosPessoalController::Stopping()) {
+                failure = std::make_exception_ptr(std::runtime_error(kStopping));
+                break;
+            }
+            try {
+                start();
+            } catch (const std::exception&) {
+                failure = std::current_exception();  // the run's failure, raised once the posts under way ended
+            }
+        }
+    };
+    refill();
+    while (!flight.empty()) {
+        const size_t at = next - flight.size();
+        laneOf(at).Wait();
+        std::unique_ptr<TPostJob> job = std::move(flight.front());
+        flight.pop_front();
+        try {
+            if (job->Error) std::rethrow_exception(job->Error);
+            W.DAO.Model = job->Record;
+            int32_t id = 0;
+            if (Accepted(job->Answer, id)) {
+                W.DAO.RemessaID = id;
+                S.Master->FParams = W;
+                S.Master->UpdateIDRemessa();
+            }
+            S.Master->AfterSend();
+            if (!failure) W.Result = Success(W.Request, job->Answer);
+        } catch (const std::exception& e) {
+            // The first failure is the run's; a later one was logged where it happened (the post, the
+            // control rows).
+            if (!failure) failure = std::current_exception();
+            else LogStep(AClassName, ".eZavodoExecute.Send", e.what());
+        }
+        refill();
+    }
+    if (failure) std::rethrow_exception(failure);
+}
+
 void StepSend(TRecParamsAtosPessoal& W, TRunState& S, const std::string& AClassName) {
     if (W.Constants.API_NIMBREL_EXTERNAL.empty()) return;
     W.DAO.ChavePacote.clear();
@@ -255,36 +411,41 @@ void StepSend(TRecParamsAtosPessoal& W, TRunState& S, const std::string& AClassN
     if (S.Start) W.DAO.ChavePacote = S.Start->FchavePacote;
     try {
         W = TAtosPessoalController::DoThreadCallback(W, TWS::twsSend, "Enviando dados ao TCE.", "");
-        // A list read while it is sent grows by a record once the ones before were posted.
-        auto& records = S.List->ModelList();
-        for (size_t at = 0; at < records.size() || S.Master->ReadNext(*S.List); ++at) {
-            // A stopping server posts nothing more; an open package is cancelled.
-            if (TAtosPessoalController::Stopping()) throw std::runtime_error(kStopping);
-            auto& record = records[at];
-            W.DAO.Model = record.get();
-            S.Master->FParams = W;
-            S.Master->PrepareSend();
-            // What the record reads only for its post (its files) is let go as soon as it was posted.
-            struct TPosted {
-                TAtosPessoalDAOBase& Master;
-                TModelBase& Record;
-                ~TPosted() { Master.ReleaseSend(Record); }
-            } posted{*S.Master, *record};
-            S.Master->BeforeSend(*record);
-            // A part of a package is worth nothing once the stop begins (the package will be cancelled):
-            // its post ends then, leaving the stop's time to the cancellation.
-            TEzavodoRetornoList answer = [&] {
-                platform::THttpStopCut cut(S.Start ? platform::THttpStopCut::Now : platform::THttpStopCut::Deadline);
-                return TAtosPessoalController::eZavodoSend(W, AClassName);
-            }();
-            int32_t id = 0;
-            if (W.Constants.API_NIMBREL_EXTERNAL_END.empty() && Accepted(answer, id)) {
-                W.DAO.RemessaID = id;
+        const size_t atOnce = S.Master->PostsAtOnce();
+        if (!S.Start && W.Constants.API_NIMBREL_EXTERNAL_END.empty() && atOnce > 1) {
+            SendAtOnce(W, S, AClassName, atOnce);
+        } else {
+            // A list read while it is sent grows by a record once the ones before were posted.
+            auto& records = S.List->ModelList();
+            for (size_t at = 0; at < records.size() || S.Master->ReadNext(*S.List); ++at) {
+                // A stopping server posts nothing more; an open package is cancelled.
+                if (TAtosPessoalController::Stopping()) throw std::runtime_error(kStopping);
+                auto& record = records[at];
+                W.DAO.Model = record.get();
                 S.Master->FParams = W;
-                S.Master->UpdateIDRemessa();
+                S.Master->PrepareSend();
+                // What the record reads only for its post (its files) is let go as soon as it was posted.
+                struct TPosted {
+                    TAtosPessoalDAOBase& Master;
+                    TModelBase& Record;
+                    ~TPosted() { Master.ReleaseSend(Record); }
+                } posted{*S.Master, *record};
+                S.Master->BeforeSend(*record);
+                // A part of a package is worth nothing once the stop begins (the package will be cancelled):
+                // its post ends then, leaving the stop's time to the cancellation.
+                TEzavodoRetornoList answer = [&] {
+                    platform::THttpStopCut cut(S.Start ? platform::THttpStopCut::Now : platform::THttpStopCut::Deadline);
+                    return TAtosPessoalController::eZavodoSend(W, AClassName);
+                }();
+                int32_t id = 0;
+                if (W.Constants.API_NIMBREL_EXTERNAL_END.empty() && Accepted(answer, id)) {
+                    W.DAO.RemessaID = id;
+                    S.Master->FParams = W;
+                    S.Master->UpdateIDRemessa();
+                }
+                S.Master->AfterSend();
+                W.Result = Success(W.Request, answer);
             }
-            S.Master->AfterSend();
-            W.Result = Success(W.Request, answer);
         }
     } catch (const std::exception& e) {
         W.Process.Error = TPE::tpeErrorException;
@@ -406,6 +567,8 @@ TAtosPessoalOutcome TAtosPessoalController::Run(TRecParamsAtosPessoal AParams, c
             W.Connection = TAtosPessoalController::NewConnection(W.Request);
             // A run sends the same few statements for every row (child queries, control rows).
             TStatementReuse reuse(*W.Connection);
+            // ... and asks the naming service for the same few documents' names.
+            TDocumentoAtosPessoalDTO_DAO::TNames names;
             W.Result.reset();
             S.Vars = std::make_unique<TVarsPYX>(W.Connection);
             W = DoThreadCallback(W, TWS::twsGroupStart, "Inicio de processo de envio.", "");
@@ -450,7 +613,10 @@ TEzavodoRetornoList TAtosPessoalController::eZavodoSend(const TRecParamsAtosPess
             payload = json();
             TReturnDefault::ReplaceNoValue(body);
             std::string text;
-            text.reserve(TextSize(body));
+            // In whole steps of 64 kB: the next body of about the same size then takes the room this one
+            // leaves, instead of growing the heap by a body's size each time it is a little larger.
+            constexpr size_t kStep = 64 * 1024;
+            text.reserve((TextSize(body) + kStep - 1) / kStep * kStep);
             WriteJson(body, text);
             request.Body = ReplaceAll(std::move(text), "\\/", "/");
         }

@@ -11,6 +11,10 @@
 //                       reads an item's content only when it is posted reads it before and lets it go after.
 //   BeforeSend, ReleaseSend around each record's post (the base: nothing); ReleaseSend runs also when it
 //                       failed.
+//   PostsAtOnce         how many records of a run without a package may be posted at once (the base: 1). A DAO
+//                       that answers more keeps no state between a record's PrepareSend and its AfterSend, and
+//                       its BeforeSend, ReleaseSend and UpdateJSONByVersion may run on other threads at once,
+//                       each for its own record.
 //   ReadNext            a list read while it is sent: once every record of the list was posted, adds the next
 //                       one to it and answers true, or false when none follows (the base: false).
 // A family is its DAO (these three), its payload classes and its descriptor (TAtosPessoalFamily).
@@ -37,6 +41,7 @@ public:
     virtual void BeforeSend(TModelBase&) {}
     virtual void ReleaseSend(TModelBase&) noexcept {}
     virtual bool ReadNext(TModelListBase&) { return false; }
+    virtual size_t PostsAtOnce() const { return 1; }
 
     TRecParamsAtosPessoal FParams;
 };

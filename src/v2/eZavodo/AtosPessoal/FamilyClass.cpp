@@ -1,6 +1,7 @@
 #include "src/v2/eZavodo/AtosPessoal/FamilyClass.h"
 
 #include "Zedirivez/Horse/DAO/DAOFunctions.h"
+#include "Zedirivez/Horse/ezavodo/EzavodoSettings.h"
 #include "Zedirivez/connections/Transaction.h"
 #include "Zedirivez/lib/ReturnDefault.h"
 #include "Zedirivez/lib/ServerConfig.h"
@@ -462,6 +463,10 @@ void TAtosPessoalFamilyDAO::ReleaseSend(TModelBase& ARecord) noexcept {
     } else if (FamilyRowOf(FFamily.Query(), ARecord)) {
         ReleaseFiles(FFamily.Query(), ARecord);
     }
+}
+
+size_t TAtosPessoalFamilyDAO::PostsAtOnce() const {
+    return FFamily.ThreeStep ? 1 : static_cast<size_t>(std::max(1, TEzavodoSettings::PostsAtOnce));
 }
 
 void TAtosPessoalFamilyDAO::Totalizar(TModelBase& ARow) {

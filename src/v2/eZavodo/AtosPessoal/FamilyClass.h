@@ -173,6 +173,9 @@ public:
     // The files of a record's rows (an envelope's items), read for its post and let go after it.
     void BeforeSend(TModelBase& ARecord) override;
     void ReleaseSend(TModelBase& ARecord) noexcept override;
+    // A one-step family's records are posted up to TEzavodoSettings::PostsAtOnce at a time (each is a
+    // submission of its own).
+    size_t PostsAtOnce() const override;
 
     // The request's call: "codigo_ug", "id" (an integer, 0 when absent) and the window of "ref" (on or before
     // 31/12/2024: 30/12/1899 to 31/12/2024; later: the first of its month to "ref"). "Parâmetros inválidos"

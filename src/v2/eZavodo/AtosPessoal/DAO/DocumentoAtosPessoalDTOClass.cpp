@@ -3,12 +3,20 @@
 #include "RadOzar/Modules/PYX/LibraryClass.h"
 #include "Zedirivez/Horse/ezavodo/ezavodo_configControllerClass.h"
 #include "Zedirivez/lib/ReturnError.h"
+#include "src/v2/eZavodo/AtosPessoal/PostFilesClass.h"
 
+#include <filesystem>
+#include <map>
+#include <memory>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
 const char* const kDocumentNotFound = "O Arquivo informado não é válido";
+
+// The names of the open TNames scope of this thread, by document kind and number.
+thread_local std::unique_ptr<std::map<std::pair<int, int32_t>, std::string>> tNames;
 
 const TModelMeta& ActDocumentMeta() { return TDocumentoAtosPessoalDTO_Model::Meta(); }
 
@@ -81,11 +89,24 @@ const TAtosPessoalQuery& TDocumentoAtosPessoalDTO_DAO::Concurso() {
 std::string TDocumentoAtosPessoalDTO_DAO::GetServerFilename(const TDocumentoAtosPessoalDTO_Model& ADocument,
                                                             TTypeListTable AKind) {
     if (ADocument.FEXT_ARQ_REPOSITORIO != "S") return std::string();
+    const std::pair<int, int32_t> key{static_cast<int>(AKind), ADocument.FEXT_LEI_CODIGO};
+    if (tNames)
+        if (auto it = tNames->find(key); it != tNames->end()) return it->second;
     TRecDocParams params;
     params.ID = ADocument.FEXT_LEI_CODIGO;
     params.TypeTable = AKind;
     TRecDocParams found = TPYXLibrary::DocsExecuteAction(TTypeDocAction::tdaServerFilenameGet, params);
-    return found.Status == TTypeStatus::tsOK ? found.ServerFilename.ServerFullFilename : std::string();
+    std::string name = found.Status == TTypeStatus::tsOK ? found.ServerFilename.ServerFullFilename : std::string();
+    if (tNames) tNames->emplace(key, name);
+    return name;
+}
+
+TDocumentoAtosPessoalDTO_DAO::TNames::TNames() : FOwner(!tNames) {
+    if (FOwner) tNames = std::make_unique<std::map<std::pair<int, int32_t>, std::string>>();
+}
+
+TDocumentoAtosPessoalDTO_DAO::TNames::~TNames() {
+    if (FOwner) tNames.reset();
 }
 
 std::string TDocumentoAtosPessoalDTO_DAO::FileName(const std::string& AName) {
@@ -114,7 +135,13 @@ void TDocumentoAtosPessoalDTO_DAO::LoadFile(TModelBase& ARow, const TErrors& AEr
     auto& row = static_cast<TDocumentoAtosPessoalDTO_Model&>(ARow);
     if (row.FEXT_ARQ_CAMINHO.empty() || !row.Farquivo.empty()) return;
     try {
-        row.Farquivo = TEzavodoConfigControllerClass::FileToBase64(row.FEXT_ARQ_CAMINHO);
+        // The file is checked now and written into the post's body where its mark stands (an empty file
+        // leaves the document without "arquivo", as an empty text does).
+        const std::string path = TEzavodoConfigControllerClass::RepositoryFile(row.FEXT_ARQ_CAMINHO);
+        std::error_code ec;
+        const uintmax_t bytes = std::filesystem::file_size(path, ec);
+        if (ec) throw std::runtime_error(kDocumentNotFound);
+        row.Farquivo = bytes == 0 ? std::string() : TPostFiles::Mark(path, bytes);
     } catch (const std::exception& e) {
         TReturnError items;
         items.New();
@@ -125,7 +152,9 @@ void TDocumentoAtosPessoalDTO_DAO::LoadFile(TModelBase& ARow, const TErrors& AEr
 
 void TDocumentoAtosPessoalDTO_DAO::ReleaseFile(TModelBase& ARow) noexcept {
     auto& row = static_cast<TDocumentoAtosPessoalDTO_Model&>(ARow);
-    if (!row.FEXT_ARQ_CAMINHO.empty()) std::string().swap(row.Farquivo);
+    if (row.FEXT_ARQ_CAMINHO.empty()) return;
+    TPostFiles::Forget(row.Farquivo);
+    std::string().swap(row.Farquivo);
 }
 
 void TDocumentoAtosPessoalDTO_DAO::LeiItems(TReturnError& AItems, const std::string& AName, const std::string& ALaw) {

@@ -3,9 +3,10 @@
 // repository as Base64 text and the file's name (the text after the last "/", "\" or ":"). Every row is
 // tried; a row whose PDF is not found (repository flag not "S", no name, missing, outside the repository
 // root or over the size limit) adds three error items, and the list then fails as a whole with the items
-// as a JSON array text. The read finds and checks each PDF; its content is read just before its record is
-// posted and let go right after (LoadFile, ReleaseFile), so that a run holds one record's PDFs at a time.
-// A PDF that can no longer be read then fails the post with that document's three items.
+// as a JSON array text. The read finds and checks each PDF; just before its record is posted, LoadFile
+// checks it again and marks the row with it (TPostFiles), and the post's body writer reads it into the body,
+// so that a post holds its PDFs once; ReleaseFile lets the mark go. A PDF that can no longer be found then
+// fails the post with that document's three items.
 //   Lei(): SP_EZAVODO_DTO_DOC_LEI by law code; control rows with the law in PYX_LEI_ID.
 //   Concurso(): SP_EZAVODO_DTO_DOC_PUB by exam id; control rows with the publication in CONCURSO_PUBL_ID.
 #pragma once
@@ -25,7 +26,8 @@ public:
     static const TAtosPessoalQuery& Concurso();
 
     // The repository's full name of the row's PDF; empty unless EXT_ARQ_REPOSITORIO is "S" and the naming
-    // service knows the file.
+    // service knows the file. While a TNames scope is open on the thread, each document's name is asked of
+    // the naming service once (the documents of a run name the same few laws over and over).
     static std::string GetServerFilename(const TDocumentoAtosPessoalDTO_Model& ADocument, TTypeListTable AKind);
     // The text after the last "/", "\" or ":".
     static std::string FileName(const std::string& AName);
@@ -42,4 +44,16 @@ public:
     static void LeiItems(TReturnError& AItems, const std::string& AName, const std::string& ALaw);
     static void ConcursoItems(TReturnError& AItems, const std::string& AName, const std::string& AMessage,
                               const std::string& AExam);
+
+    // The names found on this thread while it lives (a run's); nested scopes share the outermost one's.
+    class TNames {
+    public:
+        TNames();
+        ~TNames();
+        TNames(const TNames&) = delete;
+        TNames& operator=(const TNames&) = delete;
+
+    private:
+        bool FOwner;
+    };
 };

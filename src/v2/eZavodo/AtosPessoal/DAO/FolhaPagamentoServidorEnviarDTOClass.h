@@ -29,6 +29,8 @@ public:
     void UpdateIDRemessa() override;
     void PrepareSend() override;
     void AfterSend() override;
+    // Its envelopes are read ahead between PrepareSend and AfterSend: posted one at a time.
+    size_t PostsAtOnce() const override { return 1; }
 
     static const TAtosPessoalQuery& Query();
     // The largest FOLHA_SEQUENCIA of the unit's payroll control rows ('FPG.SER.ENV') in the window, of every
