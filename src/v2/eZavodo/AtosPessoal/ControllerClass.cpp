@@ -259,16 +259,14 @@ void StepStart(TRecParamsAtosPessoal& W, TRunState& S, const std::string& AClass
     }
 }
 
-// One record's post: its files read, its body written and posted, the submission recorded; its files let
-// go once it was posted.
+// One record's post: its body posted and the submission recorded.
 struct TPostJob {
     TModelBase* Record = nullptr;
     TEzavodoRetornoList Answer;
     std::exception_ptr Error;
 };
 
-// A thread of a run that does one piece of work at a time: a post's memory stays with its lane for the next
-// post instead of spreading over the threads of the process.
+// A thread of a run that does one piece of work at a time.
 class TPostLane {
 public:
     TPostLane() : FThread([this] { Loop(); }) {}
@@ -327,7 +325,8 @@ private:
 };
 
 // The records of a run without a package, up to PostsAtOnce of them posted at once, each on a lane of the
-// run. Each answer is taken in the records' order on the run's thread: the control rows, AfterSend and the
+// run; their bodies are written on the run's thread, so that the memory of a body goes back where the next
+// one is written. Each answer is taken in the records' order on the run's thread: the control rows, AfterSend and the
 // run's answer as the one-by-one send has them. The first failure (or the server's stop) ends the starting
 // of posts; the posts already under way are awaited, and those that eZavodo accepted still get their control
 // rows.
@@ -350,15 +349,28 @@ void SendAtOnce(TRecParamsAtosPessoal& W, TRunState& S, const std::string& AClas
         S.Master->PrepareSend();
         TPostJob* posting = job.get();
         flight.push_back(std::move(job));
-        laneOf(at).Start([posting, params = W, master = S.Master.get(), &AClassName] {
+        // The body is written here, on the run's thread, one at a time (its files read into it); the lane
+        // posts it. A body that cannot be written is the record's failure, taken in its turn.
+        TRecSendRequest request;
+        try {
+            struct TPosted {
+                TAtosPessoalDAOBase& Master;
+                TModelBase& Record;
+                ~TPosted() { Master.ReleaseSend(Record); }
+            } posted{*S.Master, *posting->Record};
+            S.Master->BeforeSend(*posting->Record);
+            request = TAtosPessoalController::eZavodoRequest(W, AClassName);
+        } catch (const std::exception&) {
+            posting->Error = std::current_exception();
+            return;
+        }
+        laneOf(at).Start([posting, request = std::move(request), ref = W.Request, &AClassName]() mutable {
             try {
-                master->BeforeSend(*posting->Record);
                 platform::THttpStopCut cut(platform::THttpStopCut::Deadline);
-                posting->Answer = TAtosPessoalController::eZavodoSend(params, AClassName);
+                posting->Answer = TAtosPessoalController::eZavodoPost(ref, std::move(request), AClassName);
             } catch (...) {
                 posting->Error = std::current_exception();  // raised again on the run's thread
             }
-            master->ReleaseSend(*posting->Record);
         });
     };
     auto refill = [&] {
@@ -596,7 +608,7 @@ TAtosPessoalOutcome TAtosPessoalController::Run(TRecParamsAtosPessoal AParams, c
     return outcome;
 }
 
-TEzavodoRetornoList TAtosPessoalController::eZavodoSend(const TRecParamsAtosPessoal& W, const std::string& AClassName) {
+TRecSendRequest TAtosPessoalController::eZavodoRequest(const TRecParamsAtosPessoal& W, const std::string& AClassName) {
     try {
         if (!W.DAO.Model) throw std::runtime_error("Dados inválidos.");
         std::string path = W.Constants.API_NIMBREL_EXTERNAL;
@@ -613,21 +625,32 @@ TEzavodoRetornoList TAtosPessoalController::eZavodoSend(const TRecParamsAtosPess
             payload = json();
             TReturnDefault::ReplaceNoValue(body);
             std::string text;
-            // In whole steps of 64 kB: the next body of about the same size then takes the room this one
-            // leaves, instead of growing the heap by a body's size each time it is a little larger.
-            constexpr size_t kStep = 64 * 1024;
-            text.reserve((TextSize(body) + kStep - 1) / kStep * kStep);
+            text.reserve(TextSize(body));
             WriteJson(body, text);
             request.Body = ReplaceAll(std::move(text), "\\/", "/");
         }
         request.TipoRequisicao = TTipoRequisicao::trPost;
         request.EndPoint = path;
         request.TerminarComBarra = false;
-        return TEzavodoConfigControllerClass::send(W.Request, std::move(request), true);
+        return request;
     } catch (const std::exception& e) {
         LogStep(AClassName, ".eZavodoSend", e.what());
         throw;
     }
+}
+
+TEzavodoRetornoList TAtosPessoalController::eZavodoPost(TRequestRef ARequest, TRecSendRequest ARequestToSend,
+                                                        const std::string& AClassName) {
+    try {
+        return TEzavodoConfigControllerClass::send(ARequest, std::move(ARequestToSend), true);
+    } catch (const std::exception& e) {
+        LogStep(AClassName, ".eZavodoSend", e.what());
+        throw;
+    }
+}
+
+TEzavodoRetornoList TAtosPessoalController::eZavodoSend(const TRecParamsAtosPessoal& W, const std::string& AClassName) {
+    return eZavodoPost(W.Request, eZavodoRequest(W, AClassName), AClassName);
 }
 
 std::unique_ptr<TRetornoInicioEnvioDTO_Model> TAtosPessoalController::eZavodoSendStart(TRequestRef ARequest,

@@ -17,6 +17,7 @@
 // reporting progress to the messaging hub. Every send, a GET, is audited explicitly.
 #pragma once
 
+#include "Zedirivez/Constants/constantsClass.h"
 #include "Zedirivez/Horse/ezavodo/ezavodo_configModelClass.h"
 #include "src/v2/eZavodo/AtosPessoal/DAOClass.h"
 #include "src/v2/eZavodo/AtosPessoal/Model/RetornoInicioEnvioDTOClass.h"
@@ -90,7 +91,12 @@ public:
                                    const std::string& AClassName);
 
     // The eZavodo operations of a run.
+    // The post of AParams.DAO.Model: eZavodoRequest (its body, written on the calling thread) and eZavodoPost
+    // (the exchange and the submission's record).
     static TEzavodoRetornoList eZavodoSend(const TRecParamsAtosPessoal& AParams, const std::string& AClassName);
+    static TRecSendRequest eZavodoRequest(const TRecParamsAtosPessoal& AParams, const std::string& AClassName);
+    static TEzavodoRetornoList eZavodoPost(TRequestRef ARequest, TRecSendRequest ARequestToSend,
+                                           const std::string& AClassName);
     static std::unique_ptr<TRetornoInicioEnvioDTO_Model> eZavodoSendStart(TRequestRef ARequest, const std::string& APath,
                                                                          const std::string& AClassName);
     static TEzavodoRetornoList eZavodoSendEnd(TRequestRef ARequest, const std::string& APath, TModelBase* AModelEnd,
