@@ -1,5 +1,8 @@
 #include "Zedirivez/lib/TextCodec.h"
 
+#include <array>
+#include <cstring>
+
 #include <stdexcept>
 
 std::u32string TTextCodec::Utf8ToCodePoints(const std::string& s) {
@@ -131,6 +134,35 @@ std::string Decode(const std::string& in, bool url) {
 }  // namespace
 
 std::string TTextCodec::EncodeBase64(const std::string& bytes) { return Encode(bytes, kStd, true); }
+
+void TTextCodec::AppendBase64(const char* bytes, size_t size, std::string& out) {
+    // Two characters per 12 bits from one table: half the look-ups of one character per 6 bits.
+    static const auto pairs = [] {
+        std::array<char, 8192> t{};
+        for (unsigned i = 0; i < 4096; ++i) {
+            t[2 * i] = kStd[i >> 6];
+            t[2 * i + 1] = kStd[i & 63];
+        }
+        return t;
+    }();
+    const size_t whole = size / 3, rest = size % 3;
+    const size_t at = out.size();
+    out.resize(at + whole * 4 + (rest ? 4 : 0), '=');
+    const auto* src = reinterpret_cast<const unsigned char*>(bytes);
+    char* dst = out.data() + at;
+    for (size_t n = 0; n < whole; ++n, src += 3, dst += 4) {
+        const unsigned v = (static_cast<unsigned>(src[0]) << 16) | (static_cast<unsigned>(src[1]) << 8) | src[2];
+        std::memcpy(dst, &pairs[2 * (v >> 12)], 2);
+        std::memcpy(dst + 2, &pairs[2 * (v & 4095)], 2);
+    }
+    if (rest) {
+        unsigned v = static_cast<unsigned>(src[0]) << 16;
+        if (rest == 2) v |= static_cast<unsigned>(src[1]) << 8;
+        dst[0] = kStd[(v >> 18) & 63];
+        dst[1] = kStd[(v >> 12) & 63];
+        if (rest == 2) dst[2] = kStd[(v >> 6) & 63];
+    }
+}
 std::string TTextCodec::DecodeBase64(const std::string& text) { return Decode(text, false); }
 std::string TTextCodec::DecodeBase64Url(const std::string& text) { return Decode(text, true); }
 std::string TTextCodec::EncodeBase64Url(const std::string& bytes) { return Encode(bytes, kUrl, false); }

@@ -16,6 +16,9 @@ public:
     static size_t Length(const std::string& text);
 
     static std::string EncodeBase64(const std::string& bytes);
+    // The standard Base64 of `size` bytes appended to `out` (padded); pieces of a multiple of 3 bytes join
+    // into the Base64 of the whole.
+    static void AppendBase64(const char* bytes, size_t size, std::string& out);
     // Standard alphabet; blanks and line breaks are skipped, padding optional. Throws std::runtime_error
     // on characters outside the alphabet.
     static std::string DecodeBase64(const std::string& text);

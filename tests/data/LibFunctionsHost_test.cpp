@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -87,6 +88,22 @@ TEST(HostHashes, Base64OfTextTakesAsciiBytes) {
     EXPECT_EQ(TLibFunctions::EncodeBase64("a\u00e7\u00e3o"), TLibFunctions::EncodeBase64("a??o"));
     // Decoded bytes above 127 become "?".
     EXPECT_EQ(TLibFunctions::DecodeBase64(TTextCodec::EncodeBase64("a\xE3z")), "a?z");
+}
+
+// Base64 appended in pieces of a multiple of 3 bytes is the Base64 of the whole, every byte value and
+// both paddings included.
+TEST(HostHashes, Base64AppendedInPiecesIsTheBase64OfTheWhole) {
+    std::string bytes;
+    for (int i = 0; i < 3 * 256 + 2; ++i) bytes += static_cast<char>((i * 97 + 13) % 256);
+    for (size_t size : {size_t(0), size_t(1), size_t(2), size_t(3), size_t(767), bytes.size()}) {
+        const std::string whole = bytes.substr(0, size);
+        for (size_t piece : {size_t(3), size_t(48), size_t(3000)}) {
+            std::string out = "x";
+            for (size_t at = 0; at < whole.size(); at += piece)
+                TTextCodec::AppendBase64(whole.data() + at, std::min(piece, whole.size() - at), out);
+            EXPECT_EQ(out, "x" + TTextCodec::EncodeBase64(whole)) << size << " in pieces of " << piece;
+        }
+    }
 }
 
 TEST_F(HostTest, FilesAreDigestedAndEncodedWhole) {

@@ -56,7 +56,7 @@ void TPostFiles::WriteQuoted(const std::string& AMark, std::string& AOut) {
         const size_t want = static_cast<size_t>(std::min<uint64_t>(piece.size(), file.Bytes - done));
         const size_t got = std::fread(piece.data(), 1, want, in.get());
         if (got != want) throw std::runtime_error(kUnreadable);
-        AOut += TTextCodec::EncodeBase64(got == piece.size() ? piece : piece.substr(0, got));
+        TTextCodec::AppendBase64(piece.data(), got, AOut);
         done += got;
     }
     // A file that grew since its check is not sent in part.
