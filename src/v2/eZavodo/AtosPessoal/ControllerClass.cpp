@@ -337,6 +337,7 @@ void SendAtOnce(TRecParamsAtosPessoal& W, TRunState& S, const std::string& AClas
     std::vector<std::unique_ptr<TPostLane>> lanes;
     for (size_t i = 0; i < std::min(AAtOnce, records.size()); ++i) lanes.push_back(std::make_unique<TPostLane>());
     std::exception_ptr failure;
+    TEzavodoRetornoList last;  // the answer of the last record taken: the run's answer
     size_t next = 0;
     // Record k goes to lane k % lanes: the lane of the record taken last, idle once its answer was taken.
     auto laneOf = [&lanes](size_t ARecord) -> TPostLane& { return *lanes[ARecord % lanes.size()]; };
@@ -403,7 +404,7 @@ void SendAtOnce(TRecParamsAtosPessoal& W, TRunState& S, const std::string& AClas
                 S.Master->UpdateIDRemessa();
             }
             S.Master->AfterSend();
-            if (!failure) W.Result = Success(W.Request, job->Answer);
+            if (!failure) last = std::move(job->Answer);
         } catch (const std::exception& e) {
             // The first failure is the run's; a later one was logged where it happened (the post, the
             // control rows).
@@ -413,6 +414,7 @@ void SendAtOnce(TRecParamsAtosPessoal& W, TRunState& S, const std::string& AClas
         refill();
     }
     if (failure) std::rethrow_exception(failure);
+    W.Result = Success(W.Request, last);
 }
 
 void StepSend(TRecParamsAtosPessoal& W, TRunState& S, const std::string& AClassName) {
