@@ -469,6 +469,12 @@ TEST_F(Families, GrantsArePostedSeveralAtOnceAndARefusalStopsTheRest) {
     EXPECT_EQ(status, 200) << body;
     EXPECT_EQ(sent(), (std::vector<std::string>{"g1", "g2", "g3", "g4", "g5"}));
     EXPECT_EQ(recorded(), 5);
+    // The run's answer is the last grant's, whichever post ended last.
+    const json answer = json::parse(body, nullptr, false);
+    ASSERT_TRUE(answer.is_object()) << body;
+    EXPECT_EQ(answer["data"]["data"]["modelArray"][0].value("idControleInterno", 0),
+              Count("SELECT EZAVODO_REMESSA_ID FROM EZAVODO_REMESSA_CTR WHERE EZAVODO_APOSENTADORIA_ID = 5"))
+        << body;
 
     // g2 refused: g1 was recorded before g4 began; g3 and g4, under way with g2, are recorded; g5 never posted.
     SetUp();
