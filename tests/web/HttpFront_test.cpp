@@ -1,7 +1,7 @@
 // The front of the HTTP server over real sockets on 127.0.0.1: slow and idle connections never hold the
 // workers, deadlines for the head and the body, the limits it answers by itself, bodies framed by length or
-// chunks, "Expect: 100-continue", kept connections with pipelined requests, and the reserved workers of
-// light routes.
+// chunks, "Expect: 100-continue", kept connections with pipelined requests, the reserved workers of light
+// routes, and the requests and answers as the web layer reads and writes them on the wire.
 #include "platform/web/AnswerBudget.h"
 #include "platform/web/Horse.h"
 #include "platform/web/HttpFront.h"
