@@ -93,6 +93,7 @@ bool ParseHead(std::string_view bytes, TRequestHead& head) {
     const size_t lineEnd = LineEnd(bytes, 0, head.headEnd);
     if (lineEnd == std::string_view::npos || lineEnd + 2 > kMaxLine) return false;
     const std::string_view line = bytes.substr(0, lineEnd);
+    if (line.find('\0') != std::string_view::npos) return false;  // the library reads the line as a C string
     const size_t sp1 = line.find(' ');
     const size_t sp2 = sp1 == std::string_view::npos ? sp1 : line.find(' ', sp1 + 1);
     if (sp2 == std::string_view::npos || line.find(' ', sp2 + 1) != std::string_view::npos) return false;
