@@ -2,6 +2,7 @@
 
 #include "platform/web/AnswerBudget.h"
 #include "platform/web/HttpFront.h"
+#include "platform/web/HttpWire.h"
 
 #include <httplib.h>
 #include <arpa/inet.h>
@@ -10,6 +11,8 @@
 #include <malloc.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
+#include <strings.h>
 
 #include <algorithm>
 #include <atomic>
@@ -17,6 +20,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <set>
 #include <shared_mutex>
 #include <fstream>
@@ -324,6 +328,38 @@ public:
         pending_.clear();
         return sent;
     }
+    // Sends an answer's head and body together (one system call for most answers), after what was gathered.
+    bool SendAnswer(std::string_view head, std::string_view body) {
+        if (!Flush()) return false;
+        iovec parts[2] = {{const_cast<char*>(head.data()), head.size()}, {const_cast<char*>(body.data()), body.size()}};
+        size_t first = 0;
+        while (first < 2) {
+            if (parts[first].iov_len == 0) {
+                ++first;
+                continue;
+            }
+            msghdr msg{};
+            msg.msg_iov = parts + first;
+            msg.msg_iovlen = 2 - first;
+            ssize_t n = ::sendmsg(fd_, &msg, MSG_NOSIGNAL);
+            if (n > 0) {
+                for (size_t left = static_cast<size_t>(n); left > 0 && first < 2;) {
+                    const size_t step = std::min(left, parts[first].iov_len);
+                    parts[first].iov_base = static_cast<char*>(parts[first].iov_base) + step;
+                    parts[first].iov_len -= step;
+                    left -= step;
+                    if (parts[first].iov_len == 0) ++first;
+                }
+            } else if (n < 0 && errno == EINTR) {
+                continue;
+            } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                if (!Wait(POLLOUT)) return false;
+            } else {
+                return false;
+            }
+        }
+        return true;
+    }
     void get_remote_ip_and_port(std::string& ip, int& port) const override { Address(true, ip, port); }
     // Nothing reads the local address of a request: it is not looked up (a system call per request).
     void get_local_ip_and_port(std::string&, int&) const override {}
@@ -536,6 +572,157 @@ void ServeWithBody(const httplib::Request& hreq, httplib::Response& hres, const 
     Serve(hreq, std::move(body), hres);
 }
 
+// ---- requests of the ordinary form, served from the front's bytes ------------------------------
+
+// Requests one connection serves at most; the keep-alive wait is the front's (THttpFrontLimits).
+constexpr int kMaxRequestsPerConnection = 100;
+constexpr int kKeepAliveSeconds = 5;
+
+bool SameName(const std::string& a, const char* b) { return ::strcasecmp(a.c_str(), b) == 0; }
+
+// Serves a request that wire::ParseHead took apart (a chunked body already decoded into `chunkedBody`):
+// builds the request from the bytes, runs the chain and writes the answer the way the HTTP library writes
+// it. Returns whether the connection stays open.
+bool ServeDirect(THttpFrontRequest& request, const wire::TRequestHead& head, std::string chunkedBody,
+                 TRequestStream& strm, bool closeConnection) {
+    const bool isHead = head.method == "HEAD";
+    const bool close = closeConnection || head.closeAsked || (head.http10 && !head.keepAliveAsked);
+    std::string answerHead;
+    std::string answerBody;
+    TBodyProducer pieces;
+    {
+        THorseRequest req;
+        std::string ip;
+        int port = -1;
+        strm.get_remote_ip_and_port(ip, port);
+        std::string method(head.method);
+        const TMethodType type = MethodTypeFromText(method);
+        req.Init(type, std::move(method), wire::DecodeUrl(head.path, false), std::string(head.query), ip, port);
+        // Header values are percent-decoded, as the HTTP library has always handed them over.
+        auto& headers = req.Headers();
+        for (const auto& [name, value] : head.headers)
+            headers.AddOrSetValue(std::string(name), value.find('%') == std::string_view::npos
+                                                         ? std::string(value)
+                                                         : wire::DecodeUrl(value, false));
+        headers.AddOrSetValue("REMOTE_ADDR", ip);
+        headers.AddOrSetValue("REMOTE_PORT", std::to_string(port));
+        ParseQuery(req.RawQueryString(), req.Query());
+
+        // The body, in the room of the request's bytes (which go with it); `head` points into those bytes
+        // and is not read past here.
+        std::string body;
+        if (wire::MethodHasBody(head.method)) {
+            if (head.chunked) {
+                body = std::move(chunkedBody);
+            } else if (head.length > 0) {
+                const size_t from = head.headEnd, length = head.length;
+                body = std::move(request.bytes);
+                body.erase(0, from);
+                body.resize(length);
+            }
+        }
+        std::string().swap(request.bytes);
+        req.SetBody(std::move(body));
+
+        THorseResponse res;
+        THorse::Execute(req, res);
+        // The answer held until it is written counts in the budget of answers in flight; over it, or when
+        // its writer was refused already, the request is answered 503 instead.
+        try {
+            if (!res.IsStream()) TAnswerBudget::Cover(res.Body().size());
+        } catch (const EAnswerBudget&) {
+        }
+        if (TAnswerBudget::Refused()) {
+            // The headers the middlewares set stay (CORS); the body is the refusal, not compressed.
+            res.RemoveHeader("Content-Encoding").RemoveHeader("Content-Disposition");
+            res.SendJsonText(TAnswerBudget::RefusalBody(EAnswerBudget().what()))
+                .Status(503)
+                .AddHeader("Retry-After", std::to_string(TAnswerBudget::RetryAfter()));
+        }
+
+        // The head: status line, then the middlewares' headers and the framing ones, which are the
+        // writer's, in the order of their names (as the HTTP library writes them). A header that holds a
+        // line break would end the head early and is left out.
+        const int status = res.Status();
+        const std::string* contentType = res.Headers().Find("Content-Type");
+        const bool hasPieces = res.HasPieces();
+        const std::string keepAliveText = close ? std::string()
+                                                : "timeout=" + std::to_string(kKeepAliveSeconds) + ", max=" +
+                                                      std::to_string(kMaxRequestsPerConnection - request.served - 1);
+        const std::string length = hasPieces ? std::string() : std::to_string(res.Body().size());
+        const char* connection = close ? "close" : head.http10 ? "keep-alive" : nullptr;
+        const char* typeText = contentType && !contentType->empty() && !wire::HasLineBreak(*contentType)
+                               ? contentType->c_str()
+                           : hasPieces || !res.Body().empty() ? "text/plain"
+                                                              : nullptr;
+        const bool acceptRanges = isHead && !res.Headers().ContainsKey("Accept-Ranges");
+        // In the order of their names.
+        const std::pair<const char*, const char*> framing[] = {
+            {"Accept-Ranges", acceptRanges ? "bytes" : nullptr},
+            {"Connection", connection},
+            {"Content-Length", hasPieces ? nullptr : length.c_str()},
+            {"Content-Type", typeText},
+            {"Keep-Alive", close ? nullptr : keepAliveText.c_str()},
+            {"Transfer-Encoding", hasPieces ? "chunked" : nullptr},
+        };
+        std::string& h = answerHead;
+        h.reserve(256);
+        h += "HTTP/1.1 ";
+        h += std::to_string(status);
+        h += ' ';
+        h += wire::StatusText(status);
+        h += "\r\n";
+        size_t next = 0;
+        auto framingBefore = [&](const std::string* name) {
+            for (; next < std::size(framing) && (!name || ::strcasecmp(framing[next].first, name->c_str()) < 0); ++next) {
+                if (!framing[next].second) continue;
+                h += framing[next].first;
+                h += ": ";
+                h += framing[next].second;
+                h += "\r\n";
+            }
+        };
+        for (const auto& [k, v] : res.Headers()) {
+            if (SameName(k, "Content-Type") || SameName(k, "Content-Length") || SameName(k, "Transfer-Encoding") ||
+                SameName(k, "Connection") || SameName(k, "Keep-Alive") || wire::HasLineBreak(k) ||
+                wire::HasLineBreak(v))
+                continue;
+            framingBefore(&k);
+            h += k;
+            h += ": ";
+            h += v;
+            h += "\r\n";
+        }
+        framingBefore(nullptr);
+        h += "\r\n";
+        if (hasPieces) pieces = std::move(res.Pieces());
+        else answerBody = res.TakeBody();
+    }  // the request and what the chain held go before the answer is written
+
+    if (!pieces || isHead) return strm.SendAnswer(answerHead, isHead ? std::string_view() : answerBody) && !close;
+    // Written chunk by chunk as the producer makes it; a producer that fails ends the connection, so that
+    // the client sees a cut answer, never a whole-looking one.
+    if (strm.write(answerHead.data(), answerHead.size()) < 0) return false;
+    std::string piece, sizeLine;
+    for (bool more = true; more;) {
+        piece.clear();
+        try {
+            more = pieces(piece);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "[Horse] answer cut while written: %s\n", e.what());
+            strm.Flush();
+            return false;
+        }
+        if (piece.empty()) continue;
+        sizeLine.clear();
+        wire::AppendChunkSize(sizeLine, piece.size());
+        if (strm.write(sizeLine.data(), sizeLine.size()) < 0 || strm.write(piece.data(), piece.size()) < 0 ||
+            strm.write("\r\n", 2) < 0)
+            return false;
+    }
+    return strm.write("0\r\n\r\n", 5) >= 0 && strm.Flush() && !close;
+}
+
 }  // namespace
 
 void THorse::Listen(int port, const std::string& host, const std::function<void()>& onListen) {
@@ -595,16 +782,21 @@ void THorse::Listen(int port, const std::string& host, const std::function<void(
     const auto answerTime = limits.bodyTimeout;
     auto serve = [srv, keepAlive, answerTime](THttpFrontRequest& request) {
         TRequestStream strm(request, answerTime);
-        const bool closeConnection = !keepAlive || request.served + 1 >= 100;
+        const bool closeConnection = !keepAlive || request.served + 1 >= kMaxRequestsPerConnection;
+        TAnswerScope answer;  // the answer's share of the budget goes once it is written
+        // A request of the ordinary form is served from the front's bytes; anything else (malformed or
+        // unusual requests, multipart forms) goes through the HTTP library, which answers it as ever.
+        wire::TRequestHead head;
+        std::string chunkedBody;
+        if (wire::ParseHead(request.bytes, head) &&
+            (!head.chunked || !wire::MethodHasBody(head.method) ||
+             wire::DecodeChunked(request.bytes, head.headEnd, chunkedBody)))
+            return ServeDirect(request, head, std::move(chunkedBody), strm, closeConnection);
         bool connectionClosed = false;
         tCurrentRequest = &request;
-        bool written = false;
-        {
-            TAnswerScope answer;  // the answer's share of the budget goes once it is written
-            const bool processed = srv->Process(strm, closeConnection, connectionClosed);
-            written = strm.Flush() && processed;
-        }
+        const bool processed = srv->Process(strm, closeConnection, connectionClosed);
         tCurrentRequest = nullptr;
+        const bool written = strm.Flush() && processed;
         return written && !closeConnection && !connectionClosed;
     };
     auto isLight = [](std::string_view method, std::string_view target) {

@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <exception>
 
 namespace horse {
 
@@ -535,7 +537,11 @@ void THttpFront::WorkerLoop(bool reserved) {
         }
         try {
             keep = serve_(conn->request);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "[HttpFront] request failed, connection closed: %s\n", e.what());
+            keep = false;
         } catch (...) {
+            std::fprintf(stderr, "[HttpFront] request failed, connection closed: unknown error\n");
             keep = false;
         }
         ++conn->request.served;

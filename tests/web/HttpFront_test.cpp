@@ -1,10 +1,11 @@
 // The front of the HTTP server over real sockets on 127.0.0.1: slow and idle connections never hold the
 // workers, deadlines for the head and the body, the limits it answers by itself, bodies framed by length or
-// chunks, "Expect: 100-continue", kept connections with pipelined requests, and the reserved workers of
-// light routes.
+// chunks, "Expect: 100-continue", kept connections with pipelined requests, the reserved workers of light
+// routes, and the requests and answers as the web layer reads and writes them on the wire.
 #include "platform/web/AnswerBudget.h"
 #include "platform/web/Horse.h"
 #include "platform/web/HttpFront.h"
+#include "platform/web/HttpWire.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -126,6 +128,30 @@ protected:
             res.Send(std::string(600 * 1024, 'h'));
         });
         THorse::Get("/answer", [](horse::THorseRequest&, horse::THorseResponse& res) { res.Send(std::string(600 * 1024, 'a')); });
+        // Answers what the request brought (as JSON); headers of the request shape the answer: X-Status its
+        // status, X-Set one header "name=value", X-Pieces a body written in pieces, X-Text a text body.
+        THorse::AddRoute(horse::TMethodType::mtAny, "/inspect/:what", {[](horse::THorseRequest& req, horse::THorseResponse& res, const horse::TNextProc&) {
+            if (auto* status = req.Headers().Find("X-Status")) res.Status(std::stoi(*status));
+            if (auto* set = req.Headers().Find("X-Set")) res.AddHeader(set->substr(0, set->find('=')), set->substr(set->find('=') + 1));
+            if (req.Headers().ContainsKey("X-Pieces")) {
+                auto n = std::make_shared<int>(0);
+                res.SendJsonPieces([n](std::string& out) {
+                    if (++*n != 2) out += "[" + std::to_string(*n) + "]";  // the second piece is empty
+                    return *n < 3;
+                });
+                return;
+            }
+            if (req.Headers().ContainsKey("X-Text")) {
+                res.Send("plain");
+                return;
+            }
+            horse::json j = {{"method", req.Method()}, {"path", req.PathInfo()}, {"raw", req.RawQueryString()},
+                             {"body", req.Body()}, {"remote", req.RemoteAddr()}};
+            for (const auto& [k, v] : req.Query()) j["query"][k] = v;
+            for (const auto& [k, v] : req.Headers()) j["headers"][k] = v;
+            for (const auto& f : req.ContentFields()) j["fields"].push_back({f.name, f.content, f.filename, f.contentType});
+            res.Send(j);
+        }});
         THorse::Get("/caught", [](horse::THorseRequest&, horse::THorseResponse& res) {
             try {
                 horse::TAnswerBudget::Cover(600 * 1024);
@@ -409,4 +435,102 @@ TEST(HttpFrontIdle, TheIdleTaskRunsOnceTheRequestsAreOver) {
     front.Stop();
     std::lock_guard lock(mutex);
     EXPECT_EQ(runs, 2);
+}
+
+// Requests as they arrive on the wire and the answers written for them: what reaches the route (path
+// percent-decoded, raw query, decoded query and header values, bodies by length and by chunks, the
+// encodings the middlewares decide on, multipart fields), the answer's framing (status text, HEAD, pieces
+// written chunked, headers that would break the head), requests answered 400/414, and whether the
+// connection stays open (each request is followed on the same connection by one that asks to close it).
+TEST_F(HttpFront, RequestsAndAnswersOnTheWire) {
+    const std::string form = "--XyZ\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\nA1\r\n--XyZ\r\n"
+                             "Content-Disposition: form-data; name=\"f\"; filename=\"f.txt\"\r\n"
+                             "Content-Type: text/plain\r\n\r\nfile body\r\n--XyZ--\r\n";
+    const struct {
+        const char* name;
+        bool keepAlive;
+        std::string request;
+        std::vector<std::string> present;  // in the answers, in this order
+        std::vector<std::string> absent;
+        int answers;  // answers on the connection: 2 when it stayed open for the next request
+    } cases[] = {
+        {"decoded path, raw query, decoded query and headers", false,
+         "GET /inspect/a%20b%u00e9?x=1&y=a+b%20c HTTP/1.1\r\nX-Val: a%41b\r\nX-Empty:\r\n\r\n",
+         {"HTTP/1.1 200 OK\r\n", "Connection: close\r\n", "Content-Type: application/json", "\"path\":\"/inspect/a b\xc3\xa9\"",
+          "\"raw\":\"x=1&y=a+b%20c\"", "\"remote\":\"127.0.0.1\"", "\"query\":{\"x\":\"1\",\"y\":\"a b c\"}",
+          "\"REMOTE_ADDR\":\"127.0.0.1\"", "\"X-Val\":\"aAb\""},
+         {"X-Empty"}, 1},
+        {"encodings reach the route, the body stays as sent", false,
+         "POST /inspect/x HTTP/1.1\r\nContent-Encoding: gzip\r\nAccept-Encoding: gzip\r\nContent-Length: 4\r\n\r\nbody",
+         {"\"body\":\"body\"", "\"Accept-Encoding\":\"gzip\"", "\"Content-Encoding\":\"gzip\""}, {}, 1},
+        {"chunked body with a trailer", false,
+         "PUT /inspect/x HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n2;x=y\r\nde\r\n0\r\nT: 1\r\n\r\n",
+         {"\"body\":\"abcde\""}, {}, 1},
+        {"a GET's body is not the route's", false, "GET /inspect/x HTTP/1.1\r\nContent-Length: 4\r\n\r\nbody",
+         {"\"body\":\"\""}, {}, 1},
+        {"multipart form fields", false,
+         "POST /inspect/x HTTP/1.1\r\nContent-Type: multipart/form-data; boundary=XyZ\r\nContent-Length: " +
+             std::to_string(form.size()) + "\r\n\r\n" + form,
+         {"\"fields\":[[\"a\",\"A1\",\"\",\"\"],[\"f\",\"file body\",\"f.txt\",\"text/plain\"]]"}, {}, 1},
+        {"status text", false, "GET /inspect/x HTTP/1.1\r\nX-Text: 1\r\nX-Status: 422\r\n\r\n",
+         {"HTTP/1.1 422 Unprocessable Entity\r\n", "Content-Length: 5\r\n", "\r\n\r\nplain"}, {}, 1},
+        {"HEAD: the length without the body", false, "HEAD /inspect/x HTTP/1.1\r\nX-Text: 1\r\n\r\n",
+         {"HTTP/1.1 200 OK\r\n", "Accept-Ranges: bytes\r\n", "Content-Length: 5\r\n", "text/plain"}, {"plain\r", "\r\n\r\nplain"}, 1},
+        {"pieces written chunked", false, "GET /inspect/x HTTP/1.1\r\nX-Pieces: 1\r\n\r\n",
+         {"Content-Type: application/json; charset=UTF-8\r\nTransfer-Encoding: chunked\r\n\r\n3\r\n[1]\r\n3\r\n[3]\r\n0\r\n\r\n"},
+         {"Content-Length"}, 1},
+        {"a header with a line break is left out", false,
+         "GET /inspect/x HTTP/1.1\r\nX-Text: 1\r\nX-Set: X-Inj=a%0d%0aEvil: 1\r\n\r\n", {"\r\n\r\nplain"}, {"Evil", "X-Inj"}, 1},
+        {"a route's framing headers are the writer's", false,
+         "GET /inspect/x HTTP/1.1\r\nX-Text: 1\r\nX-Set: content-length=99\r\n\r\n", {"Content-Length: 5\r\n"}, {"99"}, 1},
+        {"unknown version", false, "GET /inspect/x HTTP/2.0\r\n\r\n", {"HTTP/1.1 400 Bad Request\r\n"}, {}, 1},
+        {"unknown method", false, "FETCH /inspect/x HTTP/1.1\r\n\r\n", {"HTTP/1.1 400 Bad Request\r\n"}, {}, 1},
+        {"target too long", false, "GET /inspect/" + std::string(9000, 'u') + " HTTP/1.1\r\n\r\n",
+         {"HTTP/1.1 414 URI Too Long\r\n"}, {}, 1},
+        {"kept by HTTP/1.1", true, "GET /inspect/x HTTP/1.1\r\nX-Text: 1\r\n\r\n",
+         {"Keep-Alive: timeout=5, max=99\r\n", "\r\n\r\nplain", "Connection: close\r\n"}, {}, 2},
+        {"pieces on a kept connection", true, "GET /inspect/x HTTP/1.1\r\nX-Pieces: 1\r\n\r\n",
+         {"Keep-Alive: timeout=5", "0\r\n\r\nHTTP/1.1 200 OK"}, {}, 2},
+        {"HEAD on a kept connection", true, "HEAD /inspect/x HTTP/1.1\r\nX-Text: 1\r\n\r\n",
+         {"Content-Length: 5\r\n", "\r\n\r\nHTTP/1.1 200 OK"}, {}, 2},
+        {"closed when asked", true, "GET /inspect/x HTTP/1.1\r\nX-Text: 1\r\nConnection: Close\r\n\r\n",
+         {"Connection: close\r\n"}, {"Keep-Alive"}, 1},
+        {"HTTP/1.0 closes", true, "GET /inspect/x HTTP/1.0\r\nX-Text: 1\r\n\r\n", {"Connection: close\r\n"}, {"Keep-Alive"}, 1},
+        {"HTTP/1.0 kept when asked", true, "GET /inspect/x HTTP/1.0\r\nX-Text: 1\r\nConnection: keep-alive\r\n\r\n",
+         {"Connection: keep-alive\r\n", "Keep-Alive: timeout=5"}, {}, 2},
+        {"closed when the server does not keep connections", false, "GET /inspect/x HTTP/1.1\r\nX-Text: 1\r\n\r\n",
+         {"Connection: close\r\n"}, {"Keep-Alive"}, 1},
+    };
+    const std::string next = "GET /ping HTTP/1.1\r\nConnection: close\r\n\r\n";
+    for (bool keepAlive : {false, true}) {
+        Start(2, keepAlive);
+        for (const auto& c : cases) {
+            if (c.keepAlive != keepAlive) continue;
+            TRawClient client;
+            client.Send(c.request + next);
+            const std::string answer = client.ReadAll();
+            size_t at = 0;
+            for (const auto& text : c.present) {
+                const size_t found = answer.find(text, at);
+                EXPECT_NE(found, std::string::npos) << c.name << ": " << text << "\n" << answer.substr(0, 600);
+                if (found != std::string::npos) at = found;
+            }
+            for (const auto& text : c.absent)
+                EXPECT_EQ(answer.find(text), std::string::npos) << c.name << ": " << text << "\n" << answer.substr(0, 600);
+            int answers = 0;
+            for (size_t p = answer.find("HTTP/1.1 "); p != std::string::npos; p = answer.find("HTTP/1.1 ", p + 1)) ++answers;
+            EXPECT_EQ(answers, c.answers) << c.name << "\n" << answer.substr(0, 600);
+        }
+        THorse::StopListen();
+    }
+}
+
+// Paths and header values are decoded as the HTTP library decodes them (its parser still serves the
+// unusual requests, so both must agree).
+TEST(HttpWire, DecodesTextAsTheHttpLibraryDoes) {
+    for (const char* text : {"plain", "a%20b", "%41%4a%4A", "%zz%", "%4", "%u00e9%u20AC", "%uD800x", "%u12", "a+b%2B",
+                             "%00end", "100%", "%%41"}) {
+        for (bool plus : {false, true})
+            EXPECT_EQ(horse::wire::DecodeUrl(text, plus), httplib::detail::decode_url(text, plus)) << text << " " << plus;
+    }
 }
