@@ -146,15 +146,26 @@ bool IsUtf8(const std::string& s) {
 // A JSON string as the envelope's dump writes it (UTF-8 kept, control characters escaped; text that is
 // not UTF-8 goes through the library, which replaces what it cannot read).
 void AppendJsonString(std::string& out, const std::string& s) {
+    // Most texts are printable ASCII without quotes or backslashes: they go as they are.
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    size_t plain = 0;
+    while (plain < s.size() && p[plain] >= 0x20 && p[plain] < 0x80 && p[plain] != '"' && p[plain] != '\\') ++plain;
+    if (plain == s.size()) {
+        out += '"';
+        out += s;
+        out += '"';
+        return;
+    }
     if (!IsUtf8(s)) {
         out += json(s).dump(-1, ' ', false, json::error_handler_t::replace);
         return;
     }
     static const char kHex[] = "0123456789abcdef";
     out += '"';
-    size_t run = 0;  // start of the characters not yet copied
-    for (size_t i = 0; i < s.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
+    out.append(s, 0, plain);
+    size_t run = plain;  // start of the characters not yet copied
+    for (size_t i = plain; i < s.size(); ++i) {
+        const unsigned char c = p[i];
         if (c >= 0x20 && c != '"' && c != '\\') continue;
         out.append(s, run, i - run);
         run = i + 1;
@@ -189,6 +200,14 @@ void AppendDouble(std::string& out, double d) {
         return;
     }
     std::array<char, 64> buf{};
+    // A whole number below 10^15 is written in fixed notation with ".0", as the library writes it.
+    if (d == std::trunc(d) && std::fabs(d) < 1e15 && !(d == 0 && std::signbit(d))) {
+        char* end = std::to_chars(buf.data(), buf.data() + buf.size(), static_cast<int64_t>(d)).ptr;
+        *end++ = '.';
+        *end++ = '0';
+        out.append(buf.data(), end);
+        return;
+    }
     char* end = nlohmann::detail::to_chars(buf.data(), buf.data() + buf.size(), d);
     out.append(buf.data(), end);
 }
@@ -469,54 +488,83 @@ std::string TLibRtti::castObjectToJsonString(const TModelBase& ASender, TTypeCas
     return ModelJson(ASender, true).dump(-1, ' ', ATypeJson == TTypeCastJson::tcjJson, json::error_handler_t::replace);
 }
 
-void TLibRtti::AppendObjectJson(std::string& out, const TModelBase& ASender, TDateTexts* ADates) {
+bool TLibRtti::WritesMembers(const TModelMeta& AClass) { return AClass.Children.empty() && DistinctJsonNames(AClass); }
+
+const std::vector<std::string>& TLibRtti::MemberHeads(const TModelMeta& AClass, TTextMemo& AMemo) {
+    if (AMemo.meta == &AClass) return AMemo.heads;
+    std::vector<std::string>& heads = AMemo.heads;
+    heads.assign(AClass.Fields.size(), std::string());
+    bool first = true;
+    for (size_t i = 0; i < AClass.Fields.size(); ++i) {
+        const TFieldMeta& f = AClass.Fields[i];
+        if (!f.Marshalled || f.JsonName.empty() || f.WriteOnly) continue;
+        std::string& head = heads[i];
+        head += first ? '{' : ',';
+        first = false;
+        AppendJsonString(head, f.JsonName);
+        head += ':';
+    }
+    AMemo.meta = &AClass;
+    return heads;
+}
+
+void TLibRtti::AppendIntegerJson(std::string& out, int64_t n) {
+    if (n == kNoValue) out += "null";
+    else AppendInteger(out, n);
+}
+
+void TLibRtti::AppendFloatJson(std::string& out, const TFieldMeta& AField, double v, TTextMemo* AMemo) {
+    if (AField.Kind != TFieldKind::DateTime) {
+        AppendDouble(out, v);
+    } else if (AField.SuppressZero && v == 0) {
+        out += "\"\"";
+    } else if (!AMemo) {
+        AppendJsonString(out, TBrFormat::DateToISO8601(TBrFormat::LocalToUTC(v), true));
+    } else {
+        const uint64_t key = std::bit_cast<uint64_t>(v);
+        auto it = AMemo->dates.find(key);
+        if (it == AMemo->dates.end()) {
+            std::string text;
+            AppendJsonString(text, TBrFormat::DateToISO8601(TBrFormat::LocalToUTC(v), true));
+            // A page of distinct moments keeps at most this many.
+            if (AMemo->dates.size() >= 4096) AMemo->dates.clear();
+            it = AMemo->dates.emplace(key, std::move(text)).first;
+        }
+        out += it->second;
+    }
+}
+
+void TLibRtti::AppendTextJson(std::string& out, const std::string& s) { AppendJsonString(out, s); }
+
+void TLibRtti::AppendMemberJson(std::string& out, const TModelBase& ASender, const TFieldMeta& AField, TTextMemo* AMemo) {
+    switch (AField.Kind) {
+        case TFieldKind::Integer:
+        case TFieldKind::Int64: AppendIntegerJson(out, RawIntOf(ASender, AField)); break;
+        case TFieldKind::Double:
+        case TFieldKind::DateTime: AppendFloatJson(out, AField, RawFloatOf(ASender, AField), AMemo); break;
+        case TFieldKind::String: AppendJsonString(out, RawTextOf(ASender, AField)); break;
+        case TFieldKind::Boolean: out += RawIntOf(ASender, AField) != 0 ? "true" : "false"; break;
+    }
+}
+
+void TLibRtti::AppendObjectJson(std::string& out, const TModelBase& ASender, TTextMemo* AMemo) {
     const TModelMeta& meta = ASender.GetMeta();
-    if (!meta.Children.empty() || !DistinctJsonNames(meta)) {
+    if (!WritesMembers(meta)) {
         json tree = ModelJson(ASender, true);
         TReturnDefault::AppendJson(out, tree);
         return;
     }
-    out += '{';
-    bool first = true;
-    for (auto& f : meta.Fields) {
-        if (!f.Marshalled || f.JsonName.empty() || f.WriteOnly) continue;
-        if (!first) out += ',';
-        first = false;
-        AppendJsonString(out, f.JsonName);
-        out += ':';
-        switch (f.Kind) {
-            case TFieldKind::Integer:
-            case TFieldKind::Int64: {
-                const int64_t n = RawIntOf(ASender, f);
-                if (n == kNoValue) out += "null";
-                else AppendInteger(out, n);
-                break;
-            }
-            case TFieldKind::Double: AppendDouble(out, RawFloatOf(ASender, f)); break;
-            case TFieldKind::DateTime: {
-                const double v = RawFloatOf(ASender, f);
-                if (f.SuppressZero && v == 0) {
-                    out += "\"\"";
-                } else if (!ADates) {
-                    AppendJsonString(out, TBrFormat::DateToISO8601(TBrFormat::LocalToUTC(v), true));
-                } else {
-                    const uint64_t key = std::bit_cast<uint64_t>(v);
-                    auto it = ADates->texts.find(key);
-                    if (it == ADates->texts.end()) {
-                        std::string text;
-                        AppendJsonString(text, TBrFormat::DateToISO8601(TBrFormat::LocalToUTC(v), true));
-                        // A page of distinct moments keeps at most this many.
-                        if (ADates->texts.size() >= 4096) ADates->texts.clear();
-                        it = ADates->texts.emplace(key, std::move(text)).first;
-                    }
-                    out += it->second;
-                }
-                break;
-            }
-            case TFieldKind::String: AppendJsonString(out, RawTextOf(ASender, f)); break;
-            case TFieldKind::Boolean: out += RawIntOf(ASender, f) != 0 ? "true" : "false"; break;
-        }
+    TTextMemo own;
+    TTextMemo& memo = AMemo ? *AMemo : own;
+    const std::vector<std::string>& heads = MemberHeads(meta, memo);
+    bool any = false;
+    for (size_t i = 0; i < meta.Fields.size(); ++i) {
+        if (heads[i].empty()) continue;
+        out += heads[i];
+        any = true;
+        AppendMemberJson(out, ASender, meta.Fields[i], &memo);
     }
+    if (!any) out += '{';  // no member written
     out += '}';
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "Zedirivez/lib/ReturnDefault.h"
 
@@ -40,12 +41,25 @@ public:
     static std::string castObjectToJsonString(const TModelBase& ASender, TTypeCastJson ATypeJson);
     // Appends the answer's text of the model, as the envelope writes ObjectToJson's tree (members in the
     // same order, the same number forms, null for the no-value marker), without building the tree.
-    // A list's answer passes one memo to all its models: the ISO texts of the dates already written (the
-    // local-to-UTC conversion asks the C library for the zone each time).
-    struct TDateTexts {
-        std::unordered_map<uint64_t, std::string> texts;  // by the bits of the value
+    // A list's answer passes one memo to all its models, of what every model would write again: the ISO
+    // texts of the dates already written (the local-to-UTC conversion asks the C library for the zone each
+    // time) and, for the class written last, the text before each member's value ({"name": or ,"name":).
+    struct TTextMemo {
+        std::unordered_map<uint64_t, std::string> dates;  // by the bits of the value
+        const TModelMeta* meta = nullptr;
+        std::vector<std::string> heads;  // by field of meta's Fields; empty for a field not written
     };
-    static void AppendObjectJson(std::string& out, const TModelBase& ASender, TDateTexts* ADates = nullptr);
+    static void AppendObjectJson(std::string& out, const TModelBase& ASender, TTextMemo* AMemo = nullptr);
+    // The parts of that text, for a writer of the same text from values that are not in a model yet:
+    // whether the class's models are written member by member (no child collections, distinct JSON names),
+    // the text before each member's value (empty for a member left out), and the value of a member of the
+    // field's kind holding an integer (kNoValue is null), a floating or date-time value, or a text.
+    static bool WritesMembers(const TModelMeta& AClass);
+    static const std::vector<std::string>& MemberHeads(const TModelMeta& AClass, TTextMemo& AMemo);
+    static void AppendMemberJson(std::string& out, const TModelBase& ASender, const TFieldMeta& AField, TTextMemo* AMemo);
+    static void AppendIntegerJson(std::string& out, int64_t n);
+    static void AppendFloatJson(std::string& out, const TFieldMeta& AField, double v, TTextMemo* AMemo);
+    static void AppendTextJson(std::string& out, const std::string& s);
     // A JSON body turned into a new model of the class; raises for a body that is not a JSON object.
     static std::unique_ptr<TModelBase> JsonToObject(const TModelMeta& AClass, const nlohmann::ordered_json& AJson);
     static std::unique_ptr<TModelBase> JsonToObject(const TModelMeta& AClass, const std::string& AJson);

@@ -49,6 +49,23 @@ public:
     static TValue DateTime(TDateTime v) { TValue x; x.kind_ = TKind::DateTime; x.f_ = v; return x; }
     static TValue Bool(bool v) { TValue x; x.kind_ = TKind::Bool; x.i_ = v ? 1 : 0; return x; }
 
+    // The value replaced in place, its text's room kept for the next text: by one without text (a number,
+    // date, Boolean or null), or by a text (bytes when `bytes` is set).
+    void AssignPlain(const TValue& v) {
+        kind_ = v.kind_;
+        i_ = v.i_;
+        f_ = v.f_;
+        scale_ = v.scale_;
+        s_.clear();
+    }
+    void AssignText(const char* data, size_t size, bool bytes = false) {
+        kind_ = bytes ? TKind::Bytes : TKind::Text;
+        i_ = 0;
+        f_ = 0;
+        scale_ = 0;
+        s_.assign(data, size);
+    }
+
     TKind Kind() const { return kind_; }
     bool IsNull() const { return kind_ == TKind::Null; }
 
@@ -81,6 +98,8 @@ struct TFieldDef {
     int Scale = 0;      // decimals (positive) of exact decimals
     std::string RelationName;
     std::string OriginName;
+
+    bool operator==(const TFieldDef&) const = default;
 };
 
 class TMemDataSet;
@@ -117,6 +136,10 @@ public:
     int AddField(TFieldDef def);
 
     void AppendRow(std::vector<TValue> row) { rows_.push_back(std::move(row)); }
+    // Drops the rows from `count` on.
+    void TruncateRows(int count) {
+        if (count >= 0 && count < RecordCount()) rows_.resize(static_cast<size_t>(count));
+    }
     int RecordCount() const { return static_cast<int>(rows_.size()); }
     bool IsEmpty() const { return rows_.empty(); }
     const std::vector<TValue>& Row(int index) const { return rows_.at(static_cast<size_t>(index)); }

@@ -210,13 +210,15 @@ public:
         const auto own = seconds > 0 ? now + std::chrono::seconds(seconds) : TClock::time_point::max();
         TEntry entry{master, att, own, now, 0, false};
         Capped(entry);
-        const bool earliest = entries_.empty() || entry.deadline < NextEvent();
         entries_.emplace(id, entry);
         if (!running_) {
             if (thread_.joinable()) thread_.join();
             running_ = true;
             thread_ = std::thread([this] { Run(); });
-        } else if (earliest) {
+        } else if (entry.deadline < wakeAt_) {
+            // The watch is woken only when it would look too late for this deadline: most operations end
+            // long before it looks, and a wake for each (a list reads its rows in many short ones) costs
+            // more than they do.
             wake_.notify_one();
         }
         return id;
@@ -287,21 +289,28 @@ private:
         return next;
     }
 
+    // Waits until `until` at the latest (or a wake), saying when it will look again.
+    void WaitUntil(std::unique_lock<std::mutex>& lock, TClock::time_point until) {
+        wakeAt_ = until;
+        wake_.wait_until(lock, until);
+        wakeAt_ = TClock::time_point::min();
+    }
+
     void Run() {
         std::unique_lock lock(mutex_);
         while (!stop_) {
             if (entries_.empty()) {
-                wake_.wait_for(lock, std::chrono::seconds(10));
+                WaitUntil(lock, TClock::now() + std::chrono::seconds(10));
                 if (entries_.empty() || stop_) break;
                 continue;
             }
             const auto next = NextEvent();
             if (next == TClock::time_point::max()) {
-                wake_.wait_for(lock, std::chrono::seconds(1));
+                WaitUntil(lock, TClock::now() + std::chrono::seconds(1));
                 continue;
             }
             if (TClock::now() < next) {
-                wake_.wait_until(lock, next);
+                WaitUntil(lock, next);
                 continue;
             }
             const auto now = TClock::now();
@@ -331,6 +340,7 @@ private:
     bool running_ = false;
     bool stop_ = false;
     TClock::time_point stopAt_ = TClock::time_point::max();
+    TClock::time_point wakeAt_ = TClock::time_point::min();  // when the waiting watch looks next
 };
 
 // One watched operation on an attachment, for the life of the object.
@@ -708,13 +718,23 @@ struct TFbAttachment::TImpl {
     std::vector<TValue> ReadRow(ThrowStatusWrapper* st, ITransaction* t, const std::vector<TColumn>& cols,
                                 const unsigned char* buf) {
         std::vector<TValue> row;
-        row.reserve(cols.size());
-        for (const TColumn& col : cols) {
+        ReadRowInto(st, t, cols, buf, row);
+        return row;
+    }
+
+    // The same into a row of values already there, whose texts keep their room: a cursor read a batch at
+    // a time refills the rows of the batch before.
+    void ReadRowInto(ThrowStatusWrapper* st, ITransaction* t, const std::vector<TColumn>& cols,
+                     const unsigned char* buf, std::vector<TValue>& row) {
+        row.resize(cols.size());
+        for (size_t i = 0; i < cols.size(); ++i) {
+            const TColumn& col = cols[i];
+            TValue& v = row[i];
             const unsigned char* p = buf + col.offset;
             short isNull = 0;
             std::memcpy(&isNull, buf + col.nullOffset, sizeof isNull);
             if (isNull) {
-                row.push_back(TValue::Null());
+                v.AssignPlain(TValue::Null());
                 continue;
             }
             const int scale = col.scale;
@@ -722,83 +742,100 @@ struct TFbAttachment::TImpl {
                 case SQL_SHORT: {
                     int16_t x;
                     std::memcpy(&x, p, 2);
-                    row.push_back(scale < 0 ? TValue::Decimal(x, scale) : TValue::Int(x));
+                    v.AssignPlain(scale < 0 ? TValue::Decimal(x, scale) : TValue::Int(x));
                     break;
                 }
                 case SQL_LONG: {
                     int32_t x;
                     std::memcpy(&x, p, 4);
-                    row.push_back(scale < 0 ? TValue::Decimal(x, scale) : TValue::Int(x));
+                    v.AssignPlain(scale < 0 ? TValue::Decimal(x, scale) : TValue::Int(x));
                     break;
                 }
                 case SQL_INT64: {
                     int64_t x;
                     std::memcpy(&x, p, 8);
-                    row.push_back(scale < 0 ? TValue::Decimal(x, scale) : TValue::Int(x));
+                    v.AssignPlain(scale < 0 ? TValue::Decimal(x, scale) : TValue::Int(x));
                     break;
                 }
                 case SQL_FLOAT: {
                     float x;
                     std::memcpy(&x, p, 4);
-                    row.push_back(TValue::Float(static_cast<double>(x)));
+                    v.AssignPlain(TValue::Float(static_cast<double>(x)));
                     break;
                 }
                 case SQL_DOUBLE:
                 case SQL_D_FLOAT: {
                     double x;
                     std::memcpy(&x, p, 8);
-                    row.push_back(TValue::Float(x));
+                    v.AssignPlain(TValue::Float(x));
                     break;
                 }
                 case SQL_TEXT: {
-                    std::string s(reinterpret_cast<const char*>(p), col.length);
+                    const char* text = reinterpret_cast<const char*>(p);
+                    size_t len = col.length;
                     if (col.charSet == 1) {
-                        row.push_back(TValue::Bytes(std::move(s)));
+                        v.AssignText(text, len, true);
                     } else {
                         // Fixed-length text comes padded with blanks; the padding is not part of the value.
-                        while (!s.empty() && s.back() == ' ') s.pop_back();
-                        row.push_back(TValue::Text(FromWire(s)));
+                        while (len > 0 && text[len - 1] == ' ') --len;
+                        AssignFromWire(v, text, len);
                     }
                     break;
                 }
                 case SQL_VARYING: {
                     unsigned short len;
                     std::memcpy(&len, p, 2);
-                    std::string s(reinterpret_cast<const char*>(p + 2), len);
-                    row.push_back(col.charSet == 1 ? TValue::Bytes(std::move(s)) : TValue::Text(FromWire(s)));
+                    const char* text = reinterpret_cast<const char*>(p + 2);
+                    if (col.charSet == 1) v.AssignText(text, len, true);
+                    else AssignFromWire(v, text, len);
                     break;
                 }
                 case SQL_BLOB: {
                     ISC_QUAD id;
                     std::memcpy(&id, p, sizeof id);
                     std::string bytes = ReadBlob(st, t, &id);
-                    row.push_back(col.subType == 1 ? TValue::Text(FromWire(bytes)) : TValue::Bytes(std::move(bytes)));
+                    v = col.subType == 1 ? TValue::Text(FromWire(bytes)) : TValue::Bytes(std::move(bytes));
                     break;
                 }
                 case SQL_TYPE_DATE: {
                     ISC_DATE d;
                     std::memcpy(&d, p, 4);
-                    row.push_back(TValue::Date(DecodeDate(lib->util, d)));
+                    v.AssignPlain(TValue::Date(DecodeDate(lib->util, d)));
                     break;
                 }
                 case SQL_TYPE_TIME: {
                     ISC_TIME tm;
                     std::memcpy(&tm, p, 4);
-                    row.push_back(TValue::Time(DecodeTime(lib->util, tm)));
+                    v.AssignPlain(TValue::Time(DecodeTime(lib->util, tm)));
                     break;
                 }
                 case SQL_TIMESTAMP: {
                     ISC_TIMESTAMP ts;
                     std::memcpy(&ts, p, sizeof ts);
-                    row.push_back(TValue::DateTime(DecodeDate(lib->util, ts.timestamp_date) +
+                    v.AssignPlain(TValue::DateTime(DecodeDate(lib->util, ts.timestamp_date) +
                                                    DecodeTime(lib->util, ts.timestamp_time)));
                     break;
                 }
-                case SQL_BOOLEAN: row.push_back(TValue::Bool(*p != 0)); break;
-                default: row.push_back(TValue::Null()); break;
+                case SQL_BOOLEAN: v.AssignPlain(TValue::Bool(*p != 0)); break;
+                default: v.AssignPlain(TValue::Null()); break;
             }
         }
-        return row;
+    }
+
+    // A text of the connection's encoding made the value's UTF-8 text. ASCII, and any text of a UTF-8
+    // connection, is the same in both (as Convert has it) and goes in as it is.
+    void AssignFromWire(TValue& v, const char* text, size_t len) const {
+        bool asIs = wire == "UTF-8";
+        if (!asIs) {
+            asIs = true;
+            for (size_t i = 0; i < len && asIs; ++i) asIs = static_cast<unsigned char>(text[i]) < 0x80;
+        }
+        if (asIs) {
+            v.AssignText(text, len);
+            return;
+        }
+        const std::string converted = FromWire(std::string(text, len));
+        v.AssignText(converted.data(), converted.size());
     }
 };
 
@@ -1063,21 +1100,37 @@ TFbRows::~TFbRows() {
 }
 
 bool TFbRows::Fetch(TMemDataSet& into, int max) {
-    into.Clear();
-    for (auto& f : impl_->fields.FieldDefs()) into.AddField(f);
+    // A dataset of an earlier batch keeps its fields and gives its rows' room to the new rows.
+    if (into.FieldDefs() == impl_->fields.FieldDefs()) {
+        into.SetTruncated(false);
+    } else {
+        into.Clear();
+        for (auto& f : impl_->fields.FieldDefs()) into.AddField(f);
+    }
+    int read = 0;
+    // However the batch ends (its end, the cursor's, a failure), the dataset holds the rows read in it.
+    struct TKeep {
+        TMemDataSet& into;
+        int& read;
+        ~TKeep() {
+            into.TruncateRows(read);
+            into.First();
+        }
+    } keep{into, read};
     if (!impl_->cursor) return false;
     TFbAttachment::TImpl& a = *impl_->att;
     TStatus status(a.lib->master);
     TOperationDeadline deadline(a.lib->master, a.att, impl_->owner->params_.StatementTimeoutSeconds);
     try {
-        while (into.RecordCount() < max) {
+        while (read < max) {
             if (impl_->cursor->fetchNext(&status, impl_->outBuf.data()) != IStatus::RESULT_OK) {
                 impl_->End(true);
                 break;
             }
-            into.AppendRow(a.ReadRow(&status, impl_->t, impl_->cols, impl_->outBuf.data()));
+            if (read < into.RecordCount()) a.ReadRowInto(&status, impl_->t, impl_->cols, impl_->outBuf.data(), into.Row(read));
+            else into.AppendRow(a.ReadRow(&status, impl_->t, impl_->cols, impl_->outBuf.data()));
+            ++read;
         }
-        into.First();
         return impl_->cursor != nullptr;
     } catch (const FbException& e) {
         std::string message = deadline.Message(FormatStatus(a.lib->util, e.getStatus()), impl_->owner->timedOut_);

@@ -38,10 +38,25 @@ void CivilFromDays(int64_t z, int& y, int& m, int& d) {
     y = static_cast<int>(yy + (m <= 2));
 }
 
+// The number with at least `width` digits, zeros in front ("%0*d").
 std::string Pad(int v, int width) {
     char buf[16];
-    std::snprintf(buf, sizeof buf, "%0*d", width, v);
-    return buf;
+    if (v < 0) {
+        std::snprintf(buf, sizeof buf, "%0*d", width, v);
+        return buf;
+    }
+    char* end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+    const int digits = static_cast<int>(end - buf);
+    if (digits >= width) return std::string(buf, end);
+    std::string out(static_cast<size_t>(width - digits), '0');
+    out.append(buf, end);
+    return out;
+}
+
+// Two digits of 0..99 at `p`.
+void PutTwo(char* p, int v) {
+    p[0] = static_cast<char>('0' + v / 10);
+    p[1] = static_cast<char>('0' + v % 10);
 }
 
 bool ReadInt(const std::string& s, size_t& i, size_t maxDigits, int& out) {
@@ -180,7 +195,19 @@ std::string TBrFormat::FormatDateTime(const std::string& pattern, TDateTime valu
     return out;
 }
 
-std::string TBrFormat::DateToStr(TDateTime value) { return FormatDateTime("dd/mm/yyyy", value); }
+// FormatDateTime("dd/mm/yyyy") without reading the pattern: lists write it for every date they hold.
+std::string TBrFormat::DateToStr(TDateTime value) {
+    int y, m, d, h, n, s, z;
+    DecodeDateTime(value, y, m, d, h, n, s, z);
+    char text[10];
+    PutTwo(text, d);
+    text[2] = DateSeparator;
+    PutTwo(text + 3, m);
+    text[5] = DateSeparator;
+    PutTwo(text + 6, y / 100);  // years 1 to 9999 (DecodeDateTime keeps them so)
+    PutTwo(text + 8, y % 100);
+    return std::string(text, sizeof text);
+}
 std::string TBrFormat::TimeToStr(TDateTime value) { return FormatDateTime("hh:nn:ss", value); }
 std::string TBrFormat::DateTimeToStr(TDateTime value) {
     int y, m, d, h, n, s, z;

@@ -107,25 +107,55 @@ protected:
 
 }  // namespace
 
-// A query's rows read a piece at a time from its open cursor: the pieces hold the fields and every row once;
-// a reader dropped before the end leaves the connection free for writes; a statement that is not a query
-// is refused and changes nothing.
+// A query's rows read a piece at a time from its open cursor: the pieces hold the fields and every row once,
+// each value as the query read whole gives it (a piece refills the rows of the one before); a reader dropped
+// before the end leaves the connection free for writes; a statement that is not a query is refused and
+// changes nothing.
 TEST_F(Connections, RowsAreReadAPieceAtATimeFromTheOpenCursor) {
     auto db = Admin();
-    for (int i = 1; i <= 7; ++i) db->ExecuteSql("INSERT INTO NBT_CONN (ID, TXT) VALUES (" + std::to_string(i) + ", 'linha')");
+    // Values that differ from row to row in kind and length: nulls among them, texts long and short, with
+    // and without accents.
+    const char* rows[] = {
+        "1, 1.25, 'linha', '2024-01-02', '2024-01-02 10:11:12', '10:11:12', 'observação longa da primeira linha'",
+        "2, NULL, 'uma linha de texto mais longa que as outras, com acentuação', NULL, NULL, NULL, NULL",
+        "3, -7.5, NULL, '1999-12-31', NULL, '23:59:59', 'curta'",
+        "4, 0, '', NULL, '2000-02-29 00:00:00', NULL, ''",
+        "5, 12345.67, 'çé', '2030-06-07', NULL, '00:00:01', NULL",
+        "6, NULL, 'linha', NULL, NULL, NULL, 'outra observação, esta também longa o bastante'",
+        "7, 3, 'fim', '2024-01-02', '2024-01-02 00:00:00', '12:00:00', 'x'",
+    };
+    for (const char* row : rows) db->ExecuteSql(std::string("INSERT INTO NBT_CONN (ID, VAL, TXT, DT, TS, HR, OBS) VALUES (") + row + ")");
+    const std::string query = "SELECT ID, VAL, TXT, DT, TS, HR, OBS FROM NBT_CONN ORDER BY ID";
+    auto texts = [](const TMemDataSet& ds) {
+        std::vector<std::string> out;
+        for (int f = 0; f < ds.FieldCount(); ++f)
+            out.push_back(std::to_string(static_cast<int>(ds.Value(f).Kind())) + ":" + ds.Value(f).AsText());
+        return out;
+    };
+    std::vector<std::vector<std::string>> whole;
     {
-        IConnection::TRowsFetch fetch = db->OpenRows("SELECT ID, TXT FROM NBT_CONN ORDER BY ID");
+        auto all = db->GetDataSet(query, true);
+        for (all->DataSet().First(); !all->DataSet().Eof(); all->DataSet().Next()) whole.push_back(texts(all->DataSet()));
+    }
+    ASSERT_EQ(whole.size(), 7u);
+    {
+        IConnection::TRowsFetch fetch = db->OpenRows(query);
         TMemDataSet piece;
         std::vector<int> ids, sizes;
+        std::vector<std::vector<std::string>> read;
         bool more = true;
         while (more) {
             more = fetch(piece, 3);
-            ASSERT_EQ(piece.FieldCount(), 2);
+            ASSERT_EQ(piece.FieldCount(), 7);
             sizes.push_back(piece.RecordCount());
-            for (piece.First(); !piece.Eof(); piece.Next()) ids.push_back(static_cast<int>(piece.Value(0).ToInt64()));
+            for (piece.First(); !piece.Eof(); piece.Next()) {
+                ids.push_back(static_cast<int>(piece.Value(0).ToInt64()));
+                read.push_back(texts(piece));
+            }
         }
         EXPECT_EQ(sizes, (std::vector<int>{3, 3, 1}));
         EXPECT_EQ(ids, (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+        EXPECT_EQ(read, whole);
         EXPECT_FALSE(fetch(piece, 3));
         EXPECT_EQ(piece.RecordCount(), 0);
     }

@@ -45,6 +45,16 @@ TEST(BrFormat, DateAndTimeTexts) {
     EXPECT_EQ(TBrFormat::TimeToStr(TBrFormat::EncodeDateTime(2024, 3, 5, 7, 8, 9)), "07:08:09");
     EXPECT_EQ(TBrFormat::DateTimeToStr(TBrFormat::EncodeDateTime(2024, 3, 5, 7, 8, 9)), "05/03/2024 07:08:09");
     EXPECT_EQ(TBrFormat::DateTimeToStr(TBrFormat::EncodeDateTime(2024, 3, 5)), "05/03/2024");
+    // The date's text is the pattern's, at the calendar's ends and beyond them too.
+    for (double v : {TBrFormat::EncodeDateTime(1, 1, 1), TBrFormat::EncodeDateTime(5, 6, 7, 23, 59, 59, 999),
+                     TBrFormat::EncodeDateTime(999, 12, 31), TBrFormat::EncodeDateTime(1899, 12, 30),
+                     TBrFormat::EncodeDateTime(2024, 2, 29, 12), TBrFormat::EncodeDateTime(9999, 12, 31, 23, 59, 59, 999),
+                     -1e300, 1e300, std::nan(""), 0.0, -0.5}) {
+        SCOPED_TRACE(v);
+        EXPECT_EQ(TBrFormat::DateToStr(v), TBrFormat::FormatDateTime("dd/mm/yyyy", v));
+    }
+    EXPECT_EQ(TBrFormat::DateToStr(TBrFormat::EncodeDateTime(5, 6, 7)), "07/06/0005");
+    EXPECT_EQ(TBrFormat::FormatDateTime("yyyy zzz", TBrFormat::EncodeDateTime(5, 6, 7, 0, 0, 0, 4)), "0005 004");
 }
 
 TEST(BrFormat, EncodeDecodeRoundTrip) {

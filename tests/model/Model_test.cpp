@@ -333,7 +333,8 @@ class TNbtTwinNames : public TModelBase {
 
 const std::vector<int64_t> kInts = {0, 1, -1, kNoValue, 2147483647, -2147483647 - 1, INT64_MAX, INT64_MIN};
 const std::vector<double> kDoubles = {0, -0.0, 0.1, 5, 1e300, 1e-7, 123456789.125, 2.5e-310, -987654321.0,
-                                      std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()};
+                                      std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                                      999999999999999.0, 1e15, -999999999999999.0, -1e15, 4503599627370497.0};
 const std::vector<double> kDates = {0, 45000.5, 46022.999988, -1, 1e-9};
 const std::vector<std::string> kTexts = {"", "simples", "Ana D'Ávila", "aspas \" e \\ barra", "\b\f\n\r\t\x01\x1f\x7f",
                                          std::string("a\0b", 3), "\xC3\x28 inválido", "corte \xE2\x82",
@@ -386,17 +387,29 @@ TEST(ModelList, TheAnswerTextIsTheTreesText) {
     metas.push_back(&TNbtTextModel::Meta());
     metas.push_back(&TNbtTwinNames::Meta());
     size_t compared = 0;
+    TLibRtti::TTextMemo mixed;  // shared by the models of every class, one after the other
     for (const TModelMeta* meta : metas) {
-        TLibRtti::TDateTexts dates;  // shared by the models of one class, as a list's answer shares it
+        TLibRtti::TTextMemo memo;  // shared by the models of one class, as a list's answer shares it
         for (size_t i = 0; i < 30; ++i) {
             auto m = meta->Create();
             Fill(*m, i);
             const std::string tree = TreeText(*m);
             ASSERT_EQ(DirectText(*m), tree) << meta->ClassName << " #" << i;
             std::string withMemo;
-            TLibRtti::AppendObjectJson(withMemo, *m, &dates);
+            TLibRtti::AppendObjectJson(withMemo, *m, &memo);
             ASSERT_EQ(withMemo, tree) << meta->ClassName << " #" << i;
             ++compared;
+        }
+        for (size_t i = 0; i < 2; ++i) {
+            auto m = meta->Create();
+            Fill(*m, i);
+            std::string withMixed;
+            TLibRtti::AppendObjectJson(withMixed, *m, &mixed);
+            ASSERT_EQ(withMixed, TreeText(*m)) << meta->ClassName << " after another class";
+            auto other = TNbtTwinNames::Meta().Create();
+            withMixed.clear();
+            TLibRtti::AppendObjectJson(withMixed, *other, &mixed);
+            ASSERT_EQ(withMixed, TreeText(*other)) << "TNbtTwinNames after " << meta->ClassName;
         }
     }
     EXPECT_GT(compared, 30u * 10);
@@ -558,10 +571,11 @@ TEST_F(ModelDatabase, FillingConvertsByTheFieldsKind) {
 
 // The plain ways of filling a field give what the column's text gives, for every kind of field and every
 // kind of value a column holds.
-TEST(ModelFill, ThePlainWaysGiveWhatTheTextGives) {
-    using platform::db::TFieldDef;
-    using platform::db::TMemDataSet;
-    const std::vector<TValue> values = {
+namespace {
+
+// A value of every kind a column holds, at the edges of each conversion.
+std::vector<TValue> ColumnValues() {
+    return {
         TValue::Null(), TValue::Int(0), TValue::Int(-12), TValue::Int(2147483647), TValue::Int(2147483648LL),
         TValue::Int(-2147483649LL), TValue::Int(INT64_MAX), TValue::Int(kNoValue), TValue::Float(3.25),
         TValue::Float(-0.0), TValue::Float(1e300), TValue::Float(2.5e-310), TValue::Float(1e-7),
@@ -572,6 +586,14 @@ TEST(ModelFill, ThePlainWaysGiveWhatTheTextGives) {
         TValue::Date(46024), TValue::Date(0), TValue::Date(-700000), TValue::Date(-693593),
         TValue::Date(-675334), TValue::Date(-657072), TValue::DateTime(2958465.5), TValue::Date(2958466), TValue::Time(0.5), TValue::Time(0),
         TValue::DateTime(46024.25), TValue::DateTime(-1.5), TValue::Bool(true), TValue::Bool(false)};
+}
+
+}  // namespace
+
+TEST(ModelFill, ThePlainWaysGiveWhatTheTextGives) {
+    using platform::db::TFieldDef;
+    using platform::db::TMemDataSet;
+    const std::vector<TValue> values = ColumnValues();
     TMemDataSet ds;
     for (auto& f : TNbtTextModel::Meta().Fields) {
         TFieldDef def;
@@ -628,4 +650,98 @@ TEST(ModelFill, ThePlainWaysGiveWhatTheTextGives) {
     EXPECT_EQ(m.Fcodigo, 5);
     EXPECT_EQ(m.Fnome, "Zé");
     EXPECT_EQ(m.Fvalor, 9);
+}
+
+// A row written straight from its values is the text of the model FillRecord makes of it: for every kind
+// of value into every kind of member, for members that no column fills and nulls that leave a member as a
+// new model has it; a row with a value that goes into its member through its text is left to the model,
+// with nothing of it written.
+TEST(ModelFill, ARowWrittenFromItsValuesIsTheTextOfItsModel) {
+    using platform::db::TFieldDef;
+    using platform::db::TMemDataSet;
+    const std::vector<TValue> values = ColumnValues();
+    const auto& fields = TNbtTextModel::Meta().Fields;
+    // The new model of the class, unlike a zeroed one, so that what a member keeps shows.
+    auto fresh = [] {
+        auto m = std::make_unique<TNbtTextModel>();
+        m->Fgrande = 12;
+        m->Fvalor = 7.25;
+        m->Fdata = 45000.5;
+        m->Fbaixa = 2.5;
+        m->Fnome = "novo";
+        m->Fativo = true;
+        return m;
+    };
+    const auto prototype = fresh();
+    auto dataset = [&](const std::vector<std::string>& columns) {
+        TMemDataSet ds;
+        for (auto& c : columns) {
+            TFieldDef def;
+            def.Name = c;
+            ds.AddField(def);
+        }
+        return ds;
+    };
+    std::vector<std::string> all;
+    for (auto& f : fields) all.push_back(f.Column());
+    // Rows of one value in every column, rows of values mixed from column to column, and rows of a query
+    // that reads two of the columns.
+    TMemDataSet uniform = dataset(all), mixed = dataset(all), partial = dataset({"NOME", "CODIGO"});
+    for (auto& v : values) uniform.AppendRow(std::vector<TValue>(fields.size(), v));
+    for (size_t r = 0; r < values.size() * 3; ++r) {
+        std::vector<TValue> row;
+        for (size_t i = 0; i < fields.size(); ++i) row.push_back(values[(r + i * 7) % values.size()]);
+        mixed.AppendRow(row);
+    }
+    for (size_t r = 0; r < values.size(); ++r) partial.AppendRow({values[r], values[(r + 5) % values.size()]});
+    // Rows of values that each member takes without its text, and one of nulls.
+    const std::vector<std::vector<TValue>> plain = {
+        {TValue::Int(0), TValue::Int(-12), TValue::Int(2147483648LL), TValue::Int(kNoValue), TValue::Null()},
+        {TValue::Int(INT64_MAX), TValue::Null(), TValue::Int(-1), TValue::Int(kNoValue)},
+        {TValue::Float(3.25), TValue::Float(-0.0), TValue::Decimal(-1250, -2), TValue::Date(46024), TValue::Null(),
+         TValue::Int(7), TValue::Float(1e300), TValue::Float(1e15)},
+        {TValue::Date(46024), TValue::DateTime(46024.25), TValue::Time(0.5), TValue::Null(), TValue::Date(-693593),
+         TValue::Float(0), TValue::Int(3)},
+        {TValue::DateTime(0), TValue::Date(0), TValue::Null(), TValue::Decimal(7, 0), TValue::DateTime(46024.999988)},
+        {TValue::Text("a"), TValue::Null(), TValue::Date(46024), TValue::Int(5), TValue::Bytes("\x01\x02"),
+         TValue::Text("ação \"entre aspas\""), TValue::Float(2.5), TValue::Bool(true), TValue::DateTime(46024.25),
+         TValue::Decimal(-1250, -2), TValue::Text("\xC3\x28 inválido")},
+        {TValue::Bool(true), TValue::Bool(false), TValue::Null()},
+        {TValue::Text("segredo"), TValue::Null()},
+    };
+    TMemDataSet plainRows = dataset(all);
+    for (size_t r = 0; r < 60; ++r) {
+        std::vector<TValue> row;
+        for (size_t i = 0; i < fields.size(); ++i) row.push_back(plain[i][r % plain[i].size()]);
+        plainRows.AppendRow(row);
+    }
+    plainRows.AppendRow(std::vector<TValue>(fields.size(), TValue::Null()));
+    size_t direct = 0, byModel = 0;
+    for (TMemDataSet* ds : {&plainRows, &uniform, &mixed, &partial}) {
+        const std::vector<int> columns = TDAOFunctions::Columns(TNbtTextModel::Meta(), *ds);
+        TLibRtti::TTextMemo memo;  // one for the rows of a list
+        for (ds->First(); !ds->Eof(); ds->Next()) {
+            std::string expected;
+            bool filled = true;
+            try {
+                auto m = fresh();
+                TDAOFunctions::FillRecord(*m, *ds, columns);
+                TLibRtti::AppendObjectJson(expected, *m);
+            } catch (const std::exception&) {
+                filled = false;
+            }
+            std::string written = "[";
+            if (TDAOFunctions::AppendRecordJson(written, *prototype, *ds, columns, memo)) {
+                ++direct;
+                ASSERT_TRUE(filled) << "row " << ds->RecNo();
+                ASSERT_EQ(written, "[" + expected) << "row " << ds->RecNo();
+            } else {
+                ++byModel;
+                EXPECT_NE(ds, &plainRows) << "row " << ds->RecNo() << " of plain values went to the model";
+                EXPECT_EQ(written, "[") << "row " << ds->RecNo();
+            }
+        }
+    }
+    EXPECT_GT(direct, 61u);
+    EXPECT_GT(byModel, 20u);
 }

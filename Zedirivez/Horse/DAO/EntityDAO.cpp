@@ -6,12 +6,15 @@
 #include "Zedirivez/connections/SqlText.h"
 #include "Zedirivez/lib/LibFunctionsLog.h"
 #include "Zedirivez/lib/LibFunctionsSql.h"
+#include "Zedirivez/lib/LibRtti.h"
 #include "Zedirivez/lib/TextCodec.h"
 #include "platform/text/TextUtil.h"
 #include "platform/web/AnswerBudget.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <mutex>
 #include <stdexcept>
@@ -24,34 +27,38 @@ using platform::text::Upper;
 
 namespace {
 
-// Reads the next piece of an open query on a thread of its own while the request's thread writes the piece
-// before it, so that the database's time and the answer's writing overlap. The cursor is used by one
-// thread at a time: the helper reads only between Start and Take. Finishing waits for a read under way,
-// then lets the cursor and its connection go.
+// Reads the rest of an open query on a thread of its own, a batch of rows at a time, while the request's
+// thread makes the answer of the rows before: the database's time and the answer's writing overlap. The
+// reader runs ahead of the writer by at most `ahead` batches (those read and not taken, and the one being
+// read), so that what the list holds stays bounded; it waits only when the writer is that far behind. The
+// cursor is used by the reader alone once it has started. Finishing stops it after a read under way, then
+// lets the cursor and its connection go.
 class TReadAhead {
 public:
-    TReadAhead(IConnection::TRowsFetch fetch, int piece) : fetch_(std::move(fetch)), piece_(piece) {}
+    TReadAhead(IConnection::TRowsFetch fetch, int batch, int ahead)
+        : fetch_(std::move(fetch)), batch_(batch), ahead_(std::max(1, ahead)) {}
     ~TReadAhead() { Finish(); }
     TReadAhead(const TReadAhead&) = delete;
     TReadAhead& operator=(const TReadAhead&) = delete;
 
-    // Begins reading the next piece.
+    // Starts reading; the first batch read is the one after the rows the cursor gave already.
     void Start() {
-        {
-            std::lock_guard lock(mutex_);
-            reading_ = true;
-        }
         if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
-        else changed_.notify_all();
     }
-    // Waits for the piece begun last and puts it in `into`; false once no row follows it. A failed read
-    // raises here, on the request's thread.
+    // Waits for the next batch and puts it in `into` (whose rows go back to the reader for reuse); false
+    // once no row follows it. A failed read raises here, on the request's thread.
     bool Take(platform::db::TMemDataSet& into) {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return !reading_; });
-        if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
-        std::swap(into, spare_);
-        return more_;
+        changed_.wait(lock, [this] { return !ready_.empty(); });
+        TBatch batch = std::move(ready_.front());
+        ready_.pop_front();
+        spare_ = std::move(into);
+        into = std::move(batch.rows);
+        --inFlight_;
+        lock.unlock();
+        changed_.notify_all();
+        if (batch.error) std::rethrow_exception(batch.error);
+        return batch.more;
     }
     void Finish() {
         {
@@ -64,36 +71,44 @@ public:
     }
 
 private:
+    struct TBatch {
+        platform::db::TMemDataSet rows;
+        bool more = false;
+        std::exception_ptr error;
+    };
+
     void Run() {
         std::unique_lock lock(mutex_);
         for (;;) {
-            changed_.wait(lock, [this] { return stop_ || reading_; });
-            if (!reading_) return;
+            changed_.wait(lock, [this] { return stop_ || inFlight_ < ahead_; });
+            if (stop_) return;
+            ++inFlight_;
+            TBatch batch;
+            batch.rows = std::move(spare_);
             lock.unlock();
-            bool more = false;
-            std::exception_ptr error;
             try {
-                more = fetch_(spare_, piece_);
+                batch.more = fetch_(batch.rows, batch_);
             } catch (...) {
-                error = std::current_exception();  // raised again by Take
+                batch.error = std::current_exception();  // raised again by Take
+                batch.more = false;
             }
+            const bool more = batch.more;
             lock.lock();
-            more_ = more;
-            error_ = error;
-            reading_ = false;
+            ready_.push_back(std::move(batch));
             changed_.notify_all();
+            if (!more) return;
         }
     }
 
     IConnection::TRowsFetch fetch_;
-    const int piece_;
-    platform::db::TMemDataSet spare_;
+    const int batch_;
+    const int ahead_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    bool reading_ = false;
-    bool more_ = false;
+    std::deque<TBatch> ready_;
+    platform::db::TMemDataSet spare_;  // the rows of a batch written already, for the next read
+    int inFlight_ = 0;                 // batches read or being read, not taken
     bool stop_ = false;
-    std::exception_ptr error_;
     std::thread thread_;
 };
 
@@ -222,8 +237,8 @@ bool TEntityDAO::ExecuteListInPieces(TModelListBase& AList, const std::string& s
     auto rows = std::make_shared<platform::db::TMemDataSet>();
     bool more = fetch(*rows, piece);
     if (rows->IsEmpty()) return false;
-    // What the list holds at once: one piece of rows and the models made of them, and, when it is longer,
-    // the next piece being read.
+    // What the list holds at once: one piece of rows (and the models of a list this short), and, when it is
+    // longer, up to a piece more read ahead of the writing.
     const size_t pieceBytes = static_cast<size_t>(rows->RecordCount()) * (rows->FieldCount() * 48 + 64);
     horse::TAnswerBudget::Cover(horse::TAnswerBudget::Share() + (more ? 2 : 1) * pieceBytes);
     rows->First();
@@ -236,29 +251,38 @@ bool TEntityDAO::ExecuteListInPieces(TModelListBase& AList, const std::string& s
         TDAOFunctions::FillList(AList, *FClass, *rows);
         return true;
     }
-    // A list longer than a piece is written while it is sent: its rows are read from the open cursor a
-    // piece at a time, each row made a model for the text that holds it. The next piece is read while the
-    // one before it is written.
+    // A list longer than a piece is written while it is sent: the rest of its rows is read from the open
+    // cursor in batches of a quarter of a piece, at most a piece of them ahead of the writing, while the
+    // rows before are written. Each row is written straight from its values, as the model made of it would
+    // write itself; a row with a value that goes into its member through its text is made that model.
     const TModelMeta* cls = FClass;
-    auto ahead = std::make_shared<TReadAhead>(std::move(fetch), piece);
-    bool reading = false;
-    AList.SetPendingRows(rows->RecordCount(), [cls, rows, ahead, more, reading, columns = TDAOFunctions::Columns(*cls, *rows)](
-                                                  TModelListBase& into, int max) mutable {
+    const int batch = std::max(1, piece / 4);
+    auto ahead = std::make_shared<TReadAhead>(std::move(fetch), batch, (piece + batch - 1) / batch);
+    std::shared_ptr<const TModelBase> prototype = cls->Create();
+    bool started = false;
+    AList.SetPendingText(rows->RecordCount(), [cls, rows, ahead, more, started, prototype, memo = TLibRtti::TTextMemo(),
+                                               columns = TDAOFunctions::Columns(*cls, *rows)](
+                                                  std::string& out, bool& first, int max) mutable {
+        if (more && !started) {
+            ahead->Start();
+            started = true;
+        }
         for (int n = 0; n < max; ++n) {
             if (rows->Eof()) {
-                if (!more) return false;
-                if (!reading) ahead->Start();
+                if (!more) break;
                 more = ahead->Take(*rows);
-                reading = false;
-                if (rows->IsEmpty()) return more = false;
+                if (rows->Eof()) {
+                    more = false;
+                    break;
+                }
             }
-            if (more && !reading) {
-                ahead->Start();
-                reading = true;
+            if (!first) out += ',';
+            first = false;
+            if (!TDAOFunctions::AppendRecordJson(out, *prototype, *rows, columns, memo)) {
+                auto model = cls->Create();
+                TDAOFunctions::FillRecord(*model, *rows, columns);
+                TLibRtti::AppendObjectJson(out, *model, &memo);
             }
-            auto model = cls->Create();
-            TDAOFunctions::FillRecord(*model, *rows, columns);
-            into.Add(std::move(model));
             rows->Next();
         }
         if (!more && rows->Eof()) ahead->Finish();  // the cursor and the connection go once read

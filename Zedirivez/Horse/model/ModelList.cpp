@@ -26,22 +26,29 @@ void TModelListBase::SetPieceRows(int rows) { gPieceRows = rows > 0 ? rows : 1; 
 void TModelListBase::SetPendingRows(int count, TFillPiece fill) {
     FPendingCount = count;
     FFillPiece = std::move(fill);
+    FWritePiece = nullptr;
+}
+
+void TModelListBase::SetPendingText(int count, TWritePiece write) {
+    FPendingCount = count;
+    FWritePiece = std::move(write);
+    FFillPiece = nullptr;
 }
 
 std::function<bool(std::string&)> TModelListBase::EnvelopePieces(TRequestRef ARequest, bool AStatus) {
     TJSONValue obj = TJSONValue::object();
     obj["paginacao"] = PagingJson(Fpaginacao.get());
     obj["modelArray"] = nullptr;
-    TFillPiece fill = std::move(FFillPiece);
-    FFillPiece = nullptr;
+    TFillPiece fill = std::exchange(FFillPiece, nullptr);
+    TWritePiece write = std::exchange(FWritePiece, nullptr);
     FPendingCount = 0;
     return ModelsPieces(ARequest, AStatus, std::move(obj), "modelArray", std::exchange(FModelArray, TItems()),
-                        std::move(fill));
+                        std::move(fill), std::move(write));
 }
 
 std::function<bool(std::string&)> TModelListBase::ModelsPieces(TRequestRef ARequest, bool AStatus, TJSONValue data,
                                                                const std::string& arrayName, TItems models,
-                                                               TFillPiece fill) {
+                                                               TFillPiece fill, TWritePiece write) {
     // The envelope is written around an empty array and cut where the array's text goes.
     size_t at = std::string::npos;
     const std::string text = TReturnDefault::getReturnText(
@@ -50,9 +57,11 @@ std::function<bool(std::string&)> TModelListBase::ModelsPieces(TRequestRef ARequ
         std::string head, tail;
         TItems models;
         TFillPiece fill;
+        TWritePiece write;
         TModelListBase piece;
-        TLibRtti::TDateTexts dates;
-        size_t written = 0;  // of models
+        TLibRtti::TTextMemo memo;
+        size_t written = 0;     // of models
+        size_t pieceBytes = 0;  // of the piece before, the room the next one is given at once
         bool started = false;
         bool first = true;
     };
@@ -63,17 +72,20 @@ std::function<bool(std::string&)> TModelListBase::ModelsPieces(TRequestRef ARequ
     }
     st->models = std::move(models);
     st->fill = std::move(fill);
+    st->write = std::move(write);
     return [st, whole = at != std::string::npos](std::string& out) {
         if (!whole) return false;  // no envelope: an empty answer, as EnvelopeText gives
         constexpr size_t kRowsPerPiece = 256;
-        auto write = [&st, &out](TItems& models, size_t from, size_t to) {
+        auto writeModels = [&st, &out](TItems& models, size_t from, size_t to) {
             for (size_t i = from; i < to; ++i) {
                 if (!st->first) out += ',';
                 st->first = false;
-                TLibRtti::AppendObjectJson(out, *models[i], &st->dates);
+                TLibRtti::AppendObjectJson(out, *models[i], &st->memo);
                 models[i].reset();  // written: the model goes
             }
         };
+        const size_t start = out.size();
+        out.reserve(start + st->pieceBytes + st->pieceBytes / 4);
         if (!st->started) {
             st->started = true;
             out += st->head;
@@ -81,14 +93,21 @@ std::function<bool(std::string&)> TModelListBase::ModelsPieces(TRequestRef ARequ
         // The models the list held already, a piece at a time; then its pending rows.
         if (st->written < st->models.size()) {
             const size_t to = std::min(st->models.size(), st->written + kRowsPerPiece);
-            write(st->models, st->written, to);
+            writeModels(st->models, st->written, to);
             st->written = to;
-            if (to < st->models.size() || st->fill) return true;
+            st->pieceBytes = out.size() - start;
+            if (to < st->models.size() || st->fill || st->write) return true;
             st->models.clear();
         }
-        const bool more = st->fill && st->fill(st->piece, static_cast<int>(kRowsPerPiece));
-        write(st->piece.ModelList(), 0, st->piece.ModelList().size());
-        st->piece.ModelList().clear();
+        bool more = false;
+        if (st->write) {
+            more = st->write(out, st->first, static_cast<int>(kRowsPerPiece));
+        } else if (st->fill) {
+            more = st->fill(st->piece, static_cast<int>(kRowsPerPiece));
+            writeModels(st->piece.ModelList(), 0, st->piece.ModelList().size());
+            st->piece.ModelList().clear();
+        }
+        st->pieceBytes = out.size() - start;
         if (more) return true;
         out += st->tail;
         return false;
@@ -123,7 +142,7 @@ std::string TModelListBase::EnvelopeText(TRequestRef ARequest, bool AStatus) con
         [this](std::string& out) {
             out += '[';
             bool first = true;
-            TLibRtti::TDateTexts dates;
+            TLibRtti::TTextMemo memo;
             // The text counts in the budget of answers in flight as it grows, a step at a time: a request
             // whose answer finds no room ends here (EAnswerBudget) instead of growing the heap further.
             constexpr size_t kStep = 1u << 20;
@@ -132,7 +151,7 @@ std::string TModelListBase::EnvelopeText(TRequestRef ARequest, bool AStatus) con
             for (auto& m : FModelArray) {
                 if (!first) out += ',';
                 first = false;
-                TLibRtti::AppendObjectJson(out, *m, &dates);
+                TLibRtti::AppendObjectJson(out, *m, &memo);
                 if (out.size() >= covered + kStep) {
                     covered = out.size();
                     horse::TAnswerBudget::Cover(rows + covered + kStep);

@@ -47,6 +47,11 @@ public:
     void AllowPendingRows(bool allow) { FAllowPending = allow; }
     bool AllowsPendingRows() const { return FAllowPending; }
     void SetPendingRows(int count, TFillPiece fill);
+    // The same for rows that write their own text, as the models made of them would write themselves,
+    // without being made models: `write` appends the objects of up to `max` rows to `out`, each after a
+    // "," unless `first` (no object written yet, which it then clears), and returns whether rows remain.
+    using TWritePiece = std::function<bool(std::string& out, bool& first, int max)>;
+    void SetPendingText(int count, TWritePiece write);
     bool HasPendingRows() const { return FPendingCount > 0; }
     // Rows read from the database at a time for such a list (512); a list of no more is made whole.
     static int PieceRows();
@@ -57,10 +62,10 @@ public:
     // producer.
     std::function<bool(std::string& out)> EnvelopePieces(TRequestRef ARequest, bool AStatus);
     // The same for any envelope: `data` as getReturn writes it, its member `arrayName` being the models and
-    // then the rows `fill` gives (none when empty), each model let go once written.
+    // then the rows `fill` gives or `write` writes (none when both are empty), each model let go once written.
     static std::function<bool(std::string& out)> ModelsPieces(TRequestRef ARequest, bool AStatus, TJSONValue data,
                                                               const std::string& arrayName, TItems models,
-                                                              TFillPiece fill = nullptr);
+                                                              TFillPiece fill = nullptr, TWritePiece write = nullptr);
 
     // Answers the list in its envelope with status 200: a list with pending rows, or of more models than a
     // piece, is written while it is sent (EnvelopePieces); a shorter one whole (EnvelopeText).
@@ -76,6 +81,7 @@ private:
     bool FAllowPending = false;
     int FPendingCount = 0;
     TFillPiece FFillPiece;
+    TWritePiece FWritePiece;
 };
 
 template <class T>
