@@ -9,7 +9,7 @@ PACKAGES=(
   build-essential cmake pkg-config
   libcpp-httplib-dev nlohmann-json3-dev libjwt-dev libssl-dev libpcre2-dev zlib1g-dev libcurl4-openssl-dev
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-server firebird3.0-utils
-  libgtest-dev libbenchmark-dev wrk curl libzip-dev clang libclang-rt-14-dev
+  libgtest-dev libbenchmark-dev wrk curl libzip-dev clang libclang-rt-14-dev lld
   qtbase5-dev libqt5websockets5-dev libpoppler-qt5-dev libxlsxwriter-dev xvfb
 )
 
