@@ -461,14 +461,22 @@ json TEzavodoConfigControllerClass::sendJson(TRequestRef ARequest, TRecSendReque
 }
 
 TEzavodoRetornoList TEzavodoConfigControllerClass::send(TRequestRef ARequest, TRecSendRequest Aparams, bool AShowBody) {
+    return send(ARequest, std::move(Aparams), AShowBody, nullptr, nullptr);
+}
+
+TEzavodoRetornoList TEzavodoConfigControllerClass::send(TRequestRef ARequest, TRecSendRequest Aparams, bool AShowBody,
+                                                         const std::function<void()>& AExchanged,
+                                                         const IConnectionPtr& ASaving) {
     TEzavodoRetornoList list;
     list.Items.push_back(TEzavodoRetorno::FromJson(sendJson(ARequest, std::move(Aparams), AShowBody)));
+    if (AExchanged) AExchanged();
     list.Items[0].FIdControleInterno = 0;
-    SaveRemessa(ARequest, list.Items[0], AmbienteOf(UnitForCall(ARequest)));
+    SaveRemessa(ARequest, list.Items[0], AmbienteOf(UnitForCall(ARequest)), ASaving);
     return list;
 }
 
-void TEzavodoConfigControllerClass::SaveRemessa(TRequestRef ARequest, TEzavodoRetorno& AResult, int AAmbiente) {
+void TEzavodoConfigControllerClass::SaveRemessa(TRequestRef ARequest, TEzavodoRetorno& AResult, int AAmbiente,
+                                                const IConnectionPtr& AConnection) {
     if (AResult.FIdRemessaOnline <= 0) return;
     try {
         TEzavodoRemessaModelClass model;
@@ -477,7 +485,7 @@ void TEzavodoConfigControllerClass::SaveRemessa(TRequestRef ARequest, TEzavodoRe
         model.Fws_data_recepcao = TBrFormat::FormatDateTime("dd/mm/yyyy hh:nn:ss", TBrFormat::Now());
         model.Fws_usuario = UserOf(ARequest);
         model.Fambiente = AAmbiente;
-        IConnectionPtr connection = TLibFunctionsDatabase::newConnection();
+        IConnectionPtr connection = AConnection ? AConnection : TLibFunctionsDatabase::newConnection();
         TTransaction transaction(*connection);
         if (Trimmed(model.Fws_protocolo).empty()) {
             // No registration code to match on: a row of its own.

@@ -21,6 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -44,6 +45,11 @@ public:
     // The exchange for a call whose answer is an accepted record: a list of one result, whose
     // IdControleInterno is the local EZAVODO_REMESSA row written for it (0 when none was).
     static TEzavodoRetornoList send(TRequestRef ARequest, TRecSendRequest Aparams, bool AShowBody);
+    // The same for a caller that posts many at once: AExchanged runs once the exchange ended and its body
+    // was let go (before the submission is recorded; not when the exchange failed), and ASaving is the
+    // server's connection that records the submission, one of the caller's, instead of one from the pool.
+    static TEzavodoRetornoList send(TRequestRef ARequest, TRecSendRequest Aparams, bool AShowBody,
+                                    const std::function<void()>& AExchanged, const IConnectionPtr& ASaving);
     // The exchange with the answer as JSON (the answer object of a 200 or 201); raises the error text.
     static nlohmann::ordered_json sendJson(TRequestRef ARequest, TRecSendRequest AParams, bool AShowBody);
     // The typed face for other answer models (each with a static FromJson).
@@ -56,7 +62,8 @@ public:
 
     // Writes the local record of an accepted result with IdRemessaOnline above 0 and sets its
     // IdControleInterno; a failure is logged and raised as EEzavodoAcceptedNotSaved.
-    static void SaveRemessa(TRequestRef ARequest, TEzavodoRetorno& AResult, int AAmbiente);
+    static void SaveRemessa(TRequestRef ARequest, TEzavodoRetorno& AResult, int AAmbiente,
+                            const IConnectionPtr& AConnection = nullptr);
 
     // The Base64 text of a file of the product's repository, named relative to it ("\" or "/") or by a full
     // name under it; raises "O Arquivo informado não é válido" for an empty name, a missing file, a file over

@@ -95,8 +95,11 @@ public:
     // (the exchange and the submission's record).
     static TEzavodoRetornoList eZavodoSend(const TRecParamsAtosPessoal& AParams, const std::string& AClassName);
     static TRecSendRequest eZavodoRequest(const TRecParamsAtosPessoal& AParams, const std::string& AClassName);
+    // AExchanged and ASaving: those of TEzavodoConfigControllerClass::send, for posts made at once.
     static TEzavodoRetornoList eZavodoPost(TRequestRef ARequest, TRecSendRequest ARequestToSend,
-                                           const std::string& AClassName);
+                                           const std::string& AClassName,
+                                           const std::function<void()>& AExchanged = nullptr,
+                                           const IConnectionPtr& ASaving = nullptr);
     static std::unique_ptr<TRetornoInicioEnvioDTO_Model> eZavodoSendStart(TRequestRef ARequest, const std::string& APath,
                                                                          const std::string& AClassName);
     static TEzavodoRetornoList eZavodoSendEnd(TRequestRef ARequest, const std::string& APath, TModelBase* AModelEnd,

@@ -14,7 +14,8 @@
 //   PostsAtOnce         how many records of a run without a package may be posted at once (the base: 1). A DAO
 //                       that answers more keeps no state between a record's PrepareSend and its AfterSend, and
 //                       its BeforeSend, ReleaseSend and UpdateJSONByVersion may run on other threads at once,
-//                       each for its own record.
+//                       each for its own record; it marks an accepted record with UpdateIDRemessaOn, on the
+//                       thread that posted it, instead of UpdateIDRemessa.
 //   ReadNext            a list read while it is sent: once every record of the list was posted, adds the next
 //                       one to it and answers true, or false when none follows (the base: false).
 // A family is its DAO (these three), its payload classes and its descriptor (TAtosPessoalFamily).
@@ -27,6 +28,9 @@
 #include "src/v2/eZavodo/AtosPessoal/ModelClass.h"
 
 #include <memory>
+#include <stdexcept>
+
+class TEZAVODO_REMESSA_CTR_Writer;
 
 class TAtosPessoalDAOBase : public TEntityDAO {
 public:
@@ -42,6 +46,12 @@ public:
     virtual void ReleaseSend(TModelBase&) noexcept {}
     virtual bool ReadNext(TModelListBase&) { return false; }
     virtual size_t PostsAtOnce() const { return 1; }
+    // UpdateIDRemessa for a record posted at once with others: AParams names the record (DAO.Model), its
+    // remessa (DAO.RemessaID) and the connection of the posting thread, AWriter that thread's statements. It
+    // runs on several threads at once and keeps nothing in the DAO. A DAO that posts one at a time has none.
+    virtual void UpdateIDRemessaOn(const TRecParamsAtosPessoal&, TEZAVODO_REMESSA_CTR_Writer&) const {
+        throw std::logic_error("UpdateIDRemessaOn: a DAO that posts one record at a time");
+    }
 
     TRecParamsAtosPessoal FParams;
 };

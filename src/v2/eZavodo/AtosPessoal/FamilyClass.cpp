@@ -594,6 +594,15 @@ void TAtosPessoalFamilyDAO::UpdateIDRemessa() {
     SaveControlRows(FParams, FFamily.Query(), {FParams.DAO.Model}, FFamily.ClassName, ControlWriter());
 }
 
+void TAtosPessoalFamilyDAO::UpdateIDRemessaOn(const TRecParamsAtosPessoal& AParams,
+                                              TEZAVODO_REMESSA_CTR_Writer& AWriter) const {
+    if (AParams.DAO.RemessaID <= 0 || !AParams.DAO.Model) return;
+    // Envelopes are posted one at a time (three steps), marked by UpdateIDRemessa.
+    if (dynamic_cast<const TAtosPessoalEnvelope_Model*>(AParams.DAO.Model))
+        throw std::logic_error("UpdateIDRemessaOn: an envelope");
+    SaveControlRows(AParams, FFamily.Query(), {AParams.DAO.Model}, FFamily.ClassName, AWriter);
+}
+
 void TAtosPessoalFamilyDAO::SaveControlRows(const TRecParamsAtosPessoal& AParams, const TAtosPessoalQuery& AQuery,
                                             const std::vector<const TModelBase*>& ARows, const std::string& AClassName,
                                             TEZAVODO_REMESSA_CTR_Writer& AWriter) {

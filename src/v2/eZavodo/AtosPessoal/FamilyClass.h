@@ -176,6 +176,7 @@ public:
     // A one-step family's records are posted up to TEzavodoSettings::PostsAtOnce at a time (each is a
     // submission of its own).
     size_t PostsAtOnce() const override;
+    void UpdateIDRemessaOn(const TRecParamsAtosPessoal& AParams, TEZAVODO_REMESSA_CTR_Writer& AWriter) const override;
 
     // The request's call: "codigo_ug", "id" (an integer, 0 when absent) and the window of "ref" (on or before
     // 31/12/2024: 30/12/1899 to 31/12/2024; later: the first of its month to "ref"). "Parâmetros inválidos"
