@@ -18,13 +18,16 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 
 namespace bench {
 
-// `extraSettings`: lines of the server's section of "Vidazori.ini" ("key=value\r\n"...).
-inline void StartServer(const std::string& dir, const std::string& extraSettings = std::string()) {
+// `extraSettings`: lines of the server's section of "Vidazori.ini" ("key=value\r\n"...); `beforeListen` runs
+// once the server is initialised, before it listens (the benchmark's own routes).
+inline void StartServer(const std::string& dir, const std::string& extraSettings = std::string(),
+                        const std::function<void()>& beforeListen = nullptr) {
     std::filesystem::create_directories(dir + "/product/Orvane/ServidorApl");
     std::filesystem::create_directories(dir + "/log");
     const std::string cs = Env("NIMBREL_TEST_FB_HOST") + "/" + Env("NIMBREL_TEST_FB_PORT") + ":" + Env("NIMBREL_TEST_FB_DATABASE");
@@ -39,6 +42,7 @@ inline void StartServer(const std::string& dir, const std::string& extraSettings
     TServerPlaces::ProductDir = dir + "/product/";
     Tserver::RunMode = 2;
     Tserver::initialize();
+    if (beforeListen) beforeListen();
     Tserver::StartSever(0);
 }
 

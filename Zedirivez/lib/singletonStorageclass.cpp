@@ -1,43 +1,79 @@
 #include "Zedirivez/lib/singletonStorageclass.h"
 
 #include <algorithm>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 using json = nlohmann::ordered_json;
 
 namespace {
 
-std::mutex gLock;
-std::unique_ptr<json> gStore;  // the store's object; none until first use or after a release
+using TStoredValue = std::shared_ptr<const json>;
 
-json& Store() {
-    if (!gStore) gStore = std::make_unique<json>(json::object());
+// The store's keys in the order they were written (oldest first), each with its value, and an index by key.
+// A value is never changed once stored: a write puts a new tree in its place, and a reader holding the old
+// one keeps it alive.
+struct TStore {
+    std::list<std::pair<std::string, TStoredValue>> entries;
+    std::unordered_map<std::string, std::list<std::pair<std::string, TStoredValue>>::iterator> index;
+
+    const TStoredValue* Get(const std::string& key) const {
+        auto it = index.find(key);
+        return it == index.end() ? nullptr : &it->second->second;
+    }
+    // Takes the key's value out; the caller lets it go once the lock is released.
+    TStoredValue Erase(const std::string& key) {
+        auto it = index.find(key);
+        if (it == index.end()) return nullptr;
+        TStoredValue old = std::move(it->second->second);
+        entries.erase(it->second);
+        index.erase(it);
+        return old;
+    }
+};
+
+std::mutex gLock;
+std::unique_ptr<TStore> gStore;  // none until first use or after a release
+
+TStore& Store() {
+    if (!gStore) gStore = std::make_unique<TStore>();
     return *gStore;
 }
 
-// The member a dotted key names, or null.
-const json* Find(const json& root, const std::string& key) {
-    const json* at = &root;
-    size_t from = 0;
-    while (true) {
-        const size_t dot = key.find('.', from);
-        const std::string name = key.substr(from, dot == std::string::npos ? std::string::npos : dot - from);
+// The value a dotted key names ("a.b": member "b" of the object stored under "a"), sharing ownership of
+// the top-level tree that holds it; null when there is none.
+TStoredValue Find(const TStore& store, const std::string& key) {
+    const size_t dot = key.find('.');
+    const TStoredValue* top = store.Get(key.substr(0, dot));
+    if (!top) return nullptr;
+    const json* at = top->get();
+    for (size_t from = dot; from != std::string::npos;) {
+        const size_t next = key.find('.', from + 1);
+        const std::string name = key.substr(from + 1, next == std::string::npos ? std::string::npos : next - from - 1);
         if (!at->is_object()) return nullptr;
         auto it = at->find(name);
         if (it == at->end()) return nullptr;
         at = &*it;
-        if (dot == std::string::npos) return at;
-        from = dot + 1;
+        from = next;
     }
+    return TStoredValue(*top, at);
 }
 
-// Stores the value under the key as the newest, dropping the oldest keys beyond the limit.
-void Put(json& store, const std::string& key, json value) {
-    store.erase(key);
-    store[key] = std::move(value);
-    while (store.size() > std::max<size_t>(1, TSingletonStorage::MaxEntries)) store.erase(store.begin());
+// Stores the value under the key as the newest, dropping the oldest keys beyond the limit. The values
+// replaced or dropped are handed back, to be let go outside the lock.
+std::vector<TStoredValue> Put(TStore& store, const std::string& key, TStoredValue value) {
+    std::vector<TStoredValue> gone;
+    gone.push_back(store.Erase(key));
+    store.entries.emplace_back(key, std::move(value));
+    store.index[key] = std::prev(store.entries.end());
+    while (store.entries.size() > std::max<size_t>(1, TSingletonStorage::MaxEntries))
+        gone.push_back(store.Erase(store.entries.front().first));
+    return gone;
 }
 
 }  // namespace
@@ -52,52 +88,62 @@ TSingletonStorage& TSingletonStorage::New() {
 }
 
 void TSingletonStorage::ReleaseInstance() {
+    std::unique_ptr<TStore> gone;
     std::lock_guard<std::mutex> lock(gLock);
-    gStore.reset();
+    gone = std::move(gStore);
 }
 
 void TSingletonStorage::addObjectStorage(const std::string& Akey, json Value) {
+    auto value = std::make_shared<const json>(std::move(Value));
+    std::vector<TStoredValue> gone;
     std::lock_guard<std::mutex> lock(gLock);
-    Put(Store(), Akey, std::move(Value));
+    gone = Put(Store(), Akey, std::move(value));
 }
 
 void TSingletonStorage::RemoveObjectStorage(const std::string& Akey) {
+    TStoredValue gone;
     std::lock_guard<std::mutex> lock(gLock);
-    Store().erase(Akey);
+    gone = Store().Erase(Akey);
+}
+
+std::shared_ptr<const json> TSingletonStorage::getSharedStorage(const std::string& Akey) {
+    std::lock_guard<std::mutex> lock(gLock);
+    return Find(Store(), Akey);
 }
 
 std::optional<json> TSingletonStorage::getObjectStorage(const std::string& Akey) {
-    std::lock_guard<std::mutex> lock(gLock);
-    const json* v = Find(Store(), Akey);
+    const TStoredValue v = getSharedStorage(Akey);
     if (!v) return std::nullopt;
     return *v;
 }
 
 std::optional<json> TSingletonStorage::getArrayStorage(const std::string& Akey) {
-    auto v = getObjectStorage(Akey);
-    if (v && !v->is_array()) return std::nullopt;
-    return v;
+    const TStoredValue v = getSharedStorage(Akey);
+    if (!v || !v->is_array()) return std::nullopt;
+    return *v;
 }
 
 std::optional<json> TSingletonStorage::getJsonObjectStorage(const std::string& Akey) {
-    auto v = getObjectStorage(Akey);
-    if (v && !v->is_object()) return std::nullopt;
-    return v;
+    const TStoredValue v = getSharedStorage(Akey);
+    if (!v || !v->is_object()) return std::nullopt;
+    return *v;
 }
 
 bool TSingletonStorage::ClaimFlag(const std::string& Akey, const std::string& AFlag) {
+    auto claimed = std::make_shared<const json>(json{{AFlag, true}});
+    std::vector<TStoredValue> gone;
     std::lock_guard<std::mutex> lock(gLock);
-    json& store = Store();
-    const json* v = Find(store, Akey);
+    TStore& store = Store();
+    const TStoredValue v = Find(store, Akey);
     if (v && v->is_object()) {
         auto it = v->find(AFlag);
         if (it != v->end() && it->is_boolean() && it->get<bool>()) return false;
     }
-    Put(store, Akey, json{{AFlag, true}});
+    gone = Put(store, Akey, std::move(claimed));
     return true;
 }
 
 size_t TSingletonStorage::Count() {
     std::lock_guard<std::mutex> lock(gLock);
-    return Store().size();
+    return Store().entries.size();
 }

@@ -9,11 +9,14 @@
 #include "Zedirivez/lib/singletonStorageclass.h"
 #include "platform/text/BrFormat.h"
 #include "platform/text/TextUtil.h"
+#include "platform/web/AnswerBudget.h"
 #include "platform/web/Horse.h"
 #include "platform/web/WorkerPool.h"
 #include "src/DAO/InfoGestaoBIClass.h"
 
+#include <algorithm>
 #include <memory>
+#include <stdexcept>
 
 using json = nlohmann::ordered_json;
 
@@ -47,6 +50,62 @@ void Refresh(const std::shared_ptr<TRequestContent>& request, const std::string&
 }
 
 }  // namespace
+
+horse::TBodyProducer TInfoGestaoBIController::ListPieces(TRequestRef ARequest, std::shared_ptr<const json> AList) {
+    // The envelope is written around a marker in the list's place and cut there; the list's elements go
+    // between the two parts, each written from a copy of that one element, as the whole answer writes it.
+    static const std::string kMarker = "\u0001list\u0001";
+    json marker = kMarker;
+    const json envelope = TReturnDefault::getReturn(ARequest, true, &marker, "");
+    // An envelope that failed (logged where it failed) is an empty answer, as the whole answer gives.
+    if (envelope.is_discarded()) return [](std::string&) { return false; };
+    const std::string quoted = json(kMarker).dump();
+    std::string text = envelope.dump(-1, ' ', false, json::error_handler_t::replace);
+    const size_t at = text.find(quoted);
+    if (at == std::string::npos) throw std::runtime_error("Gastos Pessoal -> o envelope da resposta não traz a lista.");
+    struct TState {
+        std::shared_ptr<const json> list;
+        std::string head, tail;
+        size_t written = 0;  // elements
+        size_t base = 0;     // the request's share before this answer
+    };
+    auto st = std::make_shared<TState>();
+    st->tail = "]" + text.substr(at + quoted.size());
+    text.resize(at);
+    st->head = std::move(text) + "[";
+    st->list = std::move(AList);
+    // What the answer holds at once is a piece of text (and the piece before it, being sent or compressed)
+    // with one element's copy: it counts in the budget of answers in flight, here from the first element's
+    // size, so that an answer finding no room is refused before it starts; and below by the pieces' sizes.
+    st->base = horse::TAnswerBudget::Share();
+    const size_t count = st->list->size();
+    if (count > 0) {
+        json first = st->list->front();
+        std::string sample;
+        TReturnDefault::AppendJson(sample, first);
+        const size_t piece = st->head.size() + st->tail.size() + std::min(count, kRowsPerPiece) * (sample.size() + 1);
+        horse::TAnswerBudget::Cover(st->base + 2 * piece);
+    }
+    return [st](std::string& out) {
+        if (!st->list) return false;  // written whole already
+        const size_t from = st->written;
+        if (from == 0) out += st->head;
+        const size_t to = std::min(st->list->size(), from + kRowsPerPiece);
+        for (size_t i = from; i < to; ++i) {
+            if (i > 0) out += ',';
+            json item = (*st->list)[i];
+            TReturnDefault::AppendJson(out, item);
+        }
+        st->written = to;
+        const bool more = to < st->list->size();
+        if (!more) {
+            out += st->tail;
+            st->list.reset();  // written: the request lets the list go
+        }
+        horse::TAnswerBudget::Cover(st->base + 2 * out.size());
+        return more;
+    };
+}
 
 std::string TInfoGestaoBIController::ListKey(const std::string& AUser, int AYear) {
     return Key("listGastosPessoal", AUser, AYear);
@@ -86,9 +145,14 @@ void TInfoGestaoBIController::doListGastosPessoal(horse::THorseRequest& req, hor
     const std::string listKey = ListKey(caller.Fuser, *year);
     const std::string processKey = ProcessKey(caller.Fuser, *year);
 
-    std::optional<json> list = TSingletonStorage::New().getArrayStorage(listKey);
-    json data = list ? std::move(*list) : json::object();
-    res.Send(TReturnDefault::getReturn(TRequestRef(req), true, &data, "")).Status(200);
+    // The stored list is written from the store's own tree, a piece at a time; no list: {}.
+    std::shared_ptr<const json> list = TSingletonStorage::New().getSharedStorage(listKey);
+    if (list && list->is_array()) {
+        res.SendJsonPieces(ListPieces(TRequestRef(req), std::move(list))).Status(200);
+    } else {
+        json data = json::object();
+        res.Send(TReturnDefault::getReturn(TRequestRef(req), true, &data, "")).Status(200);
+    }
 
     if (!TSingletonStorage::New().ClaimFlag(processKey, "inProcess")) return;
     auto copy = std::make_shared<TRequestContent>(&req, true);

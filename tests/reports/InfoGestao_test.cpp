@@ -2,8 +2,12 @@
 // computed last for its caller and fiscal year and refreshes it in the background, one refresh per list
 // at a time.
 //
-// Rows of these tests use the fiscal years 2034/2035 and codes 9631 up.
+// Rows of these tests use the fiscal years 2034/2035 and codes 9631 up; lists stored by the tests
+// themselves use the year 2036.
+#include "Zedirivez/Horse/middlewares/xvDadosCompetencia.h"
+#include "Zedirivez/lib/ReturnDefault.h"
 #include "Zedirivez/lib/singletonStorageclass.h"
+#include "platform/web/AnswerBudget.h"
 #include "platform/web/Horse.h"
 #include "platform/web/WorkerPool.h"
 #include "src/Controller/InfoGestaoBIController.h"
@@ -11,9 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <future>
 #include <thread>
+#include <vector>
 
 using json = nlohmann::ordered_json;
 using testing_support::ApiClient;
@@ -38,7 +44,89 @@ size_t RefreshLines() {
     return testing_support::LogLinesWith("TInfoGestaoBIController.doListGastosPessoal").size();
 }
 
+// The route run directly, as the server runs it, for the administrator and the fiscal year 2036, with the
+// list's refresh marked as running so that none is queued: what the tests store is what it answers.
+class TDirectCall {
+public:
+    explicit TDirectCall(const httplib::Headers& extra = {}) {
+        req.Init(horse::TMethodType::mtGet, "GET", kRoute + "/", "", "127.0.0.1", 0);
+        req.Headers().AddOrSetValue("exercicio", "2036");
+        req.Headers().AddOrSetValue("Authorization", "Bearer " + testing_support::AdminToken());
+        for (auto& [name, value] : extra) req.Headers().AddOrSetValue(name, value);
+        const std::string user = GetDadosCompetencia(TRequestRef(req)).Fuser;
+        listKey = TInfoGestaoBIController::ListKey(user, 2036);
+        processKey = TInfoGestaoBIController::ProcessKey(user, 2036);
+        TSingletonStorage::New().addObjectStorage(processKey, json{{"inProcess", true}});
+    }
+    ~TDirectCall() {
+        TSingletonStorage::New().RemoveObjectStorage(listKey);
+        TSingletonStorage::New().RemoveObjectStorage(processKey);
+    }
+    void Run() { TInfoGestaoBIController::doListGastosPessoal(req, res); }
+    // The text the route answered before it wrote in pieces: the whole envelope around a copy of the list.
+    std::string WholeAnswer(json list) {
+        return TReturnDefault::getReturn(TRequestRef(req), true, &list, "").dump(-1, ' ', false, json::error_handler_t::replace);
+    }
+
+    horse::THorseRequest req;
+    horse::THorseResponse res;
+    std::string listKey, processKey;
+};
+
+struct TWritten {
+    std::string body;
+    std::vector<size_t> pieces;  // the sizes of the pieces written
+};
+
+TWritten RunToEnd(horse::TBodyProducer producer) {
+    TWritten w;
+    std::string piece;
+    for (bool more = true; more;) {
+        piece.clear();
+        more = producer(piece);
+        if (!piece.empty()) w.pieces.push_back(piece.size());
+        w.body += piece;
+    }
+    return w;
+}
+
+json Rows(int count) {
+    json rows = json::array();
+    for (int i = 0; i < count; ++i)
+        rows.push_back(json{{"ano", 2036},
+                            {"mes", i % 12 + 1},
+                            {"secretaria", "SEC/" + std::to_string(i)},
+                            {"lotacao", "Lotação nº " + std::to_string(i)},
+                            {"valor", i % 7 == 0 ? json(TReturnDefault::NoValue) : json(1234.5 + i)}});
+    return rows;
+}
+
 }  // namespace
+
+TEST(SingletonStorage, ASharedValueIsTheStoredTreeAndOutlivesItsReplacement) {
+    auto& store = TSingletonStorage::New();
+    store.addObjectStorage("partilha", json{{"a", {{"b", json::array({1, 2})}}}});
+    auto whole = store.getSharedStorage("partilha");
+    auto inner = store.getSharedStorage("partilha.a.b");
+    ASSERT_TRUE(whole);
+    ASSERT_TRUE(inner);
+    EXPECT_EQ(store.getSharedStorage("partilha").get(), whole.get());  // the stored tree, not a copy
+    EXPECT_EQ(inner.get(), &whole->at("a").at("b"));
+    EXPECT_FALSE(store.getSharedStorage("partilha.a.c"));
+    EXPECT_FALSE(store.getSharedStorage("partilha.a.b.c"));
+    EXPECT_FALSE(store.getSharedStorage("nunca"));
+
+    // Replaced, removed, the store released: what a reader holds stays as it was.
+    store.addObjectStorage("partilha", json{{"a", {{"b", json::array({3})}}}});
+    EXPECT_EQ(*store.getSharedStorage("partilha.a.b"), json::array({3}));
+    EXPECT_EQ(*inner, json::array({1, 2}));
+    store.RemoveObjectStorage("partilha");
+    TSingletonStorage::ReleaseInstance();
+    EXPECT_EQ(*whole, (json{{"a", {{"b", json::array({1, 2})}}}}));
+    EXPECT_EQ(*inner, json::array({1, 2}));
+    whole.reset();
+    EXPECT_EQ(*inner, json::array({1, 2}));  // the inner node keeps its tree
+}
 
 TEST(SingletonStorage, OneStoreOfCopiedValues) {
     EXPECT_THROW(TSingletonStorage(), std::runtime_error);
@@ -218,4 +306,104 @@ TEST_F(InfoGestao, ACallWithoutFiscalYearIsRefusedAndStartsNothing) {
     EXPECT_EQ(Body(res), (json{{"status", false}, {"error", ""}, {"data", "Gastos Pessoal -> exercicio não informado."}}))
         << res->body;
     EXPECT_EQ(RefreshLines(), before);
+}
+
+// The list written in pieces is, byte for byte, the envelope the route answered whole.
+TEST_F(InfoGestao, AStoredListIsWrittenInPiecesAsTheWholeAnswer) {
+    const json values = json::array(
+        {json{{"ano", 2036}, {"mes", 1}, {"valor", TReturnDefault::NoValue}, {"media", static_cast<double>(TReturnDefault::NoValue)},
+              {"codigo", "-987654321"}, {"faixa", json::array({1, TReturnDefault::NoValue})},
+              {"secretaria", "S/N \"SBI\""}, {"lotacao", "NÃO CLASSIFICADO"}, {"cargo", "Motorista \xC3("}},
+         json{{"ano", 2036}, {"mes", 2}, {"valor", 12.5}, {"secretaria", "Saúde/Educação"}, {"lotacao", nullptr}}});
+    const json empty = json::array({json{{"ano", nullptr}, {"mes", nullptr}, {"valor", nullptr}, {"isempty", "True"}}});
+    struct TCase {
+        const char* name;
+        json list;
+        httplib::Headers headers;
+        TDateTime updated;
+    };
+    const TCase cases[] = {
+        {"values", values, {}, 0},
+        {"isempty", empty, {}, 0},
+        {"no elements", json::array(), {}, 0},
+        {"paged, with an update version", values, {{"XV-Paginate", "true"}, {"total", "7"}, {"totalReg", "90"}, {"page", "2"}}, 45000.75},
+        {"over pieces", Rows(700), {}, 0},
+    };
+    const TDateTime before = TReturnDefault::LastUpdateTime();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TReturnDefault::SetLastUpdateTime(c.updated);
+        TDirectCall call(c.headers);
+        TSingletonStorage::New().addObjectStorage(call.listKey, c.list);
+        call.Run();
+        EXPECT_EQ(call.res.Status(), 200);
+        ASSERT_TRUE(call.res.HasPieces());
+        EXPECT_FALSE(call.res.HasContent());
+        EXPECT_EQ(call.res.ContentType(), "application/json; charset=UTF-8");
+        EXPECT_EQ(RunToEnd(std::move(call.res.Pieces())).body, call.WholeAnswer(c.list));
+    }
+    TReturnDefault::SetLastUpdateTime(before);
+}
+
+TEST_F(InfoGestao, NoStoredListIsAnsweredAsAnEmptyObjectInOneText) {
+    for (const json& stored : {json(nullptr), json{{"inProcess", false}}}) {
+        SCOPED_TRACE(stored.dump());
+        TDirectCall call;
+        if (!stored.is_null()) TSingletonStorage::New().addObjectStorage(call.listKey, stored);
+        call.Run();
+        EXPECT_EQ(call.res.Status(), 200);
+        EXPECT_FALSE(call.res.HasPieces());
+        ASSERT_TRUE(call.res.HasContent());
+        EXPECT_EQ(*call.res.Content(), (json{{"status", true}, {"data", json::object()}}));
+    }
+}
+
+TEST_F(InfoGestao, AListReplacedWhileWrittenIsAnsweredWhole) {
+    const json old = Rows(600);
+    TDirectCall call;
+    TSingletonStorage::New().addObjectStorage(call.listKey, old);
+    call.Run();
+    ASSERT_TRUE(call.res.HasPieces());
+    horse::TBodyProducer producer = std::move(call.res.Pieces());
+    std::string body;
+    ASSERT_TRUE(producer(body));  // a piece written, then the list is replaced
+    TSingletonStorage::New().addObjectStorage(call.listKey, Rows(3));
+    body += RunToEnd(std::move(producer)).body;
+    EXPECT_EQ(body, call.WholeAnswer(old));
+
+    // The next call answers the new list.
+    horse::THorseResponse next;
+    TInfoGestaoBIController::doListGastosPessoal(call.req, next);
+    ASSERT_TRUE(next.HasPieces());
+    EXPECT_EQ(RunToEnd(std::move(next.Pieces())).body, call.WholeAnswer(Rows(3)));
+}
+
+// A long list goes in pieces of a bounded size, which is what the request's share of the budget covers; a
+// budget without room for them refuses the answer before it starts.
+TEST_F(InfoGestao, ALongListGoesInPiecesCoveredByTheAnswerBudget) {
+    const json rows = Rows(3000);
+    TDirectCall call;
+    TSingletonStorage::New().addObjectStorage(call.listKey, rows);
+    {
+        horse::TAnswerScope scope;
+        call.Run();
+        ASSERT_TRUE(call.res.HasPieces());
+        EXPECT_GT(horse::TAnswerBudget::Share(), 0u);  // covered before the first piece
+        const TWritten w = RunToEnd(std::move(call.res.Pieces()));
+        EXPECT_EQ(w.body, call.WholeAnswer(rows));
+        EXPECT_EQ(w.pieces.size(), (3000 + TInfoGestaoBIController::kRowsPerPiece - 1) / TInfoGestaoBIController::kRowsPerPiece);
+        const size_t largest = *std::max_element(w.pieces.begin(), w.pieces.end());
+        EXPECT_GE(horse::TAnswerBudget::Share(), largest);
+        EXPECT_LT(horse::TAnswerBudget::Share(), w.body.size() / 2) << "the whole answer was covered";
+    }
+
+    const size_t limit = horse::TAnswerBudget::Limit();
+    horse::TAnswerBudget::SetLimit(horse::TAnswerBudget::Held() + 4096);
+    {
+        horse::TAnswerScope scope;
+        horse::THorseResponse res;
+        EXPECT_THROW(TInfoGestaoBIController::doListGastosPessoal(call.req, res), horse::EAnswerBudget);
+        EXPECT_TRUE(horse::TAnswerBudget::Refused());
+    }
+    horse::TAnswerBudget::SetLimit(limit);
 }
