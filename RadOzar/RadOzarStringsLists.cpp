@@ -7,8 +7,8 @@
 
 namespace {
 
-std::u32string Chars(const std::string& text) { return TTextCodec::Utf8ToCodePoints(text); }
-std::string Text(const std::u32string& chars) { return TTextCodec::CodePointsToUtf8(chars); }
+std::u32string ListChars(const std::string& text) { return TTextCodec::Utf8ToCodePoints(text); }
+std::string ListText(const std::u32string& chars) { return TTextCodec::CodePointsToUtf8(chars); }
 
 const TStrings& RequireList(const TStrings* AStrings) {
     if (!AStrings) throw std::invalid_argument("the string list is not assigned");
@@ -28,14 +28,14 @@ std::string TRadOzarStrings::DeleteLastTag(const std::string& AValue, const std:
 TArrayVariant TRadOzarStrings::Explode(char32_t ACharSeparator, const std::string& AContext, bool AForceResultPair) {
     TArrayVariant items(1);
     bool first = true;
-    const std::u32string chars = Chars(AContext);
+    const std::u32string chars = ListChars(AContext);
     std::u32string item;
     for (size_t i = 0; i < chars.size(); ++i) {
         const bool last = i + 1 == chars.size();
         if (last || chars[i] == ACharSeparator) {
             if (last) item += chars[i];
-            if (first) items[0] = TVariant(Text(item));
-            else items.emplace_back(Text(item));
+            if (first) items[0] = TVariant(ListText(item));
+            else items.emplace_back(ListText(item));
             first = false;
             item.clear();
         } else {
@@ -49,19 +49,19 @@ TArrayVariant TRadOzarStrings::Explode(char32_t ACharSeparator, const std::strin
 void TRadOzarStrings::ExplodeToStrings(TStrings* AStrings, char32_t ACharSeparator, const std::string& AContext,
                                        bool ARemoveSeparatorStartAndEnd) {
     RequireList(AStrings);
-    std::u32string text = Chars(AContext);
+    std::u32string text = ListChars(AContext);
     if (ARemoveSeparatorStartAndEnd) {
         if (!text.empty()) text.erase(0, 1);
         if (!text.empty()) text.pop_back();
     }
     if (text.empty()) return;
-    const TArrayVariant items = Explode(ACharSeparator, Text(text), true);
+    const TArrayVariant items = Explode(ACharSeparator, ListText(text), true);
     for (size_t i = 0; i + 1 < items.size(); i += 2) StringsObjectAdd(AStrings, items[i].AsText(), items[i + 1].AsText());
 }
 
 void TRadOzarStrings::ExplodeToStrings(TStrings* AStrings, const std::string& ACharSeparator, const std::string& AContext,
                                        bool ARemoveSeparatorStartAndEnd) {
-    const std::u32string separator = Chars(ACharSeparator);
+    const std::u32string separator = ListChars(ACharSeparator);
     if (separator.empty()) throw std::invalid_argument("ExplodeToStrings: the separator is empty");
     ExplodeToStrings(AStrings, separator[0], AContext, ARemoveSeparatorStartAndEnd);
 }

@@ -37,7 +37,7 @@ struct TStore {
     }
 };
 
-std::mutex gLock;
+std::mutex gStoreLock;
 std::unique_ptr<TStore> gStore;  // none until first use or after a release
 
 TStore& Store() {
@@ -82,32 +82,32 @@ TSingletonStorage::TSingletonStorage() { throw std::runtime_error("Método não 
 
 TSingletonStorage& TSingletonStorage::New() {
     static TSingletonStorage handle{TToken{}};
-    std::lock_guard<std::mutex> lock(gLock);
+    std::lock_guard<std::mutex> lock(gStoreLock);
     Store();
     return handle;
 }
 
 void TSingletonStorage::ReleaseInstance() {
     std::unique_ptr<TStore> gone;
-    std::lock_guard<std::mutex> lock(gLock);
+    std::lock_guard<std::mutex> lock(gStoreLock);
     gone = std::move(gStore);
 }
 
 void TSingletonStorage::addObjectStorage(const std::string& Akey, json Value) {
     auto value = std::make_shared<const json>(std::move(Value));
     std::vector<TStoredValue> gone;
-    std::lock_guard<std::mutex> lock(gLock);
+    std::lock_guard<std::mutex> lock(gStoreLock);
     gone = Put(Store(), Akey, std::move(value));
 }
 
 void TSingletonStorage::RemoveObjectStorage(const std::string& Akey) {
     TStoredValue gone;
-    std::lock_guard<std::mutex> lock(gLock);
+    std::lock_guard<std::mutex> lock(gStoreLock);
     gone = Store().Erase(Akey);
 }
 
 std::shared_ptr<const json> TSingletonStorage::getSharedStorage(const std::string& Akey) {
-    std::lock_guard<std::mutex> lock(gLock);
+    std::lock_guard<std::mutex> lock(gStoreLock);
     return Find(Store(), Akey);
 }
 
@@ -132,7 +132,7 @@ std::optional<json> TSingletonStorage::getJsonObjectStorage(const std::string& A
 bool TSingletonStorage::ClaimFlag(const std::string& Akey, const std::string& AFlag) {
     auto claimed = std::make_shared<const json>(json{{AFlag, true}});
     std::vector<TStoredValue> gone;
-    std::lock_guard<std::mutex> lock(gLock);
+    std::lock_guard<std::mutex> lock(gStoreLock);
     TStore& store = Store();
     const TStoredValue v = Find(store, Akey);
     if (v && v->is_object()) {
@@ -144,6 +144,6 @@ bool TSingletonStorage::ClaimFlag(const std::string& Akey, const std::string& AF
 }
 
 size_t TSingletonStorage::Count() {
-    std::lock_guard<std::mutex> lock(gLock);
+    std::lock_guard<std::mutex> lock(gStoreLock);
     return Store().entries.size();
 }

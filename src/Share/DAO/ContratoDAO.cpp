@@ -34,7 +34,7 @@ const char* const kSource =
     "VW_CONTRATO_ATIVO( :DT_INICIO , :dia ) CONT JOIN TBL_CARGOS CAR ON CAR.CAR_CODIGO = "
     "COALESCE(CONT.CAR_CODIGO_PORT, CONT.CAR_CODIGO)";
 
-std::string Put(std::string text, const std::string& name, const std::string& value) {
+std::string PutParam(std::string text, const std::string& name, const std::string& value) {
     for (size_t at = 0; (at = text.find(name, at)) != std::string::npos; at += value.size()) text.replace(at, name.size(), value);
     return text;
 }
@@ -76,7 +76,7 @@ IShareVwContratoList TShareVwContratoDAO::getVwContrato(THorseRequest& ARequest)
         "where ((DATA_ENCERRAMENTO IS NULL) OR (DATA_ENCERRAMENTO>= :dia ))";
     if (assinatura) sql += "  AND CONT_DT_ADMISSAO <=" + ref.fim;
     // The dates go in before the request's filter is added, so that nothing of the filter is replaced.
-    sql = Put(Put(sql, ":DT_INICIO", inicio), ":dia", ref.dia);
+    sql = PutParam(PutParam(sql, ":DT_INICIO", inicio), ":dia", ref.dia);
     const auto& query = ARequest.Query().Dictionary();
     const std::string filter = TLibFunctionsDatabase::getFilter(TShareVwContrato::Meta(), &query, true);
     if (!filter.empty()) sql += " and " + filter;
@@ -87,7 +87,7 @@ IShareVwContratoList TShareVwContratoDAO::getVwContrato(THorseRequest& ARequest)
 
     const std::string where = TLibFunctionsDatabase::getFilter(TShareVwContrato::Meta(), &query, false);
     TLibFunctionsDatabase::getpaginateCount(TRequestRef(ARequest), *FConnection, "CODIGO_CONTRATO",
-                                            Put(Put(kSource, ":DT_INICIO", inicio), ":dia", ref.dia),
+                                            PutParam(PutParam(kSource, ":DT_INICIO", inicio), ":dia", ref.dia),
                                             where);
     rows.First();
     auto list = std::make_shared<TShareVwContratoList>();

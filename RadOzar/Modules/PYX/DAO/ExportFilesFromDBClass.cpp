@@ -10,7 +10,7 @@ using namespace platform::text;
 
 namespace {
 
-std::string Quoted(const std::string& AText) {
+std::string ExportQuoted(const std::string& AText) {
     return TRadOzarDatabase::FormatFieldStr(AText, TTypeSTRField::tsfStringQuotedSQL);
 }
 
@@ -59,16 +59,16 @@ std::string TExportFilesFromDB_DAO::GetSQLExportFiles(TTypeListTables ATables, b
         const std::string& data = Name(c.FFIELD_DATA);
         std::string s = "SELECT ";
         s += "  PDF." + lei + " AS ID, ";
-        s += Quoted(c.FTAB_ORIGEM) + " AS TAB_ORIGEM, ";
-        s += Quoted(c.FTAB_NAME) + " AS TAB_NAME, ";
-        s += Quoted(c.FTAB_PREFIXO) + " AS TAB_PREFIXO, ";
-        s += Quoted(c.FFIELD_LEI) + " AS FIELD_LEI, ";
-        s += Quoted(c.FFIELD_DATA) + " AS FIELD_DATA, ";
-        s += Quoted(c.FFIELD_PDF) + " AS FIELD_PDF, ";
+        s += ExportQuoted(c.FTAB_ORIGEM) + " AS TAB_ORIGEM, ";
+        s += ExportQuoted(c.FTAB_NAME) + " AS TAB_NAME, ";
+        s += ExportQuoted(c.FTAB_PREFIXO) + " AS TAB_PREFIXO, ";
+        s += ExportQuoted(c.FFIELD_LEI) + " AS FIELD_LEI, ";
+        s += ExportQuoted(c.FFIELD_DATA) + " AS FIELD_DATA, ";
+        s += ExportQuoted(c.FFIELD_PDF) + " AS FIELD_PDF, ";
         s += "  CAST(PDF." + lei + " AS DM_VC00020) AS LEI_CODIGO, ";
         s += "  CAST(LPAD(EXTRACT(DAY FROM PDF." + data + "), 2, '0') || '/' || LPAD(EXTRACT(MONTH FROM PDF." + data +
              "), 2, '0') || '/' || LPAD(EXTRACT(YEAR FROM PDF." + data + "), 4, '0') AS DM_VC00010) AS LEI_DATA, ";
-        s += Quoted(c.FTAB_PREFIXO) + " || " + "LPAD(CAST(PDF." + lei + " AS DM_VC00008), 8, '0') || '.PDF' AS PDF_NOME, ";
+        s += ExportQuoted(c.FTAB_PREFIXO) + " || " + "LPAD(CAST(PDF." + lei + " AS DM_VC00008), 8, '0') || '.PDF' AS PDF_NOME, ";
         s += "  LPAD(CAST(EXTRACT(YEAR FROM PDF." + data + ") AS DM_VC00004), 4, '0') AS LEI_ANO, ";
         s += "  LPAD(CAST(EXTRACT(MONTH FROM PDF." + data + ") AS DM_VC00002), 2, '0') AS LEI_MES, ";
         s += "  PDF.ARQ_NOMEARQPDF, ";
@@ -140,8 +140,8 @@ const TBlobField* TExportFilesFromDB_DAO::GetBlop(const TExportFilesFromDB& p) {
 bool TExportFilesFromDB_DAO::UpdateInfoArquivos(const TExportFilesFromDB& p) {
     try {
         std::string sql = "UPDATE " + Name(Trim(p.FTAB_NAME)) + " " + " SET ARQ_NOMEARQPDF = " +
-                          Quoted(Trim(p.FARQ_NOMEARQPDF)) + " ";
-        if (!Trim(p.FARQ_REPOSITORIO).empty()) sql += ", ARQ_REPOSITORIO = " + Quoted(Trim(p.FARQ_REPOSITORIO)) + " ";
+                          ExportQuoted(Trim(p.FARQ_NOMEARQPDF)) + " ";
+        if (!Trim(p.FARQ_REPOSITORIO).empty()) sql += ", ARQ_REPOSITORIO = " + ExportQuoted(Trim(p.FARQ_REPOSITORIO)) + " ";
         sql += std::string(" WHERE ") + "   (" + Name(Trim(p.FFIELD_LEI)) + " = " + Number(p.FLEI_CODIGO) + ")";
         Database().SetSQL(sql);
         Database().Execute(true, false);

@@ -49,7 +49,7 @@ void LogStep(const std::string& AClassName, const std::string& AStep, const std:
     if (!IsBadRequest(AMessage)) TAtosPessoalLib::PrintLogEx(AClassName + AStep, AMessage, TServerSettings::ShowLogs);
 }
 
-std::string ReplaceAll(std::string AText, const std::string& AFrom, const std::string& ATo) {
+std::string ReplaceEvery(std::string AText, const std::string& AFrom, const std::string& ATo) {
     for (size_t pos = 0; (pos = AText.find(AFrom, pos)) != std::string::npos; pos += ATo.size())
         AText.replace(pos, AFrom.size(), ATo);
     return AText;
@@ -703,7 +703,7 @@ TRecSendRequest TAtosPessoalController::eZavodoRequest(const TRecParamsAtosPesso
             std::string text;
             text.reserve(TextSize(body));
             WriteJson(body, text);
-            request.Body = ReplaceAll(std::move(text), "\\/", "/");
+            request.Body = ReplaceEvery(std::move(text), "\\/", "/");
         }
         request.TipoRequisicao = TTipoRequisicao::trPost;
         request.EndPoint = path;
@@ -763,7 +763,7 @@ TEzavodoRetornoList TAtosPessoalController::eZavodoSendEnd(TRequestRef ARequest,
         TRecSendRequest request;
         request.TipoRequisicao = TTipoRequisicao::trPost;
         request.EndPoint = APath;
-        request.Body = ReplaceAll(body.dump(), "\\/", "/");
+        request.Body = ReplaceEvery(body.dump(), "\\/", "/");
         platform::THttpStopCut cut(platform::THttpStopCut::Halfway);
         return TEzavodoConfigControllerClass::send(ARequest, request, true);
     } catch (const std::exception& e) {
