@@ -34,11 +34,6 @@ const char* const kSource =
     "VW_CONTRATO_ATIVO( :DT_INICIO , :dia ) CONT JOIN TBL_CARGOS CAR ON CAR.CAR_CODIGO = "
     "COALESCE(CONT.CAR_CODIGO_PORT, CONT.CAR_CODIGO)";
 
-std::string PutParam(std::string text, const std::string& name, const std::string& value) {
-    for (size_t at = 0; (at = text.find(name, at)) != std::string::npos; at += value.size()) text.replace(at, name.size(), value);
-    return text;
-}
-
 }  // namespace
 
 TShareVwContratoDAO::TReferencia TShareVwContratoDAO::Referencia(THorseRequest& ARequest) {
@@ -76,7 +71,7 @@ IShareVwContratoList TShareVwContratoDAO::getVwContrato(THorseRequest& ARequest)
         "where ((DATA_ENCERRAMENTO IS NULL) OR (DATA_ENCERRAMENTO>= :dia ))";
     if (assinatura) sql += "  AND CONT_DT_ADMISSAO <=" + ref.fim;
     // The dates go in before the request's filter is added, so that nothing of the filter is replaced.
-    sql = PutParam(PutParam(sql, ":DT_INICIO", inicio), ":dia", ref.dia);
+    sql = platform::text::ReplaceAll(platform::text::ReplaceAll(sql, ":DT_INICIO", inicio), ":dia", ref.dia);
     const auto& query = ARequest.Query().Dictionary();
     const std::string filter = TLibFunctionsDatabase::getFilter(TShareVwContrato::Meta(), &query, true);
     if (!filter.empty()) sql += " and " + filter;
@@ -87,7 +82,7 @@ IShareVwContratoList TShareVwContratoDAO::getVwContrato(THorseRequest& ARequest)
 
     const std::string where = TLibFunctionsDatabase::getFilter(TShareVwContrato::Meta(), &query, false);
     TLibFunctionsDatabase::getpaginateCount(TRequestRef(ARequest), *FConnection, "CODIGO_CONTRATO",
-                                            PutParam(PutParam(kSource, ":DT_INICIO", inicio), ":dia", ref.dia),
+                                            platform::text::ReplaceAll(platform::text::ReplaceAll(kSource, ":DT_INICIO", inicio), ":dia", ref.dia),
                                             where);
     rows.First();
     auto list = std::make_shared<TShareVwContratoList>();

@@ -49,12 +49,6 @@ void LogStep(const std::string& AClassName, const std::string& AStep, const std:
     if (!IsBadRequest(AMessage)) TAtosPessoalLib::PrintLogEx(AClassName + AStep, AMessage, TServerSettings::ShowLogs);
 }
 
-std::string ReplaceEvery(std::string AText, const std::string& AFrom, const std::string& ATo) {
-    for (size_t pos = 0; (pos = AText.find(AFrom, pos)) != std::string::npos; pos += ATo.size())
-        AText.replace(pos, AFrom.size(), ATo);
-    return AText;
-}
-
 // A text as dump() writes it: one that needs no escape (printable ASCII without quote or backslash, as the
 // Base64 of a file is) is copied whole instead of escaped byte by byte.
 void WriteText(const std::string& AText, std::string& AOut) {
@@ -703,7 +697,7 @@ TRecSendRequest TAtosPessoalController::eZavodoRequest(const TRecParamsAtosPesso
             std::string text;
             text.reserve(TextSize(body));
             WriteJson(body, text);
-            request.Body = ReplaceEvery(std::move(text), "\\/", "/");
+            request.Body = platform::text::ReplaceAll(std::move(text), "\\/", "/");
         }
         request.TipoRequisicao = TTipoRequisicao::trPost;
         request.EndPoint = path;
@@ -763,7 +757,7 @@ TEzavodoRetornoList TAtosPessoalController::eZavodoSendEnd(TRequestRef ARequest,
         TRecSendRequest request;
         request.TipoRequisicao = TTipoRequisicao::trPost;
         request.EndPoint = APath;
-        request.Body = ReplaceEvery(body.dump(), "\\/", "/");
+        request.Body = platform::text::ReplaceAll(body.dump(), "\\/", "/");
         platform::THttpStopCut cut(platform::THttpStopCut::Halfway);
         return TEzavodoConfigControllerClass::send(ARequest, request, true);
     } catch (const std::exception& e) {

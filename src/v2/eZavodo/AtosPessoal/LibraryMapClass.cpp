@@ -7,9 +7,9 @@
 #include "Zedirivez/lib/LibFunctionsLog.h"
 #include "Zedirivez/lib/LibSystemSecurity.h"
 #include "platform/text/BrFormat.h"
+#include "platform/text/TextUtil.h"
 #include "platform/web/Horse.h"
 
-#include <algorithm>
 #include <cctype>
 #include <map>
 #include <mutex>
@@ -17,14 +17,8 @@
 
 namespace {
 
-std::string LowerText(std::string AText) {
-    std::transform(AText.begin(), AText.end(), AText.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return AText;
-}
-
 bool Contains(const std::string& APath, const char* ASegment) {
-    return LowerText(APath).find(ASegment) != std::string::npos;
+    return platform::text::Lower(APath).find(ASegment) != std::string::npos;
 }
 
 std::mutex gProvidedMutex;
@@ -167,7 +161,7 @@ bool TAtosPessoalLib::GetRequestValue(TRequestRef ARequest, TRequestProperty ARe
     AValue.clear();
     if (ARequest.Empty()) return false;
     if (ARequestProperty == TRequestProperty::trpProperty) {
-        const std::string key = LowerText(AKey);
+        const std::string key = platform::text::Lower(AKey);
         if (ARequest.IsLive()) {
             if (key == "pathinfo") AValue = ARequest.live->PathInfo();
             else if (key == "body") AValue = ARequest.live->Body();
@@ -197,7 +191,7 @@ void TAtosPessoalLib::SetRequestValue(TRequestRef ARequest, TRequestProperty ARe
                                       const std::string& AKey, const std::string& AValue) {
     if (ARequest.Empty()) return;
     if (ARequestProperty == TRequestProperty::trpProperty) {
-        if (ARequest.IsSnapshot() && LowerText(AKey) == "pathinfo") {
+        if (ARequest.IsSnapshot() && platform::text::Lower(AKey) == "pathinfo") {
             ARequest.snapshot->PathInfo = AValue;
             return;
         }
@@ -319,7 +313,7 @@ nlohmann::ordered_json TAtosPessoalLib::TokenSubject(TRequestRef ARequest) {
     if (!ARequest.IsSnapshot()) return nullptr;
     std::string authorization;
     if (!ARequest.snapshot->header.TryGetValue("authorization", authorization)) return nullptr;
-    if (authorization.size() > 7 && LowerText(authorization.substr(0, 7)) == "bearer ") authorization = authorization.substr(7);
+    if (authorization.size() > 7 && platform::text::Lower(authorization.substr(0, 7)) == "bearer ") authorization = authorization.substr(7);
     TTokenCheck check = TAccessToken::Verify(authorization, "");
     if (!check.ok) return nullptr;
     return TAccessToken::Subject(check.claims);
