@@ -96,8 +96,8 @@ struct TFieldDef {
     int Size = 0;       // characters of text fields, bytes otherwise
     int Precision = 0;  // digits of exact decimals
     int Scale = 0;      // decimals (positive) of exact decimals
-    std::string RelationName;
-    std::string OriginName;
+    std::string RelationName = {};  // "= {}": a brace list that ends before them leaves them empty
+    std::string OriginName = {};
 
     bool operator==(const TFieldDef&) const = default;
 };
