@@ -8,6 +8,8 @@
 #include "Zedirivez/Horse/controllers/HorseAuth.h"
 #include "Zedirivez/Horse/ezavodo/EzavodoSettings.h"
 #include "Zedirivez/Horse/ezavodo/ezavodo_configControllerClass.h"
+#include "Zedirivez/Horse/horseclass.h"
+#include "Zedirivez/Horse/service/SwaggerDoc.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
 #include "Zedirivez/lib/LibFunctionsCrypt.h"
 #include "Zedirivez/lib/LibSystemSecurity.h"
@@ -29,6 +31,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <thread>
 
 using namespace testing_support;
@@ -53,21 +56,31 @@ class TTesteServidorDTO_Model : public TAtosPessoalModelEx {
 };
 
 const TAtosPessoalQuery& DependenteQuery() {
-    static const TAtosPessoalQuery query{"SP_EZAVODO_DTO_TST_DEP", TTesteDependenteDTO_Model::Meta,
-                                         {TAtosPessoalArg::Parent("TBL_FUNCIONARIO_ID")}, {"TBL_CONTRATO_ID"},
-                                         "SEL.ID", {}, {{"TBL_CONTRATO_ID", "TBL_CONTRATO_ID"}}};
+    static const TAtosPessoalQuery query{.Procedure = "SP_EZAVODO_DTO_TST_DEP",
+                                         .Model = TTesteDependenteDTO_Model::Meta,
+                                         .Args = {TAtosPessoalArg::Parent("TBL_FUNCIONARIO_ID")},
+                                         .Columns = {"TBL_CONTRATO_ID"},
+                                         .OrderBy = "SEL.ID",
+                                         .Control = {{.From = "TBL_CONTRATO_ID", .To = "TBL_CONTRATO_ID"}}};
     return query;
 }
 const TAtosPessoalQuery& ServidorQuery() {
-    static const TAtosPessoalQuery query{"SP_EZAVODO_DTO_TST", TTesteServidorDTO_Model::Meta, {TAtosPessoalArg::Id()},
-                                         {"TBL_FUNCIONARIO_ID"}, "SEL.ID", {{"dependentes", DependenteQuery}},
-                                         {{"TBL_FUNCIONARIO_ID", "TBL_FUNCIONARIO_ID"}}};
+    static const TAtosPessoalQuery query{.Procedure = "SP_EZAVODO_DTO_TST",
+                                         .Model = TTesteServidorDTO_Model::Meta,
+                                         .Args = {TAtosPessoalArg::Id()},
+                                         .Columns = {"TBL_FUNCIONARIO_ID"},
+                                         .OrderBy = "SEL.ID",
+                                         .Children = {{.Collection = "dependentes", .Query = DependenteQuery}},
+                                         .Control = {{.From = "TBL_FUNCIONARIO_ID", .To = "TBL_FUNCIONARIO_ID"}}};
     return query;
 }
 const TAtosPessoalFamilyDef& ServidorFamily() {
-    static const TAtosPessoalFamilyDef family{"TTesteServidorDTO_Controller", "testeservidor",
-                                              "/atosdepessoal/testeservidor", "TESTE SERVIDOR", true, false,
-                                              ServidorQuery, {TTesteServidorDTO_Model::Meta}};
+    static const TAtosPessoalFamilyDef family{.ClassName = "TTesteServidorDTO_Controller",
+                                              .Resource = "testeservidor",
+                                              .Path = "/atosdepessoal/testeservidor",
+                                              .Evento = "TESTE SERVIDOR",
+                                              .ThreeStep = true,
+                                              .Query = ServidorQuery};
     return family;
 }
 
@@ -721,6 +734,184 @@ TEST(FamilyMachinery, SelectBindsEveryArgumentAndReadsTheDeclaredColumns) {
     EXPECT_EQ(m.PayloadJson().dump(), R"({"valor":0,"quantidadeDependentes":1,"dependentes":[{"nome":"-987654321/x"}]})");
 }
 
+// ---- declarations ----------------------------------------------------------------------------------------
+
+// A parent class with one collection ("itens", counted in qtdeItens) and its item class; and a parent whose
+// collection names a count field it lacks.
+class TTesteItemDTO_Model : public TAtosPessoalModelEx {
+    NB_MODEL_EXTENDS(TTesteItemDTO_Model, TAtosPessoalModelEx, NoTable())
+    NB_FIELD_JSON(std::string, nome, NoFlags, "nome")
+};
+class TTesteLoteDTO_Model : public TAtosPessoalModelEx {
+    NB_MODEL_EXTENDS(TTesteLoteDTO_Model, TAtosPessoalModelEx, NoTable())
+    NB_FIELD_JSON(std::string, nome, NoFlags, "nome")
+    NB_FIELD_JSON(int32_t, qtdeItens, NoFlags, "quantidadeItens")
+    NB_CHILDREN(TTesteItemDTO_Model, Itens, NoFlags, "itens", "FqtdeItens")
+};
+class TTesteLoteSemContagemDTO_Model : public TAtosPessoalModelEx {
+    NB_MODEL_EXTENDS(TTesteLoteSemContagemDTO_Model, TAtosPessoalModelEx, NoTable())
+    NB_CHILDREN(TTesteItemDTO_Model, Itens, NoFlags, "itens", "FqtdeIten")
+};
+
+using TQueryOf = const TAtosPessoalQuery& (*)();
+
+// A query constant as the function a declaration names.
+template <const TAtosPessoalQuery& AQuery>
+const TAtosPessoalQuery& QueryOf() {
+    return AQuery;
+}
+
+TAtosPessoalFamilyDef LoteFamily(TQueryOf AQuery) {
+    return {.ClassName = "TTesteLoteDTO_Controller",
+            .Resource = "testelote",
+            .Path = "/atosdepessoal/testelote/enviar",
+            .Evento = "TESTE LOTE",
+            .Query = AQuery};
+}
+
+const TAtosPessoalQuery kItens{.Procedure = "SP_I",
+                               .Model = TTesteItemDTO_Model::Meta,
+                               .Args = {TAtosPessoalArg::Parent("TBL_CONTRATO_ID")}};
+const TAtosPessoalQuery kLote{.Procedure = "SP_L",
+                              .Model = TTesteLoteDTO_Model::Meta,
+                              .Children = {{.Collection = "itens", .Query = QueryOf<kItens>}},
+                              .Control = {{.From = "TBL_CONTRATO_ID", .To = "TBL_CONTRATO_ID"}}};
+// Each of these names one thing that its models lack.
+const TAtosPessoalQuery kColecaoErrada{.Procedure = "SP_L",
+                                       .Model = TTesteLoteDTO_Model::Meta,
+                                       .Children = {{.Collection = "item", .Query = QueryOf<kItens>}}};
+const TAtosPessoalQuery kOutraClasse{.Procedure = "SP_M", .Model = TTesteLoteSemContagemDTO_Model::Meta};
+const TAtosPessoalQuery kColecaoDeOutraClasse{.Procedure = "SP_L",
+                                              .Model = TTesteLoteDTO_Model::Meta,
+                                              .Children = {{.Collection = "itens", .Query = QueryOf<kOutraClasse>}}};
+const TAtosPessoalQuery kColecaoSemLeitura{.Procedure = "SP_L", .Model = TTesteLoteDTO_Model::Meta};
+const TAtosPessoalQuery kColecaoLidaDuasVezes{.Procedure = "SP_L",
+                                              .Model = TTesteLoteDTO_Model::Meta,
+                                              .Children = {{.Collection = "itens", .Query = QueryOf<kItens>},
+                                                           {.Collection = "itens", .Query = QueryOf<kItens>}}};
+const TAtosPessoalQuery kItensPorTexto{.Procedure = "SP_I",
+                                       .Model = TTesteItemDTO_Model::Meta,
+                                       .Args = {TAtosPessoalArg::Parent("nome")}};
+const TAtosPessoalQuery kPaiPorTexto{.Procedure = "SP_L",
+                                     .Model = TTesteLoteDTO_Model::Meta,
+                                     .Children = {{.Collection = "itens", .Query = QueryOf<kItensPorTexto>}}};
+const TAtosPessoalQuery kControleDaLinha{.Procedure = "SP_I",
+                                         .Model = TTesteItemDTO_Model::Meta,
+                                         .Control = {{.From = "TBL_CONTRATO", .To = "TBL_CONTRATO_ID"}}};
+const TAtosPessoalQuery kControleDoControle{.Procedure = "SP_I",
+                                            .Model = TTesteItemDTO_Model::Meta,
+                                            .Control = {{.From = "TBL_CONTRATO_ID", .To = "CONTRATO_ID"}}};
+const TAtosPessoalQuery kSemContagem{.Procedure = "SP_M",
+                                     .Model = TTesteLoteSemContagemDTO_Model::Meta,
+                                     .Children = {{.Collection = "itens", .Query = QueryOf<kItens>}}};
+
+// The check at start-up names what a declaration's models lack.
+TEST(FamilyDeclarations, ANameThatItsModelLacksFailsTheCheckNamingIt) {
+    struct Case {
+        TQueryOf query;
+        const char* fault;  // empty: the declaration matches its models
+    } cases[] = {
+        {QueryOf<kLote>, ""},
+        {QueryOf<kColecaoErrada>, "SP_L > \"item\": TTesteLoteDTO_Model has no child collection of that name"},
+        {QueryOf<kColecaoDeOutraClasse>,
+         "SP_L > \"itens\": its query reads TTesteLoteSemContagemDTO_Model into a collection of TTesteItemDTO_Model"},
+        {QueryOf<kColecaoSemLeitura>, "SP_L: no child reads the collection \"itens\" of TTesteLoteDTO_Model"},
+        {QueryOf<kColecaoLidaDuasVezes>, "SP_L > \"itens\": read twice"},
+        {QueryOf<kPaiPorTexto>,
+         "SP_L > \"itens\" SP_I: the argument's parent column \"nome\" is no integer field of TTesteLoteDTO_Model"},
+        {QueryOf<kControleDaLinha>,
+         "SP_I: the control column \"TBL_CONTRATO\" is no integer field of TTesteItemDTO_Model"},
+        {QueryOf<kControleDoControle>, "SP_I: \"CONTRATO_ID\" is no column of EZAVODO_REMESSA_CTR"},
+        {QueryOf<kSemContagem>,
+         "SP_M: the count field FqtdeIten of \"itens\" is no integer field of TTesteLoteSemContagemDTO_Model"},
+    };
+    for (const auto& c : cases) {
+        try {
+            TAtosPessoalFamilies::Check(LoteFamily(c.query));
+            EXPECT_EQ(std::string(c.fault), "");
+        } catch (const std::logic_error& e) {
+            EXPECT_NE(*c.fault, '\0') << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.fault), std::string::npos) << e.what();
+        }
+    }
+    TAtosPessoalFamilyDef unnamed = LoteFamily(cases[0].query);
+    unnamed.Resource = nullptr;
+    try {
+        TAtosPessoalFamilies::Check(unnamed);
+        ADD_FAILURE() << "a family without its resource";
+    } catch (const std::logic_error& e) {
+        EXPECT_NE(std::string(e.what()).find("no Resource"), std::string::npos) << e.what();
+    }
+}
+
+// The start-up check of the product's families, and what ends a start: a family that does not match its
+// models, two families of one resource.
+TEST(FamilyDeclarations, StartUpChecksEveryFamilyAndOneResourceEach) {
+    EXPECT_NO_THROW(TAtosPessoalFamilies::CheckAll(TAtosPessoalFamilies::Product()));
+    const TAtosPessoalFamilyDef misspelt = LoteFamily(QueryOf<kColecaoErrada>);
+    const TAtosPessoalFamilyDef servants = ServidorFamily();
+    TAtosPessoalFamilyDef again = servants;
+    again.ClassName = "TTesteOutroServidorDTO_Controller";
+    struct Case {
+        std::vector<const TAtosPessoalFamilyDef*> families;
+        const char* fault;
+    } cases[] = {
+        {{&servants, &misspelt}, "TTesteLoteDTO_Controller: SP_L > \"item\""},
+        {{&servants, &again}, "the resource \"testeservidor\" belongs to two families"},
+    };
+    for (const auto& c : cases) {
+        try {
+            TAtosPessoalFamilies::CheckAll(c.families);
+            ADD_FAILURE() << c.fault;
+        } catch (const EStartupError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.fault), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(FamilyDeclarations, EveryProductFamilyIsRoutedAndDocumentedUnderV2AndV3) {
+    std::set<std::pair<horse::TMethodType, std::string>> served;
+    for (const auto& route : horse::THorse::Routes().List()) served.insert(route);
+    const json doc = TSwaggerDoc::Document();
+    ASSERT_FALSE(TAtosPessoalFamilies::Product().empty());
+    for (const auto* family : TAtosPessoalFamilies::Product()) {
+        for (const std::string version : {"v2", "v3"}) {
+            const std::string path =
+                "/api/" + version + "/nimbrel/ezavodo/pyx/atospessoal/" + family->Resource + "/enviar/";
+            EXPECT_TRUE(served.count({horse::TMethodType::mtGet, path + ":codigo_ug"})) << path;
+            EXPECT_TRUE(doc["paths"].contains(path + "{codigo_ug}")) << path;
+        }
+        for (const TModelMeta* model : family->Documents())
+            EXPECT_TRUE(doc["definitions"].contains(model->ClassName)) << family->Resource << " " << model->ClassName;
+    }
+}
+
+// The classes a family's document names: its model's, depth first, unless it names its own.
+TEST(FamilyDeclarations, DocumentedClassesFollowTheModelDepthFirst) {
+    struct Case {
+        const char* resource;
+        std::vector<std::string> classes;
+    } cases[] = {
+        {"concessaopensao",
+         {"TPensaoDTO_Model", "TBeneficiarioDTO_Model", "TDocumentoConcessaoDTO_Model", "TProventoDTO_Model",
+          "TTempoServicoDTO_Model"}},
+        {"resultadoconcurso",
+         {"TResultadoConcursoComplementoDTO_Model", "TResultadoConcursoEspecialidadeDTO_Model",
+          "TResultadoConcursoDadosComplementoDTO_Model", "TResultadoReservaVagasEspeciaisDTO_Model"}},
+        {"concurso",
+         {"TConcursoDTO_Model", "TDocumentoAtosPessoalDTO_Model", "TEspecialidadeDTO_Model",
+          "TResultadoConcursoDTO_Model"}},
+        {"servidor", {"TServidorDTO_Model"}},
+    };
+    for (const auto& c : cases) {
+        const TAtosPessoalFamilyDef* family = TAtosPessoalFamilies::ByResource(c.resource);
+        ASSERT_TRUE(family) << c.resource;
+        std::vector<std::string> classes;
+        for (const TModelMeta* model : family->Documents()) classes.push_back(model->ClassName);
+        EXPECT_EQ(classes, c.classes) << c.resource;
+    }
+}
+
 // ---- three steps -----------------------------------------------------------------------------------------
 
 class ThreeSteps : public Families {
@@ -848,7 +1039,9 @@ TEST_F(ThreeSteps, ItemsAreReadAnEnvelopeAtATimeWhileTheyAreSent) {
     auto* finish = dynamic_cast<TFinalizarEnvioDTO_Model*>(dao.FParams.SetObjects.ModelEnd);
     ASSERT_NE(finish, nullptr);
     for (int i = 0; i < 2; ++i) {
-        if (i > 0) ASSERT_TRUE(dao.ReadNext(*list)) << i;
+        if (i > 0) {
+            ASSERT_TRUE(dao.ReadNext(*list)) << i;
+        }
         ASSERT_EQ(list->Count(), i + 1);
         auto& envelope = static_cast<TAtosPessoalEnvelope_Model&>(list->Item(i));
         ASSERT_EQ(envelope.Fdados.size(), 50u) << i;

@@ -123,19 +123,21 @@ public:
 };
 
 inline const TAtosPessoalFamily& TesteAtoFamily() {
-    static const TAtosPessoalFamily family{"TTesteAtoDTO_Controller", "testeato", "", "/atosdepessoal/testeato/enviar",
-                                           "", "", "TESTE ATO", false};
+    static const TAtosPessoalFamily family{.ClassName = "TTesteAtoDTO_Controller",
+                                           .Resource = "testeato",
+                                           .Send = "/atosdepessoal/testeato/enviar",
+                                           .Evento = "TESTE ATO"};
     return family;
 }
 inline const TAtosPessoalFamily& TestePacoteFamily() {
-    static const TAtosPessoalFamily family{"TTestePacoteDTO_Controller",
-                                           "testepacote",
-                                           "/atosdepessoal/testepacote/iniciarEnvio",
-                                           "/atosdepessoal/testepacote/enviarParcial",
-                                           "/atosdepessoal/testepacote/finalizarEnvio",
-                                           "/servicosGerais/cancelarEnvioParcial",
-                                           "TESTE PACOTE",
-                                           true};
+    static const TAtosPessoalFamily family{.ClassName = "TTestePacoteDTO_Controller",
+                                           .Resource = "testepacote",
+                                           .Start = "/atosdepessoal/testepacote/iniciarEnvio",
+                                           .Send = "/atosdepessoal/testepacote/enviarParcial",
+                                           .End = "/atosdepessoal/testepacote/finalizarEnvio",
+                                           .Cancel = "/servicosGerais/cancelarEnvioParcial",
+                                           .Evento = "TESTE PACOTE",
+                                           .Background = true};
     return family;
 }
 

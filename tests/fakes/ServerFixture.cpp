@@ -40,6 +40,8 @@ void TServerEnvironment::SetUp() {
     setenv("NIMBREL_DB_ADMIN_PASSWORD", EnvVar("NIMBREL_TEST_FB_PASSWORD").c_str(), 1);
     Tserver::RunMode = 2;
     Tserver::initialize();
+    // What ends the program's start (the families' declarations checked against their models among it).
+    ASSERT_EQ(Tserver::StartError(), "");
     if (beforeStart_) beforeStart_();
     Tserver::StartSever(0);
 }

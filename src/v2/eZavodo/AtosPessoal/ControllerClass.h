@@ -33,8 +33,8 @@
 // the answer object that holds the run's envelope. A pass that runs only without "id" is skipped when the
 // request has one.
 struct TAtosPessoalPass {
-    std::string Movimento;
-    std::string Key;
+    std::string Movimento = {};
+    std::string Key = {};
     bool OnlyWithoutId = false;
 };
 
@@ -42,13 +42,13 @@ using TAtosPessoalDAOFactory = std::function<std::unique_ptr<TAtosPessoalDAOBase
 
 // What a family declares for its route and its runs.
 struct TAtosPessoalFamily {
-    std::string ClassName;  // title of its log lines
-    std::string Resource;   // route resource ("servidor")
-    std::string Start;      // eZavodo paths: key (empty for one step), post, finish, cancel
-    std::string Send;
-    std::string End;
-    std::string Cancel;
-    std::string Evento;     // event of its submission-log rows
+    std::string ClassName = {};  // title of its log lines
+    std::string Resource = {};   // route resource ("servidor")
+    std::string Start = {};      // eZavodo paths: key (empty for one step), post, finish, cancel
+    std::string Send = {};
+    std::string End = {};
+    std::string Cancel = {};
+    std::string Evento = {};     // event of its submission-log rows
     bool Background = false;  // answers at once; progress goes to the hub
     // When set, the request runs its passes in order and answers {key: the run's envelope, ...}: 200 when
     // no run failed and one sent, else 400 with that object in the failure envelope (a run that found no
@@ -59,11 +59,11 @@ struct TAtosPessoalFamily {
     // twsEnd, none when empty); a job of its own in place of the one run (the run record of MakeParams, the
     // family's DAO factory). When the job has first and last points or is its own, an exception that escapes
     // it goes to the hub as its bare text.
-    std::string Started;
+    std::string Started = {};
     bool Armazena = false;
-    std::string FirstMessage;
-    std::string LastMessage;
-    std::function<void(TRecParamsAtosPessoal, const TAtosPessoalDAOFactory&)> Job;
+    std::string FirstMessage = {};
+    std::string LastMessage = {};
+    std::function<void(TRecParamsAtosPessoal, const TAtosPessoalDAOFactory&)> Job = {};
 };
 
 // The outcome of a run: its answer (none when no step produced one), the final process error and, for a

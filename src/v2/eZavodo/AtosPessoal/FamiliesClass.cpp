@@ -1,41 +1,36 @@
-// The product's personnel-acts families, in the order of their routes.
-#include "src/v2/eZavodo/AtosPessoal/Controller/AposentadoriaDTOClass.h"
-#include "src/v2/eZavodo/AtosPessoal/Controller/AtualizacaoCargoEnviarComplementoDTOClass.h"
-#include "src/v2/eZavodo/AtosPessoal/Controller/AtualizacaoCargoEnviarDTOClass.h"
-#include "src/v2/eZavodo/AtosPessoal/Controller/ComponenteFolhaPagamentoEnviarDTOClass.h"
-#include "src/v2/eZavodo/AtosPessoal/Controller/FolhaPagamentoServidorEnviarDTOClass.h"
-#include "src/v2/eZavodo/AtosPessoal/Controller/IngressoContratoDTOClass.h"
-#include "src/v2/eZavodo/AtosPessoal/Controller/IngressoEstatutarioDTOClass.h"
-#include "src/v2/eZavodo/AtosPessoal/Controller/PensaoDTOClass.h"
-#include "src/v2/eZavodo/AtosPessoal/Controller/QuadroVagasEnviarDTOClass.h"
-#include "src/v2/eZavodo/AtosPessoal/Controller/ConcursoDTOClass.h"
-#include "src/v2/eZavodo/AtosPessoal/Controller/EditalConcursoDTOClass.h"
-#include "src/v2/eZavodo/AtosPessoal/Controller/ConvocacaoConcursoDTOClass.h"
-#include "src/v2/eZavodo/AtosPessoal/Controller/ResultadoConcursoComplementoDTOClass.h"
-#include "src/v2/eZavodo/AtosPessoal/Controller/DadosFuncionaisAgentePublicoAtivoEnviarDTOClass.h"
-#include "src/v2/eZavodo/AtosPessoal/Controller/DadosVinculoInativoEnviarDTOClass.h"
-#include "src/v2/eZavodo/AtosPessoal/Controller/DadosVinculoPensionistaEnviarDTOClass.h"
-#include "src/v2/eZavodo/AtosPessoal/Controller/ServidorEnviarDTOClass.h"
+// The product's personnel-acts families, in the order of their routes: one line per family, naming its
+// controller, whose unit holds the family's record (TAtosPessoalFamilyController, FamilyClass.h). The build
+// takes every unit of the family folders; a new family is its units and its line here.
+#include "src/v2/eZavodo/AtosPessoal/FamilyClass.h"
+
+#define NB_ATOSPESSOAL_PRODUCT_FAMILIES(FAMILY)                    \
+    FAMILY(TAposentadoriaDTO_Controller)                           \
+    FAMILY(TPensaoDTO_Controller)                                  \
+    FAMILY(TQuadroVagasEnviarDTO_Controller)                       \
+    FAMILY(TAtualizacaoCargoEnviarDTO_Controller)                  \
+    FAMILY(TAtualizacaoCargoEnviarComplementoDTO_Controller)       \
+    FAMILY(TComponenteFolhaPagamentoEnviarDTO_Controller)          \
+    FAMILY(TConcursoDTO_Controller)                                \
+    FAMILY(TEditalConcursoDTO_Controller)                          \
+    FAMILY(TConvocacaoConcursoDTO_Controller)                      \
+    FAMILY(TResultadoConcursoComplementoDTO_Controller)            \
+    FAMILY(TDadosFuncionaisAgentePublicoAtivoEnviarDTO_Controller) \
+    FAMILY(TDadosVinculoInativoEnviarDTO_Controller)               \
+    FAMILY(TDadosVinculoPensionistaEnviarDTO_Controller)           \
+    FAMILY(TServidorEnviarDTO_Controller)                          \
+    FAMILY(TFolhaPagamentoServidorEnviarDTO_Controller)            \
+    FAMILY(TIngressoContratoDTO_Controller)                        \
+    FAMILY(TIngressoEstatutarioDTO_Controller)
+
+NB_ATOSPESSOAL_PRODUCT_FAMILIES(NB_ATOSPESSOAL_FAMILY)
+
+#define NB_ATOSPESSOAL_PRODUCT_ENTRY_(controller) &TAtosPessoalFamilyController<controller>::Family(),
 
 const std::vector<const TAtosPessoalFamilyDef*>& TAtosPessoalFamilies::Product() {
     static const std::vector<const TAtosPessoalFamilyDef*> families = {
-        &TAposentadoriaDTO_Controller::Family(),
-        &TPensaoDTO_Controller::Family(),
-        &TQuadroVagasEnviarDTO_Controller::Family(),
-        &TAtualizacaoCargoEnviarDTO_Controller::Family(),
-        &TAtualizacaoCargoEnviarComplementoDTO_Controller::Family(),
-        &TComponenteFolhaPagamentoEnviarDTO_Controller::Family(),
-        &TConcursoDTO_Controller::Family(),
-        &TEditalConcursoDTO_Controller::Family(),
-        &TConvocacaoConcursoDTO_Controller::Family(),
-        &TResultadoConcursoComplementoDTO_Controller::Family(),
-        &TDadosFuncionaisAgentePublicoAtivoEnviarDTO_Controller::Family(),
-        &TDadosVinculoInativoEnviarDTO_Controller::Family(),
-        &TDadosVinculoPensionistaEnviarDTO_Controller::Family(),
-        &TServidorEnviarDTO_Controller::Family(),
-        &TFolhaPagamentoServidorEnviarDTO_Controller::Family(),
-        &TIngressoContratoDTO_Controller::Family(),
-        &TIngressoEstatutarioDTO_Controller::Family(),
-    };
+        NB_ATOSPESSOAL_PRODUCT_FAMILIES(NB_ATOSPESSOAL_PRODUCT_ENTRY_)};
     return families;
 }
+
+#undef NB_ATOSPESSOAL_PRODUCT_ENTRY_
+#undef NB_ATOSPESSOAL_PRODUCT_FAMILIES

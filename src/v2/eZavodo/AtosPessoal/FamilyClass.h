@@ -5,16 +5,19 @@
 //     NB_CHILDREN line per child collection (array, JSON name, count field), in the order of the payload;
 //   - one query per level (TAtosPessoalQuery): the SP_EZAVODO_DTO_ procedure and its further arguments
 //     (after the unit code and the window), the columns read before the payload's, the ORDER BY, the
-//     children read per row, the control-row mapping of its rows and an optional step after the fill;
-//   - its record (TAtosPessoalFamilyDef): resource, eZavodo path, event, one or three steps, background,
-//     and the classes the API document names.
+//     children read per row (each by the JSON name of its collection in the model), the control-row mapping
+//     of its rows and an optional step after the fill;
+//   - its record (TAtosPessoalFamilyDef, the Family() of its controller): resource, eZavodo path, event, one
+//     or three steps, background; the classes the API document names follow from its model.
+// Every record, query and child is written with named members ({.Procedure = "SP_EZAVODO_DTO_APO", ...}):
+// a member left out takes the default written beside it below.
 // TAtosPessoalFamilyDAO turns these into the request checks (unit of the token's entity, "ref", "id"), the
 // window, the SELECT with every value bound, the row fill, the children, the counts (Totalizar), the
 // envelopes of a three-step family, the files read per post, the version removal and the control rows.
 // A three-step run reads its items while it sends them: one envelope's rows (with their children) from the
 // open cursor at a time, let go once posted, their control rows kept for the package's acknowledgement, the
 // finish's count the rows read. TAtosPessoalFamilies is the registry from which the routes, the API document
-// and start-up come.
+// and start-up come; at start-up it checks every family's names against its models (Check).
 #pragma once
 
 #include "src/v2/eZavodo/AtosPessoal/ControllerClass.h"
@@ -36,16 +39,16 @@ struct TAtosPessoalArg {
     // Computed: a value of any type from the call and the rows above (ACall.Ancestors, the parent last).
     TValue (*Compute)(const TAtosPessoalCall& ACall) = nullptr;
 
-    static TAtosPessoalArg Id() { return {TKind::RequestId, nullptr, 0}; }  // the query key "id", 0 without it
-    static TAtosPessoalArg Parent(const char* AColumn) { return {TKind::Parent, AColumn, 0}; }
-    static TAtosPessoalArg Constant(int32_t AValue) { return {TKind::Constant, nullptr, AValue}; }
-    static TAtosPessoalArg Version() { return {TKind::Version, nullptr, 0}; }  // the eZavodo version, 1 or 2
-    static TAtosPessoalArg Text(const char* AValue) { return {TKind::Text, nullptr, 0, AValue}; }
+    static TAtosPessoalArg Id() { return {.Kind = TKind::RequestId}; }  // the query key "id", 0 without it
+    static TAtosPessoalArg Parent(const char* AColumn) { return {.Kind = TKind::Parent, .Column = AColumn}; }
+    static TAtosPessoalArg Constant(int32_t AValue) { return {.Kind = TKind::Constant, .Value = AValue}; }
+    static TAtosPessoalArg Version() { return {.Kind = TKind::Version}; }  // the eZavodo version, 1 or 2
+    static TAtosPessoalArg Text(const char* AValue) { return {.Kind = TKind::Text, .TextValue = AValue}; }
     static TAtosPessoalArg Computed(TValue (*ACompute)(const TAtosPessoalCall&)) {
-        return {TKind::Computed, nullptr, 0, nullptr, ACompute};
+        return {.Kind = TKind::Computed, .Compute = ACompute};
     }
     // The run's movement type (the first text of its Arrays.ArrString), bound as text.
-    static TAtosPessoalArg Movement() { return {TKind::Movement, nullptr, 0}; }
+    static TAtosPessoalArg Movement() { return {.Kind = TKind::Movement}; }
 };
 
 // One procedure call of a run: what every call shares and the further argument values of this one.
@@ -63,19 +66,20 @@ struct TAtosPessoalCall {
 
 struct TAtosPessoalQuery;
 
-// A child collection read per row: the parent's collection (its JSON name) and the child's query.
+// A child collection read per row: the parent's collection (its JSON name in the parent's model, NB_CHILDREN)
+// and the child's query, whose rows are of the collection's item class (checked at start-up).
 struct TAtosPessoalChild {
     // The eZavodo versions for which the collection is not read (it stays empty).
     enum : unsigned { AllVersions = 0, NotInV1 = 1u, OnlyInV1 = 2u };
-    const char* Collection;
-    const TAtosPessoalQuery& (*Query)();
+    const char* Collection = nullptr;  // "documentos"
+    const TAtosPessoalQuery& (*Query)() = nullptr;
     unsigned SkipVersions = AllVersions;  // bit 0: eZavodo version 1, bit 1: any other version
 };
 
 // A column of a control row: the value of the row's field (column name) goes to the control column.
 struct TAtosPessoalControlId {
-    const char* From;
-    const char* To;
+    const char* From = nullptr;  // the row's column ("CI_CODIGO")
+    const char* To = nullptr;    // the control row's column ("CONCURSO_INSCRICAO_ID")
 };
 
 using TAtosPessoalAfterFill = void (*)(const TAtosPessoalCall& ACall, TChildItems& ARows);
@@ -83,15 +87,15 @@ using TAtosPessoalTotals = void (*)(TModelBase& ARow);
 using TAtosPessoalRowStep = void (*)(TModelBase& ARow);
 
 struct TAtosPessoalQuery {
-    const char* Procedure;                     // "SP_EZAVODO_DTO_APO"
-    const TModelMeta& (*Model)();              // the class of its rows
-    std::vector<TAtosPessoalArg> Args;         // after the unit code, the window start and end
-    std::vector<const char*> Columns;          // read after the four base columns, before the payload's
-    const char* OrderBy;                       // "SEL.NUMEROMATRICULA"
-    std::vector<TAtosPessoalChild> Children;   // read per row, in this order
+    const char* Procedure = nullptr;               // "SP_EZAVODO_DTO_APO"
+    const TModelMeta& (*Model)() = nullptr;        // the class of its rows
+    std::vector<TAtosPessoalArg> Args = {};        // after the unit code, the window start and end
+    std::vector<const char*> Columns = {};         // read after the four base columns, before the payload's
+    const char* OrderBy = nullptr;                 // "SEL.NUMEROMATRICULA"; none: the procedure's order
+    std::vector<TAtosPessoalChild> Children = {};  // read per row, in this order
     // Control rows of its acknowledged rows: none when empty (unless ControlAlways); a row gets one only when
     // its first id is > 0.
-    std::vector<TAtosPessoalControlId> Control;
+    std::vector<TAtosPessoalControlId> Control = {};
     TAtosPessoalAfterFill AfterFill = nullptr;  // the family's own step after the fill (documents)
     // The family's own counts of a row, after its children are attached and the count fields set (sums of
     // its items).
@@ -118,14 +122,16 @@ using TAtosPessoalFamilyDAOMaker = std::unique_ptr<TAtosPessoalDAOBase> (*)(cons
 using TAtosPessoalFamilyJob = void (*)(TRecParamsAtosPessoal AParams, const TAtosPessoalDAOFactory& AFactory);
 
 struct TAtosPessoalFamilyDef {
-    const char* ClassName;  // "TAposentadoriaDTO_Controller", the title of its log lines
-    const char* Resource;   // "concessaoaposentadoria"
-    const char* Path;       // eZavodo path: one step the post's ("/atosdepessoal/x/enviar"), three steps the base
-    const char* Evento;     // "CONCESSAO APOSENTADORIA"
-    bool ThreeStep;
-    bool Background;
-    const TAtosPessoalQuery& (*Query)();          // the records (three steps: the items of the envelopes)
-    std::vector<const TModelMeta& (*)()> Documented;  // the classes the API document names
+    const char* ClassName = nullptr;  // "TAposentadoriaDTO_Controller", the title of its log lines
+    const char* Resource = nullptr;   // "concessaoaposentadoria"
+    // The eZavodo path: one step the post's ("/atosdepessoal/x/enviar"), three steps the base of the three.
+    const char* Path = nullptr;
+    const char* Evento = nullptr;     // "CONCESSAO APOSENTADORIA"
+    bool ThreeStep = false;           // a package of envelopes (iniciarEnvio, enviarParcial, finalizarEnvio)
+    bool Background = false;          // answers at once and sends on the worker pool, progress on the hub
+    const TAtosPessoalQuery& (*Query)() = nullptr;  // the records (three steps: the items of the envelopes)
+    // The classes the API document names, where they are not those of the query's model (Documents()).
+    std::vector<const TModelMeta& (*)()> Documented = {};
     // The runs of a request and the keys of its answer (none: one run, its envelope as the answer).
     std::vector<TAtosPessoalPass> Passes = {};
     // Optional:
@@ -140,7 +146,26 @@ struct TAtosPessoalFamilyDef {
     // The core's record of the family: a three-step family appends "/iniciarEnvio", "/enviarParcial" and
     // "/finalizarEnvio" to its path and cancels through "/servicosGerais/cancelarEnvioParcial".
     TAtosPessoalFamily Record() const;
+    // The classes the API document names: Documented, or else the query's model and, depth first, the item
+    // class of each of its child collections (each class once).
+    std::vector<const TModelMeta*> Documents() const;
 };
+
+// A family's controller: a class of the family's own name (TAposentadoriaDTO_Controller) whose Family() is
+// the family's record, defined in the controller's unit as
+//     template <>
+//     const TAtosPessoalFamilyDef& TAtosPessoalFamilyController<TAposentadoriaDTO_Controller>::Family() {...}
+// so that the registry's list names a family by its controller alone (FamiliesClass.cpp). The controller's
+// header defines the class and declares its Family() with NB_ATOSPESSOAL_FAMILY.
+template <class TController>
+class TAtosPessoalFamilyController {
+public:
+    static const TAtosPessoalFamilyDef& Family();
+};
+#define NB_ATOSPESSOAL_FAMILY(controller) \
+    class controller;                      \
+    template <>                            \
+    const TAtosPessoalFamilyDef& TAtosPessoalFamilyController<controller>::Family();
 
 // An envelope of a three-step family: {"dados": [items]}, of which only the array is posted. Once posted,
 // its items go and their control rows (Control) wait for the package's acknowledgement.
@@ -248,9 +273,20 @@ public:
     // The product's families (one list, FamiliesClass.cpp), then those added (tests).
     static const std::vector<const TAtosPessoalFamilyDef*>& Product();
     static std::vector<const TAtosPessoalFamilyDef*> All();
+    // Adds a family (checked first) after the product's.
     static void Add(const TAtosPessoalFamilyDef& AFamily);
     static const TAtosPessoalFamilyDef* ByResource(const std::string& AResource);
-    // Hands each family's handler to the route table and documents its two routes (start-up).
+    // What a family names by text, against its models, at every level of its queries: its record's texts and
+    // query; each query's procedure and model; each child's collection (one of the model's child collections,
+    // named once, whose item class is the child query's), and every child collection of the model read by a
+    // child; the count field of each collection (an integer field); the parent columns of a child's arguments
+    // (integer fields of the parent's model); the control columns (integer fields of the row's model and
+    // columns of EZAVODO_REMESSA_CTR). Raises std::logic_error naming every mismatch.
+    static void Check(const TAtosPessoalFamilyDef& AFamily);
+    // Check of each family and no resource of two: raises EStartupError naming every mismatch.
+    static void CheckAll(const std::vector<const TAtosPessoalFamilyDef*>& AFamilies);
+    // Checks the product's families (CheckAll, which ends the start when one fails), hands each family's
+    // handler to the route table and documents its two routes (start-up).
     static void RegisterHorse();
     // The handler of every family route: the family of the path's resource, run by the core.
     static void ExecuteRequestGET(THorseRequest& ARequest, THorseResponse& AResponse);

@@ -1,13 +1,14 @@
 #include "src/v2/eZavodo/AtosPessoal/Controller/AposentadoriaDTOClass.h"
 
 #include "src/v2/eZavodo/AtosPessoal/DAO/AposentadoriaDTOClass.h"
-#include "src/v2/eZavodo/AtosPessoal/Model/AposentadoriaDTOClass.h"
 
-const TAtosPessoalFamilyDef& TAposentadoriaDTO_Controller::Family() {
+template <>
+const TAtosPessoalFamilyDef& TAtosPessoalFamilyController<TAposentadoriaDTO_Controller>::Family() {
     static const TAtosPessoalFamilyDef family{
-        "TAposentadoriaDTO_Controller", "concessaoaposentadoria", "/atosdepessoal/concessao/aposentadoria/enviar",
-        "CONCESSAO APOSENTADORIA", false, false, TAposentadoriaDTO_DAO::Query,
-        {TAposentadoriaDTO_Model::Meta, TDocumentoConcessaoDTO_Model::Meta, TProventoDTO_Model::Meta,
-         TTempoServicoDTO_Model::Meta}};
+        .ClassName = "TAposentadoriaDTO_Controller",
+        .Resource = "concessaoaposentadoria",
+        .Path = "/atosdepessoal/concessao/aposentadoria/enviar",
+        .Evento = "CONCESSAO APOSENTADORIA",
+        .Query = TAposentadoriaDTO_DAO::Query};
     return family;
 }

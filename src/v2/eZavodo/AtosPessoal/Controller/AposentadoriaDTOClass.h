@@ -4,7 +4,5 @@
 
 #include "src/v2/eZavodo/AtosPessoal/FamilyClass.h"
 
-class TAposentadoriaDTO_Controller {
-public:
-    static const TAtosPessoalFamilyDef& Family();
-};
+class TAposentadoriaDTO_Controller : public TAtosPessoalFamilyController<TAposentadoriaDTO_Controller> {};
+NB_ATOSPESSOAL_FAMILY(TAposentadoriaDTO_Controller)

@@ -1,13 +1,14 @@
 #include "src/v2/eZavodo/AtosPessoal/Controller/AtualizacaoCargoEnviarComplementoDTOClass.h"
 
 #include "src/v2/eZavodo/AtosPessoal/DAO/AtualizacaoCargoEnviarComplementoDTOClass.h"
-#include "src/v2/eZavodo/AtosPessoal/Model/AtualizacaoCargoEnviarComplementoDTOClass.h"
 
-const TAtosPessoalFamilyDef& TAtualizacaoCargoEnviarComplementoDTO_Controller::Family() {
+template <>
+const TAtosPessoalFamilyDef& TAtosPessoalFamilyController<TAtualizacaoCargoEnviarComplementoDTO_Controller>::Family() {
     static const TAtosPessoalFamilyDef family{
-        "TAtualizacaoCargoEnviarComplementoDTO_Controller", "atualizacaocargocomplemento",
-        "/atosdepessoal/atualizacaocargocomplemento/enviar", "ATUALIZAÇÃO DE CARGO - COMPLEMENTO", false, false,
-        TAtualizacaoCargoEnviarComplementoDTO_DAO::Query,
-        {TAtualizacaoCargoEnviarComplementoDTO_Model::Meta, TAtualizacaoCargoDTO_Model::Meta}};
+        .ClassName = "TAtualizacaoCargoEnviarComplementoDTO_Controller",
+        .Resource = "atualizacaocargocomplemento",
+        .Path = "/atosdepessoal/atualizacaocargocomplemento/enviar",
+        .Evento = "ATUALIZAÇÃO DE CARGO - COMPLEMENTO",
+        .Query = TAtualizacaoCargoEnviarComplementoDTO_DAO::Query};
     return family;
 }

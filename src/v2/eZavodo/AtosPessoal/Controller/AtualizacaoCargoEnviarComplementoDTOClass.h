@@ -5,7 +5,6 @@
 
 #include "src/v2/eZavodo/AtosPessoal/FamilyClass.h"
 
-class TAtualizacaoCargoEnviarComplementoDTO_Controller {
-public:
-    static const TAtosPessoalFamilyDef& Family();
-};
+class TAtualizacaoCargoEnviarComplementoDTO_Controller
+    : public TAtosPessoalFamilyController<TAtualizacaoCargoEnviarComplementoDTO_Controller> {};
+NB_ATOSPESSOAL_FAMILY(TAtualizacaoCargoEnviarComplementoDTO_Controller)

@@ -4,7 +4,6 @@
 
 #include "src/v2/eZavodo/AtosPessoal/FamilyClass.h"
 
-class TAtualizacaoCargoEnviarDTO_Controller {
-public:
-    static const TAtosPessoalFamilyDef& Family();
-};
+class TAtualizacaoCargoEnviarDTO_Controller
+    : public TAtosPessoalFamilyController<TAtualizacaoCargoEnviarDTO_Controller> {};
+NB_ATOSPESSOAL_FAMILY(TAtualizacaoCargoEnviarDTO_Controller)

@@ -5,7 +5,6 @@
 
 #include "src/v2/eZavodo/AtosPessoal/FamilyClass.h"
 
-class TComponenteFolhaPagamentoEnviarDTO_Controller {
-public:
-    static const TAtosPessoalFamilyDef& Family();
-};
+class TComponenteFolhaPagamentoEnviarDTO_Controller
+    : public TAtosPessoalFamilyController<TComponenteFolhaPagamentoEnviarDTO_Controller> {};
+NB_ATOSPESSOAL_FAMILY(TComponenteFolhaPagamentoEnviarDTO_Controller)

@@ -4,7 +4,5 @@
 
 #include "src/v2/eZavodo/AtosPessoal/FamilyClass.h"
 
-class TConcursoDTO_Controller {
-public:
-    static const TAtosPessoalFamilyDef& Family();
-};
+class TConcursoDTO_Controller : public TAtosPessoalFamilyController<TConcursoDTO_Controller> {};
+NB_ATOSPESSOAL_FAMILY(TConcursoDTO_Controller)

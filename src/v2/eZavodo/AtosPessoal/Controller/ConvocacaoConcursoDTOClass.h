@@ -4,7 +4,5 @@
 
 #include "src/v2/eZavodo/AtosPessoal/FamilyClass.h"
 
-class TConvocacaoConcursoDTO_Controller {
-public:
-    static const TAtosPessoalFamilyDef& Family();
-};
+class TConvocacaoConcursoDTO_Controller : public TAtosPessoalFamilyController<TConvocacaoConcursoDTO_Controller> {};
+NB_ATOSPESSOAL_FAMILY(TConvocacaoConcursoDTO_Controller)

@@ -1,13 +1,20 @@
 #include "src/v2/eZavodo/AtosPessoal/Controller/DadosFuncionaisAgentePublicoAtivoEnviarDTOClass.h"
 
 #include "src/v2/eZavodo/AtosPessoal/DAO/DadosFuncionaisAgentePublicoAtivoDTOClass.h"
-#include "src/v2/eZavodo/AtosPessoal/Model/DadosFuncionaisAgentePublicoAtivoDTOClass.h"
 
-const TAtosPessoalFamilyDef& TDadosFuncionaisAgentePublicoAtivoEnviarDTO_Controller::Family() {
+template <>
+const TAtosPessoalFamilyDef&
+TAtosPessoalFamilyController<TDadosFuncionaisAgentePublicoAtivoEnviarDTO_Controller>::Family() {
     static const TAtosPessoalFamilyDef family{
-        "TDadosFuncionaisAgentePublicoAtivoEnviarDTO_Controller", "dadosfuncionaisagentepublicoativo",
-        "/atosdepessoal/dadosfuncionaisagentepublicoativo", "DADOS FUNCIONAIS ATIVO", true, false,
-        TDadosFuncionaisAgentePublicoAtivoDTO_DAO::Query, {TDadosFuncionaisAgentePublicoAtivoDTO_Model::Meta},
-        {{"ADM", "admissoes", true}, {"INI", "iniciais", true}, {"FIM", "finais", true}, {"OUT", "outros", false}}};
+        .ClassName = "TDadosFuncionaisAgentePublicoAtivoEnviarDTO_Controller",
+        .Resource = "dadosfuncionaisagentepublicoativo",
+        .Path = "/atosdepessoal/dadosfuncionaisagentepublicoativo",
+        .Evento = "DADOS FUNCIONAIS ATIVO",
+        .ThreeStep = true,
+        .Query = TDadosFuncionaisAgentePublicoAtivoDTO_DAO::Query,
+        .Passes = {{.Movimento = "ADM", .Key = "admissoes", .OnlyWithoutId = true},
+                   {.Movimento = "INI", .Key = "iniciais", .OnlyWithoutId = true},
+                   {.Movimento = "FIM", .Key = "finais", .OnlyWithoutId = true},
+                   {.Movimento = "OUT", .Key = "outros"}}};
     return family;
 }

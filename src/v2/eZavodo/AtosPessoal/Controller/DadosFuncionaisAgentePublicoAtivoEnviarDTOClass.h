@@ -7,7 +7,6 @@
 
 #include "src/v2/eZavodo/AtosPessoal/FamilyClass.h"
 
-class TDadosFuncionaisAgentePublicoAtivoEnviarDTO_Controller {
-public:
-    static const TAtosPessoalFamilyDef& Family();
-};
+class TDadosFuncionaisAgentePublicoAtivoEnviarDTO_Controller
+    : public TAtosPessoalFamilyController<TDadosFuncionaisAgentePublicoAtivoEnviarDTO_Controller> {};
+NB_ATOSPESSOAL_FAMILY(TDadosFuncionaisAgentePublicoAtivoEnviarDTO_Controller)

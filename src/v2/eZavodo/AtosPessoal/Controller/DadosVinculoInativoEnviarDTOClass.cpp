@@ -1,12 +1,16 @@
 #include "src/v2/eZavodo/AtosPessoal/Controller/DadosVinculoInativoEnviarDTOClass.h"
 
 #include "src/v2/eZavodo/AtosPessoal/DAO/DadosVinculoInativoDTOClass.h"
-#include "src/v2/eZavodo/AtosPessoal/Model/DadosVinculoInativoDTOClass.h"
 
-const TAtosPessoalFamilyDef& TDadosVinculoInativoEnviarDTO_Controller::Family() {
+template <>
+const TAtosPessoalFamilyDef& TAtosPessoalFamilyController<TDadosVinculoInativoEnviarDTO_Controller>::Family() {
     static const TAtosPessoalFamilyDef family{
-        "TDadosVinculoInativoEnviarDTO_Controller", "dadosvinculoinativo", "/atosdepessoal/dadosvinculoinativo",
-        "DADOS VINCULO INATIVO", true, false, TDadosVinculoInativoDTO_DAO::Query, {TDadosVinculoInativoDTO_Model::Meta},
-        {{"", "aposentados"}}};
+        .ClassName = "TDadosVinculoInativoEnviarDTO_Controller",
+        .Resource = "dadosvinculoinativo",
+        .Path = "/atosdepessoal/dadosvinculoinativo",
+        .Evento = "DADOS VINCULO INATIVO",
+        .ThreeStep = true,
+        .Query = TDadosVinculoInativoDTO_DAO::Query,
+        .Passes = {{.Key = "aposentados"}}};
     return family;
 }

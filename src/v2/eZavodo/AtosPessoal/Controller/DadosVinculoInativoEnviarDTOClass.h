@@ -5,7 +5,6 @@
 
 #include "src/v2/eZavodo/AtosPessoal/FamilyClass.h"
 
-class TDadosVinculoInativoEnviarDTO_Controller {
-public:
-    static const TAtosPessoalFamilyDef& Family();
-};
+class TDadosVinculoInativoEnviarDTO_Controller
+    : public TAtosPessoalFamilyController<TDadosVinculoInativoEnviarDTO_Controller> {};
+NB_ATOSPESSOAL_FAMILY(TDadosVinculoInativoEnviarDTO_Controller)

@@ -5,7 +5,6 @@
 
 #include "src/v2/eZavodo/AtosPessoal/FamilyClass.h"
 
-class TDadosVinculoPensionistaEnviarDTO_Controller {
-public:
-    static const TAtosPessoalFamilyDef& Family();
-};
+class TDadosVinculoPensionistaEnviarDTO_Controller
+    : public TAtosPessoalFamilyController<TDadosVinculoPensionistaEnviarDTO_Controller> {};
+NB_ATOSPESSOAL_FAMILY(TDadosVinculoPensionistaEnviarDTO_Controller)

@@ -4,7 +4,5 @@
 
 #include "src/v2/eZavodo/AtosPessoal/FamilyClass.h"
 
-class TEditalConcursoDTO_Controller {
-public:
-    static const TAtosPessoalFamilyDef& Family();
-};
+class TEditalConcursoDTO_Controller : public TAtosPessoalFamilyController<TEditalConcursoDTO_Controller> {};
+NB_ATOSPESSOAL_FAMILY(TEditalConcursoDTO_Controller)

@@ -28,21 +28,23 @@ void FolhaProgress(TParamsAtosPessoal& ASender, TTypeWebSocket ATag, const std::
 
 }  // namespace
 
-const TAtosPessoalFamilyDef& TFolhaPagamentoServidorEnviarDTO_Controller::Family() {
-    static const TAtosPessoalFamilyDef family{kFolhaClass,
-                                              "folhapagamento",
-                                              "/atosdepessoal/folhapagamento",
-                                              "FOLHA DE PAGAMENTO",
-                                              true,
-                                              true,
-                                              TFolhaPagamentoServidorDTO_DAO::Query,
-                                              {TFolhaPagamentoServidorEnviarDTO_Model::Meta},
-                                              {},
-                                              TAtosPessoalWindow::AfterThresholdWholeMonth,
-                                              "Inicio do envio de todas as folhas de pagamentos.",
-                                              "Termino do envio de todas as folhas de pagamentos.",
-                                              FolhaDAO,
-                                              ThreadExecuteSend};
+template <>
+const TAtosPessoalFamilyDef& TAtosPessoalFamilyController<TFolhaPagamentoServidorEnviarDTO_Controller>::Family() {
+    static const TAtosPessoalFamilyDef family{
+        .ClassName = kFolhaClass,
+        .Resource = "folhapagamento",
+        .Path = "/atosdepessoal/folhapagamento",
+        .Evento = "FOLHA DE PAGAMENTO",
+        .ThreeStep = true,
+        .Background = true,
+        .Query = TFolhaPagamentoServidorDTO_DAO::Query,
+        // The envelope is the family's own (its DAO's): the document names it alone.
+        .Documented = {TFolhaPagamentoServidorEnviarDTO_Model::Meta},
+        .Window = TAtosPessoalWindow::AfterThresholdWholeMonth,
+        .FirstMessage = "Inicio do envio de todas as folhas de pagamentos.",
+        .LastMessage = "Termino do envio de todas as folhas de pagamentos.",
+        .DAO = FolhaDAO,
+        .Job = TFolhaPagamentoServidorEnviarDTO_Controller::ThreadExecuteSend};
     return family;
 }
 

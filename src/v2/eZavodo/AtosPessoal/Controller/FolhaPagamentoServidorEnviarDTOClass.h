@@ -6,10 +6,9 @@
 
 #include "src/v2/eZavodo/AtosPessoal/FamilyClass.h"
 
-class TFolhaPagamentoServidorEnviarDTO_Controller {
+class TFolhaPagamentoServidorEnviarDTO_Controller
+    : public TAtosPessoalFamilyController<TFolhaPagamentoServidorEnviarDTO_Controller> {
 public:
-    static const TAtosPessoalFamilyDef& Family();
-
     struct TTipoFolha {
         int32_t Tipo;
         const char* Key;    // TXT_SUB_GROUP
@@ -27,3 +26,4 @@ public:
     // The payroll numbers of the type of Arrays.ArrInteger[0], in the order listed, each once.
     static std::vector<int32_t> ListFolhaNumeros(const TRecParamsAtosPessoal& AParams);
 };
+NB_ATOSPESSOAL_FAMILY(TFolhaPagamentoServidorEnviarDTO_Controller)

@@ -1,22 +1,18 @@
 #include "src/v2/eZavodo/AtosPessoal/Controller/IngressoContratoDTOClass.h"
 
 #include "src/v2/eZavodo/AtosPessoal/DAO/IngressoContratoDTOClass.h"
-#include "src/v2/eZavodo/AtosPessoal/Model/IngressoContratoDTOClass.h"
 
-const TAtosPessoalFamilyDef& TIngressoContratoDTO_Controller::Family() {
-    static const TAtosPessoalFamilyDef family{"TIngressoContratoDTO_Controller",
-                                              "ingressocontrato",
-                                              "/atosdepessoal/ingressocontrato/enviar",
-                                              "INGRESSO CONTRATO",
-                                              false,
-                                              true,
-                                              TIngressoContratoDTO_DAO::Query,
-                                              {TIngressoContratoDTO_Model::Meta},
-                                              {},
-                                              TAtosPessoalWindow::AfterThreshold,
-                                              "Inicio do envio dos ingressos contratuais.",
-                                              "Termino do envio dos ingressos contratuais.",
-                                              nullptr,
-                                              nullptr};
+template <>
+const TAtosPessoalFamilyDef& TAtosPessoalFamilyController<TIngressoContratoDTO_Controller>::Family() {
+    static const TAtosPessoalFamilyDef family{
+        .ClassName = "TIngressoContratoDTO_Controller",
+        .Resource = "ingressocontrato",
+        .Path = "/atosdepessoal/ingressocontrato/enviar",
+        .Evento = "INGRESSO CONTRATO",
+        .Background = true,
+        .Query = TIngressoContratoDTO_DAO::Query,
+        .Window = TAtosPessoalWindow::AfterThreshold,
+        .FirstMessage = "Inicio do envio dos ingressos contratuais.",
+        .LastMessage = "Termino do envio dos ingressos contratuais."};
     return family;
 }

@@ -5,7 +5,5 @@
 
 #include "src/v2/eZavodo/AtosPessoal/FamilyClass.h"
 
-class TIngressoContratoDTO_Controller {
-public:
-    static const TAtosPessoalFamilyDef& Family();
-};
+class TIngressoContratoDTO_Controller : public TAtosPessoalFamilyController<TIngressoContratoDTO_Controller> {};
+NB_ATOSPESSOAL_FAMILY(TIngressoContratoDTO_Controller)

@@ -5,7 +5,5 @@
 
 #include "src/v2/eZavodo/AtosPessoal/FamilyClass.h"
 
-class TIngressoEstatutarioDTO_Controller {
-public:
-    static const TAtosPessoalFamilyDef& Family();
-};
+class TIngressoEstatutarioDTO_Controller : public TAtosPessoalFamilyController<TIngressoEstatutarioDTO_Controller> {};
+NB_ATOSPESSOAL_FAMILY(TIngressoEstatutarioDTO_Controller)

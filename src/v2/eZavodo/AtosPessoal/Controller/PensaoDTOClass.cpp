@@ -1,13 +1,14 @@
 #include "src/v2/eZavodo/AtosPessoal/Controller/PensaoDTOClass.h"
 
 #include "src/v2/eZavodo/AtosPessoal/DAO/PensaoDTOClass.h"
-#include "src/v2/eZavodo/AtosPessoal/Model/PensaoDTOClass.h"
 
-const TAtosPessoalFamilyDef& TPensaoDTO_Controller::Family() {
+template <>
+const TAtosPessoalFamilyDef& TAtosPessoalFamilyController<TPensaoDTO_Controller>::Family() {
     static const TAtosPessoalFamilyDef family{
-        "TPensaoDTO_Controller", "concessaopensao", "/atosdepessoal/concessao/pensao/enviar", "CONCESSAO PENSAO",
-        false, false, TPensaoDTO_DAO::Query,
-        {TPensaoDTO_Model::Meta, TBeneficiarioDTO_Model::Meta, TDocumentoConcessaoDTO_Model::Meta,
-         TProventoDTO_Model::Meta, TTempoServicoDTO_Model::Meta}};
+        .ClassName = "TPensaoDTO_Controller",
+        .Resource = "concessaopensao",
+        .Path = "/atosdepessoal/concessao/pensao/enviar",
+        .Evento = "CONCESSAO PENSAO",
+        .Query = TPensaoDTO_DAO::Query};
     return family;
 }

@@ -4,7 +4,5 @@
 
 #include "src/v2/eZavodo/AtosPessoal/FamilyClass.h"
 
-class TPensaoDTO_Controller {
-public:
-    static const TAtosPessoalFamilyDef& Family();
-};
+class TPensaoDTO_Controller : public TAtosPessoalFamilyController<TPensaoDTO_Controller> {};
+NB_ATOSPESSOAL_FAMILY(TPensaoDTO_Controller)

@@ -1,12 +1,14 @@
 #include "src/v2/eZavodo/AtosPessoal/Controller/QuadroVagasEnviarDTOClass.h"
 
 #include "src/v2/eZavodo/AtosPessoal/DAO/QuadroVagasEnviarDTOClass.h"
-#include "src/v2/eZavodo/AtosPessoal/Model/QuadroVagasEnviarDTOClass.h"
 
-const TAtosPessoalFamilyDef& TQuadroVagasEnviarDTO_Controller::Family() {
+template <>
+const TAtosPessoalFamilyDef& TAtosPessoalFamilyController<TQuadroVagasEnviarDTO_Controller>::Family() {
     static const TAtosPessoalFamilyDef family{
-        "TQuadroVagasEnviarDTO_Controller", "quadrovagas", "/atosdepessoal/quadrovagas/enviar", "QUADRO DE VAGAS",
-        false, false, TQuadroVagasEnviarDTO_DAO::Query,
-        {TQuadroVagasEnviarDTO_Model::Meta, TQuadroVagasDTO_Model::Meta}};
+        .ClassName = "TQuadroVagasEnviarDTO_Controller",
+        .Resource = "quadrovagas",
+        .Path = "/atosdepessoal/quadrovagas/enviar",
+        .Evento = "QUADRO DE VAGAS",
+        .Query = TQuadroVagasEnviarDTO_DAO::Query};
     return family;
 }

@@ -4,7 +4,5 @@
 
 #include "src/v2/eZavodo/AtosPessoal/FamilyClass.h"
 
-class TQuadroVagasEnviarDTO_Controller {
-public:
-    static const TAtosPessoalFamilyDef& Family();
-};
+class TQuadroVagasEnviarDTO_Controller : public TAtosPessoalFamilyController<TQuadroVagasEnviarDTO_Controller> {};
+NB_ATOSPESSOAL_FAMILY(TQuadroVagasEnviarDTO_Controller)

@@ -5,7 +5,6 @@
 
 #include "src/v2/eZavodo/AtosPessoal/FamilyClass.h"
 
-class TResultadoConcursoComplementoDTO_Controller {
-public:
-    static const TAtosPessoalFamilyDef& Family();
-};
+class TResultadoConcursoComplementoDTO_Controller
+    : public TAtosPessoalFamilyController<TResultadoConcursoComplementoDTO_Controller> {};
+NB_ATOSPESSOAL_FAMILY(TResultadoConcursoComplementoDTO_Controller)

@@ -4,7 +4,5 @@
 
 #include "src/v2/eZavodo/AtosPessoal/FamilyClass.h"
 
-class TServidorEnviarDTO_Controller {
-public:
-    static const TAtosPessoalFamilyDef& Family();
-};
+class TServidorEnviarDTO_Controller : public TAtosPessoalFamilyController<TServidorEnviarDTO_Controller> {};
+NB_ATOSPESSOAL_FAMILY(TServidorEnviarDTO_Controller)

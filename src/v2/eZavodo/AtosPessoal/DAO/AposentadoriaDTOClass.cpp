@@ -6,11 +6,14 @@
 
 const TAtosPessoalQuery& TAposentadoriaDTO_DAO::Query() {
     static const TAtosPessoalQuery query{
-        "SP_EZAVODO_DTO_APO", TAposentadoriaDTO_Model::Meta, {TAtosPessoalArg::Id()}, {"EZAVODO_APOSENTADORIA_ID"},
-        "SEL.NUMEROMATRICULA",
-        {{"documentos", TDocumentoConcessaoDTO_DAO::Query},
-         {"proventos", TProventoDTO_DAO::Query},
-         {"temposServico", TTempoServicoDTO_DAO::Query}},
-        {{"EZAVODO_APOSENTADORIA_ID", "EZAVODO_APOSENTADORIA_ID"}}};
+        .Procedure = "SP_EZAVODO_DTO_APO",
+        .Model = TAposentadoriaDTO_Model::Meta,
+        .Args = {TAtosPessoalArg::Id()},
+        .Columns = {"EZAVODO_APOSENTADORIA_ID"},
+        .OrderBy = "SEL.NUMEROMATRICULA",
+        .Children = {{.Collection = "documentos", .Query = TDocumentoConcessaoDTO_DAO::Query},
+                     {.Collection = "proventos", .Query = TProventoDTO_DAO::Query},
+                     {.Collection = "temposServico", .Query = TTempoServicoDTO_DAO::Query}},
+        .Control = {{.From = "EZAVODO_APOSENTADORIA_ID", .To = "EZAVODO_APOSENTADORIA_ID"}}};
     return query;
 }

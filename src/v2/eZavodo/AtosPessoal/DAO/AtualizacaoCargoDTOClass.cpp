@@ -10,7 +10,8 @@ TAtosPessoalQuery PositionUpdates(const char* AComplemento) {
             .Args = {TAtosPessoalArg::Parent("LEI_CODIGO"), TAtosPessoalArg::Text(AComplemento)},
             .Columns = {"ALTERACAOFUNCAOPESSOAL_ID", "LEI_CODIGO"},
             .OrderBy = "SEL.LEI_CODIGO, SEL.CODIGOCARGO",
-            .Control = {{"codigoCargo", "TBL_CARGOS_ID"}, {"ALTERACAOFUNCAOPESSOAL_ID", "ALTERACAOFUNCAOPESSOAL_ID"}}};
+            .Control = {{.From = "codigoCargo", .To = "TBL_CARGOS_ID"},
+                        {.From = "ALTERACAOFUNCAOPESSOAL_ID", .To = "ALTERACAOFUNCAOPESSOAL_ID"}}};
 }
 
 }  // namespace

@@ -17,8 +17,9 @@ const TAtosPessoalQuery& TAtualizacaoCargoEnviarComplementoDTO_DAO::Query() {
                                          .Args = {TAtosPessoalArg::Text("S")},
                                          .Columns = {"LEI_CODIGO"},
                                          .OrderBy = "SEL.LEI_CODIGO",
-                                         .Children = {{"atualizacoes", TAtualizacaoCargoDTO_DAO::Complemento}},
-                                         .Control = {{"LEI_CODIGO", "PYX_LEI_ID"}},
+                                         .Children = {{.Collection = "atualizacoes",
+                                                       .Query = TAtualizacaoCargoDTO_DAO::Complemento}},
+                                         .Control = {{.From = "LEI_CODIGO", .To = "PYX_LEI_ID"}},
                                          .Totals = ComplementTotals,
                                          .ControlChildrenWithOwn = true};
     return query;

@@ -18,9 +18,9 @@ const TAtosPessoalQuery& TAtualizacaoCargoEnviarDTO_DAO::Query() {
         .Model = TAtualizacaoCargoEnviarDTO_Model::Meta,
         .Columns = {"LEI_CODIGO"},
         .OrderBy = "SEL.LEI_CODIGO",
-        .Children = {{"atualizacaoCargoDTO", TAtualizacaoCargoDTO_DAO::Query},
-                     {"documentos", TDocumentoAtosPessoalDTO_DAO::Lei}},
-        .Control = {{"LEI_CODIGO", "PYX_LEI_ID"}},
+        .Children = {{.Collection = "atualizacaoCargoDTO", .Query = TAtualizacaoCargoDTO_DAO::Query},
+                     {.Collection = "documentos", .Query = TDocumentoAtosPessoalDTO_DAO::Lei}},
+        .Control = {{.From = "LEI_CODIGO", .To = "PYX_LEI_ID"}},
         .Totals = PositionUpdateTotals,
         .ControlChildrenWithOwn = true};
     return query;

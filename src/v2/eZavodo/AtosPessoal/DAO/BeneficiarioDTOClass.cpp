@@ -3,8 +3,10 @@
 #include "src/v2/eZavodo/AtosPessoal/Model/BeneficiarioDTOClass.h"
 
 const TAtosPessoalQuery& TBeneficiarioDTO_DAO::Query() {
-    static const TAtosPessoalQuery query{"SP_EZAVODO_DTO_BEN", TBeneficiarioDTO_Model::Meta,
-                                         {TAtosPessoalArg::Parent("EZAVODO_PENSAO_ID")}, {"EZAVODO_BENEFICIARIO_ID"},
-                                         "SEL.EZAVODO_BENEFICIARIO_ID"};
+    static const TAtosPessoalQuery query{.Procedure = "SP_EZAVODO_DTO_BEN",
+                                         .Model = TBeneficiarioDTO_Model::Meta,
+                                         .Args = {TAtosPessoalArg::Parent("EZAVODO_PENSAO_ID")},
+                                         .Columns = {"EZAVODO_BENEFICIARIO_ID"},
+                                         .OrderBy = "SEL.EZAVODO_BENEFICIARIO_ID"};
     return query;
 }

@@ -7,6 +7,6 @@ const TAtosPessoalQuery& TComponenteFolhaPagamentoDTO_DAO::Query() {
                                          .Model = TComponenteFolhaPagamentoDTO_Model::Meta,
                                          .Columns = {"CODIGO AS RUBRICAS_COD"},
                                          .OrderBy = "SEL.CODIGO",
-                                         .Control = {{"RUBRICAS_COD", "RUBRICAS_COD"}}};
+                                         .Control = {{.From = "RUBRICAS_COD", .To = "RUBRICAS_COD"}}};
     return query;
 }

@@ -8,7 +8,7 @@ const TAtosPessoalQuery& TComponenteFolhaPagamentoEnviarDTO_DAO::Query() {
         .Procedure = "SP_EZAVODO_DTO_COM_FPG_ENV",
         .Model = TComponenteFolhaPagamentoEnviarDTO_Model::Meta,
         .OrderBy = "SEL.REFERENCIA",
-        .Children = {{"componentesFolhaPagamento", TComponenteFolhaPagamentoDTO_DAO::Query}},
+        .Children = {{.Collection = "componentesFolhaPagamento", .Query = TComponenteFolhaPagamentoDTO_DAO::Query}},
         .First = 1,
         .ControlAlways = true};
     return query;

@@ -11,10 +11,14 @@ const TAtosPessoalQuery& TConcursoDTO_DAO::Query() {
         .Model = TConcursoDTO_Model::Meta,
         .Columns = {"CONCURSO_ID"},
         .OrderBy = "SEL.CONCURSO_ID",
-        .Children = {{"especialidades", TEspecialidadeDTO_DAO::Query},
-                     {"documentos", TDocumentoAtosPessoalDTO_DAO::Concurso, TAtosPessoalChild::OnlyInV1},
-                     {"reservaVagasEspeciais", TReservaVagasEspeciaisDTO_DAO::Query, TAtosPessoalChild::NotInV1}},
-        .Control = {{"CONCURSO_ID", "CONCURSO_ID"}},
+        .Children = {{.Collection = "especialidades", .Query = TEspecialidadeDTO_DAO::Query},
+                     {.Collection = "documentos",
+                      .Query = TDocumentoAtosPessoalDTO_DAO::Concurso,
+                      .SkipVersions = TAtosPessoalChild::OnlyInV1},
+                     {.Collection = "reservaVagasEspeciais",
+                      .Query = TReservaVagasEspeciaisDTO_DAO::Query,
+                      .SkipVersions = TAtosPessoalChild::NotInV1}},
+        .Control = {{.From = "CONCURSO_ID", .To = "CONCURSO_ID"}},
         .Totals = [](TModelBase& ARow) { static_cast<TConcursoDTO_Model&>(ARow).Totalizar(); },
         .ControlChildrenWithOwn = true};
     return query;

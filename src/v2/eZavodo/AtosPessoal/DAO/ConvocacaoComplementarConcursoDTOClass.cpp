@@ -18,12 +18,14 @@ TValue TConvocacaoComplementarConcursoDTO_DAO::DataConvocacao(const TAtosPessoal
 
 const TAtosPessoalQuery& TConvocacaoComplementarConcursoDTO_DAO::Query() {
     static const TAtosPessoalQuery query{
-        "SP_EZAVODO_DTO_CNV_CON_COM", TConvocacaoComplementarConcursoDTO_Model::Meta,
-        {TAtosPessoalArg::Parent("CV_CODIGO"), TAtosPessoalArg::Computed(DataConvocacao)},
-        {"CONCURSO_ID", "CV_CODIGO", "CI_CODIGO", "CONCURSO_CONVOCACAO_ID"}, "SEL.CI_CODIGO", {},
-        {{"CI_CODIGO", "CONCURSO_INSCRICAO_ID"},
-         {"CONCURSO_ID", "CONCURSO_ID"},
-         {"CV_CODIGO", "CONCURSO_VAGA_ID"},
-         {"CONCURSO_CONVOCACAO_ID", "CONCURSO_CONVOCACAO_ID"}}};
+        .Procedure = "SP_EZAVODO_DTO_CNV_CON_COM",
+        .Model = TConvocacaoComplementarConcursoDTO_Model::Meta,
+        .Args = {TAtosPessoalArg::Parent("CV_CODIGO"), TAtosPessoalArg::Computed(DataConvocacao)},
+        .Columns = {"CONCURSO_ID", "CV_CODIGO", "CI_CODIGO", "CONCURSO_CONVOCACAO_ID"},
+        .OrderBy = "SEL.CI_CODIGO",
+        .Control = {{.From = "CI_CODIGO", .To = "CONCURSO_INSCRICAO_ID"},
+                    {.From = "CONCURSO_ID", .To = "CONCURSO_ID"},
+                    {.From = "CV_CODIGO", .To = "CONCURSO_VAGA_ID"},
+                    {.From = "CONCURSO_CONVOCACAO_ID", .To = "CONCURSO_CONVOCACAO_ID"}}};
     return query;
 }

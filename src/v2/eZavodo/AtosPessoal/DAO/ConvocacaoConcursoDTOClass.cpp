@@ -9,8 +9,10 @@ const TAtosPessoalQuery& TConvocacaoConcursoDTO_DAO::Query() {
         .Model = TConvocacaoConcursoDTO_Model::Meta,
         .Columns = {"CONCURSO_ID"},
         .OrderBy = "SEL.CONCURSO_ID, SEL.DATACONVOCACAO",
-        .Children = {{"especialidades", TConvocacaoConcursoEspecialidadeDTO_DAO::Query, TAtosPessoalChild::NotInV1}},
-        .Control = {{"CONCURSO_ID", "CONCURSO_ID"}},
+        .Children = {{.Collection = "especialidades",
+                      .Query = TConvocacaoConcursoEspecialidadeDTO_DAO::Query,
+                      .SkipVersions = TAtosPessoalChild::NotInV1}},
+        .Control = {{.From = "CONCURSO_ID", .To = "CONCURSO_ID"}},
         .Totals = [](TModelBase& ARow) { static_cast<TConvocacaoConcursoDTO_Model&>(ARow).Totalizar(); },
         .ControlChildrenWithOwn = true};
     return query;

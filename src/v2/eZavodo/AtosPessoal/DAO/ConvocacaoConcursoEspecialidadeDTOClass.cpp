@@ -11,8 +11,10 @@ const TAtosPessoalQuery& TConvocacaoConcursoEspecialidadeDTO_DAO::Query() {
                  TAtosPessoalArg::Computed(TConvocacaoComplementarConcursoDTO_DAO::DataConvocacao)},
         .Columns = {"CONCURSO_ID", "CV_CODIGO"},
         .OrderBy = "SEL.CONCURSO_ID, SEL.CV_CODIGO",
-        .Children = {{"convocacoes", TConvocacaoComplementarConcursoDTO_DAO::Query, TAtosPessoalChild::NotInV1}},
-        .Control = {{"CV_CODIGO", "CONCURSO_VAGA_ID"}, {"CONCURSO_ID", "CONCURSO_ID"}},
+        .Children = {{.Collection = "convocacoes",
+                      .Query = TConvocacaoComplementarConcursoDTO_DAO::Query,
+                      .SkipVersions = TAtosPessoalChild::NotInV1}},
+        .Control = {{.From = "CV_CODIGO", .To = "CONCURSO_VAGA_ID"}, {.From = "CONCURSO_ID", .To = "CONCURSO_ID"}},
         .ControlChildrenWithOwn = true};
     return query;
 }

@@ -64,7 +64,7 @@ const TAtosPessoalQuery& TDocumentoAtosPessoalDTO_DAO::Lei() {
         .Columns = {"LEI_CODIGO", "EXT_LEI_CODIGO", "EXT_LEI_DATAPUBLICACAO", "EXT_ARQ_REPOSITORIO",
                     "EXT_ARQ_NOMEARQPDF", "EXT_LEI_HASH_ARQUIVO"},
         .OrderBy = "SEL.EXT_ARQ_NOMEARQPDF",
-        .Control = {{"EXT_LEI_CODIGO", "PYX_LEI_ID"}},
+        .Control = {{.From = "EXT_LEI_CODIGO", .To = "PYX_LEI_ID"}},
         .AfterFill = FillLei,
         .LoadFile = LoadLei,
         .ReleaseFile = ReleaseFile};
@@ -79,7 +79,7 @@ const TAtosPessoalQuery& TDocumentoAtosPessoalDTO_DAO::Concurso() {
         .Columns = {"CONCURSO_ID", "LEI_CODIGO", "EXT_LEI_CODIGO", "EXT_LEI_DATAPUBLICACAO", "EXT_ARQ_REPOSITORIO",
                     "EXT_ARQ_NOMEARQPDF", "EXT_LEI_HASH_ARQUIVO"},
         .OrderBy = "SEL.EXT_ARQ_NOMEARQPDF",
-        .Control = {{"EXT_LEI_CODIGO", "CONCURSO_PUBL_ID"}},
+        .Control = {{.From = "EXT_LEI_CODIGO", .To = "CONCURSO_PUBL_ID"}},
         .AfterFill = FillConcurso,
         .LoadFile = LoadConcurso,
         .ReleaseFile = ReleaseFile};

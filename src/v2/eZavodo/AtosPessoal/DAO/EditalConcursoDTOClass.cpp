@@ -9,8 +9,9 @@ const TAtosPessoalQuery& TEditalConcursoDTO_DAO::Query() {
                                          .Args = {TAtosPessoalArg::Id()},
                                          .Columns = {"CONCURSO_ID", "QTDEREGISTROSDOCUMENTOS"},
                                          .OrderBy = "SEL.NUMEROEDITAL",
-                                         .Children = {{"documentos", TDocumentoAtosPessoalDTO_DAO::Concurso}},
-                                         .Control = {{"CONCURSO_ID", "CONCURSO_ID"}},
+                                         .Children = {{.Collection = "documentos",
+                                                       .Query = TDocumentoAtosPessoalDTO_DAO::Concurso}},
+                                         .Control = {{.From = "CONCURSO_ID", .To = "CONCURSO_ID"}},
                                          .ControlChildrenWithOwn = true};
     return query;
 }

@@ -11,8 +11,8 @@ const TAtosPessoalQuery& TEspecialidadeDTO_DAO::Query() {
         .Columns = {"CONCURSO_ID", "CV_CODIGO", "QTDEAPROVADOSDEFICIENTE", "QTDEAPROVADOSAFRODESCENDENTE",
                     "QTDEAPROVADOSINDIO", "QTDEGERALAPROVADOS"},
         .OrderBy = "SEL.CONCURSO_ID, SEL.CODIGOCARGO",
-        .Children = {{"resultadosConcurso", TResultadoConcursoDTO_DAO::Query}},
-        .Control = {{"CV_CODIGO", "CONCURSO_VAGA_ID"}},
+        .Children = {{.Collection = "resultadosConcurso", .Query = TResultadoConcursoDTO_DAO::Query}},
+        .Control = {{.From = "CV_CODIGO", .To = "CONCURSO_VAGA_ID"}},
         .Totals = [](TModelBase& ARow) { static_cast<TEspecialidadeDTO_Model&>(ARow).Totalizar(); },
         .ControlChildrenWithOwn = true};
     return query;

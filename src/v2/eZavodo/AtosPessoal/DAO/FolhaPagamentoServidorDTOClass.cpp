@@ -9,8 +9,8 @@ const TAtosPessoalQuery& TFolhaPagamentoServidorDTO_DAO::Query() {
         .Args = {TAtosPessoalArg::Parent("FOLHA_TIPO"), TAtosPessoalArg::Parent("FOLHA_NUMERO")},
         .Columns = {"TBL_CONTRATO_ID", "TBL_FLPAGTO_ID"},
         .OrderBy = "SEL.TBL_CONTRATO_ID",
-        .Children = {{"lancamentos", TLancamentoServidorDTO_DAO::Query}},
-        .Control = {{"TBL_FLPAGTO_ID", "TBL_FLPAGTO_ID"}}};
+        .Children = {{.Collection = "lancamentos", .Query = TLancamentoServidorDTO_DAO::Query}},
+        .Control = {{.From = "TBL_FLPAGTO_ID", .To = "TBL_FLPAGTO_ID"}}};
     return query;
 }
 

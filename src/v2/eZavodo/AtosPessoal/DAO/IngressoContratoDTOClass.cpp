@@ -8,7 +8,8 @@ const TAtosPessoalQuery& TIngressoContratoDTO_DAO::Query() {
         .Args = {TAtosPessoalArg::Id()},
         .Columns = {"TBL_CONTRATO_ID", "TBL_CONTRATO_CARGO_ID"},
         .OrderBy = "SEL.TBL_CONTRATO_ID",
-        .Control = {{"TBL_CONTRATO_ID", "TBL_CONTRATO_ID"}, {"TBL_CONTRATO_CARGO_ID", "TBL_CONTRATO_CARGO_ID"}},
+        .Control = {{.From = "TBL_CONTRATO_ID", .To = "TBL_CONTRATO_ID"},
+                    {.From = "TBL_CONTRATO_CARGO_ID", .To = "TBL_CONTRATO_CARGO_ID"}},
         .ControlRequired = 2};
     return query;
 }

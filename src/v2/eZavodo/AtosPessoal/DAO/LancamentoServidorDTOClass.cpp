@@ -7,6 +7,6 @@ const TAtosPessoalQuery& TLancamentoServidorDTO_DAO::Query() {
                                          .Args = {TAtosPessoalArg::Parent("TBL_FLPAGTO_ID")},
                                          .Columns = {"TBL_FLPAGTO_ID"},
                                          .OrderBy = "SEL.CODIGOCOMPONENTE",
-                                         .Control = {{"TBL_FLPAGTO_ID", "TBL_FLPAGTO_ID"}}};
+                                         .Control = {{.From = "TBL_FLPAGTO_ID", .To = "TBL_FLPAGTO_ID"}}};
     return query;
 }

@@ -7,12 +7,15 @@
 
 const TAtosPessoalQuery& TPensaoDTO_DAO::Query() {
     static const TAtosPessoalQuery query{
-        "SP_EZAVODO_DTO_PEN", TPensaoDTO_Model::Meta, {TAtosPessoalArg::Id()}, {"EZAVODO_PENSAO_ID"},
-        "SEL.NUMEROMATRICULA",
-        {{"beneficiarios", TBeneficiarioDTO_DAO::Query},
-         {"documentos", TDocumentoConcessaoDTO_DAO::Query},
-         {"proventos", TProventoDTO_DAO::Query},
-         {"temposServico", TTempoServicoDTO_DAO::Query}},
-        {{"EZAVODO_PENSAO_ID", "EZAVODO_PENSAO_ID"}}};
+        .Procedure = "SP_EZAVODO_DTO_PEN",
+        .Model = TPensaoDTO_Model::Meta,
+        .Args = {TAtosPessoalArg::Id()},
+        .Columns = {"EZAVODO_PENSAO_ID"},
+        .OrderBy = "SEL.NUMEROMATRICULA",
+        .Children = {{.Collection = "beneficiarios", .Query = TBeneficiarioDTO_DAO::Query},
+                     {.Collection = "documentos", .Query = TDocumentoConcessaoDTO_DAO::Query},
+                     {.Collection = "proventos", .Query = TProventoDTO_DAO::Query},
+                     {.Collection = "temposServico", .Query = TTempoServicoDTO_DAO::Query}},
+        .Control = {{.From = "EZAVODO_PENSAO_ID", .To = "EZAVODO_PENSAO_ID"}}};
     return query;
 }

@@ -6,6 +6,6 @@ const TAtosPessoalQuery& TQuadroVagasDTO_DAO::Query() {
     static const TAtosPessoalQuery query{.Procedure = "SP_EZAVODO_DTO_QUA_VAG",
                                          .Model = TQuadroVagasDTO_Model::Meta,
                                          .OrderBy = "SEL.CODIGOCARGO",
-                                         .Control = {{"codigoCargo", "TBL_CARGOS_ID"}}};
+                                         .Control = {{.From = "codigoCargo", .To = "TBL_CARGOS_ID"}}};
     return query;
 }

@@ -36,7 +36,8 @@ const TAtosPessoalQuery& TQuadroVagasEnviarDTO_DAO::Query() {
     static const TAtosPessoalQuery query{.Procedure = "SP_EZAVODO_DTO_QUA_VAG_ENV",
                                          .Model = TQuadroVagasEnviarDTO_Model::Meta,
                                          .OrderBy = "SEL.ANOMES",
-                                         .Children = {{"quadroVagas", TQuadroVagasDTO_DAO::Query}},
+                                         .Children = {{.Collection = "quadroVagas",
+                                                       .Query = TQuadroVagasDTO_DAO::Query}},
                                          .AfterFill = VacancyTables,
                                          .Totals = VacancyTotals,
                                          .ControlAlways = true};

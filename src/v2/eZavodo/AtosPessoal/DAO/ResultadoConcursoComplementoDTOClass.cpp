@@ -10,8 +10,8 @@ const TAtosPessoalQuery& TResultadoConcursoComplementoDTO_DAO::Query() {
         .Args = {TAtosPessoalArg::Id()},
         .Columns = {"CONCURSO_ID"},
         .OrderBy = "SEL.CONCURSO_ID",
-        .Children = {{"especialidades", TResultadoConcursoEspecialidadeDTO_DAO::Query}},
-        .Control = {{"CONCURSO_ID", "CONCURSO_ID"}},
+        .Children = {{.Collection = "especialidades", .Query = TResultadoConcursoEspecialidadeDTO_DAO::Query}},
+        .Control = {{.From = "CONCURSO_ID", .To = "CONCURSO_ID"}},
         .Totals = [](TModelBase& ARow) { static_cast<TResultadoConcursoComplementoDTO_Model&>(ARow).Totalizar(); },
         .ControlChildrenWithOwn = true};
     return query;

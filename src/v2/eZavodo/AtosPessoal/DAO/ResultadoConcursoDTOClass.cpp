@@ -24,9 +24,15 @@ void Placeholder(const TAtosPessoalCall& ACall, TChildItems& ARows) {
 
 const TAtosPessoalQuery& TResultadoConcursoDTO_DAO::Query() {
     static const TAtosPessoalQuery query{
-        "SP_EZAVODO_DTO_RES_CON", TResultadoConcursoDTO_Model::Meta, {TAtosPessoalArg::Parent("CV_CODIGO")},
-        {"CI_CODIGO", "APROVADOCLASSIFICADO"}, "SEL.ORDEMCLASSIFICACAOGERAL",
-        {{"resultadoReservaVagas", TResultadoReservaVagasEspeciaisDTO_DAO::Query, TAtosPessoalChild::NotInV1}},
-        {{"CI_CODIGO", "CONCURSO_INSCRICAO_ID"}}, Placeholder};
+        .Procedure = "SP_EZAVODO_DTO_RES_CON",
+        .Model = TResultadoConcursoDTO_Model::Meta,
+        .Args = {TAtosPessoalArg::Parent("CV_CODIGO")},
+        .Columns = {"CI_CODIGO", "APROVADOCLASSIFICADO"},
+        .OrderBy = "SEL.ORDEMCLASSIFICACAOGERAL",
+        .Children = {{.Collection = "resultadoReservaVagas",
+                      .Query = TResultadoReservaVagasEspeciaisDTO_DAO::Query,
+                      .SkipVersions = TAtosPessoalChild::NotInV1}},
+        .Control = {{.From = "CI_CODIGO", .To = "CONCURSO_INSCRICAO_ID"}},
+        .AfterFill = Placeholder};
     return query;
 }

@@ -5,9 +5,12 @@
 
 const TAtosPessoalQuery& TResultadoConcursoDadosComplementoDTO_DAO::Query() {
     static const TAtosPessoalQuery query{
-        "SP_EZAVODO_DTO_RES_CON_DAD", TResultadoConcursoDadosComplementoDTO_Model::Meta,
-        {TAtosPessoalArg::Parent("CV_CODIGO")}, {"CV_CODIGO", "CI_CODIGO"}, "SEL.ORDEMCLASSIFICACAOGERAL",
-        {{"resultadoReservaVagas", TResultadoReservaVagasEspeciaisDTO_DAO::Query}},
-        {{"CI_CODIGO", "CONCURSO_INSCRICAO_ID"}}};
+        .Procedure = "SP_EZAVODO_DTO_RES_CON_DAD",
+        .Model = TResultadoConcursoDadosComplementoDTO_Model::Meta,
+        .Args = {TAtosPessoalArg::Parent("CV_CODIGO")},
+        .Columns = {"CV_CODIGO", "CI_CODIGO"},
+        .OrderBy = "SEL.ORDEMCLASSIFICACAOGERAL",
+        .Children = {{.Collection = "resultadoReservaVagas", .Query = TResultadoReservaVagasEspeciaisDTO_DAO::Query}},
+        .Control = {{.From = "CI_CODIGO", .To = "CONCURSO_INSCRICAO_ID"}}};
     return query;
 }

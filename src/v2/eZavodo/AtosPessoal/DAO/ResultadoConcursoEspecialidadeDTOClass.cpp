@@ -10,8 +10,8 @@ const TAtosPessoalQuery& TResultadoConcursoEspecialidadeDTO_DAO::Query() {
         .Args = {TAtosPessoalArg::Parent("CONCURSO_ID")},
         .Columns = {"CONCURSO_ID", "CV_CODIGO"},
         .OrderBy = "SEL.CONCURSO_ID, SEL.CV_CODIGO",
-        .Children = {{"resultados", TResultadoConcursoDadosComplementoDTO_DAO::Query}},
-        .Control = {{"CV_CODIGO", "CONCURSO_VAGA_ID"}, {"CONCURSO_ID", "CONCURSO_ID"}},
+        .Children = {{.Collection = "resultados", .Query = TResultadoConcursoDadosComplementoDTO_DAO::Query}},
+        .Control = {{.From = "CV_CODIGO", .To = "CONCURSO_VAGA_ID"}, {.From = "CONCURSO_ID", .To = "CONCURSO_ID"}},
         .Totals = [](TModelBase& ARow) { static_cast<TResultadoConcursoEspecialidadeDTO_Model&>(ARow).Totalizar(); },
         .ControlChildrenWithOwn = true};
     return query;

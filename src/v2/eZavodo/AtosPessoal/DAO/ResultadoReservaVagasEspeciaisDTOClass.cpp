@@ -3,7 +3,9 @@
 #include "src/v2/eZavodo/AtosPessoal/Model/ResultadoReservaVagasEspeciaisDTOClass.h"
 
 const TAtosPessoalQuery& TResultadoReservaVagasEspeciaisDTO_DAO::Query() {
-    static const TAtosPessoalQuery query{"SP_EZAVODO_DTO_RES_RSV_VAG_ESP", TResultadoReservaVagasEspeciaisDTO_Model::Meta,
-                                         {TAtosPessoalArg::Parent("CI_CODIGO")}, {}, "SEL.ORDEMCLASSIFICACAORESERVA"};
+    static const TAtosPessoalQuery query{.Procedure = "SP_EZAVODO_DTO_RES_RSV_VAG_ESP",
+                                         .Model = TResultadoReservaVagasEspeciaisDTO_Model::Meta,
+                                         .Args = {TAtosPessoalArg::Parent("CI_CODIGO")},
+                                         .OrderBy = "SEL.ORDEMCLASSIFICACAORESERVA"};
     return query;
 }

@@ -9,7 +9,8 @@ const TAtosPessoalQuery& TServidorDTO_DAO::Query() {
         .Args = {TAtosPessoalArg::Id()},
         .Columns = {"TBL_FUNCIONARIO_ID", "TBL_CONTRATO_ID"},
         .OrderBy = "SEL.TBL_CONTRATO_ID",
-        .Control = {{"TBL_FUNCIONARIO_ID", "TBL_FUNCIONARIO_ID"}, {"TBL_CONTRATO_ID", "TBL_CONTRATO_ID"}},
+        .Control = {{.From = "TBL_FUNCIONARIO_ID", .To = "TBL_FUNCIONARIO_ID"},
+                    {.From = "TBL_CONTRATO_ID", .To = "TBL_CONTRATO_ID"}},
         .ControlRequired = 2};
     return query;
 }
