@@ -5,6 +5,7 @@
 #include "RadOzar/ConstantsClass.h"
 #include "RadOzar/RadOzarLibrary.h"
 #include "RadOzar/StringListClass.h"
+#include "platform/DateTime.h"
 
 #include <cstdint>
 #include <memory>
@@ -32,6 +33,8 @@ public:
     static std::string FormatFieldStr(const std::string& AField, TTypeSTRField AReturnFieldType);
     // "NULL" for a date of 0 or less, else the date as "'dd.mm.yyyy'".
     static std::string GetDateNonUSSQL(double AData);
+    // The time of day as "'hh:nn:ss'".
+    static std::string GetTimeSQL(TDateTime ATime);
     // SHA-1 of the text's UTF-8 bytes, 40 lower-case hexadecimal digits.
     static std::string GetHashString(const std::string& AText);
     static int GetTypeSTRField(TTypeSTRField AType) { return static_cast<int>(AType); }

@@ -15,6 +15,14 @@ namespace {
 
 constexpr const char* kNull = "NULL";
 
+// The two SQL literal forms written here (the US forms are TLibFunctions::DateToFBDate's).
+std::string NonUSDateLiteral(TDateTime ADate) {
+    return TLibFunctions::QuotedStr(TBrFormat::FormatDateTime("dd.mm.yyyy", ADate));
+}
+std::string TimeLiteral(TDateTime ATime) {
+    return TLibFunctions::QuotedStr(TBrFormat::FormatDateTime("hh:nn:ss", ATime));
+}
+
 std::string ReplaceChars(std::string text, const std::string& from, char to) {
     for (auto& c : text)
         if (from.find(c) != std::string::npos) c = to;
@@ -93,14 +101,14 @@ std::string TRadOzarStrings::FormatFieldStr(const std::string& AField, TTypeSTRF
         case T::tsfDoubleSQL: return ReplaceChars(TBrFormat::FloatToStr(SqlFloat(v)), ",", '.');
         case T::tsfCurrSQL: return ReplaceChars(TBrFormat::FloatToStr(std::nearbyint(SqlFloat(v) * 10000) / 10000), ",", '.');
         case T::tsfDateSQL: return TLibFunctions::DateToFBDate(Date(v, false), false);
-        case T::tsfDateNonUSSQL: return TLibFunctions::QuotedStr(TBrFormat::FormatDateTime("dd.mm.yyyy", Date(v, false)));
+        case T::tsfDateNonUSSQL: return NonUSDateLiteral(Date(v, false));
         case T::tsfDateTimeSQL:
             return TLibFunctions::DateToFBDate(Date(v, true), true);
         case T::tsfStringDateTimeSQL: return TLibFunctions::QuotedStr(ReplaceChars(v, "/:", '.'));
         case T::tsfTimeSQL: {
             TDateTime t = 0;
             if (!TBrFormat::TryStrToTime(v, t)) throw std::runtime_error("'" + v + "' is not a valid time");
-            return TLibFunctions::QuotedStr(TBrFormat::FormatDateTime("hh:nn:ss", t));
+            return TimeLiteral(t);
         }
     }
     return v;
@@ -110,6 +118,8 @@ std::string TRadOzarStrings::GetDateNonUSSQL(double AData) {
     if (AData <= 0) return kNull;
     return FormatFieldStr(TBrFormat::DateToStr(AData), TTypeSTRField::tsfDateNonUSSQL);
 }
+
+std::string TRadOzarStrings::GetTimeSQL(TDateTime ATime) { return TimeLiteral(ATime); }
 
 std::string TRadOzarStrings::GetHashString(const std::string& AText) {
     unsigned char digest[SHA_DIGEST_LENGTH];

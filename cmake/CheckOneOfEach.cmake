@@ -4,7 +4,11 @@
 #   - the no-value marker -987654321: Zedirivez/Constants/NoValue.h, kNoValue and kNoValueText;
 #   - the doubling of quotes of an SQL literal: Zedirivez/lib/LibFunctionsSql.cpp, TLibFunctions::QuotedStr;
 #   - a date written into statement text: Zedirivez/lib/LibFunctionsSql.cpp, TLibFunctions::DateToFBDate
-#     ('mm/dd/yyyy'), beside the framework's named formatting modes (RadOzar/RadOzarStringsSql.cpp).
+#     ('mm/dd/yyyy', with its time), and the framework's named formatting modes (RadOzar/RadOzarStringsSql.cpp:
+#     'dd.mm.yyyy', TRadOzarStrings::GetDateNonUSSQL);
+#   - a time written into statement text: TLibFunctions::TimeToFBTime (' hh:nn:ss') and the framework's modes
+#     ('hh:nn:ss', TRadOzarStrings::GetTimeSQL);
+#   - the escaping of a JSON string: platform/text/JsonText.cpp, AppendJsonString (both of its forms).
 # Comments are not read. tests/ and bench/ are outside the check.
 #
 #   cmake -DSOURCE_DIR=<root> -P cmake/CheckOneOfEach.cmake
@@ -15,13 +19,16 @@ endif()
 get_filename_component(root "${SOURCE_DIR}" ABSOLUTE)
 set(layers platform Zedirivez RadOzar src app)
 
-# name | home(s), separated by "," | regular expressions of a copy, separated by "|" (none holds a "|"),
-# read on a line without its "//" comment
+# name | home(s), separated by "," | regular expressions of a copy, separated by "|" (none holds a "|" or a
+# ";"), read on a line without its "//" comment. Bracket arguments: a pattern stands as the regular expression
+# engine reads it.
 set(helpers
-  "percent-encoding|platform/text/TextUtil.h|\\+= *'%'|\"%\" *\\+ *hex|'%' *\\+ *hex"
-  "no-value marker|Zedirivez/Constants/NoValue.h|987654321"
-  "SQL quote doubling|Zedirivez/lib/LibFunctionsSql.cpp|\"'\" *, *\"''\"|== *'\\\\'' *\\) *out *\\+= *'\\\\''"
-  "SQL date literal|Zedirivez/lib/LibFunctionsSql.cpp,RadOzar/RadOzarStringsSql.cpp|Quoted(Str)?\\(.*FormatDateTime\\(\"[dmy]|'\" *\\+ *(TBrFormat::)?FormatDateTime\\(\"[dmy]")
+  [==[percent-encoding|platform/text/TextUtil.h|\+= *'%'|"%" *\+ *hex|'%' *\+ *hex|%%%[0.]?2h*[xX]]==]
+  [==[no-value marker|Zedirivez/Constants/NoValue.h|987654321|987'654'321]==]
+  [==[SQL quote doubling|Zedirivez/lib/LibFunctionsSql.cpp|"'" *, *"''"|== *'\\'' *\) *out *\+= *'\\''|\+= *"''"|append\( *"''"|append\( *2 *, *'\\'']==]
+  [==[SQL date literal|Zedirivez/lib/LibFunctionsSql.cpp,RadOzar/RadOzarStringsSql.cpp|Quoted(Str)?\(.*FormatDateTime\("[dmy]|'" *\+ *(TBrFormat::)?FormatDateTime\("[dmy]]==]
+  [==[SQL time literal|Zedirivez/lib/LibFunctionsSql.cpp,RadOzar/RadOzarStringsSql.cpp|Quoted(Str)?\(.*FormatDateTime\("[hn]|'" *\+ *(TBrFormat::)?FormatDateTime\("[hn]|Quoted(Str)?\(.*TimeToStr\(|'" *\+ *(TBrFormat::)?TimeToStr\(]==]
+  [==[JSON string escaping|platform/text/JsonText.cpp|return *"\\\\\\""|\+= *"\\\\\\""|append\( *"\\\\\\""|"\\\\u]==])
 
 set(copies "")
 foreach(layer IN LISTS layers)

@@ -1,6 +1,7 @@
 #include "RadOzar/Modules/DatabaseClass.h"
 #include "Zedirivez/lib/LibFunctionsSql.h"
 
+#include "RadOzar/RadOzarStrings.h"
 #include "RadOzar/VariablesClass.h"
 #include "platform/text/BrFormat.h"
 #include "platform/text/TextUtil.h"
@@ -122,8 +123,8 @@ std::string TModulesDatabase::SysLogInsertSQL(const TRecSysLog& e) {
     sql += Quoted(Left(e.SistemaDescricao, 20)) + ", ";
     sql += Quoted(Left(e.UsuarioNome, 20)) + ", ";
     sql += Quoted(Left(e.ComputadorNome, 20)) + ", ";
-    sql += (e.CadastroData <= 0 ? std::string("NULL") : TLibFunctions::DateToFBDate(e.CadastroData, false)) + ", ";
-    sql += Quoted(TBrFormat::FormatDateTime("hh:nn:ss", e.CadastroHora)) + ", ";
+    sql += TRadOzarStrings::GetDateNonUSSQL(e.CadastroData) + ", ";
+    sql += TRadOzarStrings::GetTimeSQL(e.CadastroHora) + ", ";
     sql += Quoted(Left(e.Tabela, 50)) + ", ";
     sql += Quoted(Left(e.Operacao, 1)) + ", ";
     sql += Quoted(Left(e.Titulo, 100)) + ", ";

@@ -9,6 +9,7 @@
 #include "Zedirivez/lib/Vars.h"
 #include "platform/RethrowWithMessage.h"
 #include "platform/text/BrFormat.h"
+#include "platform/text/JsonText.h"
 
 #include <array>
 #include <bit>
@@ -111,80 +112,6 @@ const std::string& RawTextOf(const TModelBase& m, const TFieldMeta& f) {
     if (f.Member.Text) return m.*f.Member.Text;
     if (!f.Member.Int32 && !f.Member.Int64 && !f.Member.Bool && !f.Member.Float) f.Get(m);
     return kEmpty;
-}
-
-// Whether the text is well-formed UTF-8 (no overlong forms, surrogates or code points above U+10FFFF).
-bool IsUtf8(const std::string& s) {
-    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-    const auto* end = p + s.size();
-    while (p < end) {
-        unsigned char c = *p;
-        if (c < 0x80) {
-            ++p;
-            continue;
-        }
-        int n = 0;
-        unsigned char lo = 0x80, hi = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) n = 1;
-        else if (c == 0xE0) n = 2, lo = 0xA0;
-        else if (c >= 0xE1 && c <= 0xEC) n = 2;
-        else if (c == 0xED) n = 2, hi = 0x9F;
-        else if (c >= 0xEE && c <= 0xEF) n = 2;
-        else if (c == 0xF0) n = 3, lo = 0x90;
-        else if (c >= 0xF1 && c <= 0xF3) n = 3;
-        else if (c == 0xF4) n = 3, hi = 0x8F;
-        else return false;
-        if (end - p <= n) return false;
-        if (p[1] < lo || p[1] > hi) return false;
-        for (int i = 2; i <= n; ++i)
-            if (p[i] < 0x80 || p[i] > 0xBF) return false;
-        p += n + 1;
-    }
-    return true;
-}
-
-// A JSON string as the envelope's dump writes it (UTF-8 kept, control characters escaped; text that is
-// not UTF-8 goes through the library, which replaces what it cannot read).
-void AppendJsonString(std::string& out, const std::string& s) {
-    // Most texts are printable ASCII without quotes or backslashes: they go as they are.
-    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-    size_t plain = 0;
-    while (plain < s.size() && p[plain] >= 0x20 && p[plain] < 0x80 && p[plain] != '"' && p[plain] != '\\') ++plain;
-    if (plain == s.size()) {
-        out += '"';
-        out += s;
-        out += '"';
-        return;
-    }
-    if (!IsUtf8(s)) {
-        out += json(s).dump(-1, ' ', false, json::error_handler_t::replace);
-        return;
-    }
-    static const char kHex[] = "0123456789abcdef";
-    out += '"';
-    out.append(s, 0, plain);
-    size_t run = plain;  // start of the characters not yet copied
-    for (size_t i = plain; i < s.size(); ++i) {
-        const unsigned char c = p[i];
-        if (c >= 0x20 && c != '"' && c != '\\') continue;
-        out.append(s, run, i - run);
-        run = i + 1;
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                out += "\\u00";
-                out += kHex[c >> 4];
-                out += kHex[c & 0xF];
-        }
-    }
-    out.append(s, run, std::string::npos);
-    out += '"';
 }
 
 void AppendInteger(std::string& out, int64_t n) {
@@ -501,7 +428,7 @@ const std::vector<std::string>& TLibRtti::MemberHeads(const TModelMeta& AClass, 
         std::string& head = heads[i];
         head += first ? '{' : ',';
         first = false;
-        AppendJsonString(head, f.JsonName);
+        platform::text::AppendJsonString(head, f.JsonName);
         head += ':';
     }
     AMemo.meta = &AClass;
@@ -519,13 +446,13 @@ void TLibRtti::AppendFloatJson(std::string& out, const TFieldMeta& AField, doubl
     } else if (AField.SuppressZero && v == 0) {
         out += "\"\"";
     } else if (!AMemo) {
-        AppendJsonString(out, TBrFormat::DateToISO8601(TBrFormat::LocalToUTC(v), true));
+        platform::text::AppendJsonString(out, TBrFormat::DateToISO8601(TBrFormat::LocalToUTC(v), true));
     } else {
         const uint64_t key = std::bit_cast<uint64_t>(v);
         auto it = AMemo->dates.find(key);
         if (it == AMemo->dates.end()) {
             std::string text;
-            AppendJsonString(text, TBrFormat::DateToISO8601(TBrFormat::LocalToUTC(v), true));
+            platform::text::AppendJsonString(text, TBrFormat::DateToISO8601(TBrFormat::LocalToUTC(v), true));
             // A page of distinct moments keeps at most this many.
             if (AMemo->dates.size() >= 4096) AMemo->dates.clear();
             it = AMemo->dates.emplace(key, std::move(text)).first;
@@ -534,7 +461,7 @@ void TLibRtti::AppendFloatJson(std::string& out, const TFieldMeta& AField, doubl
     }
 }
 
-void TLibRtti::AppendTextJson(std::string& out, const std::string& s) { AppendJsonString(out, s); }
+void TLibRtti::AppendTextJson(std::string& out, const std::string& s) { platform::text::AppendJsonString(out, s); }
 
 void TLibRtti::AppendMemberJson(std::string& out, const TModelBase& ASender, const TFieldMeta& AField, TTextMemo* AMemo) {
     switch (AField.Kind) {
@@ -542,7 +469,7 @@ void TLibRtti::AppendMemberJson(std::string& out, const TModelBase& ASender, con
         case TFieldKind::Int64: AppendIntegerJson(out, RawIntOf(ASender, AField)); break;
         case TFieldKind::Double:
         case TFieldKind::DateTime: AppendFloatJson(out, AField, RawFloatOf(ASender, AField), AMemo); break;
-        case TFieldKind::String: AppendJsonString(out, RawTextOf(ASender, AField)); break;
+        case TFieldKind::String: platform::text::AppendJsonString(out, RawTextOf(ASender, AField)); break;
         case TFieldKind::Boolean: out += RawIntOf(ASender, AField) != 0 ? "true" : "false"; break;
     }
 }

@@ -181,7 +181,7 @@ TEST(ModulesSysLog, StatementsCutTheTextsAndQuoteThem) {
     e.Operacao = "ALT";
     e.Titulo = std::string(120, 'T');
     const std::string sql = Condensed(TModulesDatabase::SysLogInsertSQL(e));
-    EXPECT_NE(sql.find("VALUES ( NULL, 3, 7, 'PYX-1.2.3.4567890123', 'O''Brien', '', '02/29/2024', '13:05:09', "
+    EXPECT_NE(sql.find("VALUES ( NULL, 3, 7, 'PYX-1.2.3.4567890123', 'O''Brien', '', '29.02.2024', '13:05:09', "
                        "'TBL', 'A', '" + std::string(100, 'T') + "', '') RETURNING"),
               std::string::npos)
         << sql;

@@ -1,6 +1,7 @@
 #include "Zedirivez/Horse/ezavodo/EzavodoPayload.h"
 
 #include "platform/text/BrFormat.h"
+#include "platform/text/JsonText.h"
 #include "platform/text/TextUtil.h"
 
 #include <cctype>
@@ -121,72 +122,8 @@ void FillArray(TModelBase& m, const TPayloadArrayAttribute& a, const json& v) {
 
 // ---- the wire text ----------------------------------------------------------------------------------
 
-void AppendEscape(std::string& out, uint32_t cp) {
-    static const char* hex = "0123456789ABCDEF";
-    out += "\\u";
-    for (int shift = 12; shift >= 0; shift -= 4) out += hex[(cp >> shift) & 15];
-}
-
-// The next code point of UTF-8 text; U+FFFD for a byte that starts no valid sequence.
-uint32_t NextCodePoint(const std::string& s, size_t& i) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    int n = 0;
-    uint32_t cp = 0, min = 0;
-    if (c < 0x80) {
-        ++i;
-        return c;
-    }
-    if ((c & 0xE0) == 0xC0) n = 1, cp = c & 0x1F, min = 0x80;
-    else if ((c & 0xF0) == 0xE0) n = 2, cp = c & 0x0F, min = 0x800;
-    else if ((c & 0xF8) == 0xF0) n = 3, cp = c & 0x07, min = 0x10000;
-    else {
-        ++i;
-        return 0xFFFD;
-    }
-    if (i + n >= s.size()) {
-        ++i;
-        return 0xFFFD;
-    }
-    for (int k = 1; k <= n; ++k) {
-        const auto b = static_cast<unsigned char>(s[i + k]);
-        if ((b & 0xC0) != 0x80) {
-            ++i;
-            return 0xFFFD;
-        }
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    i += n + 1;
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0xFFFD;
-    return cp;
-}
-
-void AppendString(std::string& out, const std::string& s) {
-    out += '"';
-    for (size_t i = 0; i < s.size();) {
-        const uint32_t cp = NextCodePoint(s, i);
-        switch (cp) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '/': out += "\\/"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (cp < 0x20 || (cp >= 0x7F && cp <= 0xFFFF)) {
-                    AppendEscape(out, cp);
-                } else if (cp > 0xFFFF) {
-                    const uint32_t v = cp - 0x10000;
-                    AppendEscape(out, 0xD800 + (v >> 10));
-                    AppendEscape(out, 0xDC00 + (v & 0x3FF));
-                } else {
-                    out += static_cast<char>(cp);
-                }
-        }
-    }
-    out += '"';
-}
+// Its strings: "/" as "\/", everything outside printable ASCII as \uXXXX.
+constexpr platform::text::TJsonStringForm kPayloadStrings = platform::text::TJsonStringForm::Ascii;
 
 void AppendValue(std::string& out, const json& v) {
     switch (v.type()) {
@@ -207,7 +144,9 @@ void AppendValue(std::string& out, const json& v) {
             }
             break;
         }
-        case json::value_t::string: AppendString(out, v.get_ref<const std::string&>()); break;
+        case json::value_t::string:
+            platform::text::AppendJsonString(out, v.get_ref<const std::string&>(), kPayloadStrings);
+            break;
         case json::value_t::array: {
             out += '[';
             bool first = true;
@@ -225,7 +164,7 @@ void AppendValue(std::string& out, const json& v) {
             for (auto it = v.begin(); it != v.end(); ++it) {
                 if (!first) out += ',';
                 first = false;
-                AppendString(out, it.key());
+                platform::text::AppendJsonString(out, it.key(), kPayloadStrings);
                 out += ':';
                 AppendValue(out, it.value());
             }

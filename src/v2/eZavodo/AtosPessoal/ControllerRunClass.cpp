@@ -5,6 +5,7 @@
 #include "Zedirivez/lib/ReturnDefault.h"
 #include "Zedirivez/lib/ServerConfig.h"
 #include "platform/http/HttpClient.h"
+#include "platform/text/JsonText.h"
 #include "platform/text/TextUtil.h"
 #include "src/v2/eZavodo/AtosPessoal/Controller/RemessaLogClass.h"
 #include "src/v2/eZavodo/AtosPessoal/DAO/DocumentoAtosPessoalDTOClass.h"
@@ -47,27 +48,10 @@ bool Accepted(const TEzavodoRetornoList& AList, int32_t& AId) {
 
 namespace {
 
-// A text as dump() writes it: one that needs no escape (printable ASCII without quote or backslash, as the
-// Base64 of a file is) is copied whole instead of escaped byte by byte.
+// A text as dump() writes it; a document's file is written where its mark stands.
 void WriteText(const std::string& AText, std::string& AOut) {
-    // A document's file is written where its mark stands.
     if (TPostFiles::IsMark(AText)) return TPostFiles::WriteQuoted(AText, AOut);
-    const auto* text = reinterpret_cast<const unsigned char*>(AText.data());
-    for (size_t at = 0; at < AText.size(); at += 4096) {
-        const size_t end = std::min(AText.size(), at + 4096);
-        bool escape = false;  // a block at a time, without a branch per byte
-        for (size_t i = at; i < end; ++i) {
-            const unsigned char c = text[i];
-            escape |= (c < 0x20) | (c >= 0x7F) | (c == '"') | (c == '\\');
-        }
-        if (escape) {
-            AOut += json(AText).dump();
-            return;
-        }
-    }
-    AOut += '"';
-    AOut += AText;
-    AOut += '"';
+    platform::text::AppendJsonString(AOut, AText);
 }
 
 // About the length of a value's compact text: its texts and a little for everything else.
