@@ -1,14 +1,22 @@
 #!/usr/bin/env bash
-# Loads, in one run, a bare cpp-httplib server, the full middleware chain on a trivial authenticated route
-# (with a valid bearer token) and "/diag/memory", each with clients that ask to close the connection and with
-# clients that ask to keep it (the servers close it after each answer either way, as the server does), and
-# prints req/s, p50 and p99 of each and the share of the bare server's throughput.
-# The three loads run in turn, ROUNDS times, so that a change in the machine's load between them touches all
-# three alike; the bare server and the chain swap places every round (neither always runs first), and both
-# get the same request, bearer token included (the bare server ignores it). The table shows each figure's
-# median over the rounds and the median of the rounds' shares.
-# With 4 cores or more, the servers run on the first half of the cores and the load generator on the other.
-# Every answer must be 200: the script fails otherwise, and when a server does not start.
+# Loads, in one run, the server's full middleware chain on a trivial authenticated route (with a valid bearer
+# token), the same route on the same front without any middleware, "/diag/memory" through the chain, and
+# nginx answering the chain's answer as a fixed body, each with clients that ask to close the connection and
+# with clients that ask to keep it, and prints req/s, p50 and p99 of each and the shares of the plain route's
+# and of nginx's throughput. The server closes every connection after its answer, whatever the client asks;
+# nginx is set to do the same (keepalive_timeout 0), so that both do the same work per request.
+# The chain and the plain route are two processes of the benchmark's server (bench/pipeline_server.cpp): the
+# same program, front and settings, the plain one without the middlewares. nginx (Debian's nginx-light, which
+# scripts/bench.sh installs) runs four workers from a configuration of its own, in its own folder under the
+# build folder, started and stopped by its pid; when it is missing or does not start, the script says so and
+# measures the rest.
+# The loads run in turn, ROUNDS times, in an order that shifts every round (none always runs first), so that a
+# change in the machine's load between them touches all alike; the chain, the plain route and nginx get the
+# same request, bearer token included (the others ignore it). The table shows each figure's median over the
+# rounds and the median of the rounds' shares.
+# With 4 cores or more, the servers (nginx included) run on the first half of the cores and the load
+# generator on the other. Every answer must be 200: the script fails otherwise, and when a server of its own
+# does not start.
 #   bench/pipeline.sh PIPELINE_SERVER_BINARY
 set -euo pipefail
 BIN="$1"
@@ -19,12 +27,16 @@ CONNECTIONS="${WRK_CONNECTIONS:-64}"
 # Its working folder is in the build folder, beside the binary.
 WORK="$(cd "$(dirname "$BIN")" && pwd)/pipeline-run"
 rm -rf "$WORK"; mkdir -p "$WORK"
-PID=""
+PIDS=()
 cleanup() {
-  [ -n "$PID" ] && kill "$PID" 2>/dev/null && wait "$PID" 2>/dev/null || true
-  rm -rf "$WORK"
+  local pid
+  for pid in "${PIDS[@]}"; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  PIDS=()
 }
-trap cleanup EXIT
+trap 'cleanup; rm -rf "$WORK"' EXIT
 
 SERVER_PIN=()
 CLIENT_PIN=()
@@ -34,25 +46,74 @@ if [ "$CORES" -ge 4 ] && command -v taskset > /dev/null; then
   CLIENT_PIN=(taskset -c "$((CORES / 2))-$((CORES - 1))")
 fi
 
-start_server() {  # mode -> sets PID, TOKEN, CHAIN, BARE
-  local out="$WORK/server-$1.out"
-  "${SERVER_PIN[@]}" "$BIN" "$WORK/run-$1" > "$out" 2>&1 &
-  PID=$!
+start_server() {  # form (chain or plain) -> sets PORT (and TOKEN for the chain)
+  local out="$WORK/server-$1.out" pid
+  "${SERVER_PIN[@]}" "$BIN" "$WORK/run-$1" "$1" > "$out" 2>&1 &
+  pid=$!
+  PIDS+=("$pid")
   for _ in $(seq 1 300); do
-    grep -q '^bare ' "$out" && break
-    kill -0 "$PID" 2>/dev/null || { echo "the benchmark server stopped at start:" >&2; cat "$out" >&2; exit 1; }
+    grep -q '^port ' "$out" && break
+    kill -0 "$pid" 2>/dev/null || { echo "the benchmark server ($1) stopped at start:" >&2; cat "$out" >&2; exit 1; }
     sleep 0.1
   done
-  grep -q '^bare ' "$out" || { echo "the benchmark server did not start within 30 s" >&2; exit 1; }
-  TOKEN=$(awk '/^token /{print $2}' "$out")
-  CHAIN=$(awk '/^chain /{print $2}' "$out")
-  BARE=$(awk '/^bare /{print $2}' "$out")
+  grep -q '^port ' "$out" || { echo "the benchmark server ($1) did not start within 30 s" >&2; exit 1; }
+  PORT=$(awk '/^port /{print $2}' "$out")
+  [ "$1" = chain ] && TOKEN=$(awk '/^token /{print $2}' "$out")
+  return 0
 }
 
-stop_server() {
-  kill "$PID" 2>/dev/null || true
-  wait "$PID" 2>/dev/null || true
-  PID=""
+# nginx answering BODY on /bench; sets NGINX (its port) or leaves it empty, saying why.
+NGINX=""
+start_nginx() {
+  local dir="$WORK/nginx" port pid tries
+  if ! command -v nginx > /dev/null; then
+    echo "nginx is not installed (Debian package nginx-light, which scripts/bench.sh installs): measured without it"
+    return 0
+  fi
+  mkdir -p "$dir/temp"
+  for tries in 1 2 3 4 5; do
+    port=$((20000 + RANDOM % 40000))
+    (echo > "/dev/tcp/127.0.0.1/$port") 2> /dev/null && continue  # taken
+    cat > "$dir/nginx.conf" <<EOF
+worker_processes 4;
+daemon off;
+pid $dir/nginx.pid;
+error_log $dir/error.log warn;
+events { worker_connections 4096; }
+http {
+    access_log off;
+    keepalive_timeout 0;
+    client_body_temp_path $dir/temp/body;
+    proxy_temp_path $dir/temp/proxy;
+    fastcgi_temp_path $dir/temp/fastcgi;
+    uwsgi_temp_path $dir/temp/uwsgi;
+    scgi_temp_path $dir/temp/scgi;
+    server {
+        listen 127.0.0.1:$port backlog=4096;
+        location = /bench {
+            default_type "application/json; charset=UTF-8";
+            return 200 '$BODY';
+        }
+    }
+}
+EOF
+    "${SERVER_PIN[@]}" nginx -p "$dir" -c "$dir/nginx.conf" -e "$dir/error.log" > "$dir/nginx.out" 2>&1 &
+    pid=$!
+    for _ in $(seq 1 100); do
+      if curl -s -o /dev/null "http://127.0.0.1:$port/bench"; then
+        PIDS+=("$pid")
+        NGINX=$port
+        return 0
+      fi
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    grep -q 'in use' "$dir/error.log" "$dir/nginx.out" 2>/dev/null && continue
+    break
+  done
+  echo "nginx did not start: $(tail -q -n 3 "$dir/error.log" "$dir/nginx.out" 2>/dev/null | tr '\n' ' '); measured without it"
 }
 
 check() {  # url [header] -> fails unless the answer is 200
@@ -64,7 +125,7 @@ check() {  # url [header] -> fails unless the answer is 200
   fi
 }
 
-# Prints "rps p50 p99" of one load; fails when any answer was not 2xx or a socket failed.
+# Prints "rps p50 p99" of one load; fails when any answer was not 2xx.
 load() {  # url connection-header [header]
   local args=(-t"$THREADS" -c"$CONNECTIONS" -d"$DURATION" --latency)
   [ -n "$2" ] && args+=(-H "Connection: $2")
@@ -80,29 +141,61 @@ load() {  # url connection-header [header]
   awk '/Requests\/sec/{rps=$2} $1=="50%"{p50=$2} $1=="99%"{p99=$2} END{print rps, p50, p99}' "$WORK/wrk.out"
 }
 
+LOAD_START=$(cut -d' ' -f1-3 /proc/loadavg)
+start_server chain
+CHAIN=$PORT
+start_server plain
+PLAIN=$PORT
+AUTH="Authorization: Bearer $TOKEN"
+check "http://127.0.0.1:$CHAIN/bench" "$AUTH"
+BODY=$(cat "$WORK/answer")
+check "http://127.0.0.1:$PLAIN/bench"
+if [ "$(cat "$WORK/answer")" != "$BODY" ]; then
+  echo "the plain route answers otherwise than the chain: $(head -c 300 "$WORK/answer")" >&2
+  exit 1
+fi
+check "http://127.0.0.1:$CHAIN/diag/memory"
+start_nginx
+WHATS=(plain chain memory)
+if [ -n "$NGINX" ]; then
+  check "http://127.0.0.1:$NGINX/bench"
+  if [ "$(cat "$WORK/answer")" != "$BODY" ]; then
+    echo "nginx answers otherwise than the chain: $(head -c 300 "$WORK/answer")" >&2
+    exit 1
+  fi
+  WHATS+=(nginx)
+  echo "nginx: 4 workers on 127.0.0.1:$NGINX, pid $(cat "$WORK/nginx/nginx.pid"), folder $WORK/nginx"
+fi
+
+url_of() {  # what -> the URL it is loaded on
+  case "$1" in
+    plain) echo "http://127.0.0.1:$PLAIN/bench" ;;
+    chain) echo "http://127.0.0.1:$CHAIN/bench" ;;
+    memory) echo "http://127.0.0.1:$CHAIN/diag/memory" ;;
+    nginx) echo "http://127.0.0.1:$NGINX/bench" ;;
+  esac
+}
+
 declare -A RESULT
 for mode in closed keep-alive; do
-  start_server "$mode"
   connection=close
   [ "$mode" = keep-alive ] && connection=""
-  check "http://127.0.0.1:$BARE/bench"
-  check "http://127.0.0.1:$CHAIN/bench" "Authorization: Bearer $TOKEN"
-  check "http://127.0.0.1:$CHAIN/diag/memory"
   # Warm each, then measure each in turn.
-  for url in "http://127.0.0.1:$BARE/bench" "http://127.0.0.1:$CHAIN/diag/memory"; do
-    wrk -t1 -c8 -d2s ${connection:+-H "Connection: $connection"} "$url" > /dev/null
+  for what in "${WHATS[@]}"; do
+    wrk -t1 -c8 -d2s ${connection:+-H "Connection: $connection"} -H "$AUTH" "$(url_of "$what")" > /dev/null
   done
-  wrk -t1 -c8 -d2s ${connection:+-H "Connection: $connection"} -H "Authorization: Bearer $TOKEN" \
-    "http://127.0.0.1:$CHAIN/bench" > /dev/null
   for round in $(seq 1 "$ROUNDS"); do
-    for what in $([ $((round % 2)) = 1 ] && echo bare chain || echo chain bare); do
-      port=$BARE; [ "$what" = chain ] && port=$CHAIN
-      RESULT[$mode,$what,$round]=$(load "http://127.0.0.1:$port/bench" "$connection" "Authorization: Bearer $TOKEN")
+    count=${#WHATS[@]}
+    for k in $(seq 0 $((count - 1))); do
+      what=${WHATS[$(((k + round) % count))]}
+      header="$AUTH"
+      [ "$what" = memory ] && header=""
+      RESULT[$mode,$what,$round]=$(load "$(url_of "$what")" "$connection" "$header")
     done
-    RESULT[$mode,memory,$round]=$(load "http://127.0.0.1:$CHAIN/diag/memory" "$connection")
   done
-  stop_server
 done
+cleanup
+LOAD_END=$(cut -d' ' -f1-3 /proc/loadavg)
 
 # The median of numbers with a unit (1.25ms, 980.00us, 1.02s) keeps the unit of the median one.
 median() {
@@ -115,24 +208,39 @@ median() {
             if (val[idx[j]] < val[idx[i]]) { t = idx[i]; idx[i] = idx[j]; idx[j] = t }
           print txt[idx[int((NR + 1) / 2)]] }'
 }
+share() { awk -v a="$1" -v b="$2" 'BEGIN{printf "%.1f", 100*a/b}'; }
 
 echo "wrk -t$THREADS -c$CONNECTIONS -d$DURATION, $ROUNDS rounds, on $CORES cores${SERVER_PIN:+ (servers on cores ${SERVER_PIN[2]}, wrk on ${CLIENT_PIN[2]})}"
-printf '%-12s %-34s %12s %10s %10s %8s  %s\n' connections route req/s p50 p99 share "shares of the rounds"
+echo "load average (1, 5, 15 min): $LOAD_START at the start, $LOAD_END at the end (the benchmark's own load included)"
+[ -z "$NGINX" ] && echo "(no nginx: its share is not measured)"
+printf '%-11s %-34s %10s %9s %9s %9s %9s  %s\n' connections route req/s p50 p99 "of plain" "of nginx" \
+  "shares of the rounds (of plain; of nginx)"
 for mode in closed keep-alive; do
-  for what in bare chain memory; do
-    rpss=(); p50s=(); p99s=(); shares=()
+  for what in "${WHATS[@]}"; do
+    rpss=(); p50s=(); p99s=(); plains=(); nginxs=()
     for round in $(seq 1 "$ROUNDS"); do
       read -r rps p50 p99 <<< "${RESULT[$mode,$what,$round]}"
-      read -r bare_rps _ _ <<< "${RESULT[$mode,bare,$round]}"
+      read -r plain_rps _ _ <<< "${RESULT[$mode,plain,$round]}"
       rpss+=("$rps"); p50s+=("$p50"); p99s+=("$p99")
-      shares+=("$(awk -v a="$rps" -v b="$bare_rps" 'BEGIN{printf "%.1f", 100*a/b}')")
+      plains+=("$(share "$rps" "$plain_rps")")
+      if [ -n "$NGINX" ]; then
+        read -r nginx_rps _ _ <<< "${RESULT[$mode,nginx,$round]}"
+        nginxs+=("$(share "$rps" "$nginx_rps")")
+      fi
     done
     case "$what" in
-      bare) route="bare cpp-httplib /bench" ;;
+      plain) route="same front, no middleware /bench" ;;
       chain) route="full chain /bench (bearer token)" ;;
       memory) route="full chain /diag/memory" ;;
+      nginx) route="nginx, 4 workers, fixed body" ;;
     esac
-    printf '%-12s %-34s %12s %10s %10s %6s %%  %s\n' "$mode" "$route" "$(median "${rpss[@]}")" \
-      "$(median "${p50s[@]}")" "$(median "${p99s[@]}")" "$(median "${shares[@]}")" "${shares[*]}"
+    of_nginx="-"
+    rounds="${plains[*]}"
+    if [ -n "$NGINX" ]; then
+      of_nginx="$(median "${nginxs[@]}") %"
+      rounds="$rounds; ${nginxs[*]}"
+    fi
+    printf '%-11s %-34s %10s %9s %9s %7s %% %9s  %s\n' "$mode" "$route" "$(median "${rpss[@]}")" \
+      "$(median "${p50s[@]}")" "$(median "${p99s[@]}")" "$(median "${plains[@]}")" "$of_nginx" "$rounds"
   done
 done

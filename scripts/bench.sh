@@ -2,7 +2,8 @@
 # Builds the benchmarks and runs them (not part of the test run).
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-install_packages
+# nginx-light: the reference server of the pipeline benchmark.
+install_packages nginx-light
 build KEEP ON
 bash "$ROOT/bench/pipeline.sh" "$BUILD_DIR/bench/bench_pipeline_server"
 "$BUILD_DIR/bench/bench_route_lookup"

@@ -13,9 +13,10 @@ PACKAGES=(
   qtbase5-dev libqt5websockets5-dev libpoppler-qt5-dev libxlsxwriter-dev xvfb
 )
 
+# install_packages [EXTRA...]: PACKAGES and the extra packages a script needs besides them.
 install_packages() {
   local missing=()
-  for p in "${PACKAGES[@]}"; do
+  for p in "${PACKAGES[@]}" "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   if [ ${#missing[@]} -gt 0 ]; then

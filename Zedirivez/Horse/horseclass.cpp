@@ -390,19 +390,11 @@ void Tserver::initialize() {
     try {
         TLibFunctions::PrintLogs(Tlogs{"[Tserver.initialize:] start"}, true);
         setConfigSystem();
-        THorse::MaxConnections(1000);
         initializeVars();
         for (auto& note : SettingsNotes) TLibFunctions::PrintLogs(Tlogs{"[Tserver.initializeVars]", note}, true);
         if (!SettingsError.empty()) throw EStartupError(SettingsError);
         horse::TWorkerPools::Configure("audit", TAuditSettings::Workers, TAuditSettings::QueueLimit);
-        THorse::WorkerThreads(TServerSettings::HttpWorkerThreads);
-        THorse::RequestTimeouts(TServerSettings::HttpHeadTimeout, TServerSettings::HttpBodyTimeout);
-        horse::TAnswerBudget::SetLimit(static_cast<size_t>(TServerSettings::AnswerMemoryBudgetMB) << 20);
-        horse::TAnswerBudget::SetRetryAfter(TServerSettings::AnswerBudgetRetryAfter);
-        horse::TAnswerBudget::SetRefusalWriter([](const std::string& message) {
-            return TReturnDefault::getReturn(false, "Servidor ocupado", message)
-                .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-        });
+        ConfigureFront();
         TXvServer::pathDatabase(false);
         horse::TCORSSettings cors;
         cors.AllowedOrigin = TServerSettings::CorsAllowedOrigins;
@@ -449,6 +441,18 @@ void Tserver::initialize() {
     } catch (const std::exception& e) {
         TLibFunctions::PrintLogs(Tlogs{"[Tserver.initialize:Exception]", e.what()}, true);
     }
+}
+
+void Tserver::ConfigureFront() {
+    THorse::MaxConnections(1000);
+    THorse::WorkerThreads(TServerSettings::HttpWorkerThreads);
+    THorse::RequestTimeouts(TServerSettings::HttpHeadTimeout, TServerSettings::HttpBodyTimeout);
+    horse::TAnswerBudget::SetLimit(static_cast<size_t>(TServerSettings::AnswerMemoryBudgetMB) << 20);
+    horse::TAnswerBudget::SetRetryAfter(TServerSettings::AnswerBudgetRetryAfter);
+    horse::TAnswerBudget::SetRefusalWriter([](const std::string& message) {
+        return TReturnDefault::getReturn(false, "Servidor ocupado", message)
+            .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    });
 }
 
 void Tserver::StartSever(int APort) {

@@ -40,6 +40,10 @@ public:
     static void initializeVars();
     static void SaveInitialParams();
     static void initialize();
+    // The web front as the server runs it, from the settings read (initializeVars): at most 1000 connections,
+    // HttpWorkerThreads workers, the request deadlines and the answer budget (the server's start then closes
+    // each connection after its answer). initialize sets it; the pipeline benchmark's plain route too.
+    static void ConfigureFront();
     static void StartSever(int APort);
     static void ListenCallback();
     static void Reconfig(bool ACustomPath);
