@@ -216,8 +216,22 @@ TIpcLote& TIpcLoteDAO::AppendEditRecord(TIpcLote& AIpcLote, TTipoAcaoGravar, THo
 bool TIpcLoteDAO::DeleteRecordById(int32_t Aid, THorseRequest& Req) {
     try {
         const TXvDadosCompetencia ctx = GetDadosCompetencia(Req);
+        const std::vector<TValue> key = {TValue::Int(Aid), TValue::Int(ctx.Fexercicio), TValue::Int(ctx.Fentidade)};
+        // The items of each batch row that goes, by the batch's whole key as the items' own delete takes it; a
+        // batch saved with type 0 holds NULL there while its items hold 0. Then the batch's deductions of the
+        // year, then the rows themselves.
+        Fconnection->ExecuteSql(
+            "DELETE FROM IPC_ITEM_DOTACAO ID WHERE ID.CDLOTE=:id AND ID.ANO=:ano AND ID.ENT_CODIGO=:entidade AND EXISTS "
+            "(SELECT 1 FROM IPC_LOTE IL WHERE IL.CDLOTE=:id AND IL.ANO=:ano AND IL.ENT_CODIGO=:entidade AND "
+            "IL.IDSISTEMA IS NOT DISTINCT FROM ID.IDSISTEMA AND (IL.TPLOTE IS NOT DISTINCT FROM ID.TPLOTE OR "
+            "(IL.TPLOTE IS NULL AND ID.TPLOTE = 0)))",
+            key);
+        Fconnection->ExecuteSql(
+            "DELETE FROM IPC_ITEM_DOTACAO_DESCONTO WHERE CDLOTE=:id AND ANO=:ano AND ENT_CODIGO=:entidade AND EXISTS "
+            "(SELECT 1 FROM IPC_LOTE IL WHERE IL.CDLOTE=:id AND IL.ANO=:ano AND IL.ENT_CODIGO=:entidade)",
+            key);
         return Fconnection->ExecuteSql("DELETE FROM IPC_LOTE WHERE CDLOTE=:id AND ANO=:ano AND ENT_CODIGO=:entidade",
-                                       {TValue::Int(Aid), TValue::Int(ctx.Fexercicio), TValue::Int(ctx.Fentidade)}) > 0;
+                                       key) > 0;
     } catch (const std::exception& e) {
         throw Plain(e);
     }

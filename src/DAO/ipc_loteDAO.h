@@ -31,7 +31,8 @@ public:
     std::unique_ptr<TIpcLoteArrayList> getIpcLote(THorseRequest& Req);
     // UPDATE OR INSERT of the batch under the request's fiscal year, user and entity; cdlote comes back.
     TIpcLote& AppendEditRecord(TIpcLote& AIpcLote, TTipoAcaoGravar ATipoAcaoGravar, THorseRequest& Req);
-    // Deletes the batch number Aid of the request's fiscal year and entity; whether a row went.
+    // Deletes the batch number Aid of the request's fiscal year and entity with the items of each of its rows
+    // (of that entity) and its deductions of the year, in the caller's transaction; whether a row went.
     bool DeleteRecordById(int32_t Aid, THorseRequest& Req);
 
     // The batch numbers the accounting server holds for the request's period.

@@ -1,7 +1,7 @@
 // The payroll-to-accounting batch routes against the test server and a fake accounting server: the list
 // without the batches accounting holds, the save of a batch with its items in one transaction, the detail,
-// the value to commit and the delete of one year's batch. The batches of these tests are of the years
-// 2040-2042 and entity 5.
+// the value to commit and the delete of one year's batch with its items and deductions. The batches of these
+// tests are of the years 2040-2042 and entity 5, and batch 7 of 2023 and 2024.
 #include "tests/fakes/FakeAccountingBatches.h"
 #include "tests/fakes/ServerFixture.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
@@ -51,19 +51,36 @@ int Count(const std::string& query) {
     return n;
 }
 
-void Batch(int cdlote, int ano, const std::string& situacao, int tplote = 1, int idsistema = 3, int mesContabil = 3) {
+void Batch(int cdlote, int ano, const std::string& situacao, int tplote = 1, int idsistema = 3, int mesContabil = 3,
+           int entidade = 5) {
     Sql("INSERT INTO IPC_LOTE (CDLOTE, IDSISTEMA, ANO, TPLOTE, SITUACAO, MES_CONTABIL, ENT_CODIGO, VLTOTAL) VALUES (" +
         std::to_string(cdlote) + ", " + std::to_string(idsistema) + ", " + std::to_string(ano) + ", " +
-        std::to_string(tplote) + ", " + situacao + ", " + std::to_string(mesContabil) + ", 5, 100)");
+        std::to_string(tplote) + ", " + situacao + ", " + std::to_string(mesContabil) + ", " + std::to_string(entidade) +
+        ", 100)");
 }
 
 void Item(int cdlote, int ano, int cditem, int competencia = 3, int codReduzido = 900, double valor = 10,
-          int tplote = 1, int idsistema = 3) {
+          int tplote = 1, int idsistema = 3, int entidade = 5) {
     Sql("INSERT INTO IPC_ITEM_DOTACAO (CDLOTE, IDSISTEMA, ANO, TPLOTE, CDITEM, COMPETENCIA, ENT_CODIGO, COD_REDUZIDO, "
         "VALOR, MES_CONTABIL, HISTORICO) VALUES (" +
         std::to_string(cdlote) + ", " + std::to_string(idsistema) + ", " + std::to_string(ano) + ", " +
-        std::to_string(tplote) + ", " + std::to_string(cditem) + ", " + std::to_string(competencia) + ", 5, " +
-        std::to_string(codReduzido) + ", " + std::to_string(valor) + ", 3, 'antigo')");
+        std::to_string(tplote) + ", " + std::to_string(cditem) + ", " + std::to_string(competencia) + ", " +
+        std::to_string(entidade) + ", " + std::to_string(codReduzido) + ", " + std::to_string(valor) + ", 3, 'antigo')");
+}
+
+void Deduction(int cdlote, int ano, int entidade = 5) {
+    Sql("INSERT INTO IPC_ITEM_DOTACAO_DESCONTO (ANO, MES, ENT_CODIGO, CDLOTE, CODREDUZIDO, VALOR) VALUES (" +
+        std::to_string(ano) + ", 3, " + std::to_string(entidade) + ", " + std::to_string(cdlote) + ", 900, 1)");
+}
+
+// The rows of a one-column query, as "a,b,c".
+std::string Column(const std::string& query) {
+    auto connection = TLibFunctionsDatabase::newConnection();
+    auto ds = connection->GetDataSet(query, true);
+    std::string out;
+    for (ds->DataSet().First(); !ds->DataSet().Eof(); ds->DataSet().Next())
+        out += (out.empty() ? "" : ",") + ds->DataSet().Fields(0).AsString();
+    return out;
 }
 
 class IpcLoteRoutes : public ::testing::Test {
@@ -73,7 +90,7 @@ protected:
 
     void SetUp() override {
         for (const char* table : {"IPC_LOTE", "IPC_ITEM_DOTACAO", "IPC_ITEM_DOTACAO_DESCONTO"})
-            Sql(std::string("DELETE FROM ") + table + " WHERE ANO BETWEEN 2040 AND 2042");
+            Sql(std::string("DELETE FROM ") + table + " WHERE ANO BETWEEN 2040 AND 2042 OR (CDLOTE = 7 AND ANO IN (2023, 2024))");
         Sql("DELETE FROM ENTIDADE_NIMBREL WHERE ID_SISTEMA = 1");
         Sql("INSERT INTO ENTIDADE_NIMBREL (ID, ID_SISTEMA, SRV_CODIGO, IP, PORTA) VALUES (9141, 1, 4, '127.0.0.1;10.0.0.9', " +
             std::to_string(accounting_->Port()) + ")");
@@ -335,7 +352,7 @@ TEST_F(IpcLoteRoutes, TheFirstBatchsDetailHasItsItemsOnlyForThisSystem) {
     } cases[] = {{3, 2, 1}, {9, 0, 0}};
     for (const Case& c : cases) {
         for (const char* table : {"IPC_LOTE", "IPC_ITEM_DOTACAO", "IPC_ITEM_DOTACAO_DESCONTO"})
-            Sql(std::string("DELETE FROM ") + table + " WHERE ANO BETWEEN 2040 AND 2042");
+            Sql(std::string("DELETE FROM ") + table + " WHERE ANO BETWEEN 2040 AND 2042 OR (CDLOTE = 7 AND ANO IN (2023, 2024))");
         Batch(40, 2041, "0", 1, c.idsistema);
         Item(40, 2041, 1, 3, 900, 10, 1, c.idsistema);
         Item(40, 2041, 2, 3, 900, 10, 1, c.idsistema);
@@ -382,16 +399,17 @@ TEST_F(IpcLoteRoutes, ValueToCommitPerReducedCode) {
 }
 
 TEST_F(IpcLoteRoutes, DeleteTakesOnlyTheBatchOfTheRequestsYear) {
-    Batch(60, 2041, "0");
-    Batch(60, 2040, "0");
-    Item(60, 2041, 1);
-    auto res = ApiClient()->Delete(kBase + "/60", Period());
+    // Batch 7 of entity 1: a row with one item in 2024 and in 2023.
+    for (int year : {2024, 2023}) {
+        Batch(7, year, "0", 1, 3, 3, 1);
+        Item(7, year, year, 3, 900, 10, 1, 3, 1);
+    }
+    auto res = ApiClient()->Delete(kBase + "/7", Period(2024, 3, 1));
     ASSERT_EQ(res->status, 200) << res->body;
     EXPECT_EQ(Body(res)["status"], true);
     EXPECT_EQ(Body(res)["data"], "Lote excluído.");
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM IPC_LOTE WHERE CDLOTE = 60 AND ANO = 2041"), 0);
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM IPC_LOTE WHERE CDLOTE = 60 AND ANO = 2040"), 1);
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM IPC_ITEM_DOTACAO WHERE CDLOTE = 60"), 1) << "only the batch row goes";
+    EXPECT_EQ(Column("SELECT ANO FROM IPC_LOTE WHERE CDLOTE = 7"), "2023");
+    EXPECT_EQ(Column("SELECT ANO || '/' || CDITEM FROM IPC_ITEM_DOTACAO WHERE CDLOTE = 7"), "2023/2023");
 
     res = ApiClient()->Delete(kBase + "/99", Period());
     ASSERT_EQ(res->status, 200);
@@ -402,6 +420,38 @@ TEST_F(IpcLoteRoutes, DeleteTakesOnlyTheBatchOfTheRequestsYear) {
     ASSERT_EQ(res->status, 400);
     EXPECT_EQ(Body(res)["data"], "Falha ao excluir o Lote.");
     EXPECT_NE(res->body.find("abc"), std::string::npos);
+}
+
+// The items that go are those of a deleted row's own key and of the request's entity; the deductions those
+// of the batch number, year and entity; nothing goes with a number that names no row of the year.
+TEST_F(IpcLoteRoutes, DeleteTakesTheItemsAndDeductionsOfEachDeletedRow) {
+    Batch(61, 2041, "0", 1, 3);
+    // Saved with type 0: the row holds NULL, its items 0.
+    Sql("INSERT INTO IPC_LOTE (CDLOTE, IDSISTEMA, ANO, TPLOTE, SITUACAO, ENT_CODIGO) VALUES (61, 4, 2041, NULL, 0, 5)");
+    Item(61, 2041, 1, 3, 900, 10, 1, 3);     // the first row's
+    Item(61, 2041, 2, 3, 900, 10, 0, 4);     // the second row's
+    Item(61, 2041, 3, 3, 900, 10, 2, 3);     // a type of no row: stays
+    Item(61, 2041, 4, 3, 900, 10, 1, 3, 6);  // another entity: stays
+    Item(61, 2040, 5, 3, 900, 10, 1, 3);     // another year: stays
+    Item(62, 2041, 6);                       // a number of no row: stays
+    Deduction(61, 2041);
+    Deduction(61, 2040);
+    Deduction(61, 2041, 6);
+    Deduction(62, 2041);
+
+    auto res = ApiClient()->Delete(kBase + "/61", Period());
+    ASSERT_EQ(res->status, 200) << res->body;
+    EXPECT_EQ(Body(res)["status"], true);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM IPC_LOTE WHERE CDLOTE = 61"), 0);
+    EXPECT_EQ(Column("SELECT CDITEM FROM IPC_ITEM_DOTACAO WHERE CDLOTE IN (61, 62) ORDER BY CDITEM"), "3,4,5,6");
+    EXPECT_EQ(Column("SELECT CDLOTE || '/' || ANO || '/' || ENT_CODIGO FROM IPC_ITEM_DOTACAO_DESCONTO WHERE CDLOTE IN "
+                     "(61, 62) ORDER BY 1"),
+              "61/2040/5,61/2041/6,62/2041/5");
+
+    res = ApiClient()->Delete(kBase + "/62", Period());
+    EXPECT_EQ(Body(res)["status"], false) << res->body;
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM IPC_ITEM_DOTACAO WHERE CDLOTE = 62"), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM IPC_ITEM_DOTACAO_DESCONTO WHERE CDLOTE = 62"), 1);
 }
 
 TEST_F(IpcLoteRoutes, DeductionsSaveReturnTheirCodeAndDeleteByBatchOfTheYear) {
@@ -456,7 +506,9 @@ TEST_F(IpcLoteRoutes, ALongListIsWrittenWhileSentAsItIsWrittenWhole) {
         EXPECT_EQ(whole.transfer, "");
         EXPECT_EQ(pieces.transfer, "chunked");
         EXPECT_TRUE(pieces.body == whole.body);
-        if (std::string(name) != "gzip") EXPECT_EQ(json::parse(pieces.body)["data"]["ipcLoteArray"].size(), static_cast<size_t>(rows));
+        if (std::string(name) != "gzip") {
+            EXPECT_EQ(json::parse(pieces.body)["data"]["ipcLoteArray"].size(), static_cast<size_t>(rows));
+        }
     }
 }
 
