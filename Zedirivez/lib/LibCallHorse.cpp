@@ -1,8 +1,12 @@
 #include "Zedirivez/lib/LibCallHorse.h"
 
+#include "Zedirivez/Horse/DAO/DAOFunctions.h"
+#include "Zedirivez/connections/FunctionsDatabase.h"
 #include "Zedirivez/lib/LibFunctionsHttp.h"
 #include "Zedirivez/lib/LibFunctionsLog.h"
+#include "Zedirivez/lib/LibFunctionsSql.h"
 #include "Zedirivez/lib/ServerConfig.h"
+#include "Zedirivez/lib/Vars.h"
 #include "Zedirivez/lib/XvServer.h"
 #include "platform/text/TextUtil.h"
 
@@ -44,18 +48,77 @@ std::string Text(IDataSet& ds, const char* field) {
     return f.IsNull() ? std::string() : f.AsString();
 }
 
+// The rows of the table as every query of the DAO reads them.
+const std::string kBaseSelect = std::string(" (SELECT ") + "       CEH.ID " + "     , CEH.ENT_CODIGO " +
+                                "     , CEH.SRV_CODIGO " + "     , CEH.ID_SISTEMA " + "     , CEH.IP " +
+                                "     , CEH.PORTA " + "   FROM ENTIDADE_NIMBREL CEH) ";
+
 }  // namespace
+
+TJSONValue TEntidadeVidazoriList::ToJSONObject() const {
+    TJSONValue items = TJSONValue::array();
+    for (const auto& m : FConEntidadeVidazori) items.push_back(m->ToJson());
+    return TJSONValue{{"conEntidadeVidazori", std::move(items)}};
+}
+
+IEntidadeVidazoriList TEntidadeNimbrelDAO::getConEntidadeNimbrel(THorseRequest& Req) {
+    const auto* query = &Req.Query().Dictionary();
+    std::string sql = " SELECT " + TLibFunctionsDatabase::getpaginateHeader(TRequestRef(Req), true) + " TMP.* FROM " +
+                      kBaseSelect + " AS TMP ";
+    const std::string filter = TLibFunctionsDatabase::getFilter(TEntidadeNimbrel::Meta(), query, true);
+    if (!filter.empty()) sql += " WHERE " + filter;
+    IDataSetPtr ds = Fconnection.GetDataSet(sql, true);
+    TMemDataSet& rows = ds->DataSet();
+    if (rows.IsEmpty()) return nullptr;
+    rows.First();
+    const int count = rows.FindField("QTD_REGISTROS");
+    if (count >= 0) {
+        TLibFunctionsDatabase::getpaginateCount(TRequestRef(Req), rows.Fields(count).AsInteger());
+    } else {
+        // The same condition without its order, which a count cannot take.
+        TLibFunctionsDatabase::getpaginateCount(TRequestRef(Req), Fconnection, "ID", kBaseSelect + " AS TMP",
+                                                TLibFunctionsDatabase::getFilter(TEntidadeNimbrel::Meta(), query, false));
+    }
+    auto list = std::make_shared<TEntidadeVidazoriList>();
+    list->SetConEntidadeVidazori(TDAOFunctions::FillArray<TEntidadeNimbrel>(rows));
+    return list;
+}
+
+TEntidadeNimbrel& TEntidadeNimbrelDAO::AppendEditRecord(TEntidadeNimbrel& AConEntidadeNimbrel, TTipoAcaoGravar) {
+    const TEntidadeNimbrel& m = AConEntidadeNimbrel;
+    // Integers are written as they stand (-987654321 becomes NULL when the statement runs), the address as a
+    // quoted literal.
+    const std::string sql = std::string(" UPDATE OR INSERT INTO ENTIDADE_NIMBREL ( ") + "     ENT_CODIGO, " +
+                            "     SRV_CODIGO, " + "     ID_SISTEMA, " + "     IP, " + "     PORTA) " + " VALUES ( " +
+                            std::to_string(m.Fent_codigo) + ", " + std::to_string(m.Fsrv_codigo) + ", " +
+                            std::to_string(m.Fid_sistema) + ", " + TLibFunctions::StringToFBValue(m.Fip) + ", " +
+                            std::to_string(m.Fporta) + ") " + " MATCHING ( " + "     ENT_CODIGO, " + "     SRV_CODIGO, " +
+                            "     ID_SISTEMA) " + " RETURNING " + "     ID   ";
+    IDataSetPtr ds = Fconnection.GetDataSet(sql, true);
+    TMemDataSet& row = ds->DataSet();
+    if (!row.IsEmpty()) {
+        row.First();
+        AConEntidadeNimbrel.Fid = row.FieldByName("ID").AsInteger();
+    }
+    return AConEntidadeNimbrel;
+}
+
+bool TEntidadeNimbrelDAO::DeleteRecordById(int32_t Aid) {
+    try {
+        return Fconnection.ExecuteSql(" DELETE FROM ENTIDADE_NIMBREL WHERE ID=" + std::to_string(Aid)) > 0;
+    } catch (const std::exception& e) {
+        throw std::runtime_error(e.what());
+    }
+}
 
 IDataSetPtr TEntidadeNimbrelDAO::getInfoServidor(int AEntidade, int AidSistema) {
     const bool developer = TXvServer::IsMaquinaOrvaneFlag();
     if (developer) AEntidade = -1;
-    std::string sql = std::string(" SELECT ") + " TMP.* FROM " + " (SELECT " + "       CEH.ID " + "     , CEH.ENT_CODIGO " +
-                      "     , CEH.SRV_CODIGO " + "     , CEH.ID_SISTEMA " + "     , CEH.IP " + "     , CEH.PORTA " +
-                      "   FROM ENTIDADE_NIMBREL CEH) " + " AS TMP " + " WHERE ID_SISTEMA= " + std::to_string(AidSistema);
-    if (developer) sql += "   AND ENT_CODIGO = -1";
+    std::string sql = std::string(" SELECT ") + " TMP.* FROM " + kBaseSelect + " AS TMP " + " WHERE ID_SISTEMA= " +
+                      std::to_string(AidSistema);
+    if (developer) sql += "   AND ENT_CODIGO = " + std::string("-1");
     else if (AEntidade > 0) sql += "   AND ENT_CODIGO = " + std::to_string(AEntidade);
-    // Rows of one system come in the order they were recorded, so the first one is always the same.
-    sql += "   ORDER BY ID_SISTEMA, ID   ";
+    sql += "   ORDER BY ID_SISTEMA   ";
     return Fconnection.GetDataSet(sql, true);
 }
 
@@ -102,26 +165,29 @@ TRecSendRequest TLibCallHorse::makeParams(TTipoRequisicao ATipoRequisicao, const
         break;
     }
     const std::string system = std::to_string(AidSistema);
-    if (!found) {
-        if (!wanted.empty())
-            throw ETargetServer("O servidor " + wanted + " não é um servidor cadastrado do sistema " + system +
-                                " (ENTIDADE_NIMBREL).");
-        throw ETargetServer("Servidor do sistema " + system + " não cadastrado (ENTIDADE_NIMBREL).");
-    }
-    request.setHeaderServer(system, code);
+    if (!found && !wanted.empty())
+        throw ETargetServer("O servidor " + wanted + " não é um servidor cadastrado do sistema " + system +
+                            " (ENTIDADE_NIMBREL).");
+    if (found) request.setHeaderServer(system, code);
 
     const std::string gateway = Trim(TServerSettings::GatewayUrl);
     if (!code.empty() && AccessConnection != TAccessConnection::acIntranet && !gateway.empty()) {
         request.BaseURL = WithScheme(gateway);
     } else {
         ip = Trim(ip.substr(0, ip.find(';')));
+        // No row, or a row without an address: the legacy application server, whose address the operator
+        // recorded in "path.ini".
+        const std::string source = ip.empty() ? "path.ini" : "ENTIDADE_NIMBREL";
+        if (ip.empty()) ip = Trim(TVars::IPXvServer());
         if (ip.empty())
-            throw ETargetServer("Servidor do sistema " + system + " sem endereço (ENTIDADE_NIMBREL, IP).");
+            throw ETargetServer("Servidor do sistema " + system +
+                                (found ? " sem endereço (ENTIDADE_NIMBREL, IP)" : " não cadastrado (ENTIDADE_NIMBREL)") +
+                                " e servidor de aplicação sem endereço (path.ini, IP).");
         if (port.empty()) port = "200" + system + "0";
         // The other systems' servers speak plain HTTP on the intranet, at the address the operator recorded;
         // the token goes to that host and no other.
         if (!IsPlainHost(ip) || !IsPort(port))
-            throw ETargetServer("Servidor do sistema " + system + " com endereço inválido (ENTIDADE_NIMBREL): " + ip +
+            throw ETargetServer("Servidor do sistema " + system + " com endereço inválido (" + source + "): " + ip +
                                 ":" + port);
         request.BaseURL = "http://" + ip + ":" + port;
     }

@@ -12,15 +12,13 @@
 #pragma once
 
 #include "src/Model/ipc_loteClass.h"
+#include "Zedirivez/Horse/DAO/TipoAcaoGravar.h"
 #include "Zedirivez/interfaces/connection.h"
 #include "Zedirivez/types/report.h"
 
 #include <memory>
 #include <string>
 #include <vector>
-
-// How a save was asked for; the saves do the same in every mode.
-enum class TTipoAcaoGravar { tpNone, tpPost, tpPut };
 
 class TIpcLoteDAO {
 public:
