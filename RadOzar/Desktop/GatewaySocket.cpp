@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QUrl>
 
+#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 
@@ -86,11 +87,29 @@ TXvGatewaySocket::TXvGatewaySocket(int ACodigoSac, int ACodSistema, int AEntidad
 }
 
 TXvGatewaySocket::~TXvGatewaySocket() {
+    FStopListenEvent = true;
+    StopListenThread();
     FTimer.stop();
     if (FWebSocket) {
+        // Closing runs the client's own close handler (and the log callback) before the component goes.
+        freeObject([this] {
+            if (FConnected) FWebSocket->close();
+        });
         QObject::disconnect(FWebSocket.get(), nullptr, this, nullptr);
-        if (FConnected) FWebSocket->close();
         FWebSocket.reset();
+    }
+}
+
+void TXvGatewaySocket::freeObject(const std::function<void()>& AFree) noexcept {
+    try {
+        AFree();
+    } catch (const std::exception& e) {
+        try {
+            Log(std::string("[TXvSocket.freeObject]: ") + e.what());
+        } catch (const std::exception& again) {
+            // The log callback refuses even this line: the standard error is what is left.
+            std::fprintf(stderr, "[TXvSocket.freeObject]: %s (%s)\n", e.what(), again.what());
+        }
     }
 }
 
@@ -126,52 +145,118 @@ void TXvGatewaySocket::Log(const std::string& ALine) const {
     if (onLoginfo) onLoginfo(ALine);
 }
 
+std::string TXvGatewaySocket::Url() const {
+    std::lock_guard lock(FMutex);
+    return FUrl;
+}
+
+bool TXvGatewaySocket::OnListenThread() const {
+    const QThread* listen = FListenQThread.load();
+    return listen && QThread::currentThread() == listen;
+}
+
+void TXvGatewaySocket::Deliver(const std::function<void()>& AEvent) {
+    if (!OnListenThread()) {
+        AEvent();
+        return;
+    }
+    try {
+        AEvent();
+    } catch (const std::exception& e) {
+        Log(std::string("[TXvSocket.listenEvent.Thread.Events.Except]: ") + e.what());
+    }
+}
+
+void TXvGatewaySocket::TimerStart() {
+    if (QThread::currentThread() == FTimer.thread()) FTimer.start();
+    else QMetaObject::invokeMethod(&FTimer, [this] { FTimer.start(); }, Qt::QueuedConnection);
+}
+
+void TXvGatewaySocket::TimerStop() {
+    if (QThread::currentThread() == FTimer.thread()) FTimer.stop();
+    else QMetaObject::invokeMethod(&FTimer, [this] { FTimer.stop(); }, Qt::QueuedConnection);
+}
+
 void TXvGatewaySocket::makeSocket() {
     if (FWebSocket) {
-        QObject::disconnect(FWebSocket.get(), nullptr, this, nullptr);
-        FWebSocket->abort();
-        FWebSocket.release()->deleteLater();  // its own signals may be on the way
+        try {
+            FWebSocket->abort();
+            QObject::disconnect(FWebSocket.get(), nullptr, this, nullptr);
+            FWebSocket.release()->deleteLater();  // its own signals may be on the way
+        } catch (const std::exception& e) {
+            Log(std::string("[TXvSocket.makeSocket]: ") + e.what());
+            if (FWebSocket) {
+                QObject::disconnect(FWebSocket.get(), nullptr, this, nullptr);
+                FWebSocket.release()->deleteLater();
+            }
+        }
     }
     FWebSocket = std::make_unique<QWebSocket>();
     QWebSocket* ws = FWebSocket.get();
-    QObject::connect(ws, &QWebSocket::textMessageReceived, this, [this](const QString& text) { onDataInEx(text); });
-    QObject::connect(ws, &QWebSocket::disconnected, this, [this] { onDisconnected(); });
-    QObject::connect(ws, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this,
-                     [this, ws](QAbstractSocket::SocketError) { Log(ws->errorString().toStdString()); });
+    // Direct connections: the handlers run on the thread that pumps the component (the listen thread in
+    // single-task mode).
+    QObject::connect(
+        ws, &QWebSocket::textMessageReceived, this, [this](const QString& text) { Deliver([&] { onDataInEx(text); }); },
+        Qt::DirectConnection);
+    QObject::connect(
+        ws, &QWebSocket::disconnected, this, [this] { Deliver([this] { onDisconnected(); }); }, Qt::DirectConnection);
+    QObject::connect(
+        ws, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this,
+        [this, ws](QAbstractSocket::SocketError) { Deliver([&] { Log(ws->errorString().toStdString()); }); },
+        Qt::DirectConnection);
     // A close frame takes the socket from connected straight to unconnected; a connection that broke (the
     // peer gone without a close frame) passes through the closing state of its TCP socket first.
-    QObject::connect(ws, &QWebSocket::stateChanged, this, [this](QAbstractSocket::SocketState state) {
-        if (state == QAbstractSocket::ClosingState) FBroken = true;
-    });
-    QObject::connect(ws, &QWebSocket::connected, this, [this] {
-        FBroken = false;
-        FConnected = true;
-    });
+    QObject::connect(
+        ws, &QWebSocket::stateChanged, this,
+        [this](QAbstractSocket::SocketState state) {
+            if (state == QAbstractSocket::ClosingState) FBroken = true;
+        },
+        Qt::DirectConnection);
+    QObject::connect(ws, &QWebSocket::connected, this, [this] { onConnected(); }, Qt::DirectConnection);
+    // In single-task mode every message goes out as one frame.
+    if (FUseSingleTask) ws->setOutgoingFrameSize(QWebSocket::maxOutgoingFrameSize());
+}
+
+void TXvGatewaySocket::onConnected() {
+    FBroken = false;
+    FConnected = true;
 }
 
 namespace {
 struct TBusy {
-    explicit TBusy(int& n) : n_(n) { ++n_; }
+    explicit TBusy(std::atomic<int>& n) : n_(n) { ++n_; }
     ~TBusy() { --n_; }
-    int& n_;
+    std::atomic<int>& n_;
 };
 }  // namespace
 
 bool TXvGatewaySocket::Connect() {
     TBusy busy(FBusy);
     try {
+        if (FListenThread && !OnListenThread()) {
+            // Connected and pumped by the listen thread: nothing to do. Otherwise the component comes back here.
+            if (FConnected && !FListenThread->isFinished()) return true;
+            StopListenThread();
+        }
         FConnected = false;
         if (FSettings.AccessValue.empty()) {
             if (!FNoAccessNoted) Log("[TXvSocket.Connect]: sem o valor de acesso do gateway (configuração); nada é enviado.");
             FNoAccessNoted = true;
-            FTimer.start();
+            TimerStart();
             return false;
         }
         std::string url = FSettings.Url;
         const bool development = FSettings.IsDevelopmentMachine ? FSettings.IsDevelopmentMachine() : isMaquinaOrvane();
         if (development && !FSettings.DevelopmentUrl.empty()) url = FSettings.DevelopmentUrl;
+        {
+            std::lock_guard lock(FMutex);
+            FUrl = url;
+        }
         QWebSocket* ws = FWebSocket.get();
-        if (ws->state() == QAbstractSocket::ConnectedState) throw std::runtime_error("the websocket is already connected");
+        if (ws->state() == QAbstractSocket::ConnectedState) {
+            FConnected = true;  // the flag follows the component, which is still open
+            throw std::runtime_error("the websocket is already connected");
+        }
         WaitFor(FSettings.ConnectTimeoutMs, [ws, &url](QEventLoop& loop) {
             QObject::connect(ws, &QWebSocket::connected, &loop, &QEventLoop::quit);
             QObject::connect(ws, &QWebSocket::disconnected, &loop, &QEventLoop::quit);
@@ -187,12 +272,13 @@ bool TXvGatewaySocket::Connect() {
         registration.New();
         registration.InternalEntity = FinternalEntity;
         registration.typeMessage = TGatewayTypeMessage::tmUser;
-        SendMessage(registration);
-        FTimer.start();
+        if (FUseSingleTask) listenEvent(registration);
+        else SendMessage(registration);
+        TimerStart();
         FLastMessage = Now();
         return true;
     } catch (const std::exception& e) {
-        FTimer.start();
+        TimerStart();
         const std::string message = e.what();
         if (Lower(message).find("the websocket is already connected") != std::string::npos) return true;
         if (onConnectError) {
@@ -202,6 +288,52 @@ bool TXvGatewaySocket::Connect() {
         Log("[TXvSocket.Connect]: " + message);
         throw std::runtime_error("Falha de conexão com o Socket de mensageria: " + message);
     }
+}
+
+void TXvGatewaySocket::listenEvent(const TGatewaySendParams& ARegistration) {
+    if (FListenThread && !FListenThread->isFinished()) return;  // one runs: it sends nothing more
+    StopListenThread();                                          // one that ended is waited for
+    FListeningEvent = true;
+    FStopListenEvent = false;
+    QWebSocket* ws = FWebSocket.get();
+    QThread* owner = QThread::currentThread();
+    FListenThread.reset(QThread::create([this, ws, owner, ARegistration] {
+        try {
+            SendMessage(ARegistration);
+            QEventLoop events;
+            while (FConnected && !FStopListenEvent) {
+                try {
+                    events.processEvents(QEventLoop::WaitForMoreEvents);
+                } catch (const std::exception& e) {
+                    Log(std::string("[TXvSocket.listenEvent.Thread.Events.Except]: ") + e.what());
+                }
+            }
+        } catch (const std::exception& e) {
+            Log(std::string("[TXvSocket.listenEvent.Thread.Except]: ") + e.what());
+        }
+        // The component goes back to the owner's thread, whose event loop delivers its events from now on.
+        ws->moveToThread(owner);
+        FListeningEvent = false;
+    }));
+    ws->moveToThread(FListenThread.get());
+    FListenQThread = FListenThread.get();
+    FListenThread->start();
+}
+
+void TXvGatewaySocket::SetStopListenEvent(bool AValue) {
+    FStopListenEvent = AValue;
+    // The listen loop may be waiting for an event of the component: one more wakes it.
+    if (AValue && FListenQThread.load() && FWebSocket)
+        QMetaObject::invokeMethod(FWebSocket.get(), [] {}, Qt::QueuedConnection);
+}
+
+void TXvGatewaySocket::StopListenThread() {
+    if (!FListenThread) return;
+    SetStopListenEvent(true);
+    FListenThread->wait();
+    FListenThread.reset();
+    FListenQThread = nullptr;
+    FListeningEvent = false;
 }
 
 json TXvGatewaySocket::CastMessage(const std::string& ABody, bool& AOk) const {
@@ -265,13 +397,23 @@ void TXvGatewaySocket::SendMessage(const TGatewaySendParams& AParams) {
         try {
             if (!FConnected) Connect();
             const std::string text = BuildMessage(AParams);
-            if (!FConnected || FWebSocket->state() != QAbstractSocket::ConnectedState)
-                throw std::runtime_error("o socket não está conectado");
-            if (FWebSocket->sendTextMessage(QString::fromStdString(text)) <= 0) throw std::runtime_error("envio recusado");
+            if (!FConnected) throw std::runtime_error("o socket não está conectado");
+            QWebSocket* ws = FWebSocket.get();
+            if (FListenQThread.load() && !OnListenThread()) {
+                // The listen thread owns the component: the text goes at its next turn.
+                QMetaObject::invokeMethod(
+                    ws, [ws, message = QString::fromStdString(text)] { ws->sendTextMessage(message); },
+                    Qt::QueuedConnection);
+            } else {
+                if (ws->state() != QAbstractSocket::ConnectedState) throw std::runtime_error("o socket não está conectado");
+                if (ws->sendTextMessage(QString::fromStdString(text)) <= 0) throw std::runtime_error("envio recusado");
+            }
             FCountSend = 0;
             return;
         } catch (const std::exception& e) {
             Log("[TXvSocket.SendMessage.error." + std::to_string(FCountSend.load()) + "]: " + e.what());
+            // A listen thread asked to end gives its registration up at once.
+            if (OnListenThread() && FStopListenEvent) return;
             WaitFor(FSettings.RetryPauseMs, nullptr);
             if (++FCountSend >= 10) return;
         }
@@ -279,14 +421,29 @@ void TXvGatewaySocket::SendMessage(const TGatewaySendParams& AParams) {
 }
 
 void TXvGatewaySocket::addReceiveMessage(const std::string& AKey, TGatewayOnReceiveMessage AHandler) {
+    std::lock_guard lock(FMutex);
     FReceiveMessage[AKey] = std::move(AHandler);
 }
 
 void TXvGatewaySocket::addReceiveMessageEx(void* AController, const std::string& AKey, TOnReceiveMessageEx AHandler) {
+    std::lock_guard lock(FMutex);
     FReceiveMessageEx[AKey] = TRecReceiveMessageEx{AController, std::move(AHandler)};
 }
 
-void TXvGatewaySocket::removeReceiveMessage(const std::string& AKey) { FReceiveMessage.erase(AKey); }
+void TXvGatewaySocket::removeReceiveMessage(const std::string& AKey) {
+    std::lock_guard lock(FMutex);
+    FReceiveMessage.erase(AKey);
+}
+
+std::map<std::string, TXvGatewaySocket::TGatewayOnReceiveMessage> TXvGatewaySocket::onReceiveMessages() const {
+    std::lock_guard lock(FMutex);
+    return FReceiveMessage;
+}
+
+std::map<std::string, TXvGatewaySocket::TRecReceiveMessageEx> TXvGatewaySocket::ReceiveMessagesEx() const {
+    std::lock_guard lock(FMutex);
+    return FReceiveMessageEx;
+}
 
 void TXvGatewaySocket::onDataInEx(const QString& AText) {
     FLastMessage = Now();
@@ -313,7 +470,7 @@ void TXvGatewaySocket::onDataInEx(const QString& AText) {
         message = parsed.dump();
     }
     // A handler may add or replace handlers: the dispatch walks a copy.
-    const auto handlers = FReceiveMessageEx;
+    const auto handlers = ReceiveMessagesEx();
     for (const auto& [key, entry] : handlers)
         if (entry.OnReceiveMessageEx) entry.OnReceiveMessageEx(FWebSocket.get(), entry.Controller, key, type, message);
 }
@@ -326,15 +483,21 @@ void TXvGatewaySocket::onDisconnected() {
     Log("[TXvSocket.onDisconnected]: StatusCode: " + std::to_string(code) + " Description: " + reason);
     // A close on purpose (normal, or without a status) ends the automatic reconnection until the next send
     // or Connect; a connection that broke (1006, and every other code) is remade by the timer.
-    if (code == 1000 || code == 1005) FTimer.stop();
+    if (code == 1000 || code == 1005) {
+        FStopListenEvent = true;
+        TimerStop();
+    }
 }
 
 void TXvGatewaySocket::Reconnect() {
     if (FBusy) return;
-    const auto silence = std::chrono::duration_cast<std::chrono::minutes>(Now() - FLastMessage).count();
+    const auto silence = std::chrono::duration_cast<std::chrono::minutes>(Now() - FLastMessage.load()).count();
     if (FConnected && silence < FSettings.SilenceMinutes) return;
     try {
         Log("[TXvSocket.Reconnect]: The network is reconnecting.");
+        // The listen thread ends and gives the component back; then its events are unhooked.
+        StopListenThread();
+        if (FWebSocket) QObject::disconnect(FWebSocket.get(), nullptr, this, nullptr);
         makeSocket();
         Connect();
     } catch (const std::exception& e) {

@@ -6,13 +6,22 @@
 //
 // The gateway's address and the access value sent as "auth" are settings of the caller; the access value
 // has no built-in default, and without it the client neither connects nor sends (it says so in its log).
-// TLS certificates are verified. Lives on the thread of a Qt event loop (the desktop's main thread); the
-// waits (connecting, the pause between send tries) run that loop with an end.
+// TLS certificates are verified. Lives on the thread of a Qt event loop (the desktop's main thread), its
+// owner; the waits (connecting, the pause between send tries) run that loop with an end.
+//
+// Single-task mode (UseSingleTask): after each connect the component is handed to a listen thread of the
+// client's own, which sends the registration and then pumps the component's events (data in, ping and
+// pong, close) until the connection closes or StopListenEvent is set; it then hands the component back to
+// the owner's thread and ends. At most one listen thread runs; a reconnection and the destructor stop it
+// and wait for it, so that it never outlives the client or the component it pumps. Handlers then run on
+// the listen thread; an error of one is logged and the loop goes on. Messages sent from another thread
+// meanwhile are handed to the listen thread, which writes them at its next turn.
 #pragma once
 
 #include <nlohmann/json.hpp>
 
 #include <QObject>
+#include <QThread>
 #include <QTimer>
 #include <QWebSocket>
 
@@ -21,6 +30,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 enum class TGatewayTypeMessage { tmUnknow, tmPublic, tmPrivate, tmGroup, tmUser, tmGetAll, tmUserID, tmRegister, tmNotify };
@@ -73,6 +83,11 @@ public:
         std::function<void(QObject* ASender, const std::string& AKey, TGatewayTypeMessage AType, const std::string& AMessage)>;
     using TOnLogInfo = std::function<void(const std::string&)>;
     using TOnErrorConnect = std::function<void(const std::string&, const std::string&, const std::string&)>;
+    // One extended handler: the controller given at registration (not owned) and the handler.
+    struct TRecReceiveMessageEx {
+        void* Controller = nullptr;
+        TOnReceiveMessageEx OnReceiveMessageEx;
+    };
 
     TXvGatewaySocket(int ACodigoSac, int ACodSistema, int AEntidade, const std::string& AUser, int AInternalEntity,
                      TGatewaySettings ASettings);
@@ -88,13 +103,29 @@ public:
     void addReceiveMessage(const std::string& AKey, TGatewayOnReceiveMessage AHandler);
     void addReceiveMessageEx(void* AController, const std::string& AKey, TOnReceiveMessageEx AHandler);
     void removeReceiveMessage(const std::string& AKey);
+    // The handler maps as they stand (copies).
+    std::map<std::string, TGatewayOnReceiveMessage> onReceiveMessages() const;
+    std::map<std::string, TRecReceiveMessageEx> ReceiveMessagesEx() const;
 
     TOnLogInfo onLoginfo;
     TOnErrorConnect onConnectError;
     bool connected() const { return FConnected; }
+    // The gateway URL of the current (or last) connection.
+    std::string Url() const;
     bool TimerActive() const { return FTimer.isActive(); }
     int FailedSends() const { return FCountSend; }
     QWebSocket* WebSocket() const { return FWebSocket.get(); }
+
+    // Single-task mode, taken at the next connect (and the component's configuration at the next one made).
+    bool UseSingleTask() const { return FUseSingleTask; }
+    void SetUseSingleTask(bool AValue) { FUseSingleTask = AValue; }
+    // Asks the listen loop to end (it ends at its next turn); cleared when a listen thread starts.
+    bool StopListenEvent() const { return FStopListenEvent; }
+    void SetStopListenEvent(bool AValue);
+    // Whether a listen thread runs.
+    bool ListeningEvent() const { return FListeningEvent; }
+    void SetListeningEvent(bool AValue) { FListeningEvent = AValue; }
+
     // The clock of the silence test (steady); tests move it.
     std::function<std::chrono::steady_clock::time_point()> Now = [] { return std::chrono::steady_clock::now(); };
     // The timer's tick, callable directly.
@@ -110,28 +141,45 @@ public:
 
 private:
     void makeSocket();
+    // Starts the listen thread with the registration message, unless one runs.
+    void listenEvent(const TGatewaySendParams& ARegistration);
+    // Asks the listen thread to end and waits for it (the component is back on this thread then).
+    void StopListenThread();
+    bool OnListenThread() const;
+    // Runs one event of the component: on the listen thread an error is logged and the loop goes on.
+    void Deliver(const std::function<void()>& AEvent);
+    void onConnected();
     void onDataInEx(const QString& AText);
     void onDisconnected();
+    // Starts or stops the reconnect timer on its own thread.
+    void TimerStart();
+    void TimerStop();
+    // Frees an object through AFree; a failure is logged as "[TXvSocket.freeObject]: " and the message.
+    void freeObject(const std::function<void()>& AFree) noexcept;
     void Log(const std::string& ALine) const;
     nlohmann::ordered_json CastMessage(const std::string& ABody, bool& AOk) const;
 
     int FCodigoSac, FCodSistema, Fentidade, FinternalEntity;
     std::string Fuser;
     TGatewaySettings FSettings;
+    std::string FUrl;
     std::unique_ptr<QWebSocket> FWebSocket;
+    mutable std::mutex FMutex;  // the handler maps and FUrl
     std::map<std::string, TGatewayOnReceiveMessage> FReceiveMessage;
-    struct TRecReceiveMessageEx {
-        void* Controller;
-        TOnReceiveMessageEx OnReceiveMessageEx;
-    };
     std::map<std::string, TRecReceiveMessageEx> FReceiveMessageEx;
     std::atomic<int> FCountSend{0};
+    std::atomic<bool> FUseSingleTask{false};
+    std::atomic<bool> FStopListenEvent{false};
+    std::atomic<bool> FListeningEvent{false};
     std::atomic<bool> FConnected{false};
     QTimer FTimer;
-    std::chrono::steady_clock::time_point FLastMessage;
+    std::atomic<std::chrono::steady_clock::time_point> FLastMessage;
     bool FNoAccessNoted = false;
     // A connect or a send is waiting: the timer's tick leaves the connection alone meanwhile.
-    int FBusy = 0;
+    std::atomic<int> FBusy{0};
     // The connection broke instead of being closed with a close frame.
-    bool FBroken = false;
+    std::atomic<bool> FBroken{false};
+    // The listen thread of single-task mode, made and waited for on the owner's thread.
+    std::unique_ptr<QThread> FListenThread;
+    std::atomic<QThread*> FListenQThread{nullptr};
 };

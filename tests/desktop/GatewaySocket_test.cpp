@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QWebSocketServer>
 
+#include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -145,6 +147,131 @@ TEST(GatewaySocket, ANormalCloseStopsTheTimerAndABrokenConnectionDoesNot) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return !client.connected(); }, 5000));
         EXPECT_EQ(client.TimerActive(), timer) << (normal ? "1000" : "1006");
     }
+}
+
+// Single-task mode: a listen thread of the client's own sends the registration and pumps the connection
+// (pong, handlers, an error of a handler logged, messages sent from outside) and ends with its connection;
+// stopped, it hands the connection back to the client's thread; each reconnection starts a new one, and the
+// client's end waits for it.
+TEST(GatewaySocket, InSingleTaskModeAListenThreadOfItsOwnPumpsTheConnection) {
+    TFakeGateway gateway;
+    ASSERT_TRUE(gateway.Listen());
+    const quint16 port = gateway.Port();
+    auto client = std::make_unique<TXvGatewaySocket>(55, 3, 0, "maria", 0, Settings(port));
+    // Read by the listen thread too.
+    std::atomic<std::chrono::steady_clock::time_point> now{std::chrono::steady_clock::now()};
+    client->Now = [&now] { return now.load(); };
+    std::mutex mutex;
+    std::vector<std::string> log;
+    std::vector<std::thread::id> handledOn;
+    client->onLoginfo = [&](const std::string& line) {
+        std::lock_guard lock(mutex);
+        log.push_back(line);
+    };
+    client->addReceiveMessageEx(nullptr, "k", [&](QObject*, void*, const std::string&, TGatewayTypeMessage, const std::string& m) {
+        if (m == "falha") throw std::runtime_error("o tratador falhou");
+        std::lock_guard lock(mutex);
+        handledOn.push_back(std::this_thread::get_id());
+    });
+    auto handled = [&] {
+        std::lock_guard lock(mutex);
+        return handledOn.size();
+    };
+    auto logged = [&](const std::string& line) {
+        std::lock_guard lock(mutex);
+        return std::find(log.begin(), log.end(), line) != log.end();
+    };
+    const auto mainThread = std::this_thread::get_id();
+
+    EXPECT_FALSE(client->UseSingleTask());
+    client->SetUseSingleTask(true);
+    ASSERT_TRUE(client->Connect());
+    EXPECT_TRUE(client->ListeningEvent());
+    EXPECT_EQ(client->Url(), "ws://127.0.0.1:" + std::to_string(port));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gateway.Registrations() == 1; }, 5000));
+    gateway.Last()->sendTextMessage("ping");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gateway.received.size() == 2; }, 5000));
+    EXPECT_EQ(gateway.received[1], "pong");
+    gateway.Last()->sendTextMessage("falha");
+    gateway.Last()->sendTextMessage("oi");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return handled() == 1; }, 5000));
+    EXPECT_NE(handledOn[0], mainThread);
+    EXPECT_TRUE(logged("[TXvSocket.listenEvent.Thread.Events.Except]: o tratador falhou"));
+    // A message sent from the client's thread goes through the listen thread.
+    TGatewaySendParams p;
+    p.New();
+    p.body = "de fora";
+    client->SendMessage(p);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gateway.received.size() == 3; }, 5000));
+    EXPECT_EQ(json::parse(gateway.received[2])["message"], "de fora");
+
+    // A restart of the gateway ends the listen thread with its connection; the timer reconnects, and a new
+    // listen thread registers again.
+    gateway.Close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !client->connected(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !client->ListeningEvent(); }, 5000));
+    ASSERT_TRUE(gateway.Listen(port));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gateway.Registrations() == 2; }, 10000));
+    EXPECT_TRUE(client->ListeningEvent());
+    gateway.Last()->sendTextMessage("de novo");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return handled() == 2; }, 5000));
+    EXPECT_NE(handledOn[1], mainThread);
+
+    // Stopped, the loop ends and the client's own thread delivers the connection's events again.
+    client->SetStopListenEvent(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !client->ListeningEvent(); }, 5000));
+    EXPECT_TRUE(client->connected());
+    gateway.Last()->sendTextMessage("de volta");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return handled() == 3; }, 5000));
+    EXPECT_EQ(handledOn[2], mainThread);
+    // Connecting an open connection changes nothing: it stays open and known as such.
+    EXPECT_TRUE(client->Connect());
+    EXPECT_TRUE(client->connected());
+    EXPECT_EQ(gateway.Registrations(), 2);
+
+    // Two minutes of silence remake the connection with a listen thread again; the client's end stops that
+    // thread and waits for it (a thread left running would abort the program here).
+    now = now.load() + std::chrono::minutes(2);
+    client->Reconnect();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gateway.Registrations() == 3; }, 5000));
+    EXPECT_TRUE(client->ListeningEvent());
+    client.reset();
+}
+
+// The handler maps as the client holds them: a plain handler removed, an extended one replaced.
+TEST(GatewaySocket, TheHandlerMapsAreReadAsTheyStand) {
+    TXvGatewaySocket client(55, 3, 0, "maria", 0, Settings(1));
+    int first = 0, second = 0;
+    client.addReceiveMessage("a", [](QObject*, const std::string&, TGatewayTypeMessage, const std::string&) {});
+    client.addReceiveMessage("b", [](QObject*, const std::string&, TGatewayTypeMessage, const std::string&) {});
+    client.removeReceiveMessage("a");
+    client.removeReceiveMessage("nenhum");
+    auto plain = client.onReceiveMessages();
+    ASSERT_EQ(plain.size(), 1u);
+    EXPECT_EQ(plain.begin()->first, "b");
+    client.addReceiveMessageEx(&first, "k", nullptr);
+    client.addReceiveMessageEx(&second, "k", [](QObject*, void*, const std::string&, TGatewayTypeMessage, const std::string&) {});
+    auto extended = client.ReceiveMessagesEx();
+    ASSERT_EQ(extended.size(), 1u);
+    EXPECT_EQ(extended["k"].Controller, &second);
+    EXPECT_TRUE(extended["k"].OnReceiveMessageEx);
+}
+
+// The client's end closes an open connection, which runs its close handler and so the log callback; an
+// error there is logged, and the end goes on.
+TEST(GatewaySocket, AFailureWhileFreeingTheConnectionIsLogged) {
+    TFakeGateway gateway;
+    ASSERT_TRUE(gateway.Listen());
+    std::vector<std::string> log;
+    {
+        TXvGatewaySocket client(55, 3, 0, "maria", 0, Settings(gateway.Port()));
+        ASSERT_TRUE(client.Connect());
+        client.onLoginfo = [&log](const std::string& line) {
+            if (line.rfind("[TXvSocket.onDisconnected]", 0) == 0) throw std::runtime_error("registro recusado");
+            log.push_back(line);
+        };
+    }
+    EXPECT_NE(std::find(log.begin(), log.end(), "[TXvSocket.freeObject]: registro recusado"), log.end());
 }
 
 TEST(GatewaySocket, TenFailedSendsInARowAreTriedThenEachLaterMessageOnce) {
@@ -328,6 +455,7 @@ TEST(GatewaySocket, ADevelopmentMachineConnectsToTheSecondGateway) {
         TXvGatewaySocket client(55, 3, 0, "maria", 0, settings);
         client.onLoginfo = [&](const std::string& l) { logged.push_back(l); };
         ASSERT_TRUE(client.Connect()) << c.name;
+        EXPECT_EQ(client.Url(), c.toDevelopment ? settings.DevelopmentUrl : settings.Url) << c.name;
         TFakeGateway& expected = c.toDevelopment ? development : normal;
         const int expectedBefore = c.toDevelopment ? developmentBefore : normalBefore;
         EXPECT_TRUE(QTest::qWaitFor([&] { return expected.Registrations() == expectedBefore + 1; }, 5000)) << c.name;
@@ -335,10 +463,11 @@ TEST(GatewaySocket, ADevelopmentMachineConnectsToTheSecondGateway) {
             << c.name;
         const auto bodies = check.Bodies();
         ASSERT_EQ(bodies.size() - before, c.asked) << c.name;
-        if (c.asked)
+        if (c.asked) {
             EXPECT_EQ(bodies.back(), "{\"hostname\":\"" + TLibFunctions::GetComputerName() + "\", \"volume\":\"" +
                                          TLibFunctions::GetVolumeSerial() + "\"}")
                 << c.name;
+        }
         if (!c.serviceConfigured) {
             bool said = false;
             for (const auto& l : logged) said = said || l.find("[TXvSocket.isMaquinaOrvane.GetSerial]: ") == 0;
