@@ -1,8 +1,8 @@
 // The SQL execute route against the Firebird test server: what other servers run here, awaited and in the
 // background (a protocol record, then a hub notice), as whom (the token's own database user; only an
-// administrator's token as the administrator), what a read-only run refuses, and what it refuses. Rows of
-// these tests have ids beginning "EXEC-" or made by the server; their users have logins beginning
-// "NBTEX" and codes 8601 to 8609.
+// administrator's token as the administrator), who may run statements (administrators and technicians), what
+// a read-only run refuses, and what it refuses. Rows of these tests have ids beginning "EXEC-" or made by the
+// server; their users have logins beginning "NBTEX" and codes 8601 to 8609.
 #include "Zedirivez/Horse/controllers/HorseAuth.h"
 #include "Zedirivez/Horse/controllers/executeDatabase.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
@@ -341,10 +341,49 @@ TEST_F(ExecuteIdentity, AnOrdinaryTokenRunsAsItsOwnUserAndOnlyAnAdministratorsAs
         else EXPECT_EQ(who, c.runsAs) << c.name;
     }
 
-    // What an ordinary user may not do as itself, it may not do here.
+    // An ordinary user runs no statement here, not even one its own rights would refuse.
     auto res = ExecuteAs(UserToken(8601, "S3" + ordinary), "edtExecute", "CREATE USER NBTEX_NUNCA PASSWORD 'x'");
     ASSERT_TRUE(res);
-    EXPECT_EQ(res->status, 400) << res->body;
+    EXPECT_EQ(res->status, 403) << res->body;
+}
+
+TEST_F(ExecuteIdentity, AnOperatorReadsButOnlyAdministratorsAndTechniciansWrite) {
+    const std::string operatorLogin = NewLogin("O"), admin = NewLogin("A"), tech = NewLogin("T");
+    UserRow(8608, operatorLogin, 0, 0);
+    UserRow(8602, admin, 1, 0);
+    WriteTechnicians({tech});
+    const std::string operatorToken = UserToken(8608, DatabaseUser(operatorLogin));
+    auto administrator = [] {
+        auto db = TLibFunctionsDatabase::newConnection();
+        return db->GetValueFromSql("SELECT NOME FROM TBL_USUARIO WHERE CODIGO = 1")["NOME"].AsText();
+    };
+    const std::string name = administrator();
+
+    // The operator's reads run, as itself, in their read-only transaction.
+    EXPECT_EQ(RunsAs(operatorToken), "S3" + operatorLogin);
+    // Its statements, awaited or in the background, are refused before anything runs or is recorded.
+    for (const char* useSocket : {"", "true"}) {
+        auto res =
+            ExecuteAs(operatorToken, "edtExecute", "UPDATE TBL_USUARIO SET NOME = 'Tomado' WHERE CODIGO = 1", useSocket);
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 403) << useSocket << ": " << res->body;
+        EXPECT_EQ(Body(res)["status"], false);
+        EXPECT_EQ(Body(res).value("error", ""), "Acesso restrito a administradores e técnicos.") << res->body;
+        EXPECT_FALSE(Body(res)["data"].is_object()) << "no protocol record: " << res->body;
+    }
+    Drain();
+    EXPECT_EQ(administrator(), name);
+
+    // An administrator's and a technician's statements run.
+    int checked = 20;
+    for (const std::string& token : {UserToken(8602, DatabaseUser(admin)), UserToken(8605, DatabaseUser(tech))}) {
+        const std::string sql =
+            "UPDATE TBL_PROTOCOLO_REQUISICOES SET CHECKED = " + std::to_string(++checked) + " WHERE ID = 'EXEC-T1'";
+        auto res = ExecuteAs(token, "edtExecute", sql);
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 200) << res->body;
+        EXPECT_EQ(Row("EXEC-T1")["CHECKED"].ToInt64(), checked);
+    }
 }
 
 TEST_F(ExecuteIdentity, TheBackgroundRunKeepsTheRequestsUser) {

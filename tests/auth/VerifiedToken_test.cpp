@@ -1,6 +1,6 @@
 // The identity a request works as: the Authorization middleware keeps the access token it accepts in the
 // request, the connection layer works as that token's user, and a request whose token changes after the
-// guard is checked again.
+// guard is checked again; the refresh key checks only the renewal's and the logoff's own paths.
 #include "Zedirivez/Horse/controllers/HorseAuth.h"
 #include "Zedirivez/Horse/middlewares/Authorization.h"
 #include "Zedirivez/Horse/middlewares/xvDadosCompetencia.h"
@@ -98,4 +98,36 @@ TEST_F(VerifiedToken, AGuardedRequestWorksAsTheTokenTheGuardKept) {
     XvAuthorizationMiddleware(req, res, [] {});
     EXPECT_EQ(TVerifiedToken::Of(req), nullptr);
     EXPECT_THROW(TLibFunctionsDatabase::newConnection(req), std::runtime_error);
+}
+
+TEST_F(VerifiedToken, TheRefreshKeyChecksTheRenewalAndLogoffPathsAndNoOther) {
+    const std::string subject = Subject("NBTVERIFIED", "segredo");
+    const std::string access = Token(false, subject), refresh = Token(true, subject);
+    const struct {
+        const char* name;
+        const char* path;
+        bool refreshPasses, accessPasses;
+    } cases[] = {
+        {"the renewal path", "/api/v1/nimbrel/authrefresh", true, false},
+        {"the renewal path written otherwise", "/API/v1//nimbrel/AuthRefresh/", true, false},
+        {"a query by a code named like the renewal",
+         "/api/v2/nimbrel/ezavodo/servicos-gerais/consultarPorCodigoRegistroInformacao/authrefresh", false, true},
+        {"a subject named like the logoff", "/api/v2/nimbrel/ezavodo/servicos-gerais/assunto/logoff/campos", false, true},
+        {"the renewal path below another", "/x/api/v1/nimbrel/authrefresh", false, true},
+    };
+    auto passes = [](const std::string& path, const std::string& token) {
+        auto req = Request(path, "Bearer " + token);
+        horse::THorseResponse res;
+        bool next = false;
+        try {
+            TServerHorseAuthorization::Authorization(req, res, [&next] { next = true; });
+        } catch (const horse::EHorseCallbackInterrupted&) {
+            EXPECT_EQ(res.Status(), 401) << path;
+        }
+        return next;
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(passes(c.path, refresh), c.refreshPasses) << c.name << ", refresh token";
+        EXPECT_EQ(passes(c.path, access), c.accessPasses) << c.name << ", access token";
+    }
 }

@@ -56,9 +56,12 @@ struct ERefused : std::runtime_error {
 };
 
 // The connection the statement runs on: the server's administrator connection for an administrator's
-// token, otherwise the token's own database user, as on every other route.
-std::shared_ptr<TDatabase> ConnectionFor(horse::THorseRequest& req) {
+// token, otherwise the token's own database user, as on every other route. A run that writes needs an
+// administrator's or a technician's token: the product's role grants every user everything, so the
+// database user's own rights would not stop an operator from rewriting users or servers' addresses.
+std::shared_ptr<TDatabase> ConnectionFor(horse::THorseRequest& req, TExecuteDatabaseType AType) {
     if (TServerHorseAuthorization::IsAdministrator(req)) return TLibFunctionsDatabase::newConnection();
+    if (AType == TExecuteDatabaseType::edtExecute) throw ERefused(TServerHorseAuthorization::kAdministratorsOnly);
     const TVerifiedToken* verified = TVerifiedToken::Of(req);
     // The connection layer runs the portal's tokens, and every token on Firebird 2, as the administrator.
     if (!verified || TPortalSubject::IsPortal(TAccessToken::Subject(verified->claims)) ||
@@ -70,7 +73,7 @@ std::shared_ptr<TDatabase> ConnectionFor(horse::THorseRequest& req) {
 TRun ReadRequest(horse::THorseRequest& req) {
     TRun run;
     run.type = TypeOf(req);
-    run.connection = ConnectionFor(req);
+    run.connection = ConnectionFor(req, run.type);
     json parsed;
     const json* body = req.JsonBody();
     if (!body) {

@@ -1,8 +1,10 @@
 // TExecuteDatabase: POST "/api/v1/nimbrel/execute/", through which other servers of the product family
-// run SQL on this server's database. The statement runs as the token's database user, on the request's
-// connection; only an administrator's token (TServerHorseAuthorization::IsAdministrator) runs it with the
-// server's administrator connection. Where the connection layer would run an ordinary token as the
-// administrator (Firebird 2), the call is refused with 403.
+// run SQL on this server's database. A query ("edtOpen") runs as the token's database user, on the
+// request's connection; only an administrator's or a technician's token
+// (TServerHorseAuthorization::IsAdministrator) runs it with the server's administrator connection, and only
+// such a token runs a statement ("edtExecute", awaited or in the background): any other is refused with 403
+// before anything runs. Where the connection layer would run an ordinary token as the administrator
+// (Firebird 2), the call is refused with 403.
 //
 // Request: header "type" (required, any letter case): "edtExecute" runs a statement, "edtOpen" a query,
 // which must be one that Firebird reports as a plain SELECT and runs in a read-only transaction (anything

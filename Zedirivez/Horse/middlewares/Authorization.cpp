@@ -157,6 +157,13 @@ bool TServerHorseAuthorization::IsPublicPath(const std::string& APath, const std
     return false;
 }
 
+bool TServerHorseAuthorization::IsRefreshPath(const std::string& APath) {
+    static const std::string refresh = NormalizeEntry("api/v1/nimbrel/authrefresh");
+    static const std::string logoff = NormalizeEntry("api/v1/nimbrel/logoff");
+    const std::string path = NormalizePath(APath);
+    return path == refresh || path == logoff;
+}
+
 // ---- token check ------------------------------------------------------------------------------
 
 TTokenCheck TServerHorseAuthorization::VerifyToken(const std::string& Atoken, const std::string& AsecretKey) {
@@ -212,9 +219,7 @@ void TServerHorseAuthorization::CheckBearerToken(THorseRequest& Req, THorseRespo
 void TServerHorseAuthorization::Authorization(THorseRequest& Req, THorseResponse& Res, const horse::TNextProc& Next) {
     TAuthSettings::EnsureKeys();
     const std::string& path = Req.PathInfo();
-    const std::string& key = path.find("authrefresh") != std::string::npos || path.find("logoff") != std::string::npos
-                                 ? TAuthSettings::RefreshKey
-                                 : TAuthSettings::AccessKey;
+    const std::string& key = IsRefreshPath(path) ? TAuthSettings::RefreshKey : TAuthSettings::AccessKey;
     if (IsPublicPath(path, PublicPaths())) {
         Next();
         return;

@@ -1,5 +1,5 @@
 // TServerHorseAuthorization: the guard of every route. Public paths pass; every other path needs a bearer
-// token signed (HS256) with the access key, or with the refresh key on the refresh and logoff paths,
+// token signed (HS256) with the access key, or with the refresh key on the refresh and logoff paths themselves,
 // unexpired and of an entity of this server's group. Refusals answer 401 and stop the chain.
 //
 // Access is decided by the verified token alone. A token whose subject names no database user (the
@@ -26,6 +26,9 @@ public:
     static void CheckBearerToken(horse::THorseRequest& Req, horse::THorseResponse& Res, const horse::TNextProc& Next,
                                  const std::string& AKey);
     static bool IsPublicPath(const std::string& APath, const std::vector<std::string>& AList);
+    // Whether a path is the token renewal's or the logoff's own (normalised as the public paths are): the
+    // refresh key checks the tokens of these two and of no other path.
+    static bool IsRefreshPath(const std::string& APath);
     static const std::vector<std::string>& PublicPaths();
     // Paths of the routes that tokens of the employee portal may use (each with its one method).
     static const std::vector<std::string>& PortalPaths();
