@@ -10,6 +10,7 @@
 #include <openssl/rand.h>
 #include <sys/stat.h>
 
+#include <charconv>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -251,6 +252,34 @@ bool TAccessToken::Check(const std::string& AAuthorization) {
 json TAccessToken::Subject(const json& claims) {
     if (!claims.contains("sub") || !claims["sub"].is_string()) return json();
     return json::parse(claims["sub"].get<std::string>(), nullptr, false);
+}
+
+json TAccessToken::SubjectOf(TRequestRef ARequest) {
+    if (ARequest.IsLive()) {
+        if (const TVerifiedToken* verified = TVerifiedToken::Of(*ARequest.live)) return Subject(verified->claims);
+        return nullptr;
+    }
+    if (!ARequest.IsSnapshot()) return nullptr;
+    std::string authorization;
+    if (!ARequest.snapshot->header.TryGetValue("authorization", authorization)) return nullptr;
+    if (authorization.size() > 7 && platform::text::SameText(authorization.substr(0, 7), "bearer "))
+        authorization = authorization.substr(7);
+    TTokenCheck check = Verify(authorization, "");
+    if (!check.ok) return nullptr;
+    return Subject(check.claims);
+}
+
+int32_t TAccessToken::EntityOf(TRequestRef ARequest) {
+    const json subject = SubjectOf(ARequest);
+    if (!subject.is_object()) return 0;
+    auto code = subject.find("entCodigo");
+    if (code == subject.end()) return 0;
+    if (code->is_number_integer()) return code->get<int32_t>();
+    if (!code->is_string()) return 0;
+    const std::string& text = code->get_ref<const std::string&>();
+    int32_t value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() ? value : 0;
 }
 
 void TVerifiedToken::Keep(horse::THorseRequest& Req, TVerifiedToken AToken) { Req.Session() = std::move(AToken); }

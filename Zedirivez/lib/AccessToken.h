@@ -7,6 +7,7 @@
 // no guard has verified (a request on a public path, or one made by the server's own code).
 #pragma once
 
+#include "Zedirivez/types/report.h"
 #include "platform/web/HorseTypes.h"
 
 #include <nlohmann/json.hpp>
@@ -43,6 +44,11 @@ public:
     static bool Check(const std::string& AAuthorization);
     // The claims' "sub", a JSON text, parsed; discarded or null when it is none.
     static nlohmann::ordered_json Subject(const nlohmann::ordered_json& claims);
+    // The subject of the token a request works as: for a live request the token a guard verified, for a
+    // detached copy its Authorization header's, checked anew; null when there is none or it does not pass.
+    static nlohmann::ordered_json SubjectOf(TRequestRef ARequest);
+    // That subject's entity ("entCodigo", a number or its decimal text); 0 when there is none.
+    static int32_t EntityOf(TRequestRef ARequest);
 };
 
 // An access token that a guard verified for a request (the text without "Bearer ", and its claims).

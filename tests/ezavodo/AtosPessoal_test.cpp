@@ -747,6 +747,10 @@ class Cancelamento : public AtosPessoal {
 protected:
     void SetUp() override {
         AtosPessoal::SetUp();
+        // Unit 42 is entity 1's, the caller's; unit 2002 entity 2's; unit 2003 nobody's.
+        Sql("DELETE FROM PYX_ENTIDADE_SEFIP WHERE CODIGO_UG IN ('42', '2002', '2003')");
+        Sql("INSERT INTO PYX_ENTIDADE_SEFIP (ES_CODIGO, CODIGO_UG) VALUES (1, '42')");
+        Sql("INSERT INTO PYX_ENTIDADE_SEFIP (ES_CODIGO, CODIGO_UG) VALUES (2, '2002')");
         Sql("INSERT INTO EZAVODO_REMESSA (ID, ID_REMESSA_ONLINE, WS_PROTOCOLO, WS_USUARIO, WS_DATA_RECEPCAO, AMBIENTE) "
             "VALUES (501, 9001, 'REG-501', 5, CURRENT_TIMESTAMP, 2)");
         Sql("INSERT INTO EZAVODO_REMESSA (ID, ID_REMESSA_ONLINE, WS_PROTOCOLO, WS_USUARIO, AMBIENTE) "
@@ -787,6 +791,30 @@ TEST_F(Cancelamento, AcceptedOrUnknownAtEzavodoCancelsLocally) {
         EXPECT_EQ(Count("SELECT ID_REMESSA_ONLINE FROM EZAVODO_REMESSA WHERE ID = 501"), 9001);
         EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA WHERE ID = 501 AND CANCEL_DATE IS NOT NULL"), 1);
     }
+}
+
+TEST_F(Cancelamento, AUnitOfAnotherEntityReachesNoEzavodoAndCancelsNothing) {
+    // Unit 2002 is configured and known to eZavodo, which does not hold the caller's submission under it:
+    // asked as 2002, it would answer 404, which cancels locally.
+    Sql("DELETE FROM EZAVODO_CONFIG WHERE COD_UG = 2002");
+    Sql("INSERT INTO EZAVODO_CONFIG (COD_UG, NOME, TOKEN_HOMOLOGACAO, TOKEN_PRODUCAO, AMBIENTE) VALUES "
+        "(2002, 'Unidade 2002', 'tok-homo-2002', 'tok-prod-2002', 0)");
+    Ezv().Unit("2002", "tok-prod-2002");
+    Ezv().Answer(CancelPath(), 404, R"({"statusCode":404,"mensagem":"Registro não encontrado"})");
+    const json body = {{"id_remessa", 501}, {"justificativa", "x"}};
+    for (const char* unit : {"2002", "2003"}) {
+        auto res = ApiClient()->Post(
+            std::string("/api/v2/nimbrel/ezavodo/pyx/atospessoal/servicosGerais/cancelamentoremessa/") + unit, body.dump(),
+            "application/json");
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 400) << unit << ": " << res->body;
+        EXPECT_EQ(Body(res)["data"], "Unidade gestora não pertence à entidade do usuário.") << unit << ": " << res->body;
+        EXPECT_EQ(Body(res)["error"], "Não foi possível enviar o evento para o sistema eZavodo.") << unit;
+    }
+    EXPECT_TRUE(Ezv().Calls().empty());
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA_CTR WHERE STATUS = 3"), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA WHERE CANCEL_DATE IS NOT NULL"), 0);
+    Sql("DELETE FROM EZAVODO_CONFIG WHERE COD_UG = 2002");
 }
 
 TEST_F(Cancelamento, RefusalsAndBadRequestsChangeNothing) {

@@ -30,6 +30,7 @@ protected:
     json answer = json{{"codigoRegistroInformacao", "R1"}};
     std::string failure;  // when set, the exchange fails with it
     std::map<std::string, std::string> repository;
+    std::vector<std::string> checkedUnits;  // the units the routes had checked; "99" is no unit of the caller's
 
     void SetUp() override {
         auto record = [this](const char* kind) {
@@ -42,6 +43,10 @@ protected:
         };
         TEzavodoExchange::SendRecord = record("record");
         TEzavodoExchange::SendJson = record("json");
+        TEzavodoExchange::CheckUnit = [this](TRequestRef, const std::string& unit) {
+            checkedUnits.push_back(unit);
+            if (unit == "99") throw std::runtime_error("Unidade gestora não pertence à entidade do usuário.");
+        };
         TEzavodoExchange::ReadDocument = [this](const std::string& name) {
             auto it = repository.find(name);
             if (it == repository.end()) throw std::runtime_error("O Arquivo informado não é válido");
@@ -52,6 +57,7 @@ protected:
         TEzavodoExchange::SendRecord = nullptr;
         TEzavodoExchange::SendJson = nullptr;
         TEzavodoExchange::ReadDocument = nullptr;
+        TEzavodoExchange::CheckUnit = nullptr;
     }
 
     static THorseRequest Request(const char* method, const std::string& path, std::map<std::string, std::string> params,
@@ -76,6 +82,7 @@ TEST_F(EzavodoRoutes, PlanIsPostedAndTheResultListAnswered) {
     ASSERT_EQ(res.Status(), 200) << res.Content()->dump();
     EXPECT_EQ((*res.Content())["status"], true);
     EXPECT_EQ((*res.Content())["data"], json({{"modelArray", json::array({answer})}}));
+    EXPECT_EQ(checkedUnits, std::vector<std::string>{"42"});
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].kind, "record");
     EXPECT_EQ(sent[0].from, &req);
@@ -126,6 +133,21 @@ TEST_F(EzavodoRoutes, PlanningFailuresAnswer400WithTheirMessage) {
     EXPECT_EQ(res.Status(), 400);
     // (the envelope carries a JSON text as its object)
     EXPECT_EQ((*res.Content())["data"], json::parse(failure));
+}
+
+TEST_F(EzavodoRoutes, AUnitThatIsNotTheCallersIsRefusedBeforeTheBodyIsRead) {
+    const std::string body = R"({"codigoRegistro":"R1","justificativa":"Erro"})";
+    for (auto handler : {TplanoPluriAnualController::doSend, TPlanoPluriAnualAlteracaoController::doSend,
+                         TMetasFisicasRealizadaslController::doSend, TLeiOrcamentariaAnualController::doSend,
+                         TcancelarPorCodigoRegistroInformacaoController::doSend}) {
+        THorseRequest req = Request("POST", "/api/v2/nimbrel/ezavodo/x/99", {{"codigoUG", "99"}}, body);
+        THorseResponse res;
+        handler(req, res);
+        EXPECT_EQ(res.Status(), 400);
+        EXPECT_EQ((*res.Content())["data"], "Unidade gestora não pertence à entidade do usuário.");
+    }
+    EXPECT_EQ(checkedUnits.size(), 5u);
+    EXPECT_TRUE(sent.empty());
 }
 
 TEST_F(EzavodoRoutes, WithoutTheEzavodoClientNothingIsSent) {

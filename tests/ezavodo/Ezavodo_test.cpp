@@ -6,6 +6,7 @@
 #include "Zedirivez/Horse/ezavodo/ezavodo_configControllerClass.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
 #include "Zedirivez/lib/LibFunctionsCrypt.h"
+#include "Zedirivez/lib/LibSystemSecurity.h"
 #include "Zedirivez/lib/ServerConfig.h"
 #include "Zedirivez/lib/XvServer.h"
 #include "platform/text/BrFormat.h"
@@ -97,6 +98,11 @@ protected:
         Config(42, "tok-homo-42", "tok-prod-42", 0);
         Config(43, "tok-homo-43", "tok-prod-43", 0);
         Sql("DELETE FROM EZAVODO_REMESSA");
+        // The units of entity 1, the tokens' (77 without configuration), and unit 44 of entity 2.
+        Sql("DELETE FROM PYX_ENTIDADE_SEFIP WHERE CODIGO_UG IN ('42', '43', '44', '45', '77')");
+        for (const char* unit : {"42", "43", "45", "77"})
+            Sql(std::string("INSERT INTO PYX_ENTIDADE_SEFIP (ES_CODIGO, CODIGO_UG) VALUES (1, '") + unit + "')");
+        Sql("INSERT INTO PYX_ENTIDADE_SEFIP (ES_CODIGO, CODIGO_UG) VALUES (2, '44')");
     }
     void TearDown() override { TServerSettings::Ambiente = 0; }
 };
@@ -187,11 +193,17 @@ TEST_F(Ezavodo, LoginRouteLogsInAsTheRoutesUnitAndAnswersWithoutTheKey) {
 }
 
 TEST_F(Ezavodo, LoginOfAUnitWithoutConfigurationOrWithAnUnreadableCodeFails) {
-    for (const char* unit : {"77", "42-43", "42%3B43", "0x2A"}) {
-        auto res = ApiClient()->Get(std::string(kBase) + "/auth/" + unit);
-        ASSERT_EQ(res->status, 400) << unit;
+    const char* const noConfig = "Configurações do e-Zavodo para a Unidade Gestora não encontrada";
+    const char* const notOurs = "Unidade gestora não pertence à entidade do usuário.";
+    const struct {
+        const char* unit;
+        const char* data;
+    } cases[] = {{"77", noConfig}, {"42-43", notOurs}, {"42%3B43", notOurs}, {"0x2A", notOurs}};
+    for (auto& c : cases) {
+        auto res = ApiClient()->Get(std::string(kBase) + "/auth/" + c.unit);
+        ASSERT_EQ(res->status, 400) << c.unit;
         json body = Body(res);
-        EXPECT_EQ(body["data"], "Configurações do e-Zavodo para a Unidade Gestora não encontrada") << unit;
+        EXPECT_EQ(body["data"], c.data) << c.unit;
         EXPECT_EQ(body["error"].get<std::string>().find("Não foi possível autenticar"), 0u) << body.dump();
     }
     EXPECT_EQ(Producao().Logins(), 0u);
@@ -247,7 +259,7 @@ TEST_F(Ezavodo, OnlyALoginThatSucceededIsRecordedAndTheCacheIsBounded) {
     Config(45, "tok-homo-45", "tok-prod-45", 0);
     for (const char* junk : {"77", "0x2A", "45"}) EXPECT_EQ(auth(junk)->status, 400) << junk;
     EXPECT_EQ(TEzv::CachedUnits(), 2u);
-    EXPECT_EQ(TEzv::LastUnit(), "42");
+    EXPECT_EQ(TEzv::LastUnit(1), "42");
     // A call that names no unit still works as the last unit that logged in.
     auto none = Request("");
     TEzv::send(TRequestRef(none), Post("/p", "{}"), false);
@@ -510,6 +522,107 @@ TEST_F(Ezavodo, PlanningAndGeneralServiceRoutesGoThroughTheExchange) {
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->status, 400);
     EXPECT_NE(refused->body.find("assunto inexistente"), std::string::npos) << refused->body;
+}
+
+// ---- the caller's units ------------------------------------------------------------------------------
+
+namespace {
+
+// An access token of the database administrator for another entity of the server's group.
+std::string EntityToken(int entity) {
+    const json sub = {{"index", "1"},
+                      {"user", TLibSystemSecurity::EncodeBase31("SYSDBA")},
+                      {"key", TLibSystemSecurity::EncodeBase31(EnvVar("NIMBREL_TEST_FB_PASSWORD"))},
+                      {"entCodigo", entity}};
+    return THorseAuth::MakeToken(TBrFormat::Now() + 1.0, false, "", sub.dump());
+}
+
+// Entity 2 in the server's group, for a test's length.
+struct TSecondEntity {
+    std::string group = TXvServer::GetValue("CODIGO_ENT_ESTRUTURANTES");
+    TSecondEntity() { TXvServer::SetValue("CODIGO_ENT_ESTRUTURANTES", group + ",2"); }
+    ~TSecondEntity() { TXvServer::SetValue("CODIGO_ENT_ESTRUTURANTES", group); }
+};
+
+}  // namespace
+
+TEST_F(Ezavodo, RoutesNamingAUnitOfAnotherEntitySendNothing) {
+    Config(44, "tok-homo-44", "tok-prod-44", 0);
+    Producao().Unit("44", "tok-prod-44");
+    Producao().Answer("/planejamento/planoplurianual/enviar", 200,
+                      R"({"codigoRegistroInformacao":"PPA-44","idRemessaOnline":744,"restricoesCONs":[]})");
+    const std::string plan = R"({"exercicio":2025,"documentos":[]})";
+    const struct {
+        const char* method;
+        std::string path, body;
+    } cases[] = {
+        {"GET", "/auth/44", ""},
+        {"POST", "/planoPluriAnual/44", plan},
+        {"POST", "/planoPluriAnualAlteracao/44", plan},
+        {"POST", "/planoPluriAnual/metasFisicasRealizadas/44", plan},
+        {"POST", "/leiorcamentariaanual/44", plan},
+        {"POST", "/servicos-gerais/cancelarPorCodigoRegistroInformacao/44",
+         R"({"codigoRegistro":"PPA-44","justificativa":"x"})"},
+        {"POST", "/planoPluriAnual/4", plan},
+    };
+    auto c = ApiClient();
+    for (auto& k : cases) {
+        const std::string path = std::string(kBase) + k.path;
+        auto res = std::string(k.method) == "GET" ? c->Get(path) : c->Post(path, k.body, "application/json");
+        ASSERT_TRUE(res) << k.path;
+        EXPECT_EQ(res->status, 400) << k.path << ": " << res->body;
+        EXPECT_EQ(Body(res)["data"], "Unidade gestora não pertence à entidade do usuário.") << k.path << ": " << res->body;
+    }
+    EXPECT_TRUE(Producao().Calls().empty());
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA"), 0);
+    EXPECT_EQ(TEzv::CachedUnits(), 0u);
+
+    // The unit's own entity logs in as it.
+    TSecondEntity second;
+    httplib::Client other("127.0.0.1", horse::THorse::Port());
+    other.set_default_headers({{"Authorization", "Bearer " + EntityToken(2)}});
+    auto own = other.Get(std::string(kBase) + "/auth/44");
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->status, 200) << own->body;
+    Sql("DELETE FROM EZAVODO_CONFIG WHERE COD_UG = 44");
+}
+
+TEST_F(Ezavodo, ACallNamingNoUnitWorksAsTheLastUnitOfTheCallersEntity) {
+    Config(44, "tok-homo-44", "tok-prod-44", 0);
+    Producao().Unit("44", "tok-prod-44");
+    Producao().Answer("/servicosGerais/consultarPorCodigoRegistroInformacao", 200,
+                      R"({"codigoRegistroInformacao":"R1","restricoesCONs":[]})");
+    TSecondEntity second;
+    httplib::Client other("127.0.0.1", horse::THorse::Port());
+    other.set_default_headers({{"Authorization", "Bearer " + EntityToken(2)}});
+    auto c = ApiClient();
+    const std::string query = std::string(kBase) + "/servicos-gerais/consultarPorCodigoRegistroInformacao/R1";
+
+    // After entity 2's login as 44, entity 1 has logged in as none of its units: its query finds none.
+    ASSERT_EQ(other.Get(std::string(kBase) + "/auth/44")->status, 200);
+    auto none = c->Get(query);
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->status, 400) << none->body;
+    EXPECT_EQ(Body(none)["data"], "Configurações do e-Zavodo para a Unidade Gestora não encontrada") << none->body;
+    EXPECT_EQ(Producao().Logins(), 1u);
+    EXPECT_TRUE(Producao().Calls("/servicosGerais/consultarPorCodigoRegistroInformacao").empty());
+
+    // Entity 1's last unit is its own, whoever logged in since.
+    ASSERT_EQ(c->Get(std::string(kBase) + "/auth/42")->status, 200);
+    ASSERT_EQ(other.Get(std::string(kBase) + "/auth/44")->status, 200);
+    auto own = c->Get(query);
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->status, 200) << own->body;
+    auto asked = Producao().Calls("/servicosGerais/consultarPorCodigoRegistroInformacao");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].keyUnit, "42");
+    auto again = other.Get(query);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->status, 200) << again->body;
+    asked = Producao().Calls("/servicosGerais/consultarPorCodigoRegistroInformacao");
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1].keyUnit, "44");
+    Sql("DELETE FROM EZAVODO_CONFIG WHERE COD_UG = 44");
 }
 
 // ---- repository files -------------------------------------------------------------------------------

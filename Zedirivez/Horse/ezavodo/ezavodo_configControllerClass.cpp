@@ -4,6 +4,7 @@
 #include "Zedirivez/Horse/ezavodo/EzavodoSettings.h"
 #include "Zedirivez/Horse/ezavodo/AuthModelClass.h"
 #include "Zedirivez/Horse/ezavodo/EzavodoExchange.h"
+#include "Zedirivez/Horse/ezavodo/EzavodoUnits.h"
 #include "Zedirivez/Horse/service/SwaggerDoc.h"
 #include "Zedirivez/Horse/ezavodo/planejamento/planejamentoControllers.h"
 #include "Zedirivez/Horse/ezavodo/servicosGerais/servicosGeraisControllers.h"
@@ -50,11 +51,11 @@ struct TLogin {
 
 std::mutex gCacheMutex;
 std::map<std::string, TLogin> gCache;  // units whose login succeeded, TEzavodoConfigControllerClass::MaxUnits at most
-std::string gLastUnit;                 // the unit of the last login that succeeded
+std::map<int32_t, std::string> gLastUnits;  // per entity, the unit of its last login that succeeded
 
-// Records a unit's successful login (under the lock), making room by dropping the unit whose login is the
-// oldest.
-void RecordLogin(const std::string& AUnit, TLogin ALogin) {
+// Records a unit's successful login for a caller of the entity (under the lock), making room by dropping the
+// unit whose login is the oldest.
+void RecordLogin(const std::string& AUnit, TLogin ALogin, int32_t AEntity) {
     if (!gCache.count(AUnit)) {
         while (!gCache.empty() && gCache.size() >= TEzavodoConfigControllerClass::MaxUnits) {
             auto oldest = gCache.begin();
@@ -64,7 +65,7 @@ void RecordLogin(const std::string& AUnit, TLogin ALogin) {
         }
     }
     gCache[AUnit] = std::move(ALogin);
-    gLastUnit = AUnit;
+    if (AEntity > 0) gLastUnits[AEntity] = AUnit;
 }
 
 // The cached key of a unit; empty when it has none.
@@ -234,9 +235,10 @@ std::unique_ptr<TEzavodoConfigModelClass> ReadConfig(const std::string& AUnit) {
     return row;
 }
 
-// Logs in as the unit. Only a login that eZavodo accepted is recorded (its key, the time it started and
-// the environment of its token) and makes the unit the last one; a failed attempt changes nothing.
-json Login(const std::string& AUnit) {
+// Logs in as the unit for the request. Only a login that eZavodo accepted is recorded (its key, the time it
+// started and the environment of its token) and makes the unit the last one of the entity of the request's
+// token; a failed attempt changes nothing.
+json Login(const std::string& AUnit, TRequestRef ARequest) {
     const TClock::time_point started = TClock::now();
     try {
         auto row = ReadConfig(AUnit);
@@ -267,8 +269,9 @@ json Login(const std::string& AUnit) {
         std::string key;
         if (auto it = answer.find("chave"); it != answer.end() && !it->is_null())
             key = it->is_string() ? it->get<std::string>() : it->dump();
+        const int32_t entity = TAccessToken::EntityOf(ARequest);
         std::lock_guard lock(gCacheMutex);
-        RecordLogin(AUnit, TLogin{key, started, ambiente});
+        RecordLogin(AUnit, TLogin{key, started, ambiente}, entity);
         return answer;
     } catch (const std::exception& e) {
         Log("[TEzavodoConfigControllerClass.doAuth]", e.what());
@@ -284,7 +287,7 @@ std::string Trimmed(const std::string& AText) {
 }
 
 // The unit's key, logging in (twice at most) when it has none or its last attempt is two hours old.
-std::string KeyFor(const std::string& AUnit) {
+std::string KeyFor(const std::string& AUnit, TRequestRef ARequest) {
     {
         std::lock_guard lock(gCacheMutex);
         auto it = gCache.find(AUnit);
@@ -295,9 +298,9 @@ std::string KeyFor(const std::string& AUnit) {
         }
     }
     try {
-        Login(AUnit);
+        Login(AUnit, ARequest);
     } catch (const std::exception&) {
-        Login(AUnit);
+        Login(AUnit, ARequest);
     }
     return CachedKey(AUnit);
 }
@@ -308,11 +311,14 @@ int AmbienteOf(const std::string& AUnit) {
     return it == gCache.end() ? 0 : it->second.Ambiente;
 }
 
+// The unit a request names, or else the last one logged in for the entity of its token (none: empty, which
+// no configuration row matches).
 std::string UnitForCall(TRequestRef ARequest) {
     std::string unit = UnitOf(ARequest);
     if (unit.empty()) {
+        const int32_t entity = TAccessToken::EntityOf(ARequest);
         std::lock_guard lock(gCacheMutex);
-        unit = gLastUnit;
+        if (auto it = gLastUnits.find(entity); entity > 0 && it != gLastUnits.end()) unit = it->second;
     }
     return unit;
 }
@@ -332,7 +338,7 @@ std::string TEzavodoConfigControllerClass::GetBaseURL() {
     return url;
 }
 
-json TEzavodoConfigControllerClass::doAuth(TRequestRef ARequest) { return Login(UnitForCall(ARequest)); }
+json TEzavodoConfigControllerClass::doAuth(TRequestRef ARequest) { return Login(UnitForCall(ARequest), ARequest); }
 
 namespace {
 
@@ -417,7 +423,7 @@ json TEzavodoConfigControllerClass::sendJson(TRequestRef ARequest, TRecSendReque
         AParams.EncodeHeader = false;
         if (AParams.BaseURL.empty()) throw std::runtime_error("Endereço do e-Zavodo não configurado");
         const std::string unit = UnitForCall(ARequest);
-        if (AParams.EndPoint != kLoginEndPoint) SetHeader(AParams, "AUTH_TOKEN", KeyFor(unit));
+        if (AParams.EndPoint != kLoginEndPoint) SetHeader(AParams, "AUTH_TOKEN", KeyFor(unit, ARequest));
         // The redacted copies of the body and the answer are built only for a log that is written.
         const bool logBodies = AShowBody && TServerSettings::ShowLogs;
         if (logBodies)
@@ -437,7 +443,7 @@ json TEzavodoConfigControllerClass::sendJson(TRequestRef ARequest, TRecSendReque
             return answer;
         }
         if (response.StatusCode == 401) {
-            Login(unit);
+            Login(unit, ARequest);
             resend.Body = AParams.Body;
             SetHeader(resend, "AUTH_TOKEN", CachedKey(unit));
             TRecSendRequest again = resend;
@@ -579,7 +585,7 @@ bool TEzavodoConfigControllerClass::HasKey(const std::string& AUnit) {
 void TEzavodoConfigControllerClass::ClearCache() {
     std::lock_guard lock(gCacheMutex);
     gCache.clear();
-    gLastUnit.clear();
+    gLastUnits.clear();
 }
 
 void TEzavodoConfigControllerClass::AgeLogin(const std::string& AUnit, int AHours) {
@@ -592,9 +598,10 @@ size_t TEzavodoConfigControllerClass::CachedUnits() {
     return gCache.size();
 }
 
-std::string TEzavodoConfigControllerClass::LastUnit() {
+std::string TEzavodoConfigControllerClass::LastUnit(int32_t AEntity) {
     std::lock_guard lock(gCacheMutex);
-    return gLastUnit;
+    auto it = gLastUnits.find(AEntity);
+    return it == gLastUnits.end() ? std::string() : it->second;
 }
 
 void TEzavodoConfigControllerClass::setIdRemessa(IConnection& AConnection, int AIdRemessa, int, int,
@@ -621,6 +628,7 @@ void TEzavodoConfigControllerClass::setIdRemessa(IConnection& AConnection, int A
 
 void TEzavodoConfigControllerClass::Auth(horse::THorseRequest& Req, horse::THorseResponse& Res) {
     try {
+        TEzavodoUnits::CheckUnit(Req, UnitOf(Req));
         json answer = doAuth(Req);
         // The session key stays with the server: the answer shows it masked.
         HideMembers(answer);
@@ -662,6 +670,9 @@ void TEzavodoConfigControllerClass::Registry() {
         return sendJson(ARequest, std::move(AParams), AShowBody);
     };
     TEzavodoExchange::ReadDocument = [](const std::string& AFile) { return FileToBase64(AFile); };
+    TEzavodoExchange::CheckUnit = [](TRequestRef ARequest, const std::string& AUnit) {
+        TEzavodoUnits::CheckUnit(ARequest, AUnit);
+    };
     if (ConfigRoutes) ConfigRoutes();
     SwaggerPathMehotd();
     horse::THorseGroup(GetBasePath()).Get("/auth/:codigoUG", Auth);

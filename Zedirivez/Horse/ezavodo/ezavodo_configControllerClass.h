@@ -6,7 +6,8 @@
 // started and the environment of the token used), MaxUnits at most (the oldest login makes room), under a
 // lock; a send takes the key of its own unit only. A failed login records nothing. A key is renewed when
 // it is empty, two whole hours after the unit's last login, and once when eZavodo answers 401. A call
-// whose request names no unit works as the unit of the last login that succeeded.
+// whose request names no unit works as the unit of the last login that succeeded for the entity of its
+// token; without one it fails as a unit without configuration does.
 //
 // Failures of eZavodo reach callers as exceptions whose message is eZavodo's error object as compact JSON,
 // "[TCE] " before its "mensagem", the documents' Base64 contents removed. Bodies and answers are logged
@@ -88,9 +89,10 @@ public:
     static void ClearCache();
     // Moves a unit's last login back by AHours (tests of the renewal rule).
     static void AgeLogin(const std::string& AUnit, int AHours);
-    // The units in the cache, and the unit of the last login that succeeded (tests and diagnostics).
+    // The units in the cache, and the unit of the last login that succeeded for an entity (tests and
+    // diagnostics).
     static size_t CachedUnits();
-    static std::string LastUnit();
+    static std::string LastUnit(int32_t AEntity);
     static inline size_t MaxUnits = 256;
 
     // Stamps AIdRemessa on the rows of each table that match its clause and have none yet, table by table;
@@ -99,7 +101,7 @@ public:
     static void setIdRemessa(IConnection& AConnection, int AIdRemessa, int AexeAno, int AEntCodigo,
                              const TRecIdRemessaDados& ADados);
 
-    // Route handler of GET "/auth/:codigoUG".
+    // Route handler of GET "/auth/:codigoUG": the login as a unit of the token's entity (TEzavodoUnits).
     static void Auth(horse::THorseRequest& Req, horse::THorseResponse& Res);
 
     // The routes of the group, in order: the configuration's list, save and delete (the entity family's,

@@ -61,11 +61,14 @@ json SendFrame(const char* ATitle, const char* AMissing, TRequestRef ARequest, T
     }
 }
 
-// doSend's frame: the body read into a new payload, Send, and the envelope of its answer.
+// doSend's frame: the route's unit checked against the token's entity, the body read into a new payload,
+// Send, and the envelope of its answer.
 template <class TModel, class TSend>
 void HandleFrame(const char* ATitle, const char* AFailure, horse::THorseRequest& req, horse::THorseResponse& res,
                  TSend send) {
     try {
+        if (!TEzavodoExchange::CheckUnit) throw std::runtime_error("Cliente do e-Zavodo não disponível");
+        TEzavodoExchange::CheckUnit(req, req.Params().Get("codigoUG"));
         auto model = std::make_unique<TModel>();
         TEzavodoRequests::ReadPlanningBody(*model, req.Body());
         json data = send(TRequestRef(req), model.get());

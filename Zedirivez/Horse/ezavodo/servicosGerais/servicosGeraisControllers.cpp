@@ -108,6 +108,8 @@ json TcancelarPorCodigoRegistroInformacaoController::Send(TRequestRef ARequest,
 
 void TcancelarPorCodigoRegistroInformacaoController::doSend(horse::THorseRequest& req, horse::THorseResponse& res) {
     Answer("[TcancelarPorCodigoRegistroInformacaoController.doSend]", kCancelFailure, req, res, [&] {
+        if (!TEzavodoExchange::CheckUnit) throw std::runtime_error("Cliente do e-Zavodo não disponível");
+        TEzavodoExchange::CheckUnit(req, Param(req, "codigoUG"));
         TCancelarPorCodigoRegistroInformacaoBody body;
         TEzavodoRequests::ReadCancelBody(body, req.Body());
         return Send(req, body);

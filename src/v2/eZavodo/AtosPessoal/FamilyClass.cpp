@@ -3,6 +3,7 @@
 #include "Zedirivez/Horse/DAO/DAOFunctions.h"
 #include "Zedirivez/Horse/horseclass.h"
 #include "Zedirivez/Horse/ezavodo/EzavodoSettings.h"
+#include "Zedirivez/Horse/ezavodo/EzavodoUnits.h"
 #include "Zedirivez/connections/Transaction.h"
 #include "Zedirivez/lib/ReturnDefault.h"
 #include "Zedirivez/lib/ServerConfig.h"
@@ -24,7 +25,6 @@ namespace {
 
 const char* const kFamilyInvalidParams = "Parâmetros inválidos";
 const char* const kFamilyAfterThreshold = "Data de referência deve ser após 31/12/2024";
-const char* const kFamilyForeignUnit = "Unidade gestora não pertence à entidade do usuário.";
 // 31/12/2024: a reference up to it selects everything up to it.
 constexpr double kFamilyThreshold = 45657;
 
@@ -212,16 +212,7 @@ TAtosPessoalCall TAtosPessoalFamilyDAO::RequestCall(const TRecParamsAtosPessoal&
 }
 
 void TAtosPessoalFamilyDAO::CheckUnit(const TRecParamsAtosPessoal& AParams, const std::string& ACodigoUG) {
-    const int32_t entity = TAtosPessoalLib::TokenEntity(AParams.Request);
-    if (entity <= 0 || ACodigoUG.empty()) throw std::runtime_error(kFamilyForeignUnit);
-    auto ds = AParams.Connection->GetDataSet(
-        "SELECT COUNT(*) AS TOTAL FROM PYX_ENTIDADE_SEFIP WHERE ES_CODIGO = :ENTIDADE AND CODIGO_UG = :CODIGO_UG", false);
-    ds->addParameter("ENTIDADE", TValue::Int(entity));
-    ds->addParameter("CODIGO_UG", TValue::Text(ACodigoUG));
-    ds->open();
-    auto& d = ds->DataSet();
-    d.First();
-    if (d.Eof() || d.FieldByName("TOTAL").AsInteger() <= 0) throw std::runtime_error(kFamilyForeignUnit);
+    TEzavodoUnits::CheckUnit(AParams.Request, ACodigoUG, AParams.Connection);
 }
 
 namespace {

@@ -304,20 +304,7 @@ void TAtosPessoalLib::RegisterFamilies() {
         RegisterHorse(family.Verb, callback, "atospessoal", family.Resource, family.Service, ":codigo_ug");
 }
 
-nlohmann::ordered_json TAtosPessoalLib::TokenSubject(TRequestRef ARequest) {
-    if (ARequest.IsLive()) {
-        if (const TVerifiedToken* verified = TVerifiedToken::Of(*ARequest.live))
-            return TAccessToken::Subject(verified->claims);
-        return nullptr;
-    }
-    if (!ARequest.IsSnapshot()) return nullptr;
-    std::string authorization;
-    if (!ARequest.snapshot->header.TryGetValue("authorization", authorization)) return nullptr;
-    if (authorization.size() > 7 && platform::text::Lower(authorization.substr(0, 7)) == "bearer ") authorization = authorization.substr(7);
-    TTokenCheck check = TAccessToken::Verify(authorization, "");
-    if (!check.ok) return nullptr;
-    return TAccessToken::Subject(check.claims);
-}
+nlohmann::ordered_json TAtosPessoalLib::TokenSubject(TRequestRef ARequest) { return TAccessToken::SubjectOf(ARequest); }
 
 namespace {
 int32_t IntMember(const nlohmann::ordered_json& ASubject, const char* AName) {
@@ -338,7 +325,7 @@ int32_t IntMember(const nlohmann::ordered_json& ASubject, const char* AName) {
 
 int32_t TAtosPessoalLib::TokenUserId(TRequestRef ARequest) { return IntMember(TokenSubject(ARequest), "index"); }
 
-int32_t TAtosPessoalLib::TokenEntity(TRequestRef ARequest) { return IntMember(TokenSubject(ARequest), "entCodigo"); }
+int32_t TAtosPessoalLib::TokenEntity(TRequestRef ARequest) { return TAccessToken::EntityOf(ARequest); }
 
 std::string TAtosPessoalLib::TokenUserName(TRequestRef ARequest) {
     const auto subject = TokenSubject(ARequest);
