@@ -54,6 +54,20 @@ install_swagger_validator() {
     || echo "warning: @apidevtools/swagger-cli could not be installed; the API document's validation test will be skipped"
 }
 
+# The linter whose OpenAPI rules the API document's test applies, from the npm registry, into the build
+# folder. Without npm the test says that it is skipped.
+install_api_linter() {
+  local dir="$BUILD_DIR/spectral"
+  [ -x "$dir/node_modules/.bin/spectral" ] && return 0
+  if ! command -v npm >/dev/null 2>&1; then
+    echo "warning: npm is not available; the API document's lint test will be skipped"
+    return 0
+  fi
+  mkdir -p "$dir"
+  npm install --prefix "$dir" --no-audit --no-fund --loglevel=error @stoplight/spectral-cli@6 \
+    || echo "warning: @stoplight/spectral-cli could not be installed; the API document's lint test will be skipped"
+}
+
 # Sets CHILDREN_CPU_MS to the CPU time (user + sys, milliseconds) of this shell's finished child processes and
 # theirs. Run in the shell itself, not in a command substitution (a subshell counts only its own children).
 children_cpu_ms() {

@@ -6,6 +6,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 install_packages
 build ON KEEP
 install_swagger_validator
+install_api_linter
 STATE="$BUILD_DIR/firebird-test"
 eval "$(bash "$ROOT/scripts/firebird-test.sh" start "$STATE")"
 trap 'bash "$ROOT/scripts/firebird-test.sh" stop "$STATE"' EXIT

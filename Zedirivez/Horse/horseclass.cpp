@@ -421,6 +421,19 @@ void Tserver::initialize() {
             THorseAuth::Registry();
             TWebSocketMessage::Registry();
             THorse::Get("/diag/memory", DiagMemory);
+            {
+                TRouteDoc memory;
+                memory.Summary = "Memória do processo";
+                memory.Description = "A memória que o processo tem alocada e reservada, em MB e em bytes. Não pede token.";
+                horse::json bytes = horse::json::object();
+                for (const char* name : {"allocatedMB", "totalReservedMB", "retidoMB", "allocatedBytes", "totalReservedBytes",
+                                         "retidoBytes", "smallAllocatedBytes", "smallReservedBytes", "mediumAllocatedBytes",
+                                         "mediumReservedBytes", "largeAllocatedBytes", "largeReservedBytes",
+                                         "mediumBlockCount", "largeBlockCount"})
+                    bytes[name] = {{"type", "integer"}, {"format", "int64"}};
+                memory.Answer = {{"type", "object"}, {"properties", std::move(bytes)}};
+                TSwaggerDoc::DescribeRoute("get", "/diag/memory", std::move(memory));
+            }
             // Paths answered without the database, also by the reserved workers.
             for (const char* path : {"/diag/memory", "/testeLocalStorage", "/swagger/doc/json", "/swagger/doc/html"})
                 THorse::LightRoute(path);

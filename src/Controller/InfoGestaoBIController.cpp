@@ -1,6 +1,7 @@
 #include "src/Controller/InfoGestaoBIController.h"
 
 #include "Zedirivez/Horse/middlewares/xvDadosCompetencia.h"
+#include "Zedirivez/Horse/service/SwaggerDoc.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
 #include "Zedirivez/lib/LibFunctionsJson.h"
 #include "Zedirivez/lib/LibFunctionsLog.h"
@@ -126,6 +127,16 @@ void TInfoGestaoBIController::Registry() {
     // One refresh at a time; the queue holds one per list at most, since a list's mark is set before.
     horse::TWorkerPools::Configure(kPool, 1, 1000);
     horse::THorseGroup("api/v1/nimbrel/pyx/infogestao/").Get("gastospessoal/", doListGastosPessoal);
+    TRouteDoc doc;
+    doc.Summary = "Gastos com pessoal";
+    doc.Description = "A lista de gastos com pessoal do ano exercicio que o servidor guardou para o usuário do token "
+                      "({} antes da primeira), e um novo cálculo dela em segundo plano, para a próxima chamada.";
+    doc.Parameters = json::array({{{"name", "exercicio"}, {"in", "header"}, {"required", true}, {"type", "integer"},
+                                   {"minimum", kFirstYear}, {"maximum", kLastYear}, {"x-example", 2025},
+                                   {"description", "o ano das despesas"}}});
+    doc.Data = {{"description", "as linhas do último cálculo, um objeto por linha com um membro por coluna; {} antes "
+                                "do primeiro"}};
+    TSwaggerDoc::DescribeRoute("get", "api/v1/nimbrel/pyx/infogestao/gastospessoal/", std::move(doc));
 }
 
 void TInfoGestaoBIController::doListGastosPessoal(horse::THorseRequest& req, horse::THorseResponse& res) {

@@ -1,6 +1,7 @@
 #include "src/Controller/IpcLoteController.h"
 
 #include "Zedirivez/Horse/model/ModelList.h"
+#include "Zedirivez/Horse/service/SwaggerDoc.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
 #include "Zedirivez/connections/Transaction.h"
 #include "Zedirivez/lib/LibFunctionsLog.h"
@@ -142,6 +143,63 @@ void TIpcLoteController::Registry() {
         .Post("/", doInsertUpdate)
         .Put("/", doInsertUpdate)
         .Delete("/:id", doDeleteRecord);
+    registerSwagger();
+}
+
+void TIpcLoteController::registerSwagger() {
+    using Doc = TSwaggerDoc;
+    auto array = [](const std::string& AItem) { return json{{"type", "array"}, {"items", Doc::Ref(AItem)}}; };
+    const std::string batch = Doc::ModelDefinition(TIpcLote::Meta());
+    json detail = Doc::ModelSchema(TIpcLoteDetalhe::Meta());
+    detail["properties"]["ipcItemDotacaoArray"] = array(Doc::ModelDefinition(TIpcItemDotacao::Meta()));
+    detail["properties"]["ipcItemDotacaoDescontoArray"] = array(Doc::ModelDefinition(TIpcItemDotacaoDesconto::Meta()));
+    Doc::AddDefinition("TIpcLoteDetalhe", std::move(detail));
+    Doc::AddDefinition("TIpcArrayList<TIpcLote>",
+                       {{"type", "object"}, {"properties", {{"ipcLoteArray", array(batch)}, {"paginacao", Doc::Ref("TPaginacao")}}}});
+    Doc::AddDefinition("TIpcLoteDetalheClass", {{"type", "object"},
+                                                {"properties", {{"ipcLoteDetalheArray", array("TIpcLoteDetalhe")},
+                                                                {"cocCodigoPadrao", {{"type", "integer"}}},
+                                                                {"empDataPadrao", {{"type", "string"}}}}}});
+    const std::string base = "api/v1/nimbrel/pyx/ipc/lote/";
+    const char* filters = " As chaves da consulta com os nomes dos campos do lote filtram a listagem.";
+    TRouteDoc list;
+    list.Summary = "Lotes da folha para a contabilidade";
+    list.Description = std::string("Os lotes, página a página.") + filters;
+    list.Paged = true;
+    list.Data = Doc::Ref("TIpcArrayList<TIpcLote>");
+    Doc::DescribeRoute("get", base, std::move(list));
+    TRouteDoc amounts;
+    amounts.Summary = "Valores a empenhar por dotação";
+    amounts.Description = std::string("Os valores dos lotes agrupados pelo código reduzido da dotação (valorPyx com duas "
+                                      "casas decimais).") + filters;
+    amounts.Data = {{"type", "object"},
+                    {"properties",
+                     {{"valorEmpenhar", {{"type", "array"},
+                                         {"items", {{"type", "object"},
+                                                    {"properties", {{"codReduzido", {{"type", "integer"}, {"x-nullable", true}}},
+                                                                    {"lotes", {{"type", "string"}}},
+                                                                    {"valorPyx", {{"type", "number"}}}}}}}}}}}};
+    Doc::DescribeRoute("get", base + "valor/", std::move(amounts));
+    TRouteDoc full;
+    full.Summary = "Lotes com itens e descontos";
+    full.Description = std::string("Os lotes com seus itens de dotação e descontos, sem paginação.") + filters;
+    full.Data = Doc::Ref("TIpcLoteDetalheClass");
+    Doc::DescribeRoute("get", base + "detalhe/", std::move(full));
+    for (const char* method : {"post", "put"}) {
+        TRouteDoc save;
+        save.Summary = "Grava um lote";
+        save.Description = "Insere (cdlote 0) ou altera o lote com seus itens, que substituem os de antes; responde o "
+                           "lote gravado.";
+        save.Body = Doc::Ref("TIpcLoteDetalhe");
+        save.Data = Doc::Ref("TIpcLoteDetalhe");
+        Doc::DescribeRoute(method, base, std::move(save));
+    }
+    TRouteDoc remove;
+    remove.Summary = "Exclui um lote";
+    remove.Description = "Exclui o lote id e seus itens (status false quando não há o lote).";
+    remove.Data = {{"type", "string"}};
+    remove.Examples = {{"id", "1"}};
+    Doc::DescribeRoute("delete", base + ":id", std::move(remove));
 }
 
 void TIpcLoteController::doList(horse::THorseRequest& Req, horse::THorseResponse& Res) {

@@ -12,6 +12,8 @@
 class TIpcLoteController {
 public:
     static void Registry();
+    // The routes' entries in the API document (called by Registry).
+    static void registerSwagger();
 
     static void doList(horse::THorseRequest& Req, horse::THorseResponse& Res);
     static void doListValorDotacao(horse::THorseRequest& Req, horse::THorseResponse& Res);

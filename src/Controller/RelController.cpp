@@ -4,6 +4,7 @@
 #include "RadOzar/SysCustomFiltersClass.h"
 #include "RadOzar/VarsPYXClass.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
+#include "Zedirivez/Horse/service/SwaggerDoc.h"
 #include "Zedirivez/connections/Transaction.h"
 #include "Zedirivez/lib/AccessToken.h"
 #include "Zedirivez/lib/LibFunctionsLog.h"
@@ -19,6 +20,7 @@
 #include "src/DAO/PyxHolerithDAO.h"
 
 #include <chrono>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -125,6 +127,70 @@ void TRelController::Registry() {
              getHolerithDetail)
         .Get("holerith/verificationCode/:Year/:Month/:Contract", getVerificationCode)
         .Post("holerith/EmployeData", getEmployeData);
+    registerSwagger();
+}
+
+void TRelController::registerSwagger() {
+    using Doc = TSwaggerDoc;
+    auto array = [](const std::string& AItem) { return json{{"type", "array"}, {"items", Doc::Ref(AItem)}}; };
+    json cedula = Doc::ModelSchema(TPyxCedulaC::Meta());
+    cedula["properties"]["detalhes"] = array(Doc::ModelDefinition(TPyxCedulaCDetalhe::Meta()));
+    Doc::AddDefinition("TPyxCedulaC", std::move(cedula));
+    Doc::AddDefinition("TPyxCountTimelList",
+                       {{"type", "object"}, {"properties", {{"countTimeModels", array(Doc::ModelDefinition(TCountTimeModel::Meta()))}}}});
+    const std::string header = Doc::ModelDefinition(THolerithHeader::Meta());
+    const std::string line = Doc::ModelDefinition(THolerithDetail::Meta());
+    Doc::AddDefinition("THolerith", {{"type", "object"}, {"properties", {{"header", Doc::Ref(header)}, {"detail", array(line)}}}});
+    Doc::AddDefinition("THolerithDetaillList", {{"type", "object"}, {"properties", {{"holerithDetails", array(line)}}}});
+
+    const std::string base = "api/v1/nimbrel/PYX/rel/";
+    const std::map<std::string, std::string> header_keys = {
+        {"Month", "3"}, {"Year", "2024"}, {"Type", "1"}, {"Contract", "1"}, {"PaymentType", "FR"}};
+    auto describe = [](const char* summary, const char* description, json data, std::map<std::string, std::string> examples) {
+        TRouteDoc doc;
+        doc.Summary = summary;
+        doc.Description = std::string(description) + " Um token do portal do servidor só alcança o próprio servidor (401).";
+        doc.Data = std::move(data);
+        doc.Examples = std::move(examples);
+        return doc;
+    };
+    Doc::DescribeRoute("get", base + "CedulaC/:year/:CodeEmployee",
+                       describe("Comprovante de rendimentos",
+                                "A cédula C (comprovante anual de rendimentos) do ano year do funcionário CodeEmployee.",
+                                Doc::Ref("TPyxCedulaC"), {{"year", "2025"}, {"CodeEmployee", "1"}}));
+    Doc::DescribeRoute("get", base + "CountTime/:CodeEmployee",
+                       describe("Contagem de tempo de serviço",
+                                "Os períodos de serviço do funcionário CodeEmployee, com os totais.",
+                                Doc::Ref("TPyxCountTimelList"), {{"CodeEmployee", "1"}}));
+    Doc::DescribeRoute("get", base + "holerith/:Month/:Year/:Type/:Contract/:PaymentType",
+                       describe("Holerite",
+                                "O holerite (cabeçalho e linhas) do contrato Contract na folha do mês Month/Year, do tipo "
+                                "Type e do tipo de pagamento PaymentType; data vazio quando não há.",
+                                Doc::Ref("THolerith"), header_keys));
+    Doc::DescribeRoute("get", base + "holerith/header/:Month/:Year/:Type/:Contract/:PaymentType",
+                       describe("Cabeçalho do holerite", "Só o cabeçalho do holerite; data vazio quando não há.",
+                                Doc::Ref(header), header_keys));
+    Doc::DescribeRoute("get", base + "holerith/detail/:Year/:Month/:Type/:Contract/:Mensal/:Ferias/:Afastado/:Rescisao/:DecTerc",
+                       describe("Linhas do holerite",
+                                "As linhas do holerite do contrato, das partes da folha marcadas com 1 (mensal, férias, "
+                                "afastamento, rescisão, décimo terceiro).",
+                                Doc::Ref("THolerithDetaillList"),
+                                {{"Year", "2024"}, {"Month", "3"}, {"Type", "1"}, {"Contract", "1"}, {"Mensal", "1"},
+                                 {"Ferias", "0"}, {"Afastado", "0"}, {"Rescisao", "0"}, {"DecTerc", "0"}}));
+    Doc::DescribeRoute("get", base + "holerith/verificationCode/:Year/:Month/:Contract",
+                       describe("Código de verificação do holerite",
+                                "O código que autentica o holerite do contrato no mês, como texto.", {{"type", "string"}},
+                                {{"Year", "2024"}, {"Month", "3"}, {"Contract", "1"}}));
+    TRouteDoc employee = describe("Dados do funcionário",
+                                  "Os dados do funcionário do CPF e da matrícula (o contrato). Uma falha responde 204.",
+                                  Doc::Ref(Doc::ModelDefinition(THolleithEmployeData::Meta())), {});
+    employee.Body = {{"type", "object"},
+                     {"required", {"CPF", "matricula"}},
+                     {"properties", {{"CPF", {{"type", "string"}}},
+                                     {"matricula", {{"type", "integer"}, {"description", "o contrato (número, ou texto de um número)"}}}}},
+                     {"example", {{"CPF", "71428793860"}, {"matricula", 1}}}};
+    employee.Failures = {{204, "No Content: CPF ou matrícula ausentes ou inválidos, ou falha da leitura"}};
+    Doc::DescribeRoute("post", base + "holerith/EmployeData", std::move(employee));
 }
 
 void TRelController::getCedulaC(horse::THorseRequest& req, horse::THorseResponse& res) {

@@ -16,6 +16,8 @@
 class TRelController {
 public:
     static void Registry();
+    // The routes' entries in the API document (called by Registry).
+    static void registerSwagger();
 
     static void getCedulaC(horse::THorseRequest& req, horse::THorseResponse& res);
     static void getTimeCount(horse::THorseRequest& req, horse::THorseResponse& res);

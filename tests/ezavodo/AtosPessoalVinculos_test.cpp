@@ -419,7 +419,7 @@ TEST(ThreeStepFamilyDocument, RoutesWithQueryKeysAndWrappedAnswers) {
             std::vector<std::string> names;
             for (const auto& p : get["parameters"]) names.push_back(p["name"]);
             EXPECT_EQ(names, (std::vector<std::string>{"codigo_ug", "ref", "id"})) << path;
-            const json example = json::parse(get["responses"]["200"]["schema"]["example"].get<std::string>());
+            const json& example = get["responses"]["200"]["examples"]["application/json"];
             for (const std::string& key : family.keys) EXPECT_TRUE(example["data"].contains(key)) << path << " " << key;
         }
     }

@@ -308,10 +308,18 @@ void THorseAuth::RegisterSwagger() {
     auto error = [](const char* description) {
         return json{{"description", description}, {"schema", {{"$ref", "#/definitions/TAPIError"}}}};
     };
+    // The headers the login reads besides the credentials.
+    const json headers = json::array(
+        {{{"name", "keepconnection"}, {"in", "header"}, {"required", false}, {"type", "string"}, {"enum", {"true", "false"}},
+          {"description", "\"true\": a resposta traz também o token de renovação (data.tokenRefresh), aceito por GET "
+                          "/api/v1/nimbrel/authrefresh"}},
+         {{"name", "data"}, {"in", "header"}, {"required", false}, {"type", "string"},
+          {"description", "um objeto JSON de TAuthModel; seu \"emitente\" vira o emissor (iss) dos tokens"}}});
     json get = {{"tags", {"auth"}},
                 {"summary", "Basic Authorization"},
                 {"description", "obtem token para utilização das rotas"},
                 {"security", json::array({{{"basic", json::array()}}})},
+                {"parameters", headers},
                 {"responses",
                  {{"200", {{"description", "OK"}, {"schema", success}}},
                   // What this route answers: the token in data.token.
@@ -320,4 +328,44 @@ void THorseAuth::RegisterSwagger() {
                   {"401", error("Unauthorized")},
                   {"500", error("Internal Server Error")}}}};
     TSwaggerDoc::AddOperation("api/v1/nimbrel/auth", "get", std::move(get));
+
+    const json token = {{"type", "object"}, {"properties", {{"token", {{"type", "string"}}}}}};
+    const json refreshToken = json::array({{{"refresh", json::array()}}});
+    TRouteDoc renewal;
+    renewal.Summary = "Renova o token de acesso";
+    renewal.Description = "Com o token de renovação (data.tokenRefresh de um login feito com o cabeçalho "
+                          "keepconnection: true) no cabeçalho Authorization, responde 201 com um novo token de acesso "
+                          "em data.token. Um token de renovação fora da lista, ou que falha, sai dela e é recusado (401).";
+    renewal.Success = 201;
+    renewal.Data = TSwaggerDoc::Ref("TAuthModel");
+    renewal.Security = refreshToken;
+    TSwaggerDoc::DescribeRoute("get", "api/v1/nimbrel/authrefresh", std::move(renewal));
+    TRouteDoc logoff;
+    logoff.Summary = "Encerra a sessão";
+    logoff.Description = "Retira da lista de renovação o token de renovação informado no cabeçalho Authorization (ou "
+                         "na chave token); responde 202 mesmo sem token.";
+    logoff.Success = 202;
+    logoff.Data = {{"type", "string"}};
+    logoff.Security = json::array({refreshToken[0], json::object()});
+    TSwaggerDoc::DescribeRoute("get", "api/v1/nimbrel/logoff", std::move(logoff));
+    TRouteDoc temporary;
+    temporary.Summary = "Token de acesso de curta duração";
+    temporary.Description = "Um token de acesso com o mesmo titular do token informado, válido por seconds segundos "
+                            "(60 quando ausente, no máximo 480), em data.token.";
+    temporary.Success = 201;
+    temporary.Data = token;
+    temporary.Parameters = json::array({{{"name", "seconds"}, {"in", "query"}, {"required", false}, {"type", "integer"},
+                                         {"minimum", 1}, {"maximum", 480}, {"default", 60},
+                                         {"description", "validade do token, em segundos"}}});
+    TSwaggerDoc::DescribeRoute("get", "api/v1/nimbrel/authTemp", std::move(temporary));
+    TRouteDoc external;
+    external.Summary = "Token de acesso em troca de um token externo";
+    external.Description = "Com um token emitido por outro sistema (RS256, verificado no conjunto de chaves do emissor) "
+                           "no cabeçalho Authorization (\"Bearer <token>\") ou na chave token, responde o token de acesso "
+                           "do usuário que ele identifica, fora do envelope: {\"token\": \"...\"}.";
+    external.Answer = token;
+    external.Failures = {{401, "Unauthorized: token ausente, recusado ou de usuário desconhecido"}};
+    external.Parameters = json::array({{{"name", "Authorization"}, {"in", "header"}, {"required", false}, {"type", "string"},
+                                        {"description", "\"Bearer <token emitido por outro sistema>\""}}});
+    TSwaggerDoc::DescribeRoute("post", "api/v1/nimbrel/refresh-token-with-token", std::move(external));
 }

@@ -4,6 +4,7 @@
 #include "Zedirivez/Horse/DAO/statusProtocol.h"
 #include "Zedirivez/Horse/controllers/ProtocolRequest.h"
 #include "Zedirivez/Horse/middlewares/Authorization.h"
+#include "Zedirivez/Horse/service/SwaggerDoc.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
 #include "Zedirivez/lib/LibFunctionsFiles.h"
 #include "Zedirivez/lib/LibFunctionsHost.h"
@@ -23,6 +24,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <mutex>
 
@@ -120,6 +122,62 @@ void THorseAuth::RegistryStatus() {
         .Post("/notifyUpdate", notifyUpdate)
         .Get("/testProtocol", testProtocol)
         .Get("/endTestProtocol", endTestProtocol);
+
+    const json text = {{"type", "string"}};
+    TSwaggerDoc::AddDefinition("TversionDetail", {{"type", "object"},
+                                                  {"properties", {{"number", text}, {"plataforma", text}, {"name", text}}}});
+    TSwaggerDoc::AddDefinition("TAmbiente", {{"type", "object"},
+                                             {"properties", {{"id", {{"type", "integer"}}}, {"descricao", text}}}});
+    TSwaggerDoc::AddDefinition("TStatusInfo", {{"type", "object"},
+                                               {"properties",
+                                                {{"msg", text},
+                                                 {"osVersion", text},
+                                                 {"serverVersion", text},
+                                                 {"versionDetail", TSwaggerDoc::Ref("TversionDetail")},
+                                                 {"ambiente", TSwaggerDoc::Ref("TAmbiente")},
+                                                 {"baseVersion", text},
+                                                 {"logAtivo", {{"type", "boolean"}}},
+                                                 {"idSac", {{"type", "integer"}}}}}});
+    TRouteDoc status;
+    status.Summary = "Estado do servidor";
+    status.Description = "Se o servidor responde, sua versão, o sistema operacional e o ambiente (produção ou "
+                         "homologação). Não pede token.";
+    status.Data = TSwaggerDoc::Ref("TStatusInfo");
+    TSwaggerDoc::DescribeRoute("get", "/checkStatus", std::move(status));
+    TRouteDoc version;
+    version.Summary = "Há versão mais nova do instalador?";
+    version.Description = "Compara a versão informada com a do instalador Files/S<idSistema>/Install<name>.exe (que "
+                          "ele atualiza do repositório); responde {\"status\", \"data\": {\"hasUpdate\"}}.";
+    version.Body = {{"type", "object"},
+                    {"required", {"name", "version", "idSistema"}},
+                    {"properties", {{"name", text}, {"version", text}, {"idSistema", text}}},
+                    {"example", {{"name", "Modulo"}, {"version", "1.0.0.0"}, {"idSistema", "3"}}}};
+    version.Answer = {{"type", "object"},
+                      {"properties", {{"status", {{"type", "boolean"}}},
+                                      {"data", {{"type", "object"}, {"properties", {{"hasUpdate", {{"type", "boolean"}}}}}}}}}};
+    TSwaggerDoc::DescribeRoute("post", "/api/v1/nimbrel/checkVersion", std::move(version));
+    const std::map<int, std::string> administrators = {{403, "Forbidden: só um administrador ou técnico"}};
+    TRouteDoc update;
+    update.Summary = "Aviso de atualização";
+    update.Description = "Guarda a hora de uma atualização (updateTime, HH:MM:SS); as respostas seguintes trazem "
+                         "\"updateVersion\". Só para administradores e técnicos.";
+    update.Body = {{"type", "object"}, {"properties", {{"updateTime", text}}}, {"example", {{"updateTime", "10:30:00"}}}};
+    update.Data = text;
+    update.Failures = administrators;
+    TSwaggerDoc::DescribeRoute("post", "/notifyUpdate", std::move(update));
+    TRouteDoc test;
+    test.Summary = "Teste de protocolo";
+    test.Description = "Abre um registro de protocolo e o atualiza em segundo plano até o fim do teste; responde o "
+                       "registro aberto. Só para administradores e técnicos.";
+    test.Data = TSwaggerDoc::Ref(TSwaggerDoc::ModelDefinition(TTblProtocoloRequisicoes::Meta()));
+    test.Failures = administrators;
+    TSwaggerDoc::DescribeRoute("get", "/testProtocol", std::move(test));
+    TRouteDoc stop;
+    stop.Summary = "Fim dos testes de protocolo";
+    stop.Description = "Encerra todo teste de protocolo em andamento. Só para administradores e técnicos.";
+    stop.Data = text;
+    stop.Failures = administrators;
+    TSwaggerDoc::DescribeRoute("get", "/endTestProtocol", std::move(stop));
 }
 
 void THorseAuth::checkStatus(horse::THorseRequest& Req, horse::THorseResponse& Res) {

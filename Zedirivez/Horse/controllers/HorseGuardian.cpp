@@ -1,6 +1,7 @@
 #include "Zedirivez/Horse/controllers/HorseGuardian.h"
 
 #include "Zedirivez/Horse/middlewares/Authorization.h"
+#include "Zedirivez/Horse/service/SwaggerDoc.h"
 #include "Zedirivez/lib/LibFunctionsHost.h"
 #include "Zedirivez/lib/LibFunctionsLog.h"
 #include "Zedirivez/lib/Vars.h"
@@ -11,6 +12,8 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <string>
+#include <tuple>
 
 namespace {
 
@@ -66,6 +69,18 @@ void THorseGuardian::Registry() {
         .AddCallback(TServerHorseAuthorization::AdministratorOnly)
         .Get("/stopGuardian", stopGuardian)
         .Get("/startGuardian", startGuardian);
+    const nlohmann::ordered_json answer = {
+        {"type", "object"}, {"properties", {{"status", {{"type", "boolean"}}}, {"message", {{"type", "string"}}}}}};
+    for (const auto& [path, summary, description] :
+         {std::tuple{"/stopGuardian", "Para o vigia", "Para o vigia do serviço de atualização."},
+          std::tuple{"/startGuardian", "Liga o vigia", "Liga o vigia do serviço de atualização (a primeira volta logo)."}}) {
+        TRouteDoc doc;
+        doc.Summary = summary;
+        doc.Description = std::string(description) + " Só para administradores e técnicos.";
+        doc.Answer = answer;
+        doc.Failures = {{403, "Forbidden: só um administrador ou técnico"}};
+        TSwaggerDoc::DescribeRoute("get", path, std::move(doc));
+    }
 }
 
 bool THorseGuardian::doStartGuardian() {

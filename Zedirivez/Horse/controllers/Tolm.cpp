@@ -1,5 +1,6 @@
 #include "Zedirivez/Horse/controllers/Tolm.h"
 
+#include "Zedirivez/Horse/service/SwaggerDoc.h"
 #include "Zedirivez/Integracao/Tolm/Client.h"
 #include "Zedirivez/Integracao/Tolm/Config.h"
 #include "Zedirivez/Integracao/Tolm/Sync.h"
@@ -14,6 +15,7 @@
 #include "platform/web/Horse.h"
 
 #include <cstdio>
+#include <map>
 #include <optional>
 
 using json = nlohmann::ordered_json;
@@ -83,6 +85,67 @@ void TTolmController::Registry() {
         .Post("/sync", doSync)
         .Get("/sancao/:documento", doSancaoPorDocumento)
         .Get("/sancao/:ibge/:tipo/:documento", doSancaoCompleta);
+
+    // The answers of the registry and of the sanctions service come as they gave them, with their status.
+    auto query = [](const char* name, const char* type, const char* description, bool required = false) {
+        json p = {{"name", name}, {"in", "query"}, {"required", required}, {"type", type}, {"description", description}};
+        if (required) p["x-example"] = "silva";
+        return p;
+    };
+    const std::map<int, std::string> peer = {{502, "Bad Gateway: o serviço não respondeu"},
+                                             {503, "Service Unavailable: o serviço não está configurado"}};
+    const std::string document = "11222333000181";
+    auto describe = [&](const char* method, const char* route, const char* summary, const char* description,
+                        json parameters, std::map<std::string, std::string> examples, std::map<int, std::string> more) {
+        TRouteDoc doc;
+        doc.Summary = summary;
+        doc.Description = description;
+        doc.Parameters = std::move(parameters);
+        doc.Examples = std::move(examples);
+        doc.Failures = peer;
+        doc.Failures.insert(more.begin(), more.end());
+        TSwaggerDoc::DescribeRoute(method, std::string("api/v1/nimbrel/tolm") + route, std::move(doc));
+    };
+    const std::map<int, std::string> invalid = {{422, "Unprocessable Entity: documento (CPF ou CNPJ) inválido"}};
+    {
+        TRouteDoc status;
+        status.Summary = "Configuração da integração";
+        status.Description = "Se o cadastro de fornecedores e o serviço de sanções estão configurados, o IBGE e o tipo "
+                             "da entidade, e a origem das pessoas da sincronização.";
+        const json flag = {{"type", "boolean"}}, text = {{"type", "string"}};
+        status.Data = {{"type", "object"},
+                       {"properties", {{"sistema", {{"type", "integer"}}}, {"tolm_configurado", flag},
+                                       {"controlador_configurado", flag}, {"ibge_entidade", text}, {"ibge_valido", flag},
+                                       {"tipo_entidade", text}, {"provider_registrado", flag}, {"origem", text}}}};
+        status.Failures = {{500, "Falha ao ler a configuração"}};
+        TSwaggerDoc::DescribeRoute("get", "api/v1/nimbrel/tolm/status", std::move(status));
+    }
+    describe("get", "/fornecedor", "Pesquisa fornecedores", "Os fornecedores do cadastro que o termo q encontra.",
+             json::array({query("q", "string", "o termo da pesquisa", true),
+                          query("limit", "integer", "quantos no máximo (20 quando ausente)")}),
+             {}, {});
+    describe("get", "/fornecedor/:documento", "Consulta um fornecedor", "O fornecedor do CPF ou CNPJ documento.",
+             json::array(), {{"documento", document}}, invalid);
+    describe("post", "/sync", "Sincroniza as pessoas com o cadastro",
+             "Envia ao cadastro de fornecedores as pessoas deste sistema (todas, ou só documento, ou as alteradas desde "
+             "desde, mm/dd/aaaa), de limite em limite a partir de offset.",
+             json::array({query("documento", "string", "só a pessoa deste CPF ou CNPJ"),
+                          query("desde", "string", "as alteradas desde esta data (mm/dd/aaaa)"),
+                          query("limite", "integer", "quantas no máximo"),
+                          query("offset", "integer", "a partir de qual")}),
+             {}, {{401, "Unauthorized: token ausente ou inválido, ou do portal do servidor"},
+                  {501, "Not Implemented: este servidor não coleta pessoas para o cadastro"}});
+    describe("get", "/sancao/:documento", "Sanções de um documento",
+             "As sanções do CPF ou CNPJ documento no município ibge (o da entidade quando ausente).",
+             json::array({query("ibge", "string", "o código IBGE do município, 7 dígitos"),
+                          query("tipo", "string", "o tipo da entidade")}),
+             {{"documento", document}},
+             {{412, "Precondition Failed: sem código IBGE"}, {422, invalid.at(422)}});
+    describe("get", "/sancao/:ibge/:tipo/:documento", "Sanções de um documento num município",
+             "As sanções do CPF ou CNPJ documento no município ibge, para o tipo de entidade tipo.",
+             json::array({query("data_inicial", "string", "desde esta data"), query("data_final", "string", "até esta data")}),
+             {{"ibge", "3550308"}, {"tipo", "all"}, {"documento", document}},
+             {{422, "Unprocessable Entity: código IBGE ou documento inválido"}});
 }
 
 void TTolmController::doStatus(horse::THorseRequest&, horse::THorseResponse& res) {

@@ -1,7 +1,9 @@
 #include "Zedirivez/Horse/controllers/WebSocketMessage.h"
 
+
 #include "Zedirivez/Horse/middlewares/Authorization.h"
 #include "Zedirivez/Horse/middlewares/xvDadosCompetencia.h"
+#include "Zedirivez/Horse/service/SwaggerDoc.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
 #include "Zedirivez/lib/AccessToken.h"
 #include "Zedirivez/lib/LibFunctionsCrypt.h"
@@ -110,6 +112,27 @@ void WsReceive(horse::THorseRequest& Req, horse::THorseResponse& Res) {
 void TWebSocketMessage::Registry() {
     horse::THorseGroup("api/v1/nimbrel").AddCallback(ValidateSender).Post("wsMessage", WsMessage);
     horse::THorseGroup("api/v1/nimbrel").AddCallback(Validate).Post("wsReceive", WsReceive);
+
+    const json notice = {{"type", "object"},
+                         {"description", "um aviso ao hub de mensagens: variant, typeProcess, o texto e seus destinatários"}};
+    TRouteDoc send;
+    send.Summary = "Aviso ao hub de mensagens";
+    send.Description = "Põe o aviso do corpo na fila do hub de mensagens. Aceito de 127.0.0.1 sem token; de fora, "
+                       "com o token de acesso.";
+    send.Body = notice;
+    send.Data = {{"type", "string"}};
+    send.Security = json::array({{{"bearer", json::array()}}, json::object()});
+    send.Failures = {{401, "Unauthorized: de fora da máquina, sem token válido"}};
+    TSwaggerDoc::DescribeRoute("post", "api/v1/nimbrel/wsMessage", std::move(send));
+    TRouteDoc receive;
+    receive.Summary = "Mensagem do hub de mensagens";
+    receive.Description = "O hub entrega uma mensagem, tratada em segundo plano. Pede o login Basic do hub (o usuário "
+                          "configurado e a senha do dia).";
+    receive.Body = {{"type", "object"}};
+    receive.Data = {{"type", "string"}};
+    receive.Security = json::array({{{"basic", json::array()}}});
+    receive.Failures = {{401, "Unauthorized: o texto \"Token Inválido, faça o login novamente.\""}};
+    TSwaggerDoc::DescribeRoute("post", "api/v1/nimbrel/wsReceive", std::move(receive));
 }
 
 std::string TWebSocketMessage::HubPassword(const std::string& AUser, const std::string& AYyyymmdd) {

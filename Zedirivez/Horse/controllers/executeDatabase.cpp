@@ -3,6 +3,7 @@
 #include "Zedirivez/Horse/controllers/ProtocolRequest.h"
 #include "Zedirivez/Horse/DAO/statusProtocol.h"
 #include "Zedirivez/Horse/middlewares/Authorization.h"
+#include "Zedirivez/Horse/service/SwaggerDoc.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
 #include "Zedirivez/lib/LibFunctionsCrypt.h"
 #include "Zedirivez/lib/LibFunctionsJson.h"
@@ -159,6 +160,27 @@ void RunInBackground(const std::shared_ptr<TRun>& run, const std::shared_ptr<TRe
 void TExecuteDatabase::Registry() {
     horse::TWorkerPools::Configure(kPool, 4, 100);
     horse::THorseGroup("api/v1/nimbrel/").Post("execute/", doExecute);
+    TRouteDoc doc;
+    doc.Summary = "Executa um comando SQL";
+    doc.Description = "Roda o comando do corpo (em Base64) como o usuário do token (o administrador com um token de "
+                      "administrador). type edtExecute executa e responde \"Comando executado com sucesso.\"; edtOpen "
+                      "só lê e responde as linhas em data. Com useSocket: true roda em segundo plano e responde o "
+                      "registro de protocolo, que o fim da execução atualiza.";
+    auto header = [](const char* name, json values, const char* description, bool required) {
+        json p = {{"name", name}, {"in", "header"}, {"required", required}, {"type", "string"},
+                  {"enum", values}, {"description", description}};
+        if (required) p["x-example"] = values.front();
+        return p;
+    };
+    doc.Parameters = json::array({header("type", {"edtExecute", "edtOpen"}, "executar ou ler", true),
+                                  header("useSocket", {"false", "true"}, "\"true\": em segundo plano", false)});
+    doc.Body = {{"type", "object"},
+                {"required", {"command"}},
+                {"properties", {{"command", {{"type", "string"}, {"format", "byte"}, {"description", "o comando SQL em Base64"}}},
+                                {"exportFieldsTypes", {{"type", "boolean"}, {"description", "edtOpen: traz os tipos das colunas"}}}}},
+                {"example", {{"command", "U0VMRUNUIDEgRlJPTSBSREIkREFUQUJBU0U="}}}};
+    doc.Failures = {{403, "Forbidden: o token não pode rodar comandos (portal, ou Firebird 2 sem administrador)"}};
+    TSwaggerDoc::DescribeRoute("post", "api/v1/nimbrel/execute/", std::move(doc));
 }
 
 void TExecuteDatabase::doExecute(horse::THorseRequest& req, horse::THorseResponse& res) {

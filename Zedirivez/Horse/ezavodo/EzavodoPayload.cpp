@@ -4,6 +4,7 @@
 #include "platform/text/JsonText.h"
 #include "platform/text/TextUtil.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -210,6 +211,43 @@ json TEzavodoPayload::ToJson(const TModelBase& AModel) {
             case TFieldKind::Boolean: out[f.JsonName] = v.RawInt() != 0; break;
         }
     }
+    return out;
+}
+
+json TEzavodoPayload::Schema(const TModelMeta& AModel) {
+    json properties = json::object();
+    for (const TFieldMeta& f : AModel.Fields) {
+        if (const TPayloadArrayAttribute* a = ArrayOf(f)) {
+            properties[a->JsonName] = {{"type", "array"},
+                                       {"items", {{"$ref", "#/definitions/" + a->Ops->ItemMeta().ClassName}}}};
+            continue;
+        }
+        if (!f.Marshalled || f.JsonName.empty()) continue;
+        json p;
+        switch (f.Kind) {
+            case TFieldKind::Integer:
+            case TFieldKind::Int64: p = {{"type", "integer"}, {"x-nullable", true}}; break;
+            case TFieldKind::Double: p = {{"type", "number"}, {"x-nullable", true}}; break;
+            case TFieldKind::DateTime:
+                if (f.SuppressZero) p = {{"type", "string"}, {"description", "data em ISO 8601 (UTC); vazio quando não há"}};
+                else p = {{"type", "number"}, {"x-nullable", true}, {"description", "data como número de dias desde 30/12/1899"}};
+                break;
+            case TFieldKind::String: p = {{"type", "string"}}; break;
+            case TFieldKind::Boolean: p = {{"type", "boolean"}}; break;
+        }
+        properties[f.JsonName] = std::move(p);
+    }
+    return {{"type", "object"}, {"properties", std::move(properties)}};
+}
+
+std::vector<const TModelMeta*> TEzavodoPayload::Classes(const TModelMeta& AModel) {
+    std::vector<const TModelMeta*> out = {&AModel};
+    for (size_t i = 0; i < out.size(); ++i)
+        for (const TFieldMeta& f : out[i]->Fields)
+            if (const TPayloadArrayAttribute* a = ArrayOf(f)) {
+                const TModelMeta* item = &a->Ops->ItemMeta();
+                if (std::find(out.begin(), out.end(), item) == out.end()) out.push_back(item);
+            }
     return out;
 }
 

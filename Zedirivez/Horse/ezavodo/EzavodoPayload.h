@@ -35,6 +35,7 @@ struct TPayloadArrayOps {
     TModelBase* (*AddNew)(TModelBase&);
     void (*AddNull)(TModelBase&);
     void (*Clear)(TModelBase&);
+    const TModelMeta& (*ItemMeta)();  // the items' class
 };
 
 // The attribute of an array line: its JSON name and its operations.
@@ -61,7 +62,8 @@ struct TArrayOpsOf {
     }
     static void AddNull(TModelBase& m) { (static_cast<C&>(m).*M).push_back(nullptr); }
     static void Clear(TModelBase& m) { (static_cast<C&>(m).*M).clear(); }
-    static constexpr TPayloadArrayOps Ops{&Count, &Item, &AddNew, &AddNull, &Clear};
+    static const TModelMeta& ItemMeta() { return T::Meta(); }
+    static constexpr TPayloadArrayOps Ops{&Count, &Item, &AddNew, &AddNull, &Clear, &ItemMeta};
 };
 
 }  // namespace payload_detail
@@ -103,6 +105,10 @@ public:
     static nlohmann::ordered_json ToJson(const TModelBase& AModel);
     // Fills the payload from a JSON object; raises for a value that is not an object or does not fit.
     static void FromJson(TModelBase& AModel, const nlohmann::ordered_json& AJson);
+    // The API document's schema of a payload class in the form above, an array referring to its items'
+    // class ("#/definitions/<class>"); Classes: the class and every class of items below it, once each.
+    static nlohmann::ordered_json Schema(const TModelMeta& AModel);
+    static std::vector<const TModelMeta*> Classes(const TModelMeta& AModel);
 
     // A JSON value as eZavodo receives it ("/" as "\/", non-ASCII as \u escapes, no blanks).
     static std::string Write(const nlohmann::ordered_json& AValue);

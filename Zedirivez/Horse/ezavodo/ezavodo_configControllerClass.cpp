@@ -646,15 +646,24 @@ void TEzavodoConfigControllerClass::SwaggerPathMehotd() {
         const json success = TReturnDefault::getReturn(TRequestRef(), true, &data, "");
         const json failure = TReturnDefault::getReturn(false, "", "Falha ao Autenticar no sistema do TCE Ezavodo");
         const std::string base = GetBasePath();
+        // eZavodo's login answer as the example shows it, its log block a class of its own.
+        TSwaggerDoc::AddDefinition("TLogInfo", TSwaggerDoc::JsonSchema(TLogInfo().ToJson()));
+        json login = TSwaggerDoc::JsonSchema(TEsfingAuthModellClass().ToJson());
+        login["properties"]["logInfo"] = TSwaggerDoc::Ref("TLogInfo");
+        TSwaggerDoc::AddDefinition("TEsfingAuthModellClass", std::move(login));
+        const json list = {{"type", "object"},
+                           {"properties", {{"modelArray", {{"type", "array"}, {"items", TSwaggerDoc::Ref("TEsfingAuthModellClass")}}}}}};
+        json signedIn = TSwaggerDoc::ExampleResponse("sucessful operation", success);
+        signedIn["schema"] = TSwaggerDoc::APISucessSchema("TModelList<TEsfingAuthModellClass>", list);
+        json refused = TSwaggerDoc::ExampleResponse("fail operation", failure);
+        refused["schema"] = TSwaggerDoc::Ref("TReturnDefault");
         json unit = {{"name", "codigoUG"}, {"in", "path"}, {"required", true}, {"type", "integer"},
-                     {"description", "Codigo da unidade Gestora"}};
+                     {"description", "Codigo da unidade Gestora"}, {"x-example", 1001}};
         TSwaggerDoc::AddOperation(base + "/auth/{codigoUG}", "get",
                                   {{"tags", {base.substr(base.rfind('/') + 1)}},
                                    {"summary", "Autenticação no sistema do TCE Ezavodo"},
                                    {"parameters", json::array({std::move(unit)})},
-                                   {"responses",
-                                    {{"200", TSwaggerDoc::ExampleResponse("sucessful operation", success)},
-                                     {"400", TSwaggerDoc::ExampleResponse("fail operation", failure)}}}});
+                                   {"responses", {{"200", std::move(signedIn)}, {"400", std::move(refused)}}}});
     } catch (const std::exception& e) {
         // The document is an aid: a failure to build this entry leaves the route served.
         Log("[TEzavodoConfigControllerClass.SwaggerPathMehotd]", e.what());

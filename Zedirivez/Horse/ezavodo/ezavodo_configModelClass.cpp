@@ -73,3 +73,22 @@ nlohmann::ordered_json TEzavodoRetorno::ToJson() const {
             {"restricoesCONs", restricoes},
             {"idControleInterno", FIdControleInterno}};
 }
+
+std::vector<std::pair<std::string, nlohmann::ordered_json>> TEzavodoRetorno::Schemas() {
+    using json = nlohmann::ordered_json;
+    const json text = {{"type", "string"}};
+    const json integer = {{"type", "integer"}, {"format", "int32"}};
+    auto ref = [](const char* name) { return json{{"$ref", std::string("#/definitions/") + name}}; };
+    return {{"TRestricoesCONs",
+             {{"type", "object"},
+              {"properties", {{"codigoRestricao", text}, {"complementoMensagem", text}, {"descricaoAssunto", text},
+                              {"descricaoRestricao", text}, {"indicativoRestricaoImpeditivo", text}}}}},
+            {"TEzavodoRetorno",
+             {{"type", "object"},
+              {"properties", {{"codigoRegistroInformacao", text}, {"idRemessaOnline", integer},
+                              {"restricoesCONs", {{"type", "array"}, {"items", ref("TRestricoesCONs")}}},
+                              {"idControleInterno", integer}}}}},
+            {"TModelList<TEzavodoRetorno>",
+             {{"type", "object"},
+              {"properties", {{"modelArray", {{"type", "array"}, {"items", ref("TEzavodoRetorno")}}}}}}}};
+}

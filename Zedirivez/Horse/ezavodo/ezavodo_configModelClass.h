@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TEzavodoConfigModelClass : public TModelBase {
@@ -52,6 +53,9 @@ public:
     // Members matched by name in any letter case; a missing member leaves its field at 0 or empty.
     static TEzavodoRetorno FromJson(const nlohmann::ordered_json& AJson);
     nlohmann::ordered_json ToJson() const;
+    // The API document's schemas of the answer, as ToJson writes it: "TRestricoesCONs", "TEzavodoRetorno"
+    // and "TModelList<TEzavodoRetorno>", in this order, each one after the first referring to the one before.
+    static std::vector<std::pair<std::string, nlohmann::ordered_json>> Schemas();
 };
 
 // The one-item list that every send of a record answers ({"modelArray": [...]}).

@@ -1,5 +1,6 @@
 #include "Zedirivez/Horse/middlewares/AsyncLocalStorage.h"
 
+#include "Zedirivez/Horse/service/SwaggerDoc.h"
 #include "Zedirivez/interfaces/product.h"
 #include "Zedirivez/lib/LibFunctionsFiles.h"
 #include "platform/web/AsyncLocalStorage.h"
@@ -25,7 +26,18 @@ void RequestIdMiddleware(horse::THorseRequest& Req, horse::THorseResponse& Res, 
     if (failure) std::rethrow_exception(failure);
 }
 
-void TTesteAsyncLocal::Registry() { horse::THorse::Get("/testeLocalStorage", testeLocalStorage); }
+void TTesteAsyncLocal::Registry() {
+    horse::THorse::Get("/testeLocalStorage", testeLocalStorage);
+    TRouteDoc doc;
+    doc.Summary = "Teste do armazenamento da requisição";
+    doc.Description = "Guarda o cabeçalho teste-async-local no armazenamento da requisição e responde o que lê dele: "
+                      "o request-id e o valor guardado.";
+    doc.Parameters = horse::json::array({{{"name", "teste-async-local"}, {"in", "header"}, {"required", false},
+                                          {"type", "string"}, {"description", "o valor a guardar"}}});
+    doc.Answer = {{"type", "object"},
+                  {"properties", {{"requestId", {{"type", "string"}}}, {"testeAsyncLocal", {{"type", "string"}}}}}};
+    TSwaggerDoc::DescribeRoute("get", "/testeLocalStorage", std::move(doc));
+}
 
 void TTesteAsyncLocal::testeLocalStorage(horse::THorseRequest& Req, horse::THorseResponse& Res) {
     horse::json obj = horse::json::object();

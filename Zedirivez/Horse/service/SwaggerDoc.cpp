@@ -9,8 +9,11 @@
 #include "platform/web/Horse.h"
 
 #include <filesystem>
+#include <cctype>
 #include <fstream>
+#include <map>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -25,6 +28,14 @@ json& Doc() {
     static json* doc = new json();  // for the process
     return *doc;
 }
+
+// What DescribeRoute added, by "<method> <document path>".
+std::map<std::string, TRouteDoc>& Notes() {
+    static auto* notes = new std::map<std::string, TRouteDoc>();  // for the process
+    return *notes;
+}
+
+json Ref(const std::string& name) { return {{"$ref", "#/definitions/" + name}}; }
 
 json Param(const std::string& name, const std::string& in, const std::string& description, const std::string& def = "") {
     json p = {{"name", name}, {"in", in}, {"description", description}, {"required", false}, {"type", "string"}};
@@ -90,32 +101,99 @@ std::string DefaultTag(const std::vector<std::string>& segments) {
     return segments.empty() ? std::string("root") : segments.front();
 }
 
-// The operation of a route that documents itself by its registration alone: its path parameters, a JSON
-// body for the methods that take one, the envelope of the answer and, for a route outside the public
-// paths, the bearer token and its refusal.
-json DefaultOperation(horse::TMethodType method, const std::string& path) {
+// The schema of a success envelope around a data schema, titled after the definition it refers to.
+json SuccessSchema(const json& data) {
+    if (data.is_object() && data.contains("$ref")) {
+        const std::string ref = data["$ref"];
+        return TSwaggerDoc::APISucessSchema(ref.substr(ref.rfind('/') + 1), data);
+    }
+    json schema = TSwaggerDoc::APISucessSchema("", data);
+    schema.erase("title");
+    return schema;
+}
+
+// The operation of a route that documents itself by its registration (and what DescribeRoute told of it):
+// its path parameters, the paging headers of a list, the headers and query keys it reads, a JSON body for
+// the methods that take one, the envelope of the answer and, for a route outside the public paths, the
+// bearer token.
+json DefaultOperation(horse::TMethodType method, const std::string& path, const TRouteDoc* note) {
+    static const TRouteDoc kNone;
+    const TRouteDoc& doc = note ? *note : kNone;
     const std::vector<std::string> segments = Segments(path);
     json parameters = json::array();
     for (const std::string& segment : segments)
-        if (const std::string name = ParameterName(segment); !name.empty())
-            parameters.push_back({{"name", name}, {"in", "path"}, {"required", true}, {"type", "string"}});
+        if (const std::string name = ParameterName(segment); !name.empty()) {
+            json p = {{"name", name}, {"in", "path"}, {"required", true}, {"type", "string"}};
+            if (auto it = doc.Examples.find(name); it != doc.Examples.end()) p["x-example"] = it->second;
+            parameters.push_back(std::move(p));
+        }
+    if (doc.Paged)
+        for (json& p : TSwaggerDoc::PagingParameters()) parameters.push_back(std::move(p));
+    for (const json& p : doc.Parameters) parameters.push_back(p);
     if (method == horse::TMethodType::mtPost || method == horse::TMethodType::mtPut ||
         method == horse::TMethodType::mtPatch)
         parameters.push_back({{"name", "body"},
                               {"in", "body"},
-                              {"required", false},
+                              {"required", !doc.Body.is_null()},
                               {"description", "o corpo JSON da requisição"},
-                              {"schema", {{"type", "object"}}}});
-    json operation = {{"tags", {DefaultTag(segments)}},
-                      {"parameters", std::move(parameters)},
-                      {"responses",
-                       {{"200", {{"description", "successful operation"}, {"schema", {{"$ref", "#/definitions/TReturnDefault"}}}}},
-                        {"400", {{"description", "fail operation"}, {"schema", {{"$ref", "#/definitions/TReturnDefault"}}}}}}}};
-    if (TServerHorseAuthorization::IsPublicPath(path, TServerHorseAuthorization::PublicPaths()))
+                              {"schema", doc.Body.is_null() ? json{{"type", "object"}} : doc.Body}});
+    json success = {{"description", "successful operation"}};
+    if (!doc.Answer.is_null()) success["schema"] = doc.Answer;
+    else if (!doc.Data.is_null()) success["schema"] = SuccessSchema(doc.Data);
+    else success["schema"] = Ref("TReturnDefault");
+    if (!doc.Example.is_null()) success["examples"] = {{"application/json", doc.Example}};
+    json operation = {{"tags", {DefaultTag(segments)}}};
+    if (!doc.Summary.empty()) operation["summary"] = doc.Summary;
+    if (!doc.Description.empty()) operation["description"] = doc.Description;
+    operation["parameters"] = std::move(parameters);
+    json responses = json::object();
+    responses[std::to_string(doc.Success)] = std::move(success);
+    responses["400"] = {{"description", "fail operation"}, {"schema", Ref("TReturnDefault")}};
+    for (const auto& [status, description] : doc.Failures)
+        responses[std::to_string(status)] = {{"description", description}, {"schema", Ref("TReturnDefault")}};
+    operation["responses"] = std::move(responses);
+    if (!doc.Security.is_null()) operation["security"] = doc.Security;
+    else if (TServerHorseAuthorization::IsPublicPath(path, TServerHorseAuthorization::PublicPaths()))
         operation["security"] = json::array();
-    else
-        operation["responses"]["401"] = {{"description", "Unauthorized"}, {"schema", {{"$ref", "#/definitions/TReturnDefault"}}}};
     return operation;
+}
+
+// A unique name of an operation from its method and path, for the client generators: the method, then each
+// literal segment but "api" and "nimbrel" and each parameter led by "By", as words with a capital each.
+std::string OperationId(const std::string& method, const std::string& path) {
+    std::string id = method;
+    for (const std::string& segment : Segments(path)) {
+        const std::string name = ParameterName(segment);
+        if (name.empty() && (platform::text::SameText(segment, "api") || platform::text::SameText(segment, "nimbrel")))
+            continue;
+        if (!name.empty()) id += "By";
+        bool capital = true;
+        for (char c : name.empty() ? segment : name) {
+            if (!std::isalnum(static_cast<unsigned char>(c))) {
+                capital = true;
+                continue;
+            }
+            id += capital ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+            capital = false;
+        }
+    }
+    return id;
+}
+
+// A Host header that the document may name as its host: a name or an IPv4 address and an optional port
+// (the document's form has no room for an IPv6 literal).
+bool IsDocumentHost(const std::string& host) {
+    const size_t colon = host.find(':');
+    const std::string name = host.substr(0, colon);
+    if (name.empty() || name.size() > 253) return false;
+    for (char c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-') return false;
+    if (colon == std::string::npos) return true;
+    const std::string port = host.substr(colon + 1);
+    if (port.empty() || port.size() > 5) return false;
+    for (char c : port)
+        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    return true;
 }
 
 // The envelope of nearly every answer.
@@ -230,27 +308,41 @@ void TSwaggerDoc::AddOperation(const std::string& APath, const std::string& AMet
     doc["paths"][DocumentPath(APath)][AMethod] = std::move(operation);
 }
 
+json TSwaggerDoc::PagingParameters() {
+    return json::array({Param("XV-Paginate", "header", "usa paginacao", "true"),
+                        Param("offset", "header", "quantidade por pagina ", "50"),
+                        Param("page", "header", "pagina atual", "1")});
+}
+
 void TSwaggerDoc::RegisterEntity(const std::string& ABasePath, const TModelMeta& AModel) {
     auto model = AModel.Create();
     const std::string tag = LastSegment(ABasePath);
+    const std::string name = ModelDefinition(AModel);
+    const std::string list = ListDefinition(AModel);
     json modelJson = TLibRtti::ObjectToJson(*model);
     json listExample = TReturnDefault::getReturn(true, json{{"modelArray", json::array({modelJson})}}.dump(), "");
     json failure = {{"status", false}, {"error", "Falha ao Atualizar o registro"},
                     {"data", json::array({{{"path", ""}, {"message", "Especificação do erro"}}})}};
+    auto answer = [](const char* description, json schema, const json& example) {
+        return json{{"description", description}, {"schema", std::move(schema)}, {"examples", {{"application/json", example}}}};
+    };
 
     json get = {{"tags", {tag}}, {"summary", "Listagem"}, {"description", SwaggerDescriptionQueryList()}};
-    json getParams = json::array({Param("XV-Paginate", "header", "usa paginacao", "true"),
-                                  Param("offset", "header", "quantidade por pagina ", "50"),
-                                  Param("page", "header", "pagina atual", "1")});
+    json getParams = PagingParameters();
     for (auto& p : FieldParameters(*model, TKindFileds::kfSWagProp)) getParams.push_back(p);
     getParams.push_back(Param("[r0]", "query",
                               "indica quais colunas serão retornada no response, \"Zero\" é o incremental por campo. ex: "
                               "[r0]=field1&[r1]=field2"));
     getParams.push_back(Param("orderBy", "query", "indica como será a ordenação da listagem. ex: orderBy=(field1,field2)"));
     get["parameters"] = getParams;
-    get["responses"] = {{"200", Response("successful operation", listExample)}, {"400", Response("fail operation", failure)}};
+    get["responses"] = {{"200", answer("successful operation", APISucessSchema(list, Ref(list)), listExample)},
+                        {"400", answer("fail operation", Ref("TReturnDefault"), failure)}};
     AddOperation(ABasePath, "get", get);
 
+    // A save takes one record or a batch {"modelArray": [...]}, and answers the record or the batch saved.
+    const json saved = {{"allOf", json::array({Ref(name),
+                                               {{"type", "object"},
+                                                {"properties", {{"modelArray", {{"type", "array"}, {"items", Ref(name)}}}}}}})}};
     json postFailure = failure;
     postFailure["error"] = "Falha ao inserir o registro";
     // An operation has one body: it takes either form, each shown as a named example.
@@ -259,16 +351,20 @@ void TSwaggerDoc::RegisterEntity(const std::string& ABasePath, const TModelMeta&
                  {"required", true},
                  {"description", "Single Records: um registro, o JSON do modelo. multiplos Records: {\"modelArray\": "
                                  "[registro, ...]}, salvos numa só transação (todos ou nenhum)."},
-                 {"schema", {{"type", "object"}, {"example", modelJson}}},
-                 {"x-examples", {{"Single Records", modelJson},
-                                 {"multiplos Records", json{{"modelArray", json::array({modelJson})}}}}}};
+                 {"schema", saved},
+                 {"x-examples",
+                  {{"application/json",
+                    {{"Single Records", {{"summary", "um registro"}, {"value", modelJson}}},
+                     {"multiplos Records", {{"summary", "um lote, salvo numa só transação"},
+                                            {"value", json{{"modelArray", json::array({modelJson})}}}}}}}}}};
+    body["schema"]["example"] = modelJson;
     json post = {{"tags", {tag}},
                  {"summary", "inserir ou alterar"},
                  {"description", "insere ou altera conforme o valor das chaves primarias"},
                  {"consumes", {"application/json"}},
                  {"parameters", json::array({body})},
-                 {"responses", {{"200", Response("successful operation", listExample)},
-                                {"400", Response("fail operation", postFailure)}}}};
+                 {"responses", {{"200", answer("successful operation", APISucessSchema(name, saved), listExample)},
+                                {"400", answer("fail operation", Ref("TReturnDefault"), postFailure)}}}};
     AddOperation(ABasePath, "post", post);
 
     json delFailure = failure;
@@ -277,9 +373,15 @@ void TSwaggerDoc::RegisterEntity(const std::string& ABasePath, const TModelMeta&
                 {"summary", "Delete"},
                 {"description", "Deletando um item"},
                 {"parameters", FieldParameters(*model, TKindFileds::kfPK)},
-                {"responses", {{"200", Response("successful operation", TReturnDefault::getReturn(true, "Registro excluido com sucesso.", ""))},
-                               {"400", Response("fail operation", delFailure)}}}};
+                {"responses", {{"200", answer("successful operation", APISucessSchema("string", {{"type", "string"}}),
+                                              TReturnDefault::getReturn(true, "Registro excluido com sucesso.", ""))},
+                               {"400", answer("fail operation", Ref("TReturnDefault"), delFailure)}}}};
     AddOperation(ABasePath, "delete", del);
+}
+
+void TSwaggerDoc::DescribeRoute(const std::string& AMethod, const std::string& APath, TRouteDoc ADoc) {
+    std::lock_guard lock(gMutex);
+    Notes()[platform::text::Lower(AMethod) + " " + DocumentPath(APath)] = std::move(ADoc);
 }
 
 void TSwaggerDoc::AddDefinition(const std::string& AName, json schema) {
@@ -289,26 +391,76 @@ void TSwaggerDoc::AddDefinition(const std::string& AName, json schema) {
     doc["definitions"][AName] = std::move(schema);
 }
 
+json TSwaggerDoc::Ref(const std::string& AName) { return ::Ref(AName); }
+
 json TSwaggerDoc::ModelSchema(const TModelMeta& AModel) {
-    auto model = AModel.Create();
-    return JsonSchema(TLibRtti::ObjectToJson(*model));
+    json properties = json::object();
+    auto child = [&properties](const TChildMeta& c) {
+        if (c.Marshalled && !c.JsonName.empty() && c.ItemMeta)
+            properties[c.JsonName] = {{"type", "array"}, {"items", ::Ref(c.ItemMeta().ClassName)}};
+    };
+    size_t next = 0;
+    for (size_t i = 0; i < AModel.Fields.size(); ++i) {
+        for (; next < AModel.Children.size() && AModel.Children[next].Position <= i; ++next) child(AModel.Children[next]);
+        const TFieldMeta& f = AModel.Fields[i];
+        if (!f.Marshalled || f.JsonName.empty()) continue;
+        json p;
+        switch (f.Kind) {
+            // A number may be the "no value", written null.
+            case TFieldKind::Integer: p = {{"type", "integer"}, {"format", "int32"}, {"x-nullable", true}}; break;
+            case TFieldKind::Int64: p = {{"type", "integer"}, {"format", "int64"}, {"x-nullable", true}}; break;
+            case TFieldKind::Double: p = {{"type", "number"}, {"format", "double"}, {"x-nullable", true}}; break;
+            case TFieldKind::DateTime: p = {{"type", "string"}, {"description", "data e hora em ISO 8601"}}; break;
+            case TFieldKind::String: p = {{"type", "string"}}; break;
+            case TFieldKind::Boolean: p = {{"type", "boolean"}}; break;
+        }
+        if (f.WriteOnly) p["description"] = "só na gravação: as respostas não o trazem";
+        properties[f.JsonName] = std::move(p);
+    }
+    for (; next < AModel.Children.size(); ++next) child(AModel.Children[next]);
+    return {{"type", "object"}, {"properties", std::move(properties)}};
+}
+
+std::string TSwaggerDoc::ModelDefinition(const TModelMeta& AModel) {
+    {
+        std::lock_guard lock(gMutex);
+        const json& doc = Doc();
+        if (doc.is_object() && doc.contains("definitions") && doc["definitions"].contains(AModel.ClassName))
+            return AModel.ClassName;
+    }
+    AddDefinition(AModel.ClassName, ModelSchema(AModel));
+    for (const TChildMeta& c : AModel.Children)
+        if (c.ItemMeta) ModelDefinition(c.ItemMeta());
+    return AModel.ClassName;
+}
+
+std::string TSwaggerDoc::ListDefinition(const TModelMeta& AModel) {
+    const std::string item = ModelDefinition(AModel);
+    const std::string name = "TModelList<" + item + ">";
+    AddDefinition(name, {{"type", "object"},
+                         {"properties", {{"modelArray", {{"type", "array"}, {"items", ::Ref(item)}}},
+                                         {"paginacao", ::Ref("TPaginacao")}}}});
+    return name;
 }
 
 json TSwaggerDoc::ExampleResponse(const std::string& ADescription, const json& AExample) {
     return Response(ADescription, AExample);
 }
 
-json TSwaggerDoc::JsonSchema(const json& members) {
-    json properties = json::object();
-    for (auto& [name, value] : members.items()) {
-        // A member without a value (null) or with a structure is left untyped.
-        json p = json::object();
-        if (value.is_string()) p["type"] = "string";
-        else if (value.is_boolean()) p["type"] = "boolean";
-        else if (value.is_number_integer()) p["type"] = "integer";
-        else if (value.is_number()) p["type"] = "number";
-        properties[name] = std::move(p);
+json TSwaggerDoc::JsonSchema(const json& AExample) {
+    // A value without a type (null) is left untyped.
+    if (AExample.is_string()) return {{"type", "string"}};
+    if (AExample.is_boolean()) return {{"type", "boolean"}};
+    if (AExample.is_number_integer()) return {{"type", "integer"}};
+    if (AExample.is_number()) return {{"type", "number"}};
+    if (AExample.is_array()) {
+        json schema = {{"type", "array"}};
+        schema["items"] = AExample.empty() ? json::object() : JsonSchema(AExample.front());
+        return schema;
     }
+    if (!AExample.is_object()) return json::object();
+    json properties = json::object();
+    for (auto& [name, value] : AExample.items()) properties[name] = JsonSchema(value);
     return {{"type", "object"}, {"properties", std::move(properties)}};
 }
 
@@ -319,10 +471,11 @@ json TSwaggerDoc::APIErrorSchema() {
 json TSwaggerDoc::APISucessSchema(const std::string& ATypeName, json dataSchema) {
     return {{"type", "object"},
             {"title", "TAPISucess<" + ATypeName + ">"},
-            {"properties", {{"status", {{"type", "boolean"}}}, {"data", std::move(dataSchema)}}}};
+            {"properties",
+             {{"status", {{"type", "boolean"}}}, {"data", std::move(dataSchema)}, {"updateVersion", {{"type", "string"}}}}}};
 }
 
-json TSwaggerDoc::Document() {
+json TSwaggerDoc::Document(const std::string& AHost) {
     std::lock_guard lock(gMutex);
     const json& stored = Doc();
     json security = {
@@ -332,35 +485,86 @@ json TSwaggerDoc::Document() {
           {"in", "header"},
           {"description", "Token de acesso de GET /api/v1/nimbrel/auth (o membro data.token da resposta). Informe o "
                           "valor \"Bearer <token>\": a palavra Bearer, um espaço e o token."}}},
+        {"refresh",
+         {{"type", "apiKey"},
+          {"name", "Authorization"},
+          {"in", "header"},
+          {"description", "Token de renovação: o membro data.tokenRefresh de GET /api/v1/nimbrel/auth feito com o "
+                          "cabeçalho keepconnection: true. Informe o valor \"Bearer <token de renovação>\". Só para "
+                          "GET /api/v1/nimbrel/authrefresh."}}},
         {"basic",
          {{"type", "basic"},
           {"description", "Login e senha do usuário; a senha vai na forma base-31 do servidor (mostrada por "
                           "scripts/token.sh --encode SENHA). Só para GET /api/v1/nimbrel/auth."}}}};
+    const char* description =
+        "API REST de RH e folha de pagamento. Quase toda resposta é o envelope {\"status\", \"data\"}; numa falha "
+        "traz \"error\" e, das falhas do banco, \"message\" e \"errorOriginal\". O token vem de GET "
+        "/api/v1/nimbrel/auth (Basic) e vai no cabeçalho Authorization como \"Bearer <token>\". As listagens "
+        "paginam com os cabeçalhos XV-Paginate, offset e page; o bloco data.paginacao traz total (páginas), page e "
+        "totalReg (registros), como textos.";
     json doc = {{"swagger", "2.0"},
-                {"info", {{"title", TSystemIdentity::SystemName}, {"version", GetServerVersion()}}},
-                {"basePath", "/"},
-                {"schemes", {"http"}},
-                {"produces", {"application/json"}},
-                {"securityDefinitions", std::move(security)},
-                {"security", json::array({{{"bearer", json::array()}}})},
-                {"paths", stored.is_object() && stored.contains("paths") ? stored["paths"] : json::object()}};
+                {"info", {{"title", TSystemIdentity::SystemName}, {"description", description},
+                          {"version", GetServerVersion()}}}};
+    if (IsDocumentHost(AHost)) doc["host"] = AHost;
+    doc["basePath"] = "/";
+    doc["schemes"] = {"http"};
+    doc["produces"] = {"application/json"};
+    doc["securityDefinitions"] = std::move(security);
+    doc["security"] = json::array({{{"bearer", json::array()}}});
+    doc["tags"] = json::array();
+    doc["paths"] = stored.is_object() && stored.contains("paths") ? stored["paths"] : json::object();
     doc["definitions"] = stored.is_object() && stored.contains("definitions") ? stored["definitions"] : json::object();
     doc["definitions"]["TReturnDefault"] = EnvelopeSchema();
+    doc["definitions"]["TPaginacao"] = {
+        {"type", "object"},
+        {"description", "A página de uma listagem, em textos: total de páginas, página atual e total de registros."},
+        {"properties", {{"total", {{"type", "string"}}}, {"page", {{"type", "string"}}}, {"totalReg", {{"type", "string"}}}}}};
     // Every route registered is in the document: those without an entry of their own get the one their
     // registration tells (method, path, parameters, the envelope), so that no route can be missed.
     json& paths = doc["paths"];
+    const auto& notes = Notes();
     for (const auto& [method, pattern] : horse::THorse::Routes().List()) {
         const std::string name = OperationName(method);
         if (name.empty()) continue;
         const std::string path = DocumentPath(pattern);
-        if (!paths.contains(path) || !paths[path].contains(name)) paths[path][name] = DefaultOperation(method, path);
+        if (paths.contains(path) && paths[path].contains(name)) continue;
+        auto note = notes.find(name + " " + path);
+        paths[path][name] = DefaultOperation(method, path, note == notes.end() ? nullptr : &note->second);
     }
+    // What every operation has: a unique operationId, the 500 of an exception that escapes the route, the
+    // 401 of a refused token outside the public paths; every tag used is listed.
+    std::set<std::string> ids, tags;
+    for (auto& [path, operations] : paths.items())
+        for (auto& [method, operation] : operations.items()) {
+            if (!operation.contains("operationId")) {
+                std::string id = OperationId(method, path);
+                for (int n = 2; ids.count(id); ++n) id = OperationId(method, path) + std::to_string(n);
+                operation["operationId"] = id;
+            }
+            ids.insert(operation["operationId"].get<std::string>());
+            json& responses = operation["responses"];
+            // Open: no scheme asked, or one of the alternatives asks none.
+            bool open = false;
+            if (operation.contains("security"))
+                for (const json& alternative : operation["security"]) open = open || alternative.empty();
+            open = open || (operation.contains("security") && operation["security"].empty());
+            if (!open && !responses.contains("401"))
+                responses["401"] = {{"description", "Unauthorized: sem token (o texto \"Token not found\"), token "
+                                                    "inválido ou expirado ({\"status\": false, \"message\": \"Token "
+                                                    "expirado\", \"expired\": true})"},
+                                    {"schema", Ref("TReturnDefault")}};
+            if (!responses.contains("500"))
+                responses["500"] = {{"description", "Falha ao processar a requisicao."}, {"schema", Ref("TReturnDefault")}};
+            for (const json& tag : operation.value("tags", json::array()))
+                if (tag.is_string() && tags.insert(tag.get<std::string>()).second) doc["tags"].push_back({{"name", tag}});
+        }
     return doc;
 }
 
 void TSwaggerDoc::Clear() {
     std::lock_guard lock(gMutex);
     Doc() = json::object();
+    Notes().clear();
 }
 
 horse::THorseCallback TSwaggerDoc::Middleware() {
@@ -372,7 +576,7 @@ horse::THorseCallback TSwaggerDoc::Middleware() {
         std::string path = req.PathInfo();
         while (path.size() > 1 && path.back() == '/') path.pop_back();
         if (path == "/swagger/doc/json") {
-            res.Send(Document()).Status(200);
+            res.Send(Document(req.Headers().Get("Host"))).Status(200);
             res.WriteContent();
             throw horse::EHorseCallbackInterrupted();
         }

@@ -1,17 +1,25 @@
-// The API document (Swagger 2.0) built from the route table and what the controllers add, and the middleware
-// that serves
-// it ("/swagger/doc/json") with its page ("/swagger/doc/html", Swagger UI served from disk, so it works
-// offline; its files under "/swagger/doc/ui/"). The server installs the middleware only with useSwagger=1.
+// The API document (Swagger 2.0) built from the route table and what the controllers add, and the
+// middleware that serves it ("/swagger/doc/json") with its page ("/swagger/doc/html", Swagger UI served
+// from disk, so it works offline; its files under "/swagger/doc/ui/"). The server installs the middleware
+// only with useSwagger=1.
 //
 // Every route of the route table is in the document: a route whose registration added an operation of its
 // own (AddOperation, RegisterEntity) shows that one; any other gets the operation its registration tells:
 // method, path, path parameters, a JSON body for POST, PUT and PATCH, the envelope (TReturnDefault) as its
-// answers, and outside the public paths the bearer token. Operations are kept under the path as the route
+// answers, and outside the public paths the bearer token, with what DescribeRoute added for it. Operations are kept under the path as the route
 // table writes it, its ":name" parameters written "{name}".
 //
 // Security schemes of the document: "bearer" (every operation unless it names its own: the header
-// Authorization with the value "Bearer <token>") and "basic" (the login route: the login and the password
-// in the server's base-31 form).
+// Authorization with the value "Bearer <token>"), "refresh" (the renewal route: the same header with the
+// refresh token of a login made with "keepconnection: true") and "basic" (the login route: the login and the
+// password in the server's base-31 form).
+//
+// Every operation the document serves has an operationId (from its method and path, unique), a schema for
+// each answer (the envelope around the route's model where the route tells it, the plain envelope
+// otherwise), the 500 of an exception that escapes a route and, outside the public paths, the 401 of a
+// refused token; every tag it uses is listed. The model classes are definitions named after the class, a
+// child collection an array of its item class; a list is "TModelList<class>" as the server writes it:
+// {"modelArray": [...], "paginacao": {"total", "page", "totalReg"}} with texts in the paging block.
 #pragma once
 
 #include "Zedirivez/Horse/model/ModelBase.h"
@@ -19,7 +27,26 @@
 
 #include <nlohmann/json.hpp>
 
+#include <map>
 #include <string>
+#include <vector>
+
+// What a route's registration tells the document of a route that has no operation of its own (see
+// TSwaggerDoc::DescribeRoute); every member may stay empty.
+struct TRouteDoc {
+    std::string Summary;
+    std::string Description;
+    int Success = 200;                    // the status of the success answer
+    nlohmann::ordered_json Data;          // the schema of the success envelope's "data"; null: any value
+    nlohmann::ordered_json Answer;        // the success answer's schema when it is no envelope; null: the envelope
+    nlohmann::ordered_json Example;       // an example of the success answer; null: none
+    bool Paged = false;                   // a list that reads the paging headers
+    nlohmann::ordered_json Parameters = nlohmann::ordered_json::array();  // the headers and query keys it reads
+    nlohmann::ordered_json Body;          // the schema of a JSON body; null: any JSON object (methods with a body)
+    std::map<std::string, std::string> Examples;  // an example value of each path parameter
+    std::map<int, std::string> Failures;  // answers beside 400, 401 and 500: status and description
+    nlohmann::ordered_json Security;      // null: the bearer token (none on a public path); else the operation's own
+};
 
 class TSwaggerDoc {
 public:
@@ -32,19 +59,34 @@ public:
     // One operation of a path (a route's path: ":name" or "{name}" parameters); `operation` is a Swagger
     // operation object.
     static void AddOperation(const std::string& APath, const std::string& AMethod, nlohmann::ordered_json operation);
+    // What the operation of a route without one of its own says beyond what its registration tells
+    // (APath as the route is registered, AMethod "get", "post", ...).
+    static void DescribeRoute(const std::string& AMethod, const std::string& APath, TRouteDoc ADoc);
     // A named schema of the document's "definitions"; operations refer to it as "#/definitions/<name>".
     static void AddDefinition(const std::string& AName, nlohmann::ordered_json schema);
-    // The schema of a model's JSON object: its members, each typed by the value an empty model writes.
+    // {"$ref": "#/definitions/<AName>"}.
+    static nlohmann::ordered_json Ref(const std::string& AName);
+    // The schema of a model's JSON object from its declaration: each member typed by its kind (numbers may
+    // be null, the "no value"), a child collection an array of its item class's definition.
     static nlohmann::ordered_json ModelSchema(const TModelMeta& AModel);
-    // The schema of a JSON object as an example shows it: its members, each typed by its value.
+    // The definition of a model class and of its child classes, unless there; returns the class name.
+    static std::string ModelDefinition(const TModelMeta& AModel);
+    // The definition "TModelList<class>" of a list of the model (and the model's); returns its name.
+    static std::string ListDefinition(const TModelMeta& AModel);
+    // The schema of a JSON value as an example shows it: objects by their members, arrays by their first
+    // item, each typed by its value (null left untyped).
     static nlohmann::ordered_json JsonSchema(const nlohmann::ordered_json& AExample);
+    // The paging headers of a list: "XV-Paginate", "offset", "page".
+    static nlohmann::ordered_json PagingParameters();
     // A response object with a description and an example of its JSON answer.
     static nlohmann::ordered_json ExampleResponse(const std::string& ADescription, const nlohmann::ordered_json& AExample);
     // The answer objects that describe the envelope in the document: a failure {"status", "error"}
-    // (TAPIError) and a success {"status", "data"} around the schema given (TAPISucess<T>).
+    // (TAPIError) and a success {"status", "data", "updateVersion"} around the schema given (TAPISucess<T>).
     static nlohmann::ordered_json APIErrorSchema();
     static nlohmann::ordered_json APISucessSchema(const std::string& ATypeName, nlohmann::ordered_json dataSchema);
-    static nlohmann::ordered_json Document();
+    // The document; AHost (the Host header of the request that asks for it) becomes its "host" when it is
+    // a host name or address with an optional port.
+    static nlohmann::ordered_json Document(const std::string& AHost = "");
     static void Clear();
 
     // The description of the filter language shown on every listing.

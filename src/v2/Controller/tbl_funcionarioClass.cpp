@@ -1,6 +1,7 @@
 #include "src/v2/Controller/tbl_funcionarioClass.h"
 
 #include "Zedirivez/Horse/controllers/HorseAuth.h"
+#include "Zedirivez/Horse/service/SwaggerDoc.h"
 #include "Zedirivez/lib/AccessToken.h"
 #include "Zedirivez/lib/LibFunctionsLog.h"
 #include "Zedirivez/lib/LibRtti.h"
@@ -75,6 +76,32 @@ const TTblFuncionarioControllerClass& TTblFuncionarioControllerClass::Hooks() {
 
 void TTblFuncionarioControllerClass::RegisterMoreRoutes(const TEntity& AEntity) const {
     horse::THorseGroup(AEntity.BasePath).Post("/auth/", doAuth).Post("updatesenha/", doUpdateSenha);
+
+    const json text = {{"type", "string"}};
+    TRouteDoc login;
+    login.Summary = "Login do portal do servidor";
+    login.Description = "Com o CPF (username) e a senha do portal, responde o token do portal do servidor (data.token), "
+                        "o código (index) e o nome do funcionário e seu registro, sem as senhas, como texto JSON "
+                        "(modelArray). CPF ou senha errados: 401.";
+    login.Body = {{"type", "object"},
+                  {"required", {"username", "senha"}},
+                  {"properties", {{"username", {{"type", "string"}, {"description", "o CPF"}}}, {"senha", text}}},
+                  {"example", {{"username", "71428793860"}, {"senha", "senha"}}}};
+    login.Data = {{"type", "object"},
+                  {"properties", {{"index", text}, {"nome", text}, {"id", text}, {"token", text},
+                                  {"modelArray", {{"type", "string"}, {"description", "o registro do funcionário, como texto JSON"}}}}}};
+    login.Failures = {{401, "Unauthorized: \"Usuário ou senha inválida.\""}};
+    TSwaggerDoc::DescribeRoute("post", std::string(AEntity.BasePath) + "/auth/", std::move(login));
+    TRouteDoc password;
+    password.Summary = "Troca a senha do portal";
+    password.Description = "Grava a nova senha do portal (funSenhaonline) do funcionário funCodigo; um token do portal "
+                           "do servidor só troca a do próprio funcionário.";
+    password.Body = {{"type", "object"},
+                     {"required", {"funCodigo", "funSenhaonline"}},
+                     {"properties", {{"funCodigo", {{"type", "integer"}}}, {"funSenhaonline", text}}},
+                     {"example", {{"funCodigo", 1}, {"funSenhaonline", "nova senha"}}}};
+    password.Data = {{"type", "object"}, {"properties", {{"message", text}}}};
+    TSwaggerDoc::DescribeRoute("post", std::string(AEntity.BasePath) + "/updatesenha/", std::move(password));
 }
 
 void TTblFuncionarioControllerClass::doAuth(horse::THorseRequest& req, horse::THorseResponse& res) {

@@ -1,6 +1,7 @@
 #include "Zedirivez/Horse/ezavodo/planejamento/planejamentoControllers.h"
 
 #include "Zedirivez/Horse/ezavodo/EzavodoExchange.h"
+#include "Zedirivez/Horse/ezavodo/EzavodoPayload.h"
 #include "Zedirivez/Horse/ezavodo/EzavodoRequests.h"
 #include "Zedirivez/Horse/ezavodo/ezavodo_configModelClass.h"
 #include "Zedirivez/Horse/ezavodo/planejamento/MetasFisicasRealizadasModelClass.h"
@@ -79,13 +80,6 @@ void HandleFrame(const char* ATitle, const char* AFailure, horse::THorseRequest&
     }
 }
 
-// The schema of a payload class, under its class name.
-template <class TModel>
-std::pair<std::string, json> Schema() {
-    const TModelMeta& meta = TModel::Meta();
-    return {meta.ClassName, TSwaggerDoc::ModelSchema(meta)};
-}
-
 // The sample result list of the document: one result with one restriction, every value empty.
 json SampleResults() {
     TEzavodoRetornoList sample;
@@ -94,21 +88,16 @@ json SampleResults() {
     return sample.ToJson();
 }
 
-// The schemas of the result list.
-std::vector<std::pair<std::string, json>> ResultSchemas() {
-    const json list = SampleResults();
-    const json& item = list["modelArray"][0];
-    return {{"TRestricoesCONs", TSwaggerDoc::JsonSchema(item["restricoesCONs"][0])},
-            {"TEzavodoRetorno", TSwaggerDoc::JsonSchema(item)},
-            {"TModelList<TEzavodoRetorno>", TSwaggerDoc::JsonSchema(list)}};
-}
-
-// The API document of a planning send: the schemas, then the POST operation at the route's path (below
-// kBase), with the unit's path parameter, the payload as the body, and the success and failure examples,
-// under the tag of the send.
+// The API document of a planning send: the payload classes (the first is the body's) and the result list,
+// then the POST operation at the route's path (below kBase), with the unit's path parameter, the payload as
+// the body, and the success and failure examples, under the tag of the send.
 void RegisterSendDocument(const std::string& ARoute, const std::string& ATag, const std::string& ABodyName,
-                          const std::vector<std::pair<std::string, json>>& ASchemas) {
-    for (const auto& [name, schema] : ASchemas) TSwaggerDoc::AddDefinition(name, schema);
+                          const std::vector<const TModelMeta*>& AModels) {
+    // Each class once, as eZavodo receives it; the classes named and those of their arrays.
+    for (const TModelMeta* model : AModels)
+        for (const TModelMeta* item : TEzavodoPayload::Classes(*model))
+            TSwaggerDoc::AddDefinition(item->ClassName, TEzavodoPayload::Schema(*item));
+    for (const auto& [name, schema] : TEzavodoRetorno::Schemas()) TSwaggerDoc::AddDefinition(name, schema);
 
     json data = SampleResults();
     const json success = TReturnDefault::getReturn(TRequestRef(), true, &data, "");
@@ -117,57 +106,57 @@ void RegisterSendDocument(const std::string& ARoute, const std::string& ATag, co
     const json failure = TReturnDefault::getReturn(false, error.error(), "Falha ao Atualizar o registro");
 
     json unit = {{"name", "codigoUG"}, {"in", "path"}, {"required", true}, {"type", "string"},
-                 {"description", "Código da unidade Gesttora"}};
+                 {"description", "Código da unidade Gesttora"}, {"x-example", "1001"}};
     json body = {{"name", ABodyName}, {"in", "body"}, {"required", true}, {"description", ""},
-                 {"schema", {{"$ref", "#/definitions/" + ASchemas.front().first}}}};
+                 {"schema", TSwaggerDoc::Ref(AModels.front()->ClassName)}};
+    json accepted = TSwaggerDoc::ExampleResponse("successful operation", success);
+    accepted["schema"] = TSwaggerDoc::APISucessSchema("TModelList<TEzavodoRetorno>",
+                                                      TSwaggerDoc::Ref("TModelList<TEzavodoRetorno>"));
+    json refused = TSwaggerDoc::ExampleResponse("fail operation", failure);
+    refused["schema"] = TSwaggerDoc::Ref("TReturnDefault");
     TSwaggerDoc::AddOperation(std::string(kBase) + ARoute, "post",
                               {{"tags", {ATag}},
                                {"summary", "Envio"},
                                {"description", ""},
                                {"consumes", {"application/json"}},
                                {"parameters", json::array({std::move(unit), std::move(body)})},
-                               {"responses",
-                                {{"200", TSwaggerDoc::ExampleResponse("successful operation", success)},
-                                 {"400", TSwaggerDoc::ExampleResponse("fail operation", failure)}}}});
+                               {"responses", {{"200", std::move(accepted)}, {"400", std::move(refused)}}}});
 }
 
 template <class... TModels>
-std::vector<std::pair<std::string, json>> Schemas(bool AWithResults) {
-    std::vector<std::pair<std::string, json>> out{Schema<TModels>()...};
-    if (AWithResults)
-        for (auto& s : ResultSchemas()) out.push_back(std::move(s));
-    return out;
+std::vector<const TModelMeta*> Models() {
+    return {&TModels::Meta()...};
 }
 
 }  // namespace
 
 void TplanoPluriAnualController::registerSwagger() {
     RegisterSendDocument(kPlanoPluriAnualRoute, "planoplurianual", "TPlanoPluriAnual",
-                         Schemas<TPlanoPluriAnualModelClass, TAudienciasModelClass, TDocumentosModelClass,
-                                 TPeriodoMetaFisicaAcaoModelClass, TMetasFisicasAcoesModelClass,
-                                 TTemasTransversaisModelClass, TAcoesModelClass, TProgramasModelClass,
-                                 TPublicidadesModelClass>(true));
+                         Models<TPlanoPluriAnualModelClass, TAudienciasModelClass, TDocumentosModelClass,
+                                TPeriodoMetaFisicaAcaoModelClass, TMetasFisicasAcoesModelClass,
+                                TTemasTransversaisModelClass, TAcoesModelClass, TProgramasModelClass,
+                                TPublicidadesModelClass>());
 }
 
 void TPlanoPluriAnualAlteracaoController::registerSwagger() {
     RegisterSendDocument(kPlanoPluriAnualAlteracaoRoute, "alteracaoplanoplurianual", "TPlanoPluriAnualAlteracao",
-                         Schemas<TPlanoPluriAnualAlteracaoModelClass, TAlteracoesDocumentosModelClass,
-                                 TAlteracoesProgramasModelClass, TAlteracoesPublicidadesModelClass,
-                                 TAlteracoesAcaoModelClass, TAlteracoesMetaFisicaAcaoModelClass,
-                                 TAlteracoesMetaTransversalModelClass, TAlteracoesPeriodoMetaFisicaAcaoModelClass>(false));
+                         Models<TPlanoPluriAnualAlteracaoModelClass, TAlteracoesDocumentosModelClass,
+                                TAlteracoesProgramasModelClass, TAlteracoesPublicidadesModelClass,
+                                TAlteracoesAcaoModelClass, TAlteracoesMetaFisicaAcaoModelClass,
+                                TAlteracoesMetaTransversalModelClass, TAlteracoesPeriodoMetaFisicaAcaoModelClass>());
 }
 
 void TMetasFisicasRealizadaslController::registerSwagger() {
     RegisterSendDocument(kMetasFisicasRealizadasRoute, "metasfisicasrealizadas", "TMetasFisicasRealizadasModel",
-                         Schemas<TMetasFisicasRealizadasModel>(false));
+                         Models<TMetasFisicasRealizadasModel>());
 }
 
 void TLeiOrcamentariaAnualController::registerSwagger() {
     RegisterSendDocument(kLeiOrcamentariaAnualRoute, "leiorcamentariaanual", "TLeiOrcamentariaAnual",
-                         Schemas<TLeiOrcamentariaAnualModelClass, TFontesRecursosModelClass, TPrevisaoReceitasModelClass,
-                                 TProjetosAtividadesModelClass, TLoaAudienciasModelClass, TLoaDocumentosModelClass,
-                                 TLoaPublicidadesModelClass, TUnidadesOrcamentariasModelClass,
-                                 TLoaTemasTransversaisModelClass>(true));
+                         Models<TLeiOrcamentariaAnualModelClass, TFontesRecursosModelClass, TPrevisaoReceitasModelClass,
+                                TProjetosAtividadesModelClass, TLoaAudienciasModelClass, TLoaDocumentosModelClass,
+                                TLoaPublicidadesModelClass, TUnidadesOrcamentariasModelClass,
+                                TLoaTemasTransversaisModelClass>());
 }
 
 void TplanoPluriAnualController::Registry() {

@@ -3,12 +3,15 @@
 #include "Zedirivez/Horse/ezavodo/EzavodoExchange.h"
 #include "Zedirivez/Horse/ezavodo/EzavodoRequests.h"
 #include "Zedirivez/Horse/ezavodo/servicosGerais/servicosGeraisModels.h"
+#include "Zedirivez/Horse/service/SwaggerDoc.h"
 #include "Zedirivez/lib/LibFunctionsLog.h"
 #include "Zedirivez/lib/ReturnDefault.h"
 #include "Zedirivez/lib/ServerConfig.h"
 #include "platform/web/Horse.h"
 
+#include <map>
 #include <stdexcept>
+#include <string>
 
 using json = nlohmann::ordered_json;
 
@@ -59,9 +62,42 @@ json Logged(const char* ATitle, TCall call) {
     }
 }
 
+// The schema of a list of eZavodo's answers of one class: {"modelArray": [item]}.
+json ListSchema(const std::string& AItem) {
+    return {{"type", "object"}, {"properties", {{"modelArray", {{"type", "array"}, {"items", TSwaggerDoc::Ref(AItem)}}}}}};
+}
+
+// A payload class and the classes of its arrays among the document's definitions; returns its name.
+std::string PayloadDefinition(const TModelMeta& AModel) {
+    for (const TModelMeta* item : TEzavodoPayload::Classes(AModel))
+        TSwaggerDoc::AddDefinition(item->ClassName, TEzavodoPayload::Schema(*item));
+    return AModel.ClassName;
+}
+
+// The document of a general service: eZavodo's answer in "data", the path parameters' examples.
+void Describe(const char* AMethod, const std::string& ARoute, const char* ASummary, const char* ADescription, json AData,
+              std::map<std::string, std::string> AExamples, json ABody = json()) {
+    TRouteDoc doc;
+    doc.Summary = ASummary;
+    doc.Description = ADescription;
+    doc.Data = std::move(AData);
+    doc.Examples = std::move(AExamples);
+    doc.Body = std::move(ABody);
+    TSwaggerDoc::DescribeRoute(AMethod, std::string(kBase) + ARoute, std::move(doc));
+}
+
 }  // namespace
 
-void TAssuntoController::registry() { horse::THorseGroup(kBase).Get("/assunto/:codigoInformacao/campos", doSend); }
+void TAssuntoController::registry() {
+    horse::THorseGroup(kBase).Get("/assunto/:codigoInformacao/campos", doSend);
+    TSwaggerDoc::AddDefinition("TAssuntoModel", {{"type", "object"},
+                                                 {"properties", {{"campoFormatado", {{"type", "string"}}},
+                                                                 {"key", {{"type", "string"}}},
+                                                                 {"values", {{"description", "como o eZavodo os deu"}}}}}});
+    Describe("get", "/assunto/:codigoInformacao/campos", "Campos de um assunto",
+             "Os campos do assunto codigoInformacao como o eZavodo os descreve.", ListSchema("TAssuntoModel"),
+             {{"codigoInformacao", "1"}});
+}
 
 json TAssuntoController::Send(horse::THorseRequest& request) {
     return Logged("[TAssuntoController.Send]", [&] {
@@ -75,6 +111,10 @@ void TAssuntoController::doSend(horse::THorseRequest& req, horse::THorseResponse
 
 void TCancelarEnvioParcialController::registry() {
     horse::THorseGroup(kBase).Post("/cancelarEnvioParcial/:chavePacote", doSend);
+    TSwaggerDoc::AddDefinition("TCancelarEnvioParcialModel", {{"type", "object"}});
+    Describe("post", "/cancelarEnvioParcial/:chavePacote", "Cancela um envio parcial",
+             "Cancela no eZavodo o pacote chavePacote de um envio em três etapas.", ListSchema("TCancelarEnvioParcialModel"),
+             {{"chavePacote", "9f1c2d3e-4b5a-6978-8a9b-0c1d2e3f4a5b"}});
 }
 
 json TCancelarEnvioParcialController::Send(horse::THorseRequest& request) {
@@ -90,6 +130,11 @@ void TCancelarEnvioParcialController::doSend(horse::THorseRequest& req, horse::T
 
 void TcancelarPorCodigoRegistroInformacaoController::registry() {
     horse::THorseGroup(kBase).Post("/cancelarPorCodigoRegistroInformacao/:codigoUG", doSend);
+    json body = TSwaggerDoc::Ref(PayloadDefinition(TCancelarPorCodigoRegistroInformacaoBody::Meta()));
+    Describe("post", "/cancelarPorCodigoRegistroInformacao/:codigoUG", "Cancela um registro",
+             "Cancela no eZavodo o registro codigoRegistro da unidade gestora codigoUG, com a justificativa (ambos "
+             "obrigatórios); responde o registro de eZavodo.",
+             TSwaggerDoc::Ref("TModelList<TEzavodoRetorno>"), {{"codigoUG", "1001"}}, std::move(body));
 }
 
 json TcancelarPorCodigoRegistroInformacaoController::Send(TRequestRef ARequest,
@@ -122,6 +167,16 @@ void TconsultarPorCodigoRegistroInformacaoController::registry() {
         .Get("/consultarPorCodigoRegistroInformacaoGeral/:codigoRegistroInformacao",
              SendConsultaPorCodigoRegistroInformacaoGeral)
         .Get("/consultarPorData/:dataFim/:dataInicio", SendconsultarPorData);
+    const json records = ListSchema(PayloadDefinition(TRetornoConsultaModel::Meta()));
+    Describe("get", "/consultarPorCodigoRegistroInformacao/:codigoRegistroInformacao", "Consulta um registro",
+             "O registro codigoRegistroInformacao no eZavodo: situação, data de envio e restrições.", records,
+             {{"codigoRegistroInformacao", "123456"}});
+    Describe("get", "/consultarPorCodigoRegistroInformacaoGeral/:codigoRegistroInformacao", "Consulta geral de um registro",
+             "O registro codigoRegistroInformacao na consulta geral do eZavodo.", records,
+             {{"codigoRegistroInformacao", "123456"}});
+    Describe("get", "/consultarPorData/:dataFim/:dataInicio", "Consulta por período",
+             "Os registros que o eZavodo recebeu de dataInicio a dataFim.", records,
+             {{"dataFim", "2025-01-31"}, {"dataInicio", "2025-01-01"}});
 }
 
 json TconsultarPorCodigoRegistroInformacaoController::doSendConsultaPorCodigoRegistroInformacao(horse::THorseRequest& req) {

@@ -822,10 +822,15 @@ void TAtosPessoalFamilies::RegisterHorse() {
     CheckAll(Product());
     for (const auto* f : Product()) {
         TAtosPessoalLib::Provide(f->Resource, ExecuteRequestGET);
-        std::vector<std::string> keys;
-        for (const auto& pass : f->Passes) keys.push_back(pass.Key);
+        TAtosPessoalLib::TSwaggerAnswer answer;
+        for (const auto& pass : f->Passes) answer.Keys.push_back(pass.Key);
+        if (f->Background) {
+            answer.Background = true;
+            const std::string started = f->Record().Started;
+            answer.Text = started.empty() ? "Envio iniciado." : started;
+        }
         TAtosPessoalLib::RegisterSwagger(f->Documents(), "atospessoal", f->Resource, "enviar", ":codigo_ug",
-                                         TTipoRequisicao::trGet, keys);
+                                         TTipoRequisicao::trGet, answer);
     }
 }
 

@@ -65,21 +65,34 @@ void TAtosPessoalLib::RegisterHorse(TTipoRequisicao ATipoRequisicao, THorseCallb
 void TAtosPessoalLib::RegisterSwagger(const std::vector<const TModelMeta*>& AListModelClassType,
                                       const std::string& AModule, const std::string& AResource,
                                       const std::string& AService, const std::string& AParams,
-                                      TTipoRequisicao ATipoRequisicao,
-                                      const std::vector<std::string>& AAnswerKeys) {
+                                      TTipoRequisicao ATipoRequisicao, const TSwaggerAnswer& AAnswer) {
+    using json = nlohmann::ordered_json;
+    for (const auto& [name, schema] : TEzavodoRetorno::Schemas()) TSwaggerDoc::AddDefinition(name, schema);
+    for (const TModelMeta* model : AListModelClassType)
+        if (model) TSwaggerDoc::ModelDefinition(*model);
+    // The success answer: the envelope of an eZavodo answer list, under the family's keys, or of a text.
     TEzavodoRetornoList sample;
     sample.Items.emplace_back();
     sample.Items[0].FRestricoesCONs.emplace_back();
-    nlohmann::ordered_json sampleData = sample.ToJson();
-    if (!AAnswerKeys.empty()) {
-        // A family that answers under keys: each key holds one run's envelope.
-        const nlohmann::ordered_json run = TReturnDefault::getReturn(TRequestRef(), true, &sampleData, "");
-        sampleData = nlohmann::ordered_json::object();
-        for (const auto& key : AAnswerKeys) sampleData[key] = run;
+    json sampleData = sample.ToJson();
+    const json run = TSwaggerDoc::APISucessSchema("TModelList<TEzavodoRetorno>", TSwaggerDoc::Ref("TModelList<TEzavodoRetorno>"));
+    json success = run;
+    if (!AAnswer.Text.empty()) {
+        sampleData = AAnswer.Text;
+        success = TSwaggerDoc::APISucessSchema("string", {{"type", "string"}});
+    } else if (!AAnswer.Keys.empty()) {
+        const json envelope = TReturnDefault::getReturn(TRequestRef(), true, &sampleData, "");
+        sampleData = json::object();
+        json keys = json::object();
+        for (const auto& key : AAnswer.Keys) {
+            sampleData[key] = envelope;
+            keys[key] = run;
+        }
+        success = TSwaggerDoc::APISucessSchema("", {{"type", "object"}, {"properties", std::move(keys)}});
+        success.erase("title");
     }
-    const std::string sampleText = TReturnDefault::getReturn(TRequestRef(), true, &sampleData, "").dump(2);
-    for (const TModelMeta* model : AListModelClassType)
-        if (model) TSwaggerDoc::AddDefinition(model->ClassName, TSwaggerDoc::ModelSchema(*model));
+    const json sampleAnswer = TReturnDefault::getReturn(TRequestRef(), true, &sampleData, "");
+    const json failure = TReturnDefault::getReturn(false, "Especificação do erro", "Não foi possível enviar o evento para o sistema eZavodo.");
     for (TNimbrelVersion version : {TNimbrelVersion::thvV2, TNimbrelVersion::thvV3}) {
         TRecParamsPath path;
         path.SetDefault();
@@ -92,30 +105,49 @@ void TAtosPessoalLib::RegisterSwagger(const std::vector<const TModelMeta*>& ALis
         // The route as RegisterHorse registers it (the document writes its parameter "{codigo_ug}").
         const std::string parameter = !AParams.empty() && AParams[0] == ':' ? AParams.substr(1) : AParams;
         const std::string documented = tag + AService + "/" + (parameter.empty() ? "" : ":" + parameter);
-        nlohmann::ordered_json parameters = nlohmann::ordered_json::array();
+        json parameters = json::array();
         if (!parameter.empty())
             parameters.push_back({{"name", parameter}, {"in", "path"}, {"required", true}, {"type", "string"},
-                                  {"description", "Código da unidade gestora"}});
+                                  {"description", "Código da unidade gestora"}, {"x-example", "1001"}});
         if (ATipoRequisicao == TTipoRequisicao::trPost) {
-            for (const TModelMeta* model : AListModelClassType)
-                if (model)
-                    parameters.push_back({{"name", model->ClassName}, {"in", "body"}, {"required", true},
-                                          {"schema", {{"$ref", "#/definitions/" + model->ClassName}}}});
+            if (!AAnswer.Body.is_null() && !AListModelClassType.empty() && AListModelClassType.front())
+                parameters.push_back({{"name", AListModelClassType.front()->ClassName}, {"in", "body"}, {"required", true},
+                                      {"schema", AAnswer.Body}});
+            else
+                for (const TModelMeta* model : AListModelClassType)
+                    if (model)
+                        parameters.push_back({{"name", model->ClassName}, {"in", "body"}, {"required", true},
+                                              {"schema", TSwaggerDoc::Ref(model->ClassName)}});
         } else {
             // A send reads its window and record from the query; its payload classes are among the definitions.
             parameters.push_back({{"name", "ref"}, {"in", "query"}, {"required", true}, {"type", "string"},
-                                  {"description", "Data de referência (AAAAMMDD)"}});
+                                  {"description", "Data de referência (AAAAMMDD)"}, {"x-example", "20250131"}});
             parameters.push_back({{"name", "id"}, {"in", "query"}, {"required", false}, {"type", "integer"},
                                   {"description", "Código do registro a enviar"}});
         }
-        const nlohmann::ordered_json schema = {{"type", "object"}, {"example", sampleText}};
-        nlohmann::ordered_json operation = {
-            {"tags", {tag}},
-            {"summary", "Envio"},
-            {"parameters", parameters},
-            {"responses",
-             {{"200", {{"description", "successful operation"}, {"schema", schema}}},
-              {"400", {{"description", "fail operation"}, {"schema", schema}}}}}};
+        json responses = {
+            {"200", {{"description", "successful operation"}, {"schema", success}, {"examples", {{"application/json", sampleAnswer}}}}},
+            {"400", {{"description", "fail operation"}, {"schema", TSwaggerDoc::Ref("TReturnDefault")},
+                     {"examples", {{"application/json", failure}}}}}};
+        if (ATipoRequisicao == TTipoRequisicao::trGet)
+            responses["409"] = {{"description", "Já existe um envio em andamento para esta unidade gestora."},
+                                {"schema", TSwaggerDoc::Ref("TReturnDefault")}};
+        if (AAnswer.Background)
+            responses["503"] = {{"description", "O servidor não pode iniciar o envio agora; tente novamente."},
+                                {"schema", TSwaggerDoc::Ref("TReturnDefault")}};
+        std::string description = AAnswer.Description;
+        if (description.empty())
+            description = std::string("Envia ao eZavodo (a versão ") + (version == TNimbrelVersion::thvV3 ? "2" : "1") +
+                          " da sua API) os registros da unidade gestora codigo_ug na janela da data de referência "
+                          "ref; com id, só esse registro.";
+        if (AAnswer.Background)
+            description += " O envio corre em segundo plano: a resposta diz que começou e o progresso vai pelo hub "
+                           "de mensagens.";
+        json operation = {{"tags", {tag}}, {"summary", "Envio"}, {"description", description}, {"parameters", parameters}};
+        if (!AListModelClassType.empty() && AListModelClassType.front())
+            operation["x-payload"] = {{"description", "o que o eZavodo recebe de cada registro"},
+                                      {"schema", TSwaggerDoc::Ref(AListModelClassType.front()->ClassName)}};
+        operation["responses"] = std::move(responses);
         TSwaggerDoc::AddOperation(documented, ATipoRequisicao == TTipoRequisicao::trPost ? "post" : "get",
                                   std::move(operation));
     }

@@ -19,6 +19,15 @@
 #include <string>
 #include <vector>
 
+// What the API documentation of a send route tells beyond its path and classes.
+struct TAtosPessoalSwaggerAnswer {
+    std::vector<std::string> Keys;  // an answer under keys, one run's envelope under each
+    std::string Text;               // an answer whose data is this text (a send run in the background)
+    bool Background = false;        // refused with 503 when the background queue is full
+    nlohmann::ordered_json Body;    // a POST's JSON body; null: one body parameter per class
+    std::string Description;
+};
+
 class TAtosPessoalLib : public TPYXLibrary {
 public:
     // The local path of the parts: each non-empty part followed by "/"; when it holds a route parameter,
@@ -29,13 +38,16 @@ public:
     static void RegisterHorse(TTipoRequisicao ATipoRequisicao, THorseCallbackEx ACallback, const std::string& AModule,
                               const std::string& AResource, const std::string& AService, const std::string& AParams);
 
+    using TSwaggerAnswer = TAtosPessoalSwaggerAnswer;
     // The API documentation of one route under both versions: the path parameter "codigo_ug", each model
     // class's schema among the document's definitions (a POST names them as body parameters, a GET takes
-    // the query keys "ref" and "id"), answers 200 and 400 with the sample envelope of an eZavodo answer list.
+    // the query keys "ref" and "id"), the first class as what eZavodo receives ("x-payload"), answers 200
+    // with the envelope of an eZavodo answer list (or of what AAnswer tells), 400 and, for a GET, the 409 of
+    // a send of the same unit already running.
     static void RegisterSwagger(const std::vector<const TModelMeta*>& AListModelClassType, const std::string& AModule,
                                 const std::string& AResource, const std::string& AService, const std::string& AParams,
                                 TTipoRequisicao ATipoRequisicao = TTipoRequisicao::trGet,
-                                const std::vector<std::string>& AAnswerKeys = {});
+                                const TSwaggerAnswer& AAnswer = {});
 
     // "/v3/" anywhere in the path (any letter case) is version 3, else "/v2/" version 2, else undefined.
     static TNimbrelVersion GetNimbrelVersionByNimbrelPath(const std::string& APath);

@@ -1,5 +1,6 @@
 #include "src/v2/Lancamentos/Apontamento/Controller/tbl_apontamentosClass.h"
 
+#include "Zedirivez/Horse/service/SwaggerDoc.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
 #include "Zedirivez/connections/Transaction.h"
 #include "Zedirivez/lib/LibFunctionsLog.h"
@@ -489,4 +490,71 @@ void TTblApontamentosControllerV2Class::RegisterMoreRoutes(const TEntity& AEntit
         req.Query().AddOrSetValue("id", std::to_string(id));
         TEntityController::doDelete(*entity, req, res);
     });
+    RegisterSwagger(AEntity);
+}
+
+void TTblApontamentosControllerV2Class::RegisterSwagger(const TEntity& AEntity) {
+    const std::string base = GetBasePath() + "/apontamentos";
+    const std::string entries = TSwaggerDoc::ListDefinition(AEntity.Model());
+    const char* filters = " As chaves da consulta com os nomes dos campos filtram a listagem.";
+    TRouteDoc month;
+    month.Summary = "Lançamentos do mês";
+    month.Description = std::string("Os lançamentos de ponto da competência mes/ano.") + filters;
+    month.Paged = true;
+    month.Data = TSwaggerDoc::Ref(entries);
+    month.Examples = {{"ano", "2024"}, {"mes", "3"}};
+    TSwaggerDoc::DescribeRoute("get", base + "/:ano/:mes", std::move(month));
+    for (const TApontamentoLookup& lookup : ApontamentoLookups()) {
+        TRouteDoc doc;
+        doc.Summary = std::string("Consulta ") + (lookup.Route + 1);
+        doc.Description = std::string("A consulta ") + (lookup.Route + 1) + " dos lançamentos de ponto." + filters;
+        doc.Paged = true;
+        doc.Data = TSwaggerDoc::Ref(TSwaggerDoc::ListDefinition(lookup.Model()));
+        TSwaggerDoc::DescribeRoute("get", base + lookup.Route, std::move(doc));
+    }
+    const json server = {{"name", "server"}, {"in", "header"}, {"required", false}, {"type", "string"},
+                         {"description", "qual servidor de contabilidade lê as diárias, quando há mais de um"}};
+    TRouteDoc allowances;
+    allowances.Summary = "Diárias";
+    allowances.Description = std::string("As diárias, lidas do servidor de contabilidade.") + filters;
+    allowances.Paged = true;
+    allowances.Parameters = json::array({server});
+    allowances.Data = TSwaggerDoc::Ref(TSwaggerDoc::ListDefinition(TApontamentoDiariasModelClass::Meta()));
+    TSwaggerDoc::DescribeRoute("get", base + "/diarias", std::move(allowances));
+    const json integer = {{"type", "integer"}, {"x-nullable", true}};
+    const json number = {{"type", "number"}};
+    TRouteDoc complement;
+    complement.Summary = "Diárias complementares";
+    complement.Description = "As diárias complementares do ano, uma linha por provento; {} quando não há.";
+    // An array of lines, or {} when there is none: no one type.
+    complement.Data = {{"description", "as linhas (ano, mes, matricula, funcionario, nome, codigo, provento, base, ref, "
+                                       "valor) ou {} quando não há"},
+                       {"x-items", {{"type", "object"},
+                                    {"properties", {{"ano", integer}, {"mes", integer}, {"matricula", integer},
+                                                    {"funcionario", integer}, {"nome", {{"type", "string"}}},
+                                                    {"codigo", integer}, {"provento", {{"type", "string"}}},
+                                                    {"base", number}, {"ref", number}, {"valor", number}}}}}};
+    complement.Examples = {{"ano", "2024"}};
+    TSwaggerDoc::DescribeRoute("get", base + "/diarias/complementar/:ano", std::move(complement));
+    TRouteDoc import;
+    import.Summary = "Importa movimentos de ponto";
+    import.Description = "Grava os lançamentos de cada movimento (o contrato matricula, a competência e seus "
+                         "apontamentos), cada um numa transação; responde os lançamentos do último movimento.";
+    import.Body = {{"type", "object"},
+                   {"required", {"movimentos"}},
+                   {"properties",
+                    {{"movimentos",
+                      {{"type", "array"},
+                       {"items", {{"type", "object"},
+                                  {"properties", {{"matricula", {{"type", "integer"}}},
+                                                  {"competencia", {{"type", "string"}}},
+                                                  {"apontamentos", {{"type", "array"}, {"items", TSwaggerDoc::Ref(AEntity.Model().ClassName)}}}}}}}}}}}};
+    import.Data = TSwaggerDoc::Ref(entries);
+    TSwaggerDoc::DescribeRoute("post", base + "/", std::move(import));
+    TRouteDoc remove;
+    remove.Summary = "Exclui um lançamento";
+    remove.Description = "Exclui o lançamento id.";
+    remove.Data = {{"type", "string"}};
+    remove.Examples = {{"id", "1"}};
+    TSwaggerDoc::DescribeRoute("delete", base + "/:id", std::move(remove));
 }

@@ -35,6 +35,8 @@ public:
     TReturnError ValidateDelete(TRequestRef req) const override;
     void BeforeDelete(TRequestRef req, IConnection& AConnection) const override;
     void RegisterMoreRoutes(const TEntity& AEntity) const override;
+    // The API document's entries of the routes RegisterMoreRoutes adds.
+    static void RegisterSwagger(const TEntity& AEntity);
 
     // The payroll check of one entry: a fresh result, or status false with the "validation" item.
     static TReturnError ValidateFolhaGerada(const TTblApontamentosModelClass& AModel, IConnection& AConnection);

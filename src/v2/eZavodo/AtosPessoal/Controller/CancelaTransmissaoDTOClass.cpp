@@ -37,8 +37,19 @@ void CancelLocally(THorseRequest& ARequest, const IConnectionPtr& AConnection, c
 
 void TCancelaTransmissaoDTO_Controller::RegisterHorse() {
     TAtosPessoalLib::Provide("servicosGerais", ExecuteRequestPOST);
+    // The route takes the local submission and the reason; eZavodo receives the class's body.
+    TAtosPessoalLib::TSwaggerAnswer answer;
+    answer.Text = "Remessa cancelada com sucesso.";
+    answer.Body = {{"type", "object"},
+                   {"required", {"id_remessa", "justificativa"}},
+                   {"properties",
+                    {{"id_remessa", {{"type", "integer"}, {"format", "int32"}, {"description", "a remessa local (EZAVODO_REMESSA.ID)"}}},
+                     {"justificativa", {{"type", "string"}}}}},
+                   {"example", {{"id_remessa", 1}, {"justificativa", "Enviada em duplicidade"}}}};
+    answer.Description = "Cancela no eZavodo a remessa id_remessa, da entidade do token, com a justificativa, e a "
+                         "marca cancelada aqui.";
     TAtosPessoalLib::RegisterSwagger({&TCancelaTransmissaoDTO_Model::Meta()}, "atospessoal", "servicosGerais",
-                                     "cancelamentoremessa", ":codigo_ug", TTipoRequisicao::trPost);
+                                     "cancelamentoremessa", ":codigo_ug", TTipoRequisicao::trPost, answer);
 }
 
 TEzavodoRetornoList TCancelaTransmissaoDTO_Controller::eZavodoSend(THorseRequest& ARequest,
