@@ -107,9 +107,11 @@ TEST(ApiDocument, EveryOperationHasAnIdAndEveryAnswerASchema) {
             EXPECT_TRUE(ids.insert(operation["operationId"].get<std::string>()).second) << where << " " << operation["operationId"];
             for (const auto& [status, answer] : operation["responses"].items())
                 EXPECT_TRUE(answer.contains("schema")) << where << " " << status;
-            for (const json& p : operation.value("parameters", json::array()))
-                if (p.value("in", "") != "body" && (p.value("in", "") == "path" || p.value("required", false)))
+            for (const json& p : operation.value("parameters", json::array())) {
+                if (p.value("in", "") != "body" && (p.value("in", "") == "path" || p.value("required", false))) {
                     EXPECT_TRUE(p.contains("x-example") || p.contains("default")) << where << " " << p["name"];
+                }
+            }
         }
     EXPECT_EQ(ids.size(), operations);
     // Stable: the id comes from the method and the path.
