@@ -126,6 +126,19 @@ TEST(ApiDocument, EveryOperationHasAnIdAndEveryAnswerASchema) {
             for (const json& tag : operation.value("tags", json::array())) EXPECT_TRUE(listed.count(tag.get<std::string>())) << tag;
 }
 
+// The document names the host it was fetched from, when the Host header is one the document's form takes.
+TEST(ApiDocument, NamesTheHostItWasFetchedFrom) {
+    EXPECT_EQ(Document()["host"], "127.0.0.1:" + std::to_string(horse::THorse::Port()));
+    httplib::Client anonymous("127.0.0.1", horse::THorse::Port());
+    for (const char* host : {"api.example:8080", "evil/x y", "[::1]:80", "a:b"}) {
+        auto res = anonymous.Get("/swagger/doc/json", {{"Host", host}});
+        ASSERT_TRUE(res) << host;
+        const json doc = json::parse(res->body, nullptr, false);
+        if (std::string(host) == "api.example:8080") EXPECT_EQ(doc["host"], host);
+        else EXPECT_FALSE(doc.contains("host")) << host;
+    }
+}
+
 // A list answers its rows in data.modelArray and its page in data.paginacao, whose values are texts; the
 // success answer names the route's model, its example is the success envelope as an object.
 TEST(ApiDocument, ListsNameTheirModelAndTheirPageAsServed) {

@@ -8,8 +8,8 @@
 #include "platform/text/TextUtil.h"
 #include "platform/web/Horse.h"
 
-#include <filesystem>
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -141,7 +141,6 @@ json DefaultOperation(horse::TMethodType method, const std::string& path, const 
     if (!doc.Answer.is_null()) success["schema"] = doc.Answer;
     else if (!doc.Data.is_null()) success["schema"] = SuccessSchema(doc.Data);
     else success["schema"] = Ref("TReturnDefault");
-    if (!doc.Example.is_null()) success["examples"] = {{"application/json", doc.Example}};
     json operation = {{"tags", {DefaultTag(segments)}}};
     if (!doc.Summary.empty()) operation["summary"] = doc.Summary;
     if (!doc.Description.empty()) operation["description"] = doc.Description;

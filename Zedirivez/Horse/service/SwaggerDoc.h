@@ -39,7 +39,6 @@ struct TRouteDoc {
     int Success = 200;                    // the status of the success answer
     nlohmann::ordered_json Data;          // the schema of the success envelope's "data"; null: any value
     nlohmann::ordered_json Answer;        // the success answer's schema when it is no envelope; null: the envelope
-    nlohmann::ordered_json Example;       // an example of the success answer; null: none
     bool Paged = false;                   // a list that reads the paging headers
     nlohmann::ordered_json Parameters = nlohmann::ordered_json::array();  // the headers and query keys it reads
     nlohmann::ordered_json Body;          // the schema of a JSON body; null: any JSON object (methods with a body)
