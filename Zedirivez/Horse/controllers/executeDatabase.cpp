@@ -162,10 +162,10 @@ void TExecuteDatabase::Registry() {
     horse::THorseGroup("api/v1/nimbrel/").Post("execute/", doExecute);
     TRouteDoc doc;
     doc.Summary = "Executa um comando SQL";
-    doc.Description = "Roda o comando do corpo (em Base64) como o usuário do token (o administrador com um token de "
-                      "administrador). type edtExecute executa e responde \"Comando executado com sucesso.\"; edtOpen "
-                      "só lê e responde as linhas em data. Com useSocket: true roda em segundo plano e responde o "
-                      "registro de protocolo, que o fim da execução atualiza.";
+    doc.Description = "Roda o comando do corpo (em Base64). type edtExecute executa, só com o token de um "
+                      "administrador ou técnico, e responde \"Comando executado com sucesso.\"; edtOpen só lê, como o "
+                      "usuário do token, e responde as linhas em data. Com useSocket: true roda em segundo plano e "
+                      "responde o registro de protocolo, que o fim da execução atualiza.";
     auto header = [](const char* name, json values, const char* description, bool required) {
         json p = {{"name", name}, {"in", "header"}, {"required", required}, {"type", "string"},
                   {"enum", values}, {"description", description}};
@@ -179,7 +179,8 @@ void TExecuteDatabase::Registry() {
                 {"properties", {{"command", {{"type", "string"}, {"format", "byte"}, {"description", "o comando SQL em Base64"}}},
                                 {"exportFieldsTypes", {{"type", "boolean"}, {"description", "edtOpen: traz os tipos das colunas"}}}}},
                 {"example", {{"command", "U0VMRUNUIDEgRlJPTSBSREIkREFUQUJBU0U="}}}};
-    doc.Failures = {{403, "Forbidden: o token não pode rodar comandos (portal, ou Firebird 2 sem administrador)"}};
+    doc.Failures = {{403, "Forbidden: edtExecute sem token de administrador ou técnico, ou um token que não lê "
+                          "(portal, ou Firebird 2)"}};
     TSwaggerDoc::DescribeRoute("post", "api/v1/nimbrel/execute/", std::move(doc));
 }
 
