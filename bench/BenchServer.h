@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -67,6 +68,29 @@ inline long ResidentKb() { return StatusKb("VmRSS:"); }
 inline long PeakKb() { return StatusKb("VmHWM:"); }
 // Starts a new peak from the present size.
 inline void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+// The highest resident size of this process sampled every 20 ms from construction to Stop (kB).
+class TPeakSampler {
+public:
+    TPeakSampler() : peak_(ResidentKb()), thread_([this] {
+        while (!stop_.load()) {
+            const long kb = ResidentKb();
+            if (kb > peak_.load()) peak_.store(kb);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }) {}
+    ~TPeakSampler() { Stop(); }
+    long Stop() {
+        stop_.store(true);
+        if (thread_.joinable()) thread_.join();
+        return peak_.load();
+    }
+
+private:
+    std::atomic<long> peak_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
 // The resident size once the server is idle and has given its memory back; the peak starts anew from it.
 inline long SettledResidentKb() {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));

@@ -4,7 +4,10 @@
 //     Firebird client directly;
 //  2. a "modelArray" batch of 500 rows saved in one transaction: rows per second;
 //  3. the memory of a large batch, and of 32 unpaged lists of its rows at once; the same for employees.
-// Prints the figures; the ratio goal is a server time per request of at most 1.1 times the direct fetch.
+// Prints the figures; the ratio goal is a server time per request of at most 1.1 times the direct fetch. The
+// employee batch's peak (the resident size sampled every 20 ms, or the kernel's high-water mark when higher,
+// above the resident size before the request) must stay within 10 times its body: above, the benchmark
+// fails (exit 1) once it has printed everything. With BENCH_EMPLOYEE_BATCH_ONLY set it runs that batch alone.
 #include "bench/BenchServer.h"
 #include "Zedirivez/Horse/controllers/HorseAuth.h"
 #include "Zedirivez/Horse/horseclass.h"
@@ -55,6 +58,7 @@ int main(int argc, char** argv) {
     platform::TMainThread::BlockStopSignals();
     const std::string dir = argc > 1 ? argv[1] : "/tmp/nimbrel-entity-bench";
     const int iterations = argc > 2 ? std::atoi(argv[2]) : 300;
+    const bool employeeBatchOnly = std::getenv("BENCH_EMPLOYEE_BATCH_ONLY") != nullptr;
     bench::StartServer(dir);
 
     // 10,000 rows: 200 contracts of 50 absences each.
@@ -126,62 +130,10 @@ int main(int argc, char** argv) {
                     encoding == "identity" ? " (goal 1.10)" : "");
         return true;
     };
-    if (!comparePage(50, iterations, "identity")) return 1;
-    if (!comparePage(5000, std::max(30, iterations / 5), "identity")) return 1;
-    if (!comparePage(5000, std::max(10, iterations / 30), "gzip")) return 1;
-
-    // A batch of 500 rows in one transaction.
-    db->ExecuteSql("DELETE FROM TBL_FALTAS WHERE CODIGO_CONTRATO = 9999");
-    json items = json::array();
-    for (int i = 0; i < 500; ++i)
-        items.push_back({{"codigoContrato", 9999}, {"codigo", nullptr}, {"ano", 2025}, {"mes", i % 12 + 1},
-                         {"tpLancamento", "D"}, {"inicioTpFalta", 0}, {"dataInicio", "02/01/2025"}, {"fimTpFalta", 0},
-                         {"diasFaltas", 1}, {"diasAfastado", 0}, {"valorAjusteCalculo", 0}, {"justificativa", 0}});
-    const std::string body = json{{"modelArray", items}}.dump();
-    auto t0 = Clock::now();
-    auto res = client.Post("/api/v2/nimbrel/pyx/tbl_faltas/", {{"Authorization", "Bearer " + token}}, body, "application/json");
-    auto t1 = Clock::now();
-    if (!res || res->status != 200) {
-        std::fprintf(stderr, "batch failed: %s\n", res ? res->body.substr(0, 300).c_str() : "no answer");
+    if (!employeeBatchOnly && (!comparePage(50, iterations, "identity") ||
+                               !comparePage(5000, std::max(30, iterations / 5), "identity") ||
+                               !comparePage(5000, std::max(10, iterations / 30), "gzip")))
         return 1;
-    }
-    const double secs = std::chrono::duration<double>(t1 - t0).count();
-    std::printf("batch of 500 rows in one transaction: %.2f s, %.0f rows/s\n", secs, 500 / secs);
-
-    // A large batch: about 8.8 MB of JSON. Resident memory before, at the peak and after, in this process
-    // (the client's copy of the body and of the answer included).
-    db->ExecuteSql("DELETE FROM TBL_FALTAS WHERE CODIGO_CONTRATO = 9999");
-    const int largeCount = argc > 3 ? std::atoi(argv[3]) : 30000;
-    json large = json::array();
-    for (int i = 0; i < largeCount; ++i)
-        large.push_back({{"codigoContrato", 9999}, {"codigo", nullptr}, {"ano", 2025}, {"mes", i % 12 + 1},
-                         {"tpLancamento", "D"}, {"inicioTpFalta", 0}, {"dataInicio", "02/01/2025"}, {"fimTpFalta", 0},
-                         {"dataFim", "03/01/2025"}, {"diasFaltas", 1}, {"diasAfastado", 0}, {"valorAjusteCalculo", 0},
-                         {"justificativa", 0}, {"observacao", "Lançamento de teste número " + std::to_string(i)}});
-    std::string largeBody = json{{"modelArray", large}}.dump();
-    large = json();
-    malloc_trim(0);  // the benchmark's own tree of the rows given back, as below for the employees
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the server idle, its memory given back
-    const long before = ResidentKb();
-    ResetPeak();
-    t0 = Clock::now();
-    res = client.Post("/api/v2/nimbrel/pyx/tbl_faltas/", {{"Authorization", "Bearer " + token}}, largeBody, "application/json");
-    t1 = Clock::now();
-    const long peak = PeakKb();
-    if (!res || res->status != 200) {
-        std::fprintf(stderr, "large batch failed: %s\n", res ? res->body.substr(0, 300).c_str() : "no answer");
-        return 1;
-    }
-    const size_t answerBytes = res->body.size();
-    res->body = std::string();
-    // The server gives memory back to the system once it has been idle for 0.2 s.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const long after = ResidentKb();
-    std::printf("batch of %d rows, body %.1f MB, answer %.1f MB: %.1f s; resident %.0f MB before, %.0f MB peak "
-                "(%.1f times the body above the start), %.0f MB after the server's idle trim\n",
-                largeCount, largeBody.size() / 1048576.0, answerBytes / 1048576.0,
-                std::chrono::duration<double>(t1 - t0).count(), before / 1024.0, peak / 1024.0,
-                (peak - before) * 1024.0 / static_cast<double>(largeBody.size()), after / 1024.0);
 
     // 32 unpaged lists of the same rows at once: the resident peak above the idle size, and how many were
     // answered whole (200, every row) or refused by the budget of answers in flight (503). The clients count
@@ -236,10 +188,67 @@ int main(int argc, char** argv) {
                     (listPeak - idle) / 1024.0, ResidentKb() / 1024.0);
         return whole > 0;
     };
-    if (!concurrentLists("/api/v2/nimbrel/pyx/tbl_faltas/?codigoContrato=9999", "\"codigoContrato\":9999", largeCount))
-        return 1;
 
-    // A large batch of employees (about 8.8 MB of JSON), then 32 unpaged lists of them at once.
+    // The absences: a batch of 500 rows, a large one, and 32 unpaged lists of it at once.
+    auto absenceBatches = [&]() -> bool {
+        // A batch of 500 rows in one transaction.
+        db->ExecuteSql("DELETE FROM TBL_FALTAS WHERE CODIGO_CONTRATO = 9999");
+        json items = json::array();
+        for (int i = 0; i < 500; ++i)
+            items.push_back({{"codigoContrato", 9999}, {"codigo", nullptr}, {"ano", 2025}, {"mes", i % 12 + 1},
+                             {"tpLancamento", "D"}, {"inicioTpFalta", 0}, {"dataInicio", "02/01/2025"}, {"fimTpFalta", 0},
+                             {"diasFaltas", 1}, {"diasAfastado", 0}, {"valorAjusteCalculo", 0}, {"justificativa", 0}});
+        const std::string body = json{{"modelArray", items}}.dump();
+        auto t0 = Clock::now();
+        auto res = client.Post("/api/v2/nimbrel/pyx/tbl_faltas/", {{"Authorization", "Bearer " + token}}, body, "application/json");
+        auto t1 = Clock::now();
+        if (!res || res->status != 200) {
+            std::fprintf(stderr, "batch failed: %s\n", res ? res->body.substr(0, 300).c_str() : "no answer");
+            return false;
+        }
+        const double secs = std::chrono::duration<double>(t1 - t0).count();
+        std::printf("batch of 500 rows in one transaction: %.2f s, %.0f rows/s\n", secs, 500 / secs);
+
+        // A large batch: about 8.8 MB of JSON. Resident memory before, at the peak and after, in this process
+        // (the client's copy of the body and of the answer included).
+        db->ExecuteSql("DELETE FROM TBL_FALTAS WHERE CODIGO_CONTRATO = 9999");
+        const int largeCount = argc > 3 ? std::atoi(argv[3]) : 30000;
+        json large = json::array();
+        for (int i = 0; i < largeCount; ++i)
+            large.push_back({{"codigoContrato", 9999}, {"codigo", nullptr}, {"ano", 2025}, {"mes", i % 12 + 1},
+                             {"tpLancamento", "D"}, {"inicioTpFalta", 0}, {"dataInicio", "02/01/2025"}, {"fimTpFalta", 0},
+                             {"dataFim", "03/01/2025"}, {"diasFaltas", 1}, {"diasAfastado", 0}, {"valorAjusteCalculo", 0},
+                             {"justificativa", 0}, {"observacao", "Lançamento de teste número " + std::to_string(i)}});
+        std::string largeBody = json{{"modelArray", large}}.dump();
+        large = json();
+        malloc_trim(0);  // the benchmark's own tree of the rows given back, as below for the employees
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the server idle, its memory given back
+        const long before = ResidentKb();
+        ResetPeak();
+        t0 = Clock::now();
+        res = client.Post("/api/v2/nimbrel/pyx/tbl_faltas/", {{"Authorization", "Bearer " + token}}, largeBody, "application/json");
+        t1 = Clock::now();
+        const long peak = PeakKb();
+        if (!res || res->status != 200) {
+            std::fprintf(stderr, "large batch failed: %s\n", res ? res->body.substr(0, 300).c_str() : "no answer");
+            return false;
+        }
+        const size_t answerBytes = res->body.size();
+        res->body = std::string();
+        // The server gives memory back to the system once it has been idle for 0.2 s.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const long after = ResidentKb();
+        std::printf("batch of %d rows, body %.1f MB, answer %.1f MB: %.1f s; resident %.0f MB before, %.0f MB peak "
+                    "(%.1f times the body above the start), %.0f MB after the server's idle trim\n",
+                    largeCount, largeBody.size() / 1048576.0, answerBytes / 1048576.0,
+                    std::chrono::duration<double>(t1 - t0).count(), before / 1024.0, peak / 1024.0,
+                    (peak - before) * 1024.0 / static_cast<double>(largeBody.size()), after / 1024.0);
+        return concurrentLists("/api/v2/nimbrel/pyx/tbl_faltas/?codigoContrato=9999", "\"codigoContrato\":9999",
+                               largeCount);
+    };
+    if (!employeeBatchOnly && !absenceBatches()) return 1;
+
+    // A large batch of employees (about 10.6 MB of JSON), then 32 unpaged lists of them at once.
     const int employees = argc > 5 ? std::atoi(argv[5]) : 20971;
     constexpr int kFirstEmployee = 700001;
     db->ExecuteSql("DELETE FROM TBL_FUNCIONARIO WHERE FUN_CODIGO >= " + std::to_string(kFirstEmployee));
@@ -254,7 +263,8 @@ int main(int argc, char** argv) {
                           {"funHabilMotora", "N"}, {"funDoadorSangue", "S"}, {"funDoadorOrgao", "N"},
                           {"funSangueGrupo", "O"}, {"funImovelTipo", "1"}, {"funSituacaoEscolar", 3}});
     // The client sends the body from the request it holds and counts the answer's bytes without keeping
-    // them, so that the peak is the server's (and the one copy of the body).
+    // them, so that the peak is the server's, with the copy of the body the HTTP client makes while it sends
+    // (about one body more than the server's own).
     httplib::Request batchReq;
     batchReq.method = "POST";
     batchReq.path = "/api/v2/nimbrel/pyx/tbl_funcionario/";
@@ -273,29 +283,47 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const long peopleBefore = ResidentKb();
     ResetPeak();
-    t0 = Clock::now();
+    const auto b0 = Clock::now();
     httplib::Response batchRes;
     httplib::Error batchError = httplib::Error::Success;
+    bench::TPeakSampler sampler;
     const bool sent = client.send(batchReq, batchRes, batchError);
-    t1 = Clock::now();
-    const long peoplePeak = PeakKb();
+    const long sampledPeak = sampler.Stop();
+    const auto b1 = Clock::now();
+    const long highWater = PeakKb();
     if (!sent || batchRes.status != 200) {
         std::fprintf(stderr, "employee batch failed: status %d\n", sent ? batchRes.status : -1);
         return 1;
     }
+    const long long stored = db->GetValueFromSql("SELECT COUNT(*) AS N FROM TBL_FUNCIONARIO WHERE FUN_CODIGO >= " +
+                                                 std::to_string(kFirstEmployee))["N"].ToInt64();
+    if (stored != employees) {
+        std::fprintf(stderr, "employee batch: %lld rows stored of %d\n", stored, employees);
+        return 1;
+    }
     batchReq.body = std::string();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    std::printf("employee batch of %d rows, body %.1f MB, answer %.1f MB: %.1f s; resident %.0f MB before, %.0f MB "
-                "peak (%.1f times the body above the start; goal 10), %.0f MB after the server's idle trim\n",
+    const long peoplePeak = std::max(sampledPeak, highWater);
+    const double peopleTimes = (peoplePeak - peopleBefore) * 1024.0 / static_cast<double>(peopleBytes);
+    constexpr double kPeopleGoal = 10.0;
+    std::printf("employee batch of %d rows, body %.1f MB, answer %.1f MB: %.1f s; resident %.0f MB before, peak "
+                "%.0f MB sampled every 20 ms and %.0f MB high-water mark: %.1f times the body above the start (goal "
+                "%.0f: %s), %.0f MB after the server's idle trim\n",
                 employees, peopleBytes / 1048576.0, peopleAnswer / 1048576.0,
-                std::chrono::duration<double>(t1 - t0).count(), peopleBefore / 1024.0, peoplePeak / 1024.0,
-                (peoplePeak - peopleBefore) * 1024.0 / static_cast<double>(peopleBytes), ResidentKb() / 1024.0);
-    if (!concurrentLists("/api/v2/nimbrel/pyx/tbl_funcionario/?funCodigo=" + std::to_string(kFirstEmployee) + "-" +
+                std::chrono::duration<double>(b1 - b0).count(), peopleBefore / 1024.0, sampledPeak / 1024.0,
+                highWater / 1024.0, peopleTimes, kPeopleGoal, peopleTimes <= kPeopleGoal ? "met" : "NOT MET",
+                ResidentKb() / 1024.0);
+    if (!employeeBatchOnly && !concurrentLists("/api/v2/nimbrel/pyx/tbl_funcionario/?funCodigo=" + std::to_string(kFirstEmployee) + "-" +
                              std::to_string(kFirstEmployee + employees - 1),
                          "\"funEmail\":\"teste@example.com\"", employees))
         return 1;
 
     Tserver::Stop();
     horse::TWorkerPools::StopAll();
+    if (peopleTimes > kPeopleGoal) {
+        std::fprintf(stderr, "the employee batch's peak is %.1f times its body, above the goal of %.0f\n", peopleTimes,
+                     kPeopleGoal);
+        return 1;
+    }
     return 0;
 }

@@ -12,8 +12,11 @@
 #include "Zedirivez/lib/ServerConfig.h"
 #include "platform/web/Horse.h"
 
+#include <deque>
+#include <memory>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -50,18 +53,75 @@ void AfterCommit(const TEntity& AEntity, TRequestRef req, TModelBase& AModel) {
     }
 }
 
+// The answer's text of a batch's saved rows, each row written as its model writes itself once it is saved,
+// kept in pieces of a few hundred rows: a wide table's row is far smaller as text than as a model (an
+// employee's, with most of its texts empty: 1.8 kB against 2.8 kB).
+class TSavedRowsText {
+public:
+    void Add(const TModelBase& AModel) {
+        if (FPieces.empty() || FPieces.back().Ends.size() == kRowsPerPiece) {
+            if (!FPieces.empty()) FPieces.back().Text.shrink_to_fit();
+            FPieces.emplace_back();
+            // Room for the piece at once, from the rows written so far.
+            if (FRows > 0) FPieces.back().Text.reserve(FBytes / FRows * kRowsPerPiece + FBytes / FRows);
+        }
+        TPiece& piece = FPieces.back();
+        TLibRtti::AppendObjectJson(piece.Text, AModel, &FMemo);
+        FBytes += piece.Text.size() - (piece.Ends.empty() ? 0 : piece.Ends.back());
+        piece.Ends.push_back(piece.Text.size());
+        ++FRows;
+    }
+    int Rows() const { return static_cast<int>(FRows); }
+    // The list's pending text: the rows in their order, each piece let go once written.
+    TModelListBase::TWritePiece Writer() {
+        auto pieces = std::make_shared<std::deque<TPiece>>(std::move(FPieces));
+        auto row = std::make_shared<size_t>(0);  // of the first piece, the next row to write
+        return [pieces, row](std::string& out, bool& first, int max) {
+            for (int n = 0; n < max && !pieces->empty(); ++n) {
+                TPiece& piece = pieces->front();
+                const size_t from = *row == 0 ? 0 : piece.Ends[*row - 1];
+                if (!first) out += ',';
+                first = false;
+                out.append(piece.Text, from, piece.Ends[*row] - from);
+                if (++*row == piece.Ends.size()) {
+                    pieces->pop_front();
+                    *row = 0;
+                }
+            }
+            return !pieces->empty();
+        };
+    }
+
+private:
+    static constexpr size_t kRowsPerPiece = 256;
+    struct TPiece {
+        std::string Text;           // the rows' objects, one after the other
+        std::vector<size_t> Ends;   // where each row's object ends
+    };
+    std::deque<TPiece> FPieces;
+    TLibRtti::TTextMemo FMemo;
+    size_t FRows = 0, FBytes = 0;
+};
+
 // Saves the items of a batch in one transaction. `items` is the body's array: unless the entity's hooks
-// read the body while saving, each item is emptied once it is a model.
+// read the body while saving, each item is emptied once it is a model. A batch of more rows than a piece of
+// a long answer keeps the saved rows as their answer's text (TSavedRowsText), unless the hooks use the
+// models after the commit.
 void SaveBatch(const TEntity& AEntity, horse::THorseRequest& req, horse::THorseResponse& res, TJSONValue& items,
                IConnectionPtr connection) {
     const TModelMeta& model = AEntity.Model();
     const TEntityHooks& hooks = AEntity.Hook();
+    const bool asText =
+        !hooks.UsesModelsAfterCommit() && items.size() > static_cast<size_t>(TModelListBase::PieceRows());
     TModelListBase saved;
+    TSavedRowsText savedText;
+    std::unique_ptr<TModelBase> current;  // the row being saved, when the saved ones are kept as text
+    int count = 0;
     TTransaction transaction(*connection);
     TReturnError result = Fresh();
     result.status = false;
     TModelBase* last = nullptr;
-    auto itemText = [&saved] { return "{\"item\":" + std::to_string(saved.Count()) + "}"; };
+    auto itemText = [&count] { return "{\"item\":" + std::to_string(count) + "}"; };
     // The body's text has been parsed into the tree and nothing after this reads it.
     const bool releaseBody = !hooks.ReadsBodyWhileSaving();
     if (releaseBody) req.SetBody(std::string());
@@ -69,18 +129,23 @@ void SaveBatch(const TEntity& AEntity, horse::THorseRequest& req, horse::THorseR
         for (auto& item : items) {
             auto created = model.Create();
             last = created.get();
-            saved.Add(std::move(created));
+            if (asText) current = std::move(created);
+            else saved.Add(std::move(created));
+            ++count;
             TLibRtti::FillFromJson(*last, item);
             if (releaseBody) item = TJSONValue();
             result = TEntityController::save(AEntity, req, *last, connection);
             if (!result.status) break;
+            if (asText) savedText.Add(*last);
         }
         if (result.status) {
             transaction.Commit();
             for (int i = 0; i < saved.Count(); ++i) AfterCommit(AEntity, req, saved.Item(i));
-            // The items are models now: the body's tree goes before the answer is written.
+            // The items are models or text now: the body's tree goes before the answer is written.
             req.SetJsonBody(std::nullopt);
-            // A long batch's answer is written while it is sent, each model let go once written.
+            current.reset();
+            if (asText) saved.SetPendingText(savedText.Rows(), savedText.Writer());
+            // A long batch's answer is written while it is sent, each model or piece let go once written.
             saved.SendEnvelope(req, res, true);
             return;
         }

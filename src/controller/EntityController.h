@@ -35,8 +35,13 @@ public:
     virtual void BeforeDelete(TRequestRef req, IConnection& AConnection) const {}
     virtual void AfterSave(TRequestRef req, TModelBase& AModel, IConnection& AConnection) const {}
     // The POST handler's transaction committed with AModel saved in it: once per saved model, in order,
-    // and never after a rollback. It must not raise (the answer is a success by then).
+    // and never after a rollback. It must not raise (the answer is a success by then). A table that gives it
+    // work says so in UsesModelsAfterCommit.
     virtual void AfterCommit(TRequestRef req, TModelBase& AModel) const {}
+    // Whether AfterCommit does anything. When it does not, a batch of more rows than a piece of a long answer
+    // keeps each saved row as the text its answer carries instead of its model, so that the models go as soon
+    // as they are saved.
+    virtual bool UsesModelsAfterCommit() const { return false; }
     // Whether the POST may save at all, asked before anything is read or written; a refusal has answered.
     virtual bool AdmitSave(horse::THorseRequest& req, horse::THorseResponse& res) const { return true; }
     virtual TReturnError AfterDelete(TRequestRef req, TModelBase& AModel, IConnection& AConnection) const;

@@ -181,8 +181,8 @@ TEST_F(EntityApi, AListWrittenWhileSentIsTheAnswerWrittenWhole) {
     }
 }
 
-// A long batch's answer is written while it is sent: chunked, the saved models as the answer written
-// whole gives them (the generated codes aside).
+// A long batch's answer is written while it is sent: chunked, from the saved rows kept as text, as the answer
+// written whole from the models gives them (the generated codes aside).
 TEST_F(EntityApi, ALongBatchIsAnsweredWhileSent) {
     struct TRestore {
         int rows = TModelListBase::PieceRows();

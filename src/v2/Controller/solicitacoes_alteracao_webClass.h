@@ -27,6 +27,7 @@ public:
     // Each saved request's notice carries the whole body: the batch keeps it while it saves.
     bool ReadsBodyWhileSaving() const override { return true; }
     void AfterCommit(TRequestRef req, TModelBase& AModel) const override;
+    bool UsesModelsAfterCommit() const override { return true; }
     bool AdmitSave(horse::THorseRequest& req, horse::THorseResponse& res) const override;
     TReturnError ValidateSave(TRequestRef req, TModelBase& AModel, IConnection& AConnection) const override;
 
