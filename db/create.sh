@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Creates a Firebird database from the scripts of db/schema (and db/demo with --demo), in one isql session.
 #   db/create.sh DATABASE [--server HOST/PORT --password PW] [--demo]
-# Without --server the embedded engine creates the file (run as root); with it, the server does.
+# Without --server the embedded engine creates the file (run as root); with it, the server does. It prints
+# nothing but errors.
 set -euo pipefail
 DB_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 DATABASE="$1"; shift
@@ -30,4 +31,3 @@ rm -f "$DATABASE"
   echo "COMMIT;"
 } | isql-fb -q -bail -ch UTF8 -user SYSDBA -password "$PASSWORD" \
   || { echo "creating $TARGET failed" >&2; exit 1; }
-echo "database ready: $TARGET"

@@ -212,6 +212,8 @@ void Tserver::initializeVars() {
     TServerSettings::HubQueueLimit = std::max(1, r.Integer("HubQueueLimit", 1000));
     TServerSettings::HubRetryPauseMs = std::max(0, r.Integer("HubRetryPause", 3000));
     TServerSettings::CorsAllowedOrigins = ini.ReadString(section, "CorsAllowedOrigins", "*");
+    TServerSettings::ListenAddress = Trim(ini.ReadString(section, "ListenAddress", ""));
+    if (TServerSettings::ListenAddress.empty()) TServerSettings::ListenAddress = "0.0.0.0";
     TServerSettings::HttpWorkerThreads = r.Integer("HttpWorkerThreads", 64);
     TServerSettings::HttpHeadTimeout = r.Integer("HttpHeadTimeout", 10);
     TServerSettings::HttpBodyTimeout = r.Integer("HttpBodyTimeout", 60);
@@ -486,7 +488,7 @@ void Tserver::StartSever(int APort) {
     Reconfig(false);
     THorse::KeepConnectionAlive(false);
     TLibFunctions::PrintLogs(Tlogs{"wellcome!"}, true);
-    THorse::Listen(APort, "0.0.0.0", ListenCallback);
+    THorse::Listen(APort, TServerSettings::ListenAddress, ListenCallback);
 }
 
 void Tserver::ListenCallback() {

@@ -52,6 +52,8 @@ struct TServerSettings {
     // every callback is refused.
     static inline std::string HubCallbackUser;
     static inline std::string CorsAllowedOrigins = "*";
+    // The address the server listens on: every interface by default.
+    static inline std::string ListenAddress = "0.0.0.0";
     // Threads that serve HTTP connections.
     static inline int HttpWorkerThreads = 64;
     // Seconds a client has to send a request's head, and then its body, before it is answered 408.

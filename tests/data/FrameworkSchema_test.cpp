@@ -142,6 +142,7 @@ TEST(DemoDatabase, TheApplicationRoleMayUseEveryObject) {
                                                       testing_support::TestEnv("NIMBREL_TEST_FB_PASSWORD"), "--demo"},
                                                      "", 240);
     ASSERT_EQ(created.exitCode, 0) << created.out << created.err;
+    EXPECT_EQ(created.out + created.err, "") << "the script prints nothing but errors";
     std::string missing;
     {
         platform::db::TFbAttachParams params = testing_support::TestServerAttachParams(5, 60);
@@ -166,6 +167,12 @@ TEST(DemoDatabase, TheApplicationRoleMayUseEveryObject) {
         EXPECT_EQ(rows.FieldByName("N").AsInteger(), 1);
         att.Query("SELECT COUNT(*) AS N FROM TBL_USUARIO WHERE LOGIN = 'ADMIN'", {}, rows);
         EXPECT_EQ(rows.FieldByName("N").AsInteger(), 1) << "the demo rows";
+        // New rows get keys after the demo's: the demo scripts stepped the generators past them.
+        att.Query("SELECT COUNT(*) AS N FROM RDB$DATABASE WHERE GEN_ID(GEN_TBL_FUNCIONARIO, 0) >= "
+                  "(SELECT MAX(FUN_CODIGO) FROM TBL_FUNCIONARIO) AND GEN_ID(GEN_TBL_APONTAMENTOS, 0) >= "
+                  "(SELECT MAX(ID) FROM TBL_APONTAMENTOS)",
+                  {}, rows);
+        EXPECT_EQ(rows.FieldByName("N").AsInteger(), 1) << "the generators";
     }
     std::filesystem::remove(file);
     EXPECT_TRUE(missing.empty()) << "not granted to SUBADMIN:" << missing;

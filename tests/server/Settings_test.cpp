@@ -29,6 +29,7 @@ protected:
 TEST_F(SettingsTest, NoFileGivesTheDefaults) {
     TServerSettings::ShowLogs = true;
     TServerSettings::usePool = false;
+    TServerSettings::ListenAddress = "127.0.0.1";
     Tserver::initializeVars();
     EXPECT_EQ(TSystemIdentity::HttpPort, 20030);
     EXPECT_FALSE(TServerSettings::ShowLogs);
@@ -39,6 +40,7 @@ TEST_F(SettingsTest, NoFileGivesTheDefaults) {
     EXPECT_EQ(TServerSettings::Ambiente, 0);
     EXPECT_EQ(TServerSettings::LogServicePort, 20096);
     EXPECT_EQ(TServerSettings::CorsAllowedOrigins, "*");
+    EXPECT_EQ(TServerSettings::ListenAddress, "0.0.0.0");  // every interface
 }
 
 TEST_F(SettingsTest, PortIsTakenOnlyWhenAboveZero) {
@@ -102,40 +104,70 @@ TEST_F(SettingsTest, SavingWritesTheServerKeysAndKeepsTheRest) {
     EXPECT_FALSE(TServerSettings::AutoStartGuardian);
 }
 
-// scripts/run.sh writes the demo's settings with scripts/demo-settings.sh: the server reads them with the
-// watchdog off, also from the settings file of an earlier run that did not say; a choice the file makes stays.
-TEST_F(SettingsTest, TheDemoSettingsTurnTheWatchdogOff) {
+// scripts/run.sh completes the demo's settings with scripts/demo-settings.sh: every demo key the server
+// section lacks is added (the watchdog off, the embedded engine, the API page, console logs, 127.0.0.1), the
+// keys it has are kept, and PORT replaces the port. The server reads the result.
+TEST_F(SettingsTest, TheDemoSettingsCompleteTheFileAndKeepItsKeys) {
     struct Case {
         const char* earlier;  // nullptr: no settings file yet
+        const char* port;     // PORT given to the script, or nullptr
         bool watchdog;
-        int port;
+        int expectedPort;
+        const char* address;
+        bool swagger;
     } cases[] = {
-        {nullptr, false, 20030},
-        {"[OUTRA]\r\nAutoStartGuardian=1\r\n[NIMBREL_PYX]\r\nport=8088\r\n", false, 8088},
-        {"[nimbrel_pyx]\nport=8089\n", false, 8089},
-        {"[OUTRA]\nx=1\n", false, 20030},
-        {"[NIMBREL_PYX]\nautostartguardian=1\nport=8090\n", true, 8090},
+        {nullptr, nullptr, false, 20030, "127.0.0.1", true},
+        {nullptr, "20031", false, 20031, "127.0.0.1", true},
+        {"[OUTRA]\r\nAutoStartGuardian=1\r\n[NIMBREL_PYX]\r\nport=8088\r\n", nullptr, false, 8088, "127.0.0.1", true},
+        {"[nimbrel_pyx]\nport=8089\n", nullptr, false, 8089, "127.0.0.1", true},
+        {"[OUTRA]\nx=1\n", nullptr, false, 20030, "127.0.0.1", true},
+        {"[NIMBREL_PYX]\nautostartguardian=1\nport=8090\n", nullptr, true, 8090, "127.0.0.1", true},
+        // A file of one key, with or without its section, gets every other demo key.
+        {"[NIMBREL_PYX]\nport=20031\n", nullptr, false, 20031, "127.0.0.1", true},
+        {"port=20031\n", nullptr, false, 20031, "127.0.0.1", true},
+        // PORT replaces the file's port; what the file chose otherwise stays.
+        {"[NIMBREL_PYX]\nPort = 8091\nListenAddress=0.0.0.0\nuseSwagger=0\n[Z]\nport=1\n", "8092", false, 8092,
+         "0.0.0.0", false},
     };
     for (auto& c : cases) {
+        const std::string name = std::string(c.earlier ? c.earlier : "(none)") + " PORT=" + (c.port ? c.port : "");
         std::filesystem::remove(dir.File("Vidazori.ini"));
         if (c.earlier) dir.Write("Vidazori.ini", c.earlier);
-        auto run = testing_support::RunCommand(
-            {"bash", std::string(NIMBREL_SOURCE_DIR) + "/scripts/demo-settings.sh", dir.Path()});
-        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const std::vector<std::string> script = {"env", c.port ? "PORT=" + std::string(c.port) : "-uPORT", "bash",
+                                                 std::string(NIMBREL_SOURCE_DIR) + "/scripts/demo-settings.sh",
+                                                 dir.Path()};
+        auto run = testing_support::RunCommand(script);
+        ASSERT_EQ(run.exitCode, 0) << name << ": " << run.err;
+        EXPECT_EQ(run.out + run.err, "") << name;
         Tserver::setConfigSystem();
         TServerSettings::AutoStartGuardian = !c.watchdog;
+        TServerSettings::ShowLogs = false;
+        TServerSettings::useSwagger = !c.swagger;
+        TDatabaseSettings::Embedded = false;
         Tserver::initializeVars();
-        EXPECT_EQ(TServerSettings::AutoStartGuardian, c.watchdog) << (c.earlier ? c.earlier : "(none)");
-        EXPECT_EQ(TSystemIdentity::HttpPort, c.port) << (c.earlier ? c.earlier : "(none)");
-        if (!c.earlier) {
-            EXPECT_TRUE(TServerSettings::useSwagger);
-            EXPECT_TRUE(TServerSettings::ShowLogs);
-        }
+        EXPECT_EQ(TServerSettings::AutoStartGuardian, c.watchdog) << name;
+        EXPECT_EQ(TSystemIdentity::HttpPort, c.expectedPort) << name;
+        EXPECT_EQ(TServerSettings::ListenAddress, c.address) << name;
+        EXPECT_EQ(TServerSettings::useSwagger, c.swagger) << name;
+        EXPECT_TRUE(TServerSettings::ShowLogs) << name;
+        EXPECT_TRUE(TDatabaseSettings::Embedded) << name;
         // A second run changes nothing.
         const std::string once = dir.Read("Vidazori.ini");
-        testing_support::RunCommand({"bash", std::string(NIMBREL_SOURCE_DIR) + "/scripts/demo-settings.sh", dir.Path()});
-        EXPECT_EQ(dir.Read("Vidazori.ini"), once);
+        run = testing_support::RunCommand(script);
+        EXPECT_EQ(run.exitCode, 0) << name;
+        EXPECT_EQ(dir.Read("Vidazori.ini"), once) << name;
     }
+    // Another section's keys are the other section's.
+    EXPECT_NE(dir.Read("Vidazori.ini").find("[Z]\nport=1\n"), std::string::npos);
+    // A PORT that is no port stops the script and leaves the file alone.
+    const std::string before = dir.Read("Vidazori.ini");
+    for (const char* bad : {"0", "65536", "80a"}) {
+        auto run = testing_support::RunCommand({"env", std::string("PORT=") + bad, "bash",
+                                                std::string(NIMBREL_SOURCE_DIR) + "/scripts/demo-settings.sh", dir.Path()});
+        EXPECT_EQ(run.exitCode, 2) << bad;
+        EXPECT_NE(run.err.find("PORT must be a port number"), std::string::npos) << bad << ": " << run.err;
+    }
+    EXPECT_EQ(dir.Read("Vidazori.ini"), before);
 }
 
 TEST_F(SettingsTest, WhatCannotBeReadIsToldWithTheDefaultUsed) {
