@@ -1,6 +1,7 @@
 // The program's command line: the place options, the service wrapper's switches and the help request.
 //
-// Known arguments: "--config-dir DIR" and "--product-dir DIR" (also "--config-dir=DIR"), the switches of
+// Known arguments: "--config-dir DIR" and "--product-dir DIR" (also "--config-dir=DIR"), "--service-user
+// NAME" (also "--service-user=NAME": the user the service that -INSTALL writes runs as), the switches of
 // the service wrapper ("INSTALL", "UNINSTALL", "RUNSERVICE", "RESTART", "P", led by "-" or "/", any case)
 // "--console" (serve in the foreground on the console even where the desktop program would open its main
 // form) and "--help" ("-h", "-?", "/?"). Any other argument, or a place option without its folder, makes the
@@ -18,6 +19,8 @@ struct TCommandLine {
     std::string Error;
     // The folders given, or empty text.
     std::string ConfigDir, ProductDir;
+    // The user named by "--service-user", or empty text.
+    std::string ServiceUser;
     // The service wrapper's switches, as given and in their order.
     std::vector<std::string> Switches;
     // "--console" was given.

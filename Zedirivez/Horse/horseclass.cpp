@@ -650,7 +650,13 @@ int Tserver::runApplication(int argc, char** argv) {
                 platform::TMainThread::Quit();
             })
             .OnStop(Stop)
-            .ServiceArguments({"--config-dir", TServerPlaces::ConfigDir, "--product-dir", TServerPlaces::ProductDir});
+            .ServiceArguments({"--config-dir", TServerPlaces::ConfigDir, "--product-dir", TServerPlaces::ProductDir})
+            // The service runs as a user of its own (a system user named after the system unless the operator
+            // names one), in its configuration folder, which must hold the settings file.
+            .WorkingFolder(TServerPlaces::ConfigDir)
+            .RequiredFile("Vidazori.ini")
+            .ServiceUser(FCommandLine.ServiceUser)
+            .DefaultServiceUser(Lower(TSystemIdentity::SystemName));
         if (service.RunAsService(static_cast<int>(args.size()), serviceArgv.data())) {
             // A service that could not start, or a switch whose systemctl step failed, ends non-zero.
             if (!FStartError.empty() || service.Failed()) exitCode = 1;

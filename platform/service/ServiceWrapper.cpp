@@ -3,14 +3,18 @@
 
 #include "platform/service/MainThread.h"
 
+#include <pwd.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 
 using platform::text::Upper;
 
@@ -20,16 +24,32 @@ namespace platform {
 
 namespace {
 
+// "%" starts a specifier in every value of a unit file: a literal one is written twice.
+std::string EscapeSpecifiers(const std::string& a) {
+    std::string out;
+    for (char c : a) out.append(c == '%' ? 2 : 1, c);
+    return out;
+}
+
 std::string QuoteArg(const std::string& a) {
-    // systemd splits ExecStart like a shell does; quote arguments that need it.
-    if (!a.empty() && a.find_first_of(" \t\"'\\$;") == std::string::npos) return a;
+    // systemd splits command lines and path lists like a shell does; quote arguments that need it.
+    if (!a.empty() && a.find_first_of(" \t\"'\\$;%") == std::string::npos) return a;
     std::string out = "\"";
     for (char c : a) {
         if (c == '"' || c == '\\') out += '\\';
-        if (c == '$') out += '$';
+        if (c == '$' || c == '%') out += c;
         out += c;
     }
     return out + "\"";
+}
+
+// A folder's path without a trailing "/" (but "/"), lexically normal, for comparison.
+std::string FolderKey(const std::string& folder) {
+    std::error_code ec;
+    std::string p = std::filesystem::weakly_canonical(folder, ec).string();
+    if (ec || p.empty()) p = std::filesystem::path(folder).lexically_normal().string();
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    return p;
 }
 
 std::string ExePath() {
@@ -76,47 +96,136 @@ std::string TServiceWrapper::UnitFolder() {
     return env && *env ? env : "/etc/systemd/system";
 }
 
+bool TServiceWrapper::IsSystemdUnitFolder(const std::string& folder) {
+    std::string path;
+    if (RunProgram("systemctl", {"show", "--property=UnitPath", "--value"}, &path) != 0 || path.empty())
+        path = "/etc/systemd/system /run/systemd/system /usr/local/lib/systemd/system /usr/lib/systemd/system "
+               "/lib/systemd/system";
+    const std::string key = FolderKey(folder);
+    std::istringstream words(path);
+    for (std::string w; words >> w;)
+        if (FolderKey(w) == key) return true;
+    return false;
+}
+
+bool TServiceWrapper::IsUserName(const std::string& name) {
+    if (name.empty() || name.size() > 32 || name[0] == '-') return false;
+    for (unsigned char c : name)
+        if (!std::isalnum(c) && c != '_' && c != '-' && c != '.') return false;
+    return true;
+}
+
 std::string TServiceWrapper::UnitFileText(const std::string& exePath) const {
     std::string exec = QuoteArg(exePath) + " -RunService";
     for (auto& a : serviceArgs_) exec += " " + QuoteArg(a);
+    std::string service = "[Service]\n"
+                          "Type=simple\n";
+    if (!User().empty()) service += "User=" + User() + "\n";
+    if (!workingFolder_.empty()) {
+        // The working folder (settings, keys, logs, stored files) is the service user's: systemd hands it
+        // over before each start ("+": that step runs with full privileges) and leaves it writable.
+        const std::string folder = QuoteArg(workingFolder_);
+        service += "WorkingDirectory=" + EscapeSpecifiers(workingFolder_) + "\n";
+        if (!User().empty()) service += "ExecStartPre=+/bin/chown -R " + User() + ": " + folder + "\n";
+        service += "ReadWritePaths=" + folder + "\n"
+                   "ProtectSystem=full\n";
+    }
+    service += "ExecStart=" + exec + "\n"
+               "Restart=on-failure\n"
+               "KillSignal=SIGTERM\n"
+               "TimeoutStopSec=30\n";
     return "[Unit]\n"
            "Description=" + description_ + "\n"
            "After=network.target\n"
-           "\n"
-           "[Service]\n"
-           "Type=simple\n"
-           "ExecStart=" + exec + "\n"
-           "Restart=on-failure\n"
-           "KillSignal=SIGTERM\n"
-           "TimeoutStopSec=30\n"
+           "\n" + service +
            "\n"
            "[Install]\n"
            "WantedBy=multi-user.target\n";
 }
 
-int TServiceWrapper::RunSystemctl(const std::vector<std::string>& args) {
+int TServiceWrapper::RunProgram(const std::string& program, const std::vector<std::string>& args, std::string* out) {
+    std::vector<std::string> copy{program};
+    copy.insert(copy.end(), args.begin(), args.end());
     std::vector<char*> argv;
-    std::string prog = "systemctl";
-    argv.push_back(prog.data());
-    std::vector<std::string> copy = args;
     for (auto& a : copy) argv.push_back(a.data());
     argv.push_back(nullptr);
+    int pipeFds[2] = {-1, -1};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (out) {
+        if (pipe(pipeFds) != 0) {
+            posix_spawn_file_actions_destroy(&actions);
+            return -1;
+        }
+        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+        posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
+    }
     pid_t pid = 0;
-    if (posix_spawnp(&pid, "systemctl", nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    const int spawned = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (out) {
+        close(pipeFds[1]);
+        if (spawned == 0) {
+            char buf[4096];
+            for (ssize_t n; (n = read(pipeFds[0], buf, sizeof buf)) != 0;) {
+                if (n < 0) {
+                    if (errno == EINTR) continue;
+                    break;
+                }
+                out->append(buf, static_cast<size_t>(n));
+            }
+        }
+        close(pipeFds[0]);
+    }
+    if (spawned != 0) return -1;
     int status = 0;
-    if (waitpid(pid, &status, 0) < 0) return -1;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-bool TServiceWrapper::RunSystemctlReporting(const std::vector<std::string>& args) {
-    const int rc = RunSystemctl(args);
+bool TServiceWrapper::RunReporting(const std::string& program, const std::vector<std::string>& args) {
+    const int rc = RunProgram(program, args);
     if (rc == 0) return true;
-    std::string command = "systemctl";
+    std::string command = program;
     for (auto& a : args) command += " " + a;
-    if (rc < 0) std::cerr << command << " falhou: systemctl não pôde ser executado\n";
+    if (rc < 0) std::cerr << command << " falhou: " << program << " não pôde ser executado\n";
     else std::cerr << command << " falhou (código " << rc << ")\n";
     failed_ = true;
     return false;
+}
+
+bool TServiceWrapper::InstallChecks() {
+    if (!requiredFile_.empty()) {
+        std::error_code ec;
+        const auto file = std::filesystem::path(workingFolder_) / requiredFile_;
+        if (!std::filesystem::is_regular_file(file, ec)) {
+            std::cerr << "Serviço não instalado: a pasta de configuração " << workingFolder_ << " não tem "
+                      << requiredFile_ << " (informe com --config-dir a pasta das configurações do serviço)\n";
+            failed_ = true;
+            return false;
+        }
+    }
+    const std::string& user = User();
+    if (user.empty()) return true;
+    if (!IsUserName(user)) {
+        std::cerr << "Serviço não instalado: \"" << user << "\" não é um nome de usuário\n";
+        failed_ = true;
+        return false;
+    }
+    if (getpwnam(user.c_str())) return true;
+    if (!serviceUser_.empty() && serviceUser_ != defaultUser_) {
+        std::cerr << "Serviço não instalado: o usuário " << user << " não existe (crie-o, ou deixe --service-user de "
+                  << "fora para usar o usuário de sistema " << defaultUser_ << ")\n";
+        failed_ = true;
+        return false;
+    }
+    if (!RunReporting("useradd", {"--system", "--user-group", "--no-create-home", "--home-dir", "/nonexistent",
+                                  "--shell", "/usr/sbin/nologin", user}))
+        return false;
+    std::cout << "Usuário de sistema " << user << " criado\n";
+    return true;
 }
 
 bool TServiceWrapper::RunAsService(int argc, char** argv) {
@@ -127,6 +236,7 @@ bool TServiceWrapper::RunAsService(int argc, char** argv) {
     const std::filesystem::path unitFile = std::filesystem::path(UnitFolder()) / unitName;
     switch (sw) {
         case TSwitch::Install: {
+            if (!InstallChecks()) return true;
             std::error_code ec;
             std::filesystem::create_directories(unitFile.parent_path(), ec);
             std::ofstream out(unitFile, std::ios::trunc);
@@ -137,25 +247,33 @@ bool TServiceWrapper::RunAsService(int argc, char** argv) {
                 failed_ = true;
                 return true;
             }
-            if (RunSystemctlReporting({"daemon-reload"}) && RunSystemctlReporting({"enable", unitName}))
-                std::cout << "Serviço " << displayName_ << " instalado: " << unitFile.string() << "\n";
+            if (!IsSystemdUnitFolder(unitFile.parent_path().string())) {
+                // systemd does not read this folder: linking and enabling the unit is the operator's step.
+                std::cout << "Unidade " << unitName << " gravada em " << unitFile.string()
+                          << ", fora das pastas de unidades do systemd: habilite-a você mesmo (systemctl link "
+                          << unitFile.string() << " && systemctl enable " << unitName << ")\n";
+                break;
+            }
+            if (RunReporting("systemctl", {"daemon-reload"}) && RunReporting("systemctl", {"enable", unitName}))
+                std::cout << "Serviço " << displayName_ << " instalado: " << unitFile.string() << " (usuário "
+                          << User() << ")\n";
             break;
         }
         case TSwitch::Uninstall: {
             // The file goes and systemd forgets it even when the unit could not be disabled or stopped.
-            const bool disabled = RunSystemctlReporting({"disable", "--now", unitName});
+            const bool disabled = RunReporting("systemctl", {"disable", "--now", unitName});
             std::error_code ec;
             std::filesystem::remove(unitFile, ec);
             if (ec) {
                 std::cerr << "Não foi possível remover " << unitFile << ": " << ec.message() << "\n";
                 failed_ = true;
             }
-            if (RunSystemctlReporting({"daemon-reload"}) && disabled && !ec)
+            if (RunReporting("systemctl", {"daemon-reload"}) && disabled && !ec)
                 std::cout << "Serviço " << displayName_ << " removido\n";
             break;
         }
         case TSwitch::Restart:
-            RunSystemctlReporting({"restart", unitName});
+            RunReporting("systemctl", {"restart", unitName});
             break;
         case TSwitch::RunService:
             if (onStart_) onStart_();

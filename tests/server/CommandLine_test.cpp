@@ -24,6 +24,7 @@ TEST(CommandLine, KnownArgumentsAreTaken) {
         std::vector<std::string> args;
         std::string config, product;
         std::vector<std::string> switches;
+        std::string user = "";
     } cases[] = {
         {{}, "", "", {}},
         {{"--config-dir", "/srv/cfg", "--product-dir", "/srv/prod"}, "/srv/cfg", "/srv/prod", {}},
@@ -33,6 +34,8 @@ TEST(CommandLine, KnownArgumentsAreTaken) {
         {{"/install", "-uninstall", "/RESTART", "-runservice", "-P", "/p"}, "", "",
          {"/install", "-uninstall", "/RESTART", "-runservice", "-P", "/p"}},
         {{"--config-dir", "/a", "--config-dir", "/b"}, "/b", "", {}},
+        {{"-INSTALL", "--service-user", "svc", "--config-dir", "/srv/cfg"}, "/srv/cfg", "", {"-INSTALL"}, "svc"},
+        {{"--service-user=svc", "/install"}, "", "", {"/install"}, "svc"},
     };
     for (auto& c : cases) {
         TCommandLine cmd = Parse(c.args);
@@ -41,6 +44,7 @@ TEST(CommandLine, KnownArgumentsAreTaken) {
         EXPECT_EQ(cmd.ConfigDir, c.config) << shown;
         EXPECT_EQ(cmd.ProductDir, c.product) << shown;
         EXPECT_EQ(cmd.Switches, c.switches) << shown;
+        EXPECT_EQ(cmd.ServiceUser, c.user) << shown;
     }
 }
 
@@ -63,6 +67,8 @@ TEST(CommandLine, HelpWinsAndMistakesAreNamed) {
         {{"--config-dir"}, A::Error, "--config-dir"},
         {{"--product-dir", ""}, A::Error, "--product-dir"},
         {{"--config-dir="}, A::Error, "--config-dir"},
+        {{"-INSTALL", "--service-user"}, A::Error, "--service-user precisa de um usuário"},
+        {{"--service-user="}, A::Error, "--service-user= precisa de um usuário"},
     };
     for (auto& c : cases) {
         TCommandLine cmd = Parse(c.args);
@@ -85,6 +91,6 @@ TEST(CommandLine, UsageNamesEverySwitchAndOption) {
     const std::string usage = TCommandLine::Usage("/usr/local/bin/nimbrel_pyx", "NIMBREL_PYX");
     EXPECT_EQ(usage.rfind("Uso: nimbrel_pyx ", 0), 0u) << usage;
     for (const char* part : {"-INSTALL", "-UNINSTALL", "-RUNSERVICE", "-RESTART", "-P", "--config-dir DIR",
-                             "--product-dir DIR", "--console", "--help", "NIMBREL_PYX.service", "primeiro plano"})
+                             "--product-dir DIR", "--service-user NOME", "--console", "--help", "NIMBREL_PYX.service", "primeiro plano"})
         EXPECT_NE(usage.find(part), std::string::npos) << part;
 }

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <poll.h>
+#include <pwd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -61,7 +62,8 @@ TEST(ServerProcess, ServesInTheForegroundAndStopsOnSigterm) {
     const std::string database = "127.0.0.1/1:" + dir.Path() + "nao-existe.fdb";
     dir.Write("product/Orvane/ServidorApl/XVSCliente.ini",
               "ENT_CODIGO=1\r\nCODIGO_ENT_ESTRUTURANTES=1\r\n3=" + database + "|3\r\n");
-    dir.Write("Vidazori.ini", "[NIMBREL_PYX]\nAutoStartGuardian=0\nport=" + std::to_string(port) +
+    // It listens on the configured address only.
+    dir.Write("Vidazori.ini", "[NIMBREL_PYX]\nAutoStartGuardian=0\nListenAddress=127.0.0.1\nport=" + std::to_string(port) +
                                   "\nLogServicePort=" + std::to_string(logService.Port()) + "\n");
 
     int out[2];
@@ -92,6 +94,8 @@ TEST(ServerProcess, ServesInTheForegroundAndStopsOnSigterm) {
     httplib::Client client("127.0.0.1", port);
     auto res = client.Get("/diag/memory");
     ASSERT_TRUE(res);
+    // Another address of this machine (the loopback network is 127.0.0.0/8) is not listened on.
+    EXPECT_FALSE(httplib::Client("127.0.0.2", port).Get("/diag/memory"));
     auto said = logService.WaitFor(1, [&](const testing_support::TRecordedRequest& r) {
         return r.body.find("[Tserver.CheckDatabase]") != std::string::npos;
     }, std::chrono::seconds(30));
@@ -197,11 +201,16 @@ TEST(ServerProcess, AStartThatCannotServeEndsWithALineThatSaysWhy) {
     }
 }
 
-TEST(ServerProcess, AServiceSwitchWhoseSystemctlFailsEndsNonZero) {
+// -INSTALL and -RESTART against a fake systemctl and a fake useradd first on PATH (nothing on the machine
+// is created or enabled) and a unit folder of the test's own, which the fake systemctl names as one of
+// systemd's: the unit runs as a system user of its own, created when missing, in the configuration folder.
+TEST(ServerProcess, ServiceSwitchesWriteAUnitOfItsOwnUserAndEndNonZeroWhenAStepFails) {
     testing_support::TTempDir dir;
     testing_support::TFakeHttpPeer logService;
     dir.Write("log/NIMBREL.BKP", "");
     dir.Write("Vidazori.ini", "[NIMBREL_PYX]\nLogServicePort=" + std::to_string(logService.Port()) + "\n");
+    dir.Write("bin/useradd", "#!/bin/sh\necho \"$@\" >> \"" + dir.File("useradd.log") + "\"\nexit 0\n");
+    chmod(dir.File("bin/useradd").c_str(), 0755);
     const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
     setenv("PATH", (dir.File("bin") + ":" + oldPath).c_str(), 1);
     setenv("NIMBREL_SYSTEMD_UNIT_DIR", dir.File("units").c_str(), 1);
@@ -211,13 +220,37 @@ TEST(ServerProcess, AServiceSwitchWhoseSystemctlFailsEndsNonZero) {
         int exitCode;
     } cases[] = {{"/install", 0, 0}, {"/install", 1, 1}, {"-RESTART", 1, 1}, {"-RESTART", 0, 0}};
     for (auto& c : cases) {
-        dir.Write("bin/systemctl", "#!/bin/sh\nexit " + std::to_string(c.systemctlExit) + "\n");
+        dir.Write("bin/systemctl", "#!/bin/sh\ncase \"$1\" in show) echo \"/etc/systemd/system " + dir.File("units") +
+                                       "\"; exit 0;; esac\nexit " + std::to_string(c.systemctlExit) + "\n");
         chmod(dir.File("bin/systemctl").c_str(), 0755);
         TRun run = RunProgram({"--config-dir", dir.Path(), "--product-dir", dir.Path() + "product", c.sw});
         ASSERT_FALSE(run.timedOut) << c.sw;
         EXPECT_EQ(run.exitCode, c.exitCode) << c.sw << " " << c.systemctlExit << "\n" << run.out << run.err;
         EXPECT_EQ(run.err.find("falhou") != std::string::npos, c.exitCode != 0) << run.err;
     }
+    const std::string unit = dir.Read("units/NIMBREL_PYX.service");
+    EXPECT_NE(unit.find("\nUser=nimbrel_pyx\n"), std::string::npos) << unit;
+    EXPECT_NE(unit.find("\nWorkingDirectory=" + dir.Path() + "\n"), std::string::npos) << unit;
+    EXPECT_NE(unit.find("\nReadWritePaths=" + dir.Path() + "\n"), std::string::npos) << unit;
+    EXPECT_NE(unit.find(" -RunService --config-dir " + dir.Path() + " --product-dir " + dir.Path() + "product/\n"),
+              std::string::npos) << unit;
+    // The system user is created when missing (the fake creates none, so each install asks again).
+    if (!getpwnam("nimbrel_pyx")) {
+        const std::string once =
+            "--system --user-group --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin nimbrel_pyx\n";
+        EXPECT_EQ(dir.Read("useradd.log"), once + once);
+    }
+
+    // A configuration folder without the settings file is refused before anything is written or run.
+    std::filesystem::remove_all(dir.File("units"));
+    std::filesystem::remove(dir.File("useradd.log"));
+    testing_support::TTempDir empty;
+    TRun run = RunProgram({"--config-dir", empty.Path(), "--product-dir", dir.Path() + "product", "-INSTALL"});
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    EXPECT_NE(run.err.find("a pasta de configuração " + empty.Path() + " não tem Vidazori.ini"), std::string::npos)
+        << run.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.File("units")));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("useradd.log")));
     setenv("PATH", oldPath.c_str(), 1);
     unsetenv("NIMBREL_SYSTEMD_UNIT_DIR");
 }

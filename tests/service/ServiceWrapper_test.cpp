@@ -4,6 +4,7 @@
 #include "tests/fakes/TestPlaces.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -25,8 +26,12 @@ std::vector<char*> Argv(std::vector<std::string>& args) {
 class ServiceWrapperTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir.Write("bin/systemctl", "#!/bin/sh\necho \"$@\" >> \"" + dir.File("systemctl.log") + "\"\nexit 0\n");
+        // systemctl names the test's unit folder among systemd's own (the query is not logged); useradd
+        // logs what it was asked and creates nobody.
+        dir.Write("bin/systemctl", Systemctl(""));
         chmod(dir.File("bin/systemctl").c_str(), 0755);
+        dir.Write("bin/useradd", "#!/bin/sh\necho \"$@\" >> \"" + dir.File("useradd.log") + "\"\nexit ${USERADD_EXIT:-0}\n");
+        chmod(dir.File("bin/useradd").c_str(), 0755);
         oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
         setenv("PATH", (dir.File("bin") + ":" + oldPath).c_str(), 1);
         setenv("NIMBREL_SYSTEMD_UNIT_DIR", dir.File("units").c_str(), 1);
@@ -38,6 +43,14 @@ protected:
     void TearDown() override {
         setenv("PATH", oldPath.c_str(), 1);
         unsetenv("NIMBREL_SYSTEMD_UNIT_DIR");
+        unsetenv("USERADD_EXIT");
+    }
+    // A fake systemctl: `show` names the unit path (the test's folder unless `unitPath` is given), every
+    // other call is logged; `more` runs before the exit.
+    std::string Systemctl(const std::string& more, const std::string& unitPath = std::string()) {
+        return "#!/bin/sh\ncase \"$1\" in show) echo \"/etc/systemd/system " +
+               (unitPath.empty() ? dir.File("units") : unitPath) + "\"; exit 0;; esac\necho \"$@\" >> \"" +
+               dir.File("systemctl.log") + "\"\n" + more + "exit 0\n";
     }
     bool Run(std::vector<std::string> args) {
         auto argv = Argv(args);
@@ -110,8 +123,7 @@ TEST_F(ServiceWrapperTest, RunServiceStartsWaitsAndStops) {
 
 TEST_F(ServiceWrapperTest, ASystemctlStepThatFailsMarksTheRunFailed) {
     // systemctl exits 1 for the step named in FAIL_ON, 0 for the others.
-    dir.Write("bin/systemctl", "#!/bin/sh\necho \"$@\" >> \"" + dir.File("systemctl.log") +
-                                   "\"\ncase \"$1\" in \"$FAIL_ON\") exit 1;; esac\nexit 0\n");
+    dir.Write("bin/systemctl", Systemctl("case \"$1\" in \"$FAIL_ON\") exit 1;; esac\n"));
     chmod(dir.File("bin/systemctl").c_str(), 0755);
     struct Case {
         const char* failOn;
@@ -154,4 +166,105 @@ TEST_F(ServiceWrapperTest, AUnitFileThatCannotBeWrittenFailsTheInstall) {
     EXPECT_NE(testing::internal::GetCapturedStderr().find("Não foi possível gravar"), std::string::npos);
     EXPECT_TRUE(wrapper.Failed());
     EXPECT_FALSE(std::filesystem::exists(dir.File("systemctl.log")));
+}
+
+// The service's own user: the default one is created when missing, a named one must exist; the unit runs as
+// it, in the working folder that systemd hands over to it before each start.
+TEST_F(ServiceWrapperTest, InstallWritesAUnitThatRunsAsAUserOfItsOwn) {
+    const char* absent = "nimbrel_nouser_t";
+    ASSERT_EQ(getpwnam(absent), nullptr);
+    dir.Write("cfg dir/Vidazori.ini", "[NIMBREL_PYX]\n");
+    const std::string cfg = dir.File("cfg dir/");
+    wrapper.WorkingFolder(cfg).RequiredFile("Vidazori.ini");
+    struct Case {
+        const char* name;
+        const char* defaultUser;
+        const char* named;  // --service-user, or ""
+        const char* useraddExit;
+        bool failed;
+        const char* user;     // User= of the unit, or nullptr: no unit written
+        const char* useradd;  // what useradd was asked, or "" for nothing
+        const char* said;     // on stderr, when failed
+    } cases[] = {
+        {"default user missing", absent, "", "0", false, absent,
+         "--system --user-group --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin nimbrel_nouser_t\n", ""},
+        {"default user present", "root", "", "0", false, "root", "", ""},
+        {"named user present", absent, "root", "0", false, "root", "", ""},
+        {"named user missing", "root", absent, "0", true, nullptr, "", "o usuário nimbrel_nouser_t não existe"},
+        {"useradd fails", absent, "", "9", true, nullptr, "--system", "useradd --system"},
+        {"no user name", "root", "a b", "0", true, nullptr, "", "\"a b\" não é um nome de usuário"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir.File("units"));
+        std::filesystem::remove(dir.File("useradd.log"));
+        std::filesystem::remove(dir.File("systemctl.log"));
+        setenv("USERADD_EXIT", c.useraddExit, 1);
+        wrapper.DefaultServiceUser(c.defaultUser).ServiceUser(c.named);
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(Run({"prog", "-INSTALL"}));
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(wrapper.Failed(), c.failed) << err;
+        if (c.failed) {
+            EXPECT_NE(err.find(c.said), std::string::npos) << err;
+        }
+        if (*c.useradd) {
+            EXPECT_NE(dir.Read("useradd.log").find(c.useradd), std::string::npos) << dir.Read("useradd.log");
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(dir.File("useradd.log")));
+        }
+        if (!c.user) {
+            EXPECT_FALSE(std::filesystem::exists(dir.File("units/NIMBREL_PYX.service")));
+            EXPECT_FALSE(std::filesystem::exists(dir.File("systemctl.log")));
+            continue;
+        }
+        const std::string unit = dir.Read("units/NIMBREL_PYX.service");
+        const std::string user = c.user;
+        EXPECT_NE(unit.find("\nUser=" + user + "\n"), std::string::npos) << unit;
+        EXPECT_NE(unit.find("\nWorkingDirectory=" + cfg + "\n"), std::string::npos) << unit;
+        EXPECT_NE(unit.find("\nExecStartPre=+/bin/chown -R " + user + ": \"" + cfg + "\"\n"), std::string::npos) << unit;
+        EXPECT_NE(unit.find("\nReadWritePaths=\"" + cfg + "\"\n"), std::string::npos) << unit;
+        EXPECT_EQ(dir.Read("systemctl.log"), "daemon-reload\nenable NIMBREL_PYX.service\n");
+    }
+}
+
+TEST_F(ServiceWrapperTest, InstallRefusesAWorkingFolderWithoutTheSettingsFile) {
+    wrapper.WorkingFolder(dir.File("empty/")).RequiredFile("Vidazori.ini").DefaultServiceUser("nimbrel_nouser_t");
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(Run({"prog", "/install"}));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(wrapper.Failed());
+    EXPECT_NE(err.find("a pasta de configuração " + dir.File("empty/") + " não tem Vidazori.ini"), std::string::npos)
+        << err;
+    EXPECT_FALSE(std::filesystem::exists(dir.File("units")));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("useradd.log")));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("systemctl.log")));
+}
+
+// A unit folder that systemd does not read (by the unit path systemctl tells, else the usual folders): the
+// unit is written and the operator told to link and enable it; systemctl is not asked to enable it.
+TEST_F(ServiceWrapperTest, AUnitFolderOutsideSystemdsOwnNeedsTheOperatorsEnable) {
+    struct Case {
+        const char* name;
+        std::string systemctl;
+    } cases[] = {
+        {"not in the unit path", Systemctl("", "/usr/lib/systemd/system")},
+        {"systemctl cannot tell", "#!/bin/sh\necho \"$@\" >> \"" + dir.File("systemctl.log") +
+                                      "\"\ncase \"$1\" in show) exit 1;; esac\nexit 0\n"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(dir.File("systemctl.log"));
+        dir.Write("bin/systemctl", c.systemctl);
+        chmod(dir.File("bin/systemctl").c_str(), 0755);
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(Run({"prog", "/install"}));
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(wrapper.Failed());
+        EXPECT_TRUE(std::filesystem::exists(dir.File("units/NIMBREL_PYX.service")));
+        EXPECT_NE(out.find("fora das pastas de unidades do systemd: habilite-a você mesmo (systemctl link " +
+                           dir.File("units/NIMBREL_PYX.service")),
+                  std::string::npos) << out;
+        EXPECT_EQ(dir.Read("systemctl.log").find("enable"), std::string::npos) << dir.Read("systemctl.log");
+    }
 }
