@@ -8,6 +8,9 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTemporaryDir>
 
 #include <arpa/inet.h>
@@ -209,6 +212,57 @@ TEST(MainForm, TheMemoIsTheLogBox) {
     EXPECT_TRUE(form.IsEmpty());
 }
 
+// The log box follows its lines to the last: those written before the form is shown (the start-up's), then
+// a burst of lines arriving one by one (the help text is one), long lines wrapped; once the user has
+// scrolled up the view stays where the user put it, until the user goes back to the end.
+TEST(MainForm, TheLogBoxShowsTheLastOfABurstUnlessTheUserScrolledUp) {
+    TFakeHost host;
+    host.Running = true;  // the first show starts nothing
+    TfrmMain form(host, false);
+    QPlainTextEdit* box = form.mmoLog;
+    QScrollBar* bar = box->verticalScrollBar();
+    // Lines arrive one by one, each in its own turn of the event loop, as the log's queue hands them over;
+    // a long one now and then.
+    auto burst = [&form](int from, int count) {
+        for (int i = from; i < from + count; ++i) {
+            form.AppendLine("[" + std::to_string(i) + "]-> linha " + std::to_string(i) + " " +
+                            (i % 40 == 39 ? std::string(400, 'x') : std::string()));
+            if (i % 7 == 0) form.ReplaceLastLine("---->" + std::to_string(i));
+            QApplication::processEvents();
+        }
+    };
+    // Whether the end of the text (the last line's last piece, when it wraps) is in the view.
+    auto lastLineInView = [box] {
+        QApplication::processEvents();
+        QTextCursor end(box->document());
+        end.movePosition(QTextCursor::End);
+        return box->viewport()->rect().contains(box->cursorRect(end));
+    };
+    burst(0, 60);
+    form.resize(900, 520);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_GT(bar->maximum(), 0);
+    EXPECT_TRUE(lastLineInView());
+    burst(60, 120);
+    EXPECT_TRUE(lastLineInView());
+    // A long line wraps: no sideways scrolling.
+    form.AppendLine(std::string(600, 'y'));
+    QApplication::processEvents();
+    EXPECT_GT(box->document()->lastBlock().layout()->lineCount(), 1);
+    EXPECT_EQ(box->horizontalScrollBar()->maximum(), 0);
+    EXPECT_TRUE(lastLineInView());
+
+    bar->triggerAction(QAbstractSlider::SliderToMinimum);  // the user scrolls to the top
+    burst(200, 60);
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_FALSE(lastLineInView());
+
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);  // and back to the end: the box follows again
+    burst(300, 60);
+    EXPECT_TRUE(lastLineInView());
+}
+
 // ---- the program's choice of its face ----
 
 namespace {
@@ -380,7 +434,7 @@ TEST(ProgramFace, ADisplayThatDoesNotOpenLeavesTheConsoleAndSaysSo) {
     std::ofstream(config + "/Vidazori.ini") << "[NIMBREL_PYX]\nLogServicePort=1\nHubPort=1\nAutoStartGuardian=0\n";
     // No X server answers on a display number this high; Qt chooses its platform itself (no QT_QPA_PLATFORM).
     const std::vector<std::string> env{"DISPLAY=:1987", "XDG_RUNTIME_DIR=" + config, "PATH=/usr/bin:/bin"};
-    for (const std::string program : {std::string(NIMBREL_SERVER_EXE), std::string(NIMBREL_SERVER_EXE) + "_desktop"}) {
+    for (const std::string& program : {std::string(NIMBREL_SERVER_EXE), std::string(NIMBREL_SERVER_EXE) + "_desktop"}) {
         const std::string out = config + "/fallback.txt";
         const pid_t pid = Spawn({program, "--config-dir", config, "--product-dir", config}, env, out);
         ASSERT_GT(pid, 0) << program;

@@ -8,6 +8,8 @@
 #include <QShowEvent>
 #include <QSplitter>
 #include <QTextBlock>
+#include <QTextLayout>
+#include <QTextOption>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -56,7 +58,15 @@ TfrmMain::TfrmMain(IMainFormHost& AHost, bool ARegisterLogBox) : FHost(AHost), F
     mmoLog = new QPlainTextEdit(GroupBox1);
     mmoLog->setObjectName("mmoLog");
     mmoLog->setReadOnly(true);
-    mmoLog->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Long lines wrap at the box's width (a long word or address too).
+    mmoLog->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    mmoLog->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // The box follows each new line while its end is in view, and stops once the user scrolls up (the
+    // wheel, the keys, the scroll bar). The lines written before the form is shown (the start's) would leave
+    // the view at the first line on the first show: the show brings it to the end unless the user left it.
+    QScrollBar* bar = mmoLog->verticalScrollBar();
+    QObject::connect(bar, &QScrollBar::actionTriggered, mmoLog,
+                     [this, bar](int) { FFollowLog = bar->sliderPosition() >= bar->maximum(); });
     logLayout->addWidget(mmoLog);
 
     GroupBox2 = new QGroupBox("Server options", Splitter1);
@@ -189,6 +199,7 @@ bool TfrmMain::event(QEvent* e) {
 
 void TfrmMain::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
+    if (FFollowLog) mmoLog->verticalScrollBar()->setValue(mmoLog->verticalScrollBar()->maximum());
     if (FShown) return;
     FShown = true;
     Guard(&TfrmMain::FormShow);

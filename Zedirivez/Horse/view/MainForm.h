@@ -70,5 +70,7 @@ private:
     IMainFormHost& FHost;
     bool FLogBoxRegistered;
     bool FShown = false;
+    // The log box is to show its last line when shown: the user has not scrolled up from the end.
+    bool FFollowLog = true;
     static inline TfrmMain* FInstance = nullptr;
 };
