@@ -21,8 +21,6 @@ namespace {
 
 using TClock = std::chrono::steady_clock;
 
-enum class TPhase { Head, Body };
-
 // What the front answers by itself before it closes a connection.
 const char* kTimeout = "HTTP/1.1 408 Request Timeout\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
 const char* kHeadTooLarge = "HTTP/1.1 431 Request Header Fields Too Large\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
@@ -56,6 +54,7 @@ size_t HeadEnd(const std::string& buf) {
 }  // namespace
 
 struct THttpFront::TConn {
+    enum class TPhase { Head, Body };
     int fd = -1;
     std::string buf;
     TPhase phase = TPhase::Head;
@@ -200,7 +199,7 @@ THttpFront::TParse THttpFront::Parse(TConn* c, const char*& answer) {
         answer = text;
         return TParse::Refused;
     };
-    if (c->phase == TPhase::Head) {
+    if (c->phase == TConn::TPhase::Head) {
         // Empty lines before a request line are ignored.
         size_t lead = 0;
         while (lead < c->buf.size() && (c->buf[lead] == '\r' || c->buf[lead] == '\n')) ++lead;
@@ -255,7 +254,7 @@ THttpFront::TParse THttpFront::Parse(TConn* c, const char*& answer) {
             }
         }
         if (otherCoding) return Refuse(kBadRequest);
-        c->phase = TPhase::Body;
+        c->phase = TConn::TPhase::Body;
         c->deadline = TClock::now() + limits_.bodyTimeout;
         c->chunkPos = headEnd;
         c->bodyBytes = 0;
@@ -379,7 +378,7 @@ void THttpFront::Loop() {
         char chunk[65536];
         size_t round = 0;
         // The next request on a kept connection has the whole head deadline from its first byte.
-        const bool awaitingNext = c->phase == TPhase::Head && c->buf.empty() && c->request.served > 0;
+        const bool awaitingNext = c->phase == TConn::TPhase::Head && c->buf.empty() && c->request.served > 0;
         for (;;) {
             ssize_t n = ::recv(c->fd, chunk, sizeof chunk, 0);
             if (n > 0) {
@@ -433,7 +432,7 @@ void THttpFront::Loop() {
         }
         for (TConn* c : returning) {
             // A kept connection waits for its next request; bytes that followed the last one count already.
-            c->phase = TPhase::Head;
+            c->phase = TConn::TPhase::Head;
             c->peerClosed = false;
             c->request.continueSent = false;
             c->request.bytes.clear();
@@ -462,7 +461,7 @@ void THttpFront::Loop() {
                     continue;
                 }
                 // An idle kept connection just closes; one that is sending its request too slowly is told why.
-                const bool idle = c->phase == TPhase::Head && c->buf.empty() && c->request.served > 0;
+                const bool idle = c->phase == TConn::TPhase::Head && c->buf.empty() && c->request.served > 0;
                 unwatch(c);
                 if (!idle) SendNow(c->fd, kTimeout);
                 Close(c);

@@ -21,12 +21,14 @@ struct TRoute {
     size_t order = 0;  // place in registration order
 };
 
-namespace {
-
-struct TKeyHash {
+// The hash of the literal children's keys, looked up by string_view without a copy. (Outside the anonymous
+// namespace: the tree's node, a member type of the table, holds it.)
+struct TRouteKeyHash {
     using is_transparent = void;
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
 };
+
+namespace {
 
 template <typename F>
 void ForEachSegment(std::string_view path, F&& f) {
@@ -123,7 +125,7 @@ bool Better(const TRoute& a, const TRoute& b) {
 // One segment position of the tree. Literal children are keyed by their caseless key; those whose key is
 // not all ASCII are also listed apart with a compiled caseless pattern of their segment.
 struct TRouteTable::TNode {
-    std::unordered_map<std::string, std::unique_ptr<TNode>, TKeyHash, std::equal_to<>> literals;
+    std::unordered_map<std::string, std::unique_ptr<TNode>, TRouteKeyHash, std::equal_to<>> literals;
     std::vector<TNode*> unicodeLiterals;
     std::unique_ptr<TNode> parameter;
     std::vector<TRoute*> routes;  // the routes whose pattern ends here

@@ -38,7 +38,7 @@ json EveryField(const TModelMeta& meta) {
         if (st == fstInteger) body[f.JsonName] = i;
         else if (st == fstDouble) body[f.JsonName] = i + 0.25;
         else if (st == fstDate) {
-            char date[11];
+            char date[16];  // room for every value the format may write
             std::snprintf(date, sizeof date, "%02d/%02d/%04d", 1 + i % 28, 1 + i % 12, 2000 + i % 20);
             body[f.JsonName] = date;
         } else body[f.JsonName] = std::string(1, static_cast<char>('A' + i % 26));

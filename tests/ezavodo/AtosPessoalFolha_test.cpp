@@ -685,8 +685,11 @@ TEST_F(AtosPessoalFundo, StopDuringAPayrollSendEndsInTimeWithThePackageFinishedO
             if (c.path.rfind(finish, 0) == 0 && c.body.find(key) != std::string::npos) finished = true;
         }
         EXPECT_NE(finished, cancelledAt > 0) << name << ": the package must be either finished or cancelled";
-        for (auto& c : calls)
-            if (cancelledAt > 0 && c.path == part) EXPECT_LT(c.arrival, cancelledAt) << name << ": a part after the cancellation";
+        for (auto& c : calls) {
+            if (cancelledAt > 0 && c.path == part) {
+                EXPECT_LT(c.arrival, cancelledAt) << name << ": a part after the cancellation";
+            }
+        }
         // The envelopes and their records are marked only for a finish that eZavodo acknowledged.
         EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA_CTR WHERE EZAVODO_REMESSA_ID IS NOT NULL"),
                   finished && answers ? 6 : 0)

@@ -89,7 +89,6 @@ TTolmSyncResultado TTolmSync::Sincronizar(IConnection& AConnection, const TTolmF
         else
             result.ContarFalha(person.Documento, res.Codigo.empty() ? "HTTP_" + std::to_string(res.StatusCode) : res.Codigo,
                                res.Mensagem);
-        res.Liberar();
     }
     return result;
 }
