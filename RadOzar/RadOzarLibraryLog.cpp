@@ -6,6 +6,7 @@
 #include "RadOzar/RadOzarLibrary.h"
 
 #include "RadOzar/LogRedaction.h"
+#include "Zedirivez/lib/LibFunctionsLog.h"
 #include "Zedirivez/lib/ServerConfig.h"
 #include "platform/text/BrFormat.h"
 #include "platform/text/TextUtil.h"
@@ -63,9 +64,9 @@ void WriteLocked(const std::string& line, bool truncate) {
     if (err) Fail("Não foi possível gravar o arquivo de log", file, err);
 }
 
-// One message as one line: line breaks inside it become blanks, secrets become "***".
+// One message as one line: cut at the log's limit, line breaks inside it become blanks, secrets become "***".
 std::string LogLine(const std::string& AMessage) {
-    std::string message = radozar::RedactSecrets(AMessage);
+    std::string message = radozar::RedactSecrets(TLibFunctions::CutText(AMessage));
     for (auto& c : message)
         if (c == '\r' || c == '\n') c = ' ';
     return Stamp() + ": " + message + "\n";

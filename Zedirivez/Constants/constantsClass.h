@@ -53,6 +53,10 @@ struct TRecSendRequest {
     std::string FileName;
     std::string FilePath;
     bool EncodeHeader = true;
+    // The most bytes of the peer's answer that are read (0: the transport's default); past it the call fails.
+    size_t MaxAnswerBytes = 0;
+    // The answer is file contents: given back as it came, without the secret masking of texts.
+    bool RawAnswer = false;
 
     void New() { *this = TRecSendRequest(); }
     void clear() {

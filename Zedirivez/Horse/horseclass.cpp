@@ -29,6 +29,7 @@
 #include "Zedirivez/lib/XvServer.h"
 #include "platform/db/Firebird.h"
 #include "platform/http/HttpClient.h"
+#include "platform/text/SecretText.h"
 #include "platform/desktop/Display.h"
 #include "platform/ini/IniFile.h"
 #include "platform/service/MainThread.h"
@@ -220,6 +221,17 @@ void Tserver::initializeVars() {
     TServerSettings::StopTimeoutSeconds = std::max(0, r.Integer("StopTimeout", 10));
     TServerSettings::AnswerMemoryBudgetMB = std::max(0, r.Integer("AnswerMemoryBudgetMB", 512));
     TServerSettings::AnswerBudgetRetryAfter = std::max(1, r.Integer("AnswerBudgetRetryAfter", 5));
+    // What outside peers answer: the most megabytes read per kind of peer, and the workers that calls to one
+    // peer hold at once.
+    auto megabytes = [&r](const char* AKey, int ADefault) {
+        return static_cast<size_t>(std::max(1, r.Integer(AKey, ADefault))) << 20;
+    };
+    platform::THttpClient::SetDefaultAnswerLimit(megabytes("PeerAnswerMaxMB", 16));
+    TServerSettings::SystemsAnswerMaxBytes = megabytes("SystemsAnswerMaxMB", 64);
+    TServerSettings::TolmAnswerMaxBytes = megabytes("TolmAnswerMaxMB", 64);
+    TXvServer::FilePartMaxBytes = megabytes("RepositoryPartMaxMB", 64);
+    TServerSettings::PeerWorkers = std::max(0, r.Integer("PeerWorkers", 16));
+    TServerSettings::PeerBusyRetryAfter = std::max(1, r.Integer("PeerBusyRetryAfter", 5));
     TServerSettings::ZipMaxExtractBytes = static_cast<long long>(std::max(1, r.Integer("ZipMaxExtractMB", 1024))) << 20;
     TServerSettings::ZipMaxExtractRatio = std::max(1, r.Integer("ZipMaxExtractRatio", 100));
     TServerSettings::FilesRepositoryDir = ini.ReadString(section, "FilesRepositoryDir", "");
@@ -246,6 +258,7 @@ void Tserver::initializeVars() {
     TAuditSettings::GatewayUrl = ini.ReadString(section, "AuditGatewayUrl", "");
     TAuditSettings::GatewayUrlHomologacao = ini.ReadString(section, "AuditGatewayUrlHomologacao", "");
     TAuditSettings::QueueLimit = std::max(1, r.Integer("AuditQueueLimit", 1000));
+    TAuditSettings::AnswerMaxBytes = megabytes("AuditAnswerMaxMB", 1);
     // eZavodo: the server's access code and password (secrets), the base address of each environment, the
     // time-outs of its calls and the posts of one send at once (1 to 8).
     TEzavodoSettings::CodigoAcesso = SettingOrEnv(ini, section, "EzavodoCodigoAcesso", "NIMBREL_EZAVODO_CODIGO_ACESSO");
@@ -255,6 +268,7 @@ void Tserver::initializeVars() {
     TEzavodoSettings::LoginTimeoutMs = std::max(1000, r.Integer("EzavodoLoginTimeout", 60000));
     TEzavodoSettings::TimeoutMs = std::max(1000, r.Integer("EzavodoTimeout", 600000));
     TEzavodoSettings::PostsAtOnce = std::clamp(r.Integer("EzavodoEnviosSimultaneos", 3), 1, 8);
+    TEzavodoSettings::AnswerMaxBytes = megabytes("EzavodoAnswerMaxMB", 16);
     // Token signing keys (made at random and kept beside the settings when not configured) and the hosts
     // whose key sets external tokens may name.
     TAuthSettings::AccessKey = SettingOrEnv(ini, section, "TokenAccessKey", "NIMBREL_TOKEN_ACCESS_KEY");
@@ -278,6 +292,12 @@ void Tserver::initializeVars() {
     TFrameworkSettings::GatewaySocketDevelopmentUrl = ini.ReadString(section, "GatewaySocketDevelopmentUrl", "");
     TFrameworkSettings::GatewaySocketAccessValue =
         SettingOrEnv(ini, section, "GatewaySocketAccessValue", "NIMBREL_GATEWAY_SOCKET_ACCESS_VALUE");
+    // The configured secrets: never shown in a text that comes back from an outgoing call.
+    platform::text::SetConfiguredSecrets(
+        {TEzavodoSettings::CodigoAcesso, TEzavodoSettings::Senha, TServerSettings::HubClientKey,
+         TDatabaseSettings::AdminPasswordFB3, TDatabaseSettings::AdminPasswordFB2, TAuthSettings::AccessKey,
+         TAuthSettings::RefreshKey, TFrameworkSettings::RandomHashKey, TFrameworkSettings::AdminSeedPhrase,
+         TFrameworkSettings::SubAdminSeedPhrase, TFrameworkSettings::GatewaySocketAccessValue});
 #ifndef NIMBREL_SWAGGER_UI_DIR
 #define NIMBREL_SWAGGER_UI_DIR ""
 #endif

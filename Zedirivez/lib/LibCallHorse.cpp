@@ -149,6 +149,7 @@ TRecSendRequest TLibCallHorse::makeParams(TTipoRequisicao ATipoRequisicao, const
     request.EndPoint = AEndPoint;
     request.Body = ABody;
     request.Token = AToken;
+    request.MaxAnswerBytes = TServerSettings::SystemsAnswerMaxBytes;
 
     const std::string wanted = Trim(AServerCode);
     auto ds = TEntidadeNimbrelDAO(objConnection).getInfoServidor(AEntidade, AidSistema);

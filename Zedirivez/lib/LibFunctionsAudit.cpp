@@ -89,7 +89,11 @@ json TLibFunctions::AuditRecord(const TRequestContent& AReq, const TRecSendReque
     json response = json::parse(AresponseContent, nullptr, false);
     if (!response.is_discarded()) {
         TSecretRedaction::Json(response);
-        record["response"] = std::move(response);
+        // Too long to keep whole: the first bytes of its redacted text.
+        if (AresponseContent.size() > TAuditSettings::AnswerMaxBytes)
+            record["response"] = TLibFunctions::CutText(Dump(response), TAuditSettings::AnswerMaxBytes);
+        else
+            record["response"] = std::move(response);
     }
     record["ClientIP"] = AReq.ClienteIP;
     record["entcodigo"] = TSystemIdentity::CodigoEntidade.load();

@@ -6,7 +6,8 @@
 //
 // The record carries no credential: the header "authorization" is left out, and every header, query
 // entry and body or answer member with a secret name or a credential value is written "***"
-// (TSecretRedaction). The post itself carries the request's own Authorization value, which the gateway
+// (TSecretRedaction). It keeps the whole answer up to TAuditSettings::AnswerMaxBytes; of a longer one, the
+// text of its first bytes and its size. The post itself carries the request's own Authorization value, which the gateway
 // checks. A record the gateway does not accept (any status but 200 and 201) becomes one log line in the
 // folder "Audit", file "log.log"; a gateway that cannot be reached is logged with the failure's message
 // only. While no gateway address is configured nothing is posted.
@@ -26,6 +27,8 @@ struct TAuditSettings {
     static inline std::string GatewayUrlHomologacao;
     static inline int QueueLimit = 1000;
     static inline int Workers = 4;
+    // The most bytes of the answer that a record keeps: a longer one is kept as the text of its first bytes.
+    static inline size_t AnswerMaxBytes = size_t{1} << 20;
 
     static std::string CurrentUrl();
 };

@@ -5,8 +5,10 @@
 #include "platform/text/TextUtil.h"
 #include "Zedirivez/lib/LibFunctionsFiles.h"
 #include "Zedirivez/lib/LibFunctionsLog.h"
+#include "Zedirivez/lib/SecretRedaction.h"
 #include "Zedirivez/lib/TextCodec.h"
 #include "platform/http/HttpClient.h"
+#include "platform/text/SecretText.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -69,6 +71,8 @@ TRecResponse TLibFunctions::sendRequest(TRecSendRequest& AParams, bool AprintBod
     req.method = Verb(AParams.TipoRequisicao);
     std::string url = AParams.BuildURL();
     req.timeoutMs = AParams.TimeOut == 0 ? 5000 : AParams.TimeOut;
+    req.maxAnswerBytes = AParams.MaxAnswerBytes;
+    req.rawAnswer = AParams.RawAnswer;
     req.headers.emplace_back("Accept-Encoding", "gzip");
     req.headers.emplace_back("Content-Type", IsBlank(AParams.ContentType) ? "application/json" : AParams.ContentType);
     req.headers.emplace_back("Accept", IsBlank(AParams.Accept) ? "*/*" : AParams.Accept);
@@ -84,7 +88,10 @@ TRecResponse TLibFunctions::sendRequest(TRecSendRequest& AParams, bool AprintBod
         form += (form.empty() ? "" : "&") + platform::text::PercentEncode(name) + "=" + platform::text::PercentEncode(value);
     }
     if (!IsBlank(AParams.Body)) {
-        if (AprintBody) PrintLogs(Tlogs{"[TLibFunctions.sendRequest " + url + "]", AParams.Body}, true);
+        if (AprintBody)
+            PrintLogs(Tlogs{"[TLibFunctions.sendRequest " + platform::text::MaskUrl(url) + "]",
+                            TSecretRedaction::Text(AParams.Body)},
+                      true);
         req.body = std::move(AParams.Body);
         release.lent = true;
     } else if (!form.empty() && req.method != "GET") {
@@ -117,6 +124,9 @@ TRecResponse TLibFunctions::SendRequestMultiPart(TRecSendRequest& AParams) {
         platform::THttpRequest req;
         req.url = AParams.BuildURL();
         req.timeoutMs = AParams.TimeOut < 1 ? 5000 : AParams.TimeOut;
+        req.maxAnswerBytes = AParams.MaxAnswerBytes;
+        // A download is a file: its bytes are written as they came.
+        req.rawAnswer = AParams.RawAnswer || AParams.TipoRequisicao == TTipoRequisicao::trDownload;
         for (auto& [name, value] : AParams.GetHeader().Items()) req.headers.emplace_back(name, value);
         if (!AParams.Token.empty()) req.headers.emplace_back("Authorization", AParams.Token);
         else if (AParams.BasicAutorization)

@@ -10,6 +10,7 @@
 #include "platform/service/MainThread.h"
 #include "platform/web/WorkerPool.h"
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <mutex>
@@ -49,14 +50,49 @@ std::string TLibFunctions::DefaultLogFileName() {
     return GetExePath() + "log/" + DailyLogName();
 }
 
+namespace {
+
+// The length of the text's first ALimit bytes without a UTF-8 character that the cut would leave incomplete.
+size_t WholeCharacters(const std::string& AText, size_t ALimit) {
+    const size_t n = std::min(ALimit, AText.size());
+    size_t i = n, continuations = 0;
+    while (i > 0 && continuations < 4 && (static_cast<unsigned char>(AText[i - 1]) & 0xC0) == 0x80) {
+        --i;
+        ++continuations;
+    }
+    if (i == 0) return n;
+    const unsigned char lead = static_cast<unsigned char>(AText[i - 1]);
+    const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    return length == 1 || continuations + 1 >= length ? n : i - 1;
+}
+
+}  // namespace
+
+std::string TLibFunctions::CutText(const std::string& AText, size_t ALimit) {
+    if (AText.size() <= ALimit) return AText;
+    return AText.substr(0, WholeCharacters(AText, ALimit)) + "... (" + std::to_string(AText.size()) + " bytes)";
+}
+
 std::string TLibFunctions::BuildLogLine(const Tlogs& Alogs) {
     std::string line = "[" + TSystemIdentity::SystemName + (TXvServer::IsMaquinaOrvaneFlag() ? "_XV" : "") +
                        " v. " + GetServerVersion() + "] - ";
     line += TBrFormat::FormatDateTime("hh:nn:ss:zzz", TBrFormat::Now()) + ":";
+    // The items are copied only up to the limit; the line says how long they were.
+    size_t total = 0;
+    for (auto& item : Alogs) total += item.text.size() + 1;
+    const size_t limit = TLogSettings::LogLimit;
+    std::string items;
+    items.reserve(std::min(total, limit));
     for (auto& item : Alogs) {
-        line += item.text;
-        line += ' ';
+        if (items.size() >= limit) break;
+        items.append(item.text, 0, limit - items.size());
+        if (items.size() < limit) items += ' ';
     }
+    if (total > limit) {
+        items.resize(WholeCharacters(items, limit));
+        items += "... (" + std::to_string(total) + " bytes)";
+    }
+    line += items;
     int number = ++gLineNumber;
     return "[" + std::to_string(number) + "]-> " + line;
 }
@@ -65,7 +101,7 @@ void TLibFunctions::PrintLogs(const Tlogs& Alogs, bool Ashow, const std::string&
                               bool AReplaceLastLine) {
     if (Alogs.size() >= 2) {
         std::lock_guard lock(gLastLogMutex);
-        gLastLog = Alogs[1].text;
+        gLastLog = CutText(Alogs[1].text);
     }
     if (!Ashow) return;
     try {

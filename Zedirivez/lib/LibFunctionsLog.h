@@ -1,7 +1,8 @@
 // TLibFunctions log lines: PrintLogs builds one numbered, time-stamped line from its items on the caller's
 // thread, queues it on the worker pool "log" and returns; the job offers the line to the log box and hands
 // it to the local log service, which appends it to the daily file. printMemo shows a text in the log box
-// only.
+// only. What a line carries after its prefix is cut at TLogSettings::LogLimit bytes (and says how long it
+// was), so that no text, however long, reaches the log whole.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +26,11 @@ struct TLogItem {
     TLogItem(bool v) : text(v ? "True" : "False") {}
 };
 using Tlogs = std::vector<TLogItem>;
+
+struct TLogSettings {
+    // The most bytes of a log line after its prefix (and of a text that a log line shows).
+    static inline size_t LogLimit = 4096;
+};
 
 // The desktop log box: the main form's memo, or the console in foreground mode. Calls arrive on the main
 // thread only.
@@ -66,6 +72,8 @@ std::string GetLastLog();
 // Registers the log box (nullptr removes it). The box is touched on the main thread only.
 void SetLogBox(ILogBox* box);
 bool HasLogBox();
+// The text cut at ALimit bytes (not inside a UTF-8 character), followed by "... (<n> bytes)" when it was longer.
+std::string CutText(const std::string& AText, size_t ALimit = TLogSettings::LogLimit);
 // Builds the finished line text without queueing it (the line number is raised); exposed for tests.
 std::string BuildLogLine(const Tlogs& Alogs);
 // The daily log file of the default "log" folder for the current date.

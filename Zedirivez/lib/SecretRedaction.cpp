@@ -1,5 +1,6 @@
 #include "Zedirivez/lib/SecretRedaction.h"
 
+#include "platform/text/SecretText.h"
 #include "platform/text/TextUtil.h"
 
 #include <algorithm>
@@ -8,14 +9,7 @@ using platform::text::Lower;
 
 namespace TSecretRedaction {
 
-bool IsSecretName(const std::string& AName) {
-    const std::string name = Lower(AName);
-    if (name == "key") return true;
-    static const char* const parts[] = {"authorization", "token",  "senha",   "password", "passwd", "psswd", "pwd",
-                                        "secret",        "segredo", "apikey", "api_key",  "api-key"};
-    return std::any_of(std::begin(parts), std::end(parts),
-                       [&](const char* p) { return name.find(p) != std::string::npos; });
-}
+bool IsSecretName(const std::string& AName) { return platform::text::IsSecretName(AName); }
 
 bool IsCredentialText(const std::string& AValue) {
     size_t b = AValue.find_first_not_of(" \t");

@@ -1,9 +1,9 @@
 // Secrets out of the records the server keeps or hands on (audit records, protocol records): a value
 // that would let its reader act as someone else is written "***".
 //
-// A name (header, query key, JSON member) is secret when it contains, in any letter case, AUTHORIZATION,
-// TOKEN, SENHA, PASSWORD, PASSWD, PSSWD, PWD, SECRET, SEGREDO, APIKEY, API_KEY or API-KEY, or is "key"
-// (the database password member of token subjects). A text is a credential by its form when it begins
+// A name (header, query key, JSON member) is secret as platform::text::IsSecretName tells: when it contains,
+// in any letter case, AUTHORIZATION, TOKEN, SENHA, PASSWORD, PASSWD, PSSWD, PWD, SECRET, SEGREDO, APIKEY,
+// API_KEY, API-KEY or CODIGOACESSO, or is "key" (the database password member of token subjects). A text is a credential by its form when it begins
 // with the scheme word "Bearer " or "Basic " or looks like a JWT ("eyJ..." with two dots).
 #pragma once
 

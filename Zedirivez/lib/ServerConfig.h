@@ -10,6 +10,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,15 @@ struct TServerSettings {
     // past it is answered 503, with Retry-After seconds.
     static inline int AnswerMemoryBudgetMB = 512;
     static inline int AnswerBudgetRetryAfter = 5;
+    // The most bytes of an answer read from an outside peer, by kind of peer: the servers of other systems, and
+    // the supplier registry and sanctions services (eZavodo's, the repository's file parts and every other
+    // peer's are set beside their clients and the transport); past it the call fails.
+    static inline size_t SystemsAnswerMaxBytes = size_t{64} << 20;
+    static inline size_t TolmAnswerMaxBytes = size_t{64} << 20;
+    // HTTP workers that requests calling one outside peer hold at once (0: no bound); a request that finds
+    // them taken is answered 503 with Retry-After seconds.
+    static inline int PeerWorkers = 16;
+    static inline int PeerBusyRetryAfter = 5;
     // ZIP extraction: the most bytes that an archive's entries may hold once extracted, and the most times
     // its compressed data they may grow to (counted once they pass 16 MiB: small text files compress
     // further); over either the archive is refused before anything is written.

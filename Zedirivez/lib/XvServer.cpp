@@ -138,10 +138,14 @@ std::string TXvServer::DecodeParam(const std::string& AText) {
     return TTextCodec::DecodeBase64(b64);
 }
 
-std::string TXvServer::CallServerMethod(const std::string& AMethod) {
+std::string TXvServer::CallServerMethod(const std::string& AMethod, bool AFile) {
     const std::string server = LegacyServerAddress();
     TRecSendRequest req;
     req.New();
+    if (AFile) {
+        req.MaxAnswerBytes = FilePartMaxBytes;
+        req.RawAnswer = true;
+    }
     req.TipoRequisicao = TTipoRequisicao::trGet;
     req.BaseURL = server + "/datasnap/rest/TXvClienteServer/" + AMethod;
     req.TimeOut = TimeoutMs;

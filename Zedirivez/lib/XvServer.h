@@ -39,8 +39,11 @@ public:
 
     static std::string EncodeParam(const std::string& AText);
     static std::string DecodeParam(const std::string& AText);
-    // Calls a method of the legacy server and returns the answer body.
-    static std::string CallServerMethod(const std::string& AMethod);
+    // Calls a method of the legacy server and returns the answer body. A call about a repository file
+    // (AFile: its parts, digest and properties) reads at most FilePartMaxBytes and keeps the answer's bytes
+    // as they came; any other reads what the transport's default allows.
+    static std::string CallServerMethod(const std::string& AMethod, bool AFile = false);
+    static inline size_t FilePartMaxBytes = size_t{64} << 20;
 
     // Keeps a local file equal to a file of the product's repository (server path relative to its root,
     // "\" separators). Without a local file, or with AVerifyDateFile and a local file whose MD5 differs from

@@ -85,7 +85,7 @@ bool DownloadFile(const std::string& AServerPath, const std::string& ATarget, in
     auto worker = [&] {
         for (int n; (n = ++next) <= ATotalPartes;) {
             try {
-                std::string answer = TXvServer::CallServerMethod("GetFile/" + std::to_string(n) + "/" + encoded);
+                std::string answer = TXvServer::CallServerMethod("GetFile/" + std::to_string(n) + "/" + encoded, true);
                 // A part may come without the JSON wrapping.
                 std::string hex = Upper(answer).find("RESULT") != std::string::npos ? Cut(answer) : answer;
                 std::string bytes;
@@ -129,11 +129,11 @@ bool TXvServer::UpdateFile(const std::string& AArquivoServidor, const std::strin
         const bool exists = fs::is_regular_file(AArquivoCliente, ec);
         if (exists && !AVerifyDateFile) return false;
         if (exists) {
-            const std::string remote = Trim(Cut(CallServerMethod("Md5Arquivo/" + encoded)));
+            const std::string remote = Trim(Cut(CallServerMethod("Md5Arquivo/" + encoded, true)));
             if (Upper(remote) == TLibFunctions::GetMd5File(AArquivoCliente)) return false;
         }
-        const std::string expected = Upper(Trim(Cut(CallServerMethod("Md5Arquivo/" + encoded))));
-        std::string props = CallServerMethod("PropertsFile/" + encoded);
+        const std::string expected = Upper(Trim(Cut(CallServerMethod("Md5Arquivo/" + encoded, true))));
+        std::string props = CallServerMethod("PropertsFile/" + encoded, true);
         if (platform::text::Lower(props).find("result") != std::string::npos) {
             props = Trim(Cut(props));
         } else {

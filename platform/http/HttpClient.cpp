@@ -1,4 +1,5 @@
 #include "platform/http/HttpClient.h"
+#include "platform/text/SecretText.h"
 #include "platform/text/TextUtil.h"
 
 #include <curl/curl.h>
@@ -20,13 +21,34 @@ void GlobalInit() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// What arrived of an answer so far, its headers and body counted against the request's limit.
+struct TReceived {
+    THttpResponse& response;
+    size_t limit;
+    size_t taken = 0;
+    bool over = false;
+    // Room for n more bytes; false (and marked) past the limit.
+    bool Take(size_t n) {
+        if (n > limit - taken) {
+            over = true;
+            return false;
+        }
+        taken += n;
+        return true;
+    }
+};
+
 size_t WriteBody(char* ptr, size_t size, size_t nmemb, void* userdata) {
-    static_cast<std::string*>(userdata)->append(ptr, size * nmemb);
+    auto* received = static_cast<TReceived*>(userdata);
+    if (!received->Take(size * nmemb)) return 0;  // curl ends the transfer
+    received->response.body.append(ptr, size * nmemb);
     return size * nmemb;
 }
 
 size_t WriteHeader(char* ptr, size_t size, size_t nmemb, void* userdata) {
-    auto* headers = static_cast<std::vector<std::pair<std::string, std::string>>*>(userdata);
+    auto* received = static_cast<TReceived*>(userdata);
+    if (!received->Take(size * nmemb)) return 0;
+    auto* headers = &received->response.headers;
     std::string line(ptr, size * nmemb);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
     if (line.rfind("HTTP/", 0) == 0) {
@@ -40,6 +62,37 @@ size_t WriteHeader(char* ptr, size_t size, size_t nmemb, void* userdata) {
         headers->emplace_back(line.substr(0, colon), b == std::string::npos ? "" : value.substr(b));
     }
     return size * nmemb;
+}
+
+std::atomic<size_t> gDefaultAnswerLimit{16u << 20};
+
+// "16 MB" for whole megabytes, else the bytes.
+std::string SizeText(size_t bytes) {
+    if (bytes >= (1u << 20) && bytes % (1u << 20) == 0) return std::to_string(bytes >> 20) + " MB";
+    return std::to_string(bytes) + " bytes";
+}
+
+// Answers nested deeper than this (JSON's arrays and objects, outside its strings) are refused: the code that
+// walks a parsed answer, and the writer of JSON texts, go down one call per level.
+constexpr size_t kMaxAnswerDepth = 256;
+
+bool NestedWithin(const std::string& ABody, size_t AMax) {
+    size_t depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < ABody.size(); ++i) {
+        const char c = ABody[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > AMax) return false;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return true;
 }
 
 using TClock = std::chrono::steady_clock;
@@ -85,6 +138,9 @@ void THttpClient::ClearCancel() {
 }
 bool THttpClient::Stopping() { return gCancelAt.load() != kNever; }
 
+void THttpClient::SetDefaultAnswerLimit(size_t bytes) { gDefaultAnswerLimit = bytes > 0 ? bytes : (16u << 20); }
+size_t THttpClient::DefaultAnswerLimit() { return gDefaultAnswerLimit.load(); }
+
 THttpStopCut::THttpStopCut(TKind kind) : previous_(gStopCut) { gStopCut = kind; }
 THttpStopCut::~THttpStopCut() { gStopCut = previous_; }
 
@@ -101,6 +157,12 @@ THttpResponse THttpClient::Send(const THttpRequest& request) {
     CURL* c = curl.get();
 
     THttpResponse response;
+    // The texts this call gives back name its URL without its secrets, and hold none of its secret values.
+    const std::vector<std::string> secrets = text::CallSecrets(request.url, request.headers);
+    const std::string shownUrl = text::MaskUrl(request.url);
+    auto failure = [&secrets, &shownUrl](const std::string& AWhat) {
+        return text::MaskValues(AWhat + " (" + shownUrl + ")", secrets);
+    };
     curl_slist* headerList = nullptr;
     bool acceptsEncoding = false;
     for (auto& [k, v] : request.headers) {
@@ -129,7 +191,7 @@ THttpResponse THttpClient::Send(const THttpRequest& request) {
     bool stopTimeout = false;  // the timeout is what the stop leaves
     if (const TClock::rep at = CutTime(cut.kind, cut.start); at != kNever) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(TClock::duration(at - cut.start)).count();
-        if (left <= 0) throw EHttpTransport("O servidor está parando; a chamada foi cancelada (" + request.url + ")");
+        if (left <= 0) throw EHttpTransport(failure("O servidor está parando; a chamada foi cancelada"));
         stopTimeout = left < timeout;
         timeout = std::min(timeout, static_cast<long>(left));
     }
@@ -138,20 +200,33 @@ THttpResponse THttpClient::Send(const THttpRequest& request) {
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, request.verifyPeer ? 1L : 0L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, request.verifyPeer ? 2L : 0L);
+    TReceived received{response, request.maxAnswerBytes > 0 ? request.maxAnswerBytes : DefaultAnswerLimit()};
+    // An answer that says beforehand that it is larger is refused before its body.
+    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(received.limit));
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, WriteBody);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &response.body);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &received);
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, WriteHeader);
-    curl_easy_setopt(c, CURLOPT_HEADERDATA, &response.headers);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &received);
 
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, CheckCancel);
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, &cut);
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
 
     CURLcode rc = curl_easy_perform(c);
+    if (received.over || rc == CURLE_FILESIZE_EXCEEDED) {
+        response = THttpResponse();  // what arrived is let go at once
+        throw EHttpAnswerTooLarge(failure("Resposta acima do limite de " + SizeText(received.limit)));
+    }
     if (rc == CURLE_ABORTED_BY_CALLBACK || (rc == CURLE_OPERATION_TIMEDOUT && stopTimeout))
-        throw EHttpTransport("O servidor está parando; a chamada foi cancelada (" + request.url + ")");
-    if (rc != CURLE_OK) throw EHttpTransport(std::string(curl_easy_strerror(rc)) + " (" + request.url + ")");
+        throw EHttpTransport(failure("O servidor está parando; a chamada foi cancelada"));
+    if (rc != CURLE_OK) throw EHttpTransport(failure(curl_easy_strerror(rc)));
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response.status);
+    if (!request.rawAnswer && !NestedWithin(response.body, kMaxAnswerDepth)) {
+        response = THttpResponse();
+        throw EHttpAnswerTooLarge(failure("Resposta com mais de " + std::to_string(kMaxAnswerDepth) + " níveis de aninhamento"));
+    }
+    if (!request.rawAnswer) response.body = text::MaskValues(std::move(response.body), secrets);
+    for (auto& header : response.headers) header.second = text::MaskValues(std::move(header.second), secrets);
     return response;
 }
 

@@ -3,12 +3,18 @@
 // Send performs one request and returns every HTTP status with the answer's body and headers; it throws
 // EHttpTransport for transport failures (refused, unreachable, timed out, TLS). Every request has a
 // timeout: the one given, or 30 s when none is. Gzip and deflate answers are decoded when the request
-// asks for them. Safe to call from many threads at once. CancelAt ends, from that time on (within a second),
+// asks for them. What the peer answers is capped before it is held: an answer whose headers and (decoded)
+// body pass the request's limit (or the default limit), or a text answer nested more than 256 levels deep
+// (arrays and objects), ends the call with EHttpAnswerTooLarge. The texts
+// that come back (the failure's message with its URL, the answer's body and header values) have the call's
+// secrets and the configured ones written "***" (platform/text/SecretText.h); a request marked raw (file
+// contents) keeps its body as it came. Safe to call from many threads at once. CancelAt ends, from that time on (within a second),
 // every request that still runs or starts, with EHttpTransport (the process's stop); ClearCancel lifts it.
 // A THttpStopCut on a thread changes, for that thread's requests, when the stop ends them.
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -24,6 +30,8 @@ struct THttpRequest {
     long timeoutMs = 30000;
     long connectTimeoutMs = 0;  // 0: the overall timeout
     bool verifyPeer = true;
+    size_t maxAnswerBytes = 0;  // 0: THttpClient::DefaultAnswerLimit()
+    bool rawAnswer = false;     // the body is file contents: given back unmasked
 };
 
 struct THttpResponse {
@@ -40,11 +48,20 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The peer's answer passed the request's limit (of size or of nesting): nothing of it is given back.
+class EHttpAnswerTooLarge : public EHttpTransport {
+public:
+    using EHttpTransport::EHttpTransport;
+};
+
 class THttpClient {
 public:
     static THttpResponse Send(const THttpRequest& request);
     static void CancelAt(std::chrono::steady_clock::time_point at);
     static void ClearCancel();
+    // The limit of a request that names none (bytes; set from the settings before the server listens).
+    static void SetDefaultAnswerLimit(size_t bytes);
+    static size_t DefaultAnswerLimit();
     // True from CancelAt (the stop has begun) until ClearCancel.
     static bool Stopping();
 };

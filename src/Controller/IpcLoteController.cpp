@@ -10,6 +10,7 @@
 #include "Zedirivez/lib/ReturnDefault.h"
 #include "Zedirivez/lib/ReturnError.h"
 #include "Zedirivez/lib/ServerConfig.h"
+#include "Zedirivez/lib/PeerWorkers.h"
 #include "platform/text/TextUtil.h"
 #include "platform/web/Horse.h"
 #include "src/DAO/ipc_loteDAO.h"
@@ -137,7 +138,7 @@ void saveIpcItemDotacao(IConnectionPtr AConnection, TIpcLoteDetalhe& ALote, TTip
 
 void TIpcLoteController::Registry() {
     horse::THorseGroup("api/v1/nimbrel/pyx/ipc/lote/")
-        .Get("/", doList)
+        .Get("/", TPeerWorkers::Bound(kAccountingPeer, kAccountingPeerName, doList))  // asks the accounting server
         .Get("/valor/", doListValorDotacao)
         .Get("/detalhe/", doListFull)
         .Post("/", doInsertUpdate)

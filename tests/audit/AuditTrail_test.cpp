@@ -200,6 +200,25 @@ TEST(AuditRecord, ComposesTheBodyFromTheRequestAndTheCustomCall) {
     }
 }
 
+// An answer up to the record's cap is kept whole; of a longer one the first bytes of its redacted text.
+TEST(AuditRecord, KeepsTheWholeAnswerUpToItsCapAndTheFirstBytesOfALongerOne) {
+    struct TRestore {
+        size_t cap = TAuditSettings::AnswerMaxBytes;
+        ~TRestore() { TAuditSettings::AnswerMaxBytes = cap; }
+    } restore;
+    TAuditSettings::AnswerMaxBytes = 64;
+    TRecSendRequest none;
+    none.New();
+    TRequestContent req;
+    const json whole = {{"senha", "x"}, {"a", std::string(30, 'a')}};
+    EXPECT_EQ(TLibFunctions::AuditRecord(req, none, whole.dump(), 200, "X")["response"],
+              (json{{"senha", "***"}, {"a", std::string(30, 'a')}}));
+    const json longer = {{"senha", "x"}, {"a", std::string(200, 'a')}};
+    const std::string masked = json{{"senha", "***"}, {"a", std::string(200, 'a')}}.dump();
+    EXPECT_EQ(TLibFunctions::AuditRecord(req, none, longer.dump(), 200, "X")["response"],
+              masked.substr(0, 64) + "... (" + std::to_string(masked.size()) + " bytes)");
+}
+
 TEST(AuditRecord, HomologationWithoutAnEntityNamesEntity79) {
     TRecSendRequest none;
     none.New();

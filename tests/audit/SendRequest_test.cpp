@@ -1,7 +1,11 @@
 // The one outgoing request of the server (TRecSendRequest and sendRequest) against fake peers: the URL it
 // builds, what it sends by default, that every HTTP status comes back without raising, that transport
-// failures and time-outs raise with the record released, and the multipart upload and the download.
+// failures and time-outs raise with the record released, the multipart upload and the download, the limit of
+// what an answer may hold, and the secrets kept out of what comes back.
 #include "Zedirivez/lib/LibFunctionsHttp.h"
+#include "platform/http/HttpClient.h"
+#include "platform/text/SecretText.h"
+#include "platform/text/TextUtil.h"
 #include "tests/fakes/FakeHttpPeer.h"
 #include "tests/fakes/TestPlaces.h"
 
@@ -13,6 +17,7 @@
 #include <sys/socket.h>
 #include <netinet/in.h>
 #include <unistd.h>
+#include <zlib.h>
 
 using testing_support::TFakeHttpPeer;
 
@@ -192,4 +197,156 @@ TEST(SendRequest, UploadsTheRecordsFileAsAFormAndDownloadsIntoTheTargetFile) {
     res = TLibFunctions::SendRequestMultiPart(down);
     EXPECT_EQ(res.StatusCode, 200);
     EXPECT_EQ(dir.Read("a.bin"), "conteúdo");
+}
+
+namespace {
+
+// The text gzip makes of a body.
+std::string Gzip(const std::string& text) {
+    z_stream z{};
+    deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
+    std::string out(compressBound(static_cast<uLong>(text.size())) + 32, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    z.avail_in = static_cast<uInt>(text.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+}  // namespace
+
+// An answer is read up to the request's limit (or the transport's default), its headers and decoded body
+// counted, whether its size is told beforehand or not: past it the call fails and says so, and nothing of
+// the answer is held.
+TEST(SendRequest, AnAnswerPastItsLimitFailsWithoutBeingHeld) {
+    TFakeHttpPeer peer;
+    const std::string kilobytes(2000, 'x');
+    peer.Answer("/told/", 200, kilobytes);
+    peer.Handle("/chunked/", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("application/json", [&](size_t offset, httplib::DataSink& sink) {
+            if (offset >= kilobytes.size()) {
+                sink.done();
+                return true;
+            }
+            return sink.write(kilobytes.data() + offset, 500);
+        });
+    });
+    const std::string zipped = Gzip(std::string(100000, '0'));
+    peer.Handle("/gzip/", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_header("Content-Encoding", "gzip");
+        res.set_content(zipped, "application/json");
+    });
+    peer.Handle("/headers/", [&](const httplib::Request&, httplib::Response& res) {
+        for (int i = 0; i < 100; ++i) res.set_header("X-Item-" + std::to_string(i), std::string(40, 'h'));
+        res.set_content("{}", "application/json");
+    });
+    struct TCase {
+        const char* path;
+        size_t limit;  // 0: the default
+        bool over;
+    } cases[] = {
+        {"told", 1000, true},   {"told", 2500, false},   {"chunked", 1000, true}, {"chunked", 2500, false},
+        {"gzip", 10000, true},  {"gzip", 200000, false}, {"headers", 2000, true}, {"told", 0, true},
+    };
+    const size_t previous = platform::THttpClient::DefaultAnswerLimit();
+    platform::THttpClient::SetDefaultAnswerLimit(1500);
+    for (const auto& c : cases) {
+        TRecSendRequest r = Request(peer.BaseUrl(), c.path);
+        r.MaxAnswerBytes = c.limit;
+        try {
+            TRecResponse res = TLibFunctions::sendRequest(r);
+            EXPECT_FALSE(c.over) << c.path << " " << c.limit << ": read whole, " << res.Content.size() << " bytes";
+            EXPECT_EQ(res.StatusCode, 200) << c.path;
+        } catch (const platform::EHttpAnswerTooLarge& e) {
+            EXPECT_TRUE(c.over) << c.path << " " << c.limit << ": " << e.what();
+            const std::string limit = std::to_string(c.limit ? c.limit : 1500);
+            EXPECT_NE(std::string(e.what()).find("Resposta acima do limite de " + limit + " bytes (" + peer.BaseUrl() +
+                                                 "/" + c.path + "/)"),
+                      std::string::npos)
+                << e.what();
+        }
+    }
+    platform::THttpClient::SetDefaultAnswerLimit(previous);
+
+    // Nesting that the code walking a parsed answer could not go down is refused too; brackets in strings
+    // are no nesting.
+    peer.Answer("/deep/", 200, std::string(257, '[') + std::string(257, ']'));
+    peer.Answer("/shallow/", 200, "[\"" + std::string(300, '[') + "\"," + std::string(255, '[') + std::string(256, ']'));
+    TRecSendRequest shallow = Request(peer.BaseUrl(), "shallow");
+    EXPECT_EQ(TLibFunctions::sendRequest(shallow).StatusCode, 200);
+    try {
+        TRecSendRequest deep = Request(peer.BaseUrl(), "deep");
+        TLibFunctions::sendRequest(deep);
+        ADD_FAILURE() << "a nesting of 257 levels was read";
+    } catch (const platform::EHttpAnswerTooLarge& e) {
+        EXPECT_NE(std::string(e.what()).find("Resposta com mais de 256 níveis de aninhamento"), std::string::npos) << e.what();
+    }
+}
+
+// What comes back from a call (its failure's text with the URL, the peer's body and headers) holds none of the
+// call's secrets (secret headers and query entries, its credentials) nor the configured ones: they read "***".
+// A file's bytes come back as they are.
+TEST(SendRequest, TextsThatComeBackHoldNoSecretOfTheCallNorOfTheSettings) {
+    TFakeHttpPeer peer;
+    // A peer that echoes the request, as a broken one would.
+    peer.Handle("/autenticacao/login", [](const httplib::Request& req, httplib::Response& res) {
+        nlohmann::ordered_json echo = {{"codigoAcesso", req.get_header_value("codigoAcesso")},
+                                       {"senha", req.get_header_value("senha")},
+                                       {"tokenAmbiente", req.get_param_value("tokenAmbiente")},
+                                       {"codigoUg", req.get_param_value("codigoUg")},
+                                       {"authorization", req.get_header_value("Authorization")},
+                                       {"config", "chave configurada-0123"},
+                                       {"raw", req.target}};
+        res.status = 500;
+        res.set_header("X-Echo", req.get_header_value("senha"));
+        res.set_content(echo.dump(), "application/json");
+    });
+    const std::vector<std::string> previous = platform::text::ConfiguredSecrets();
+    platform::text::SetConfiguredSecrets({"configurada-0123"});
+    const std::string token = "tok/prod+1001";
+    auto login = [&](const std::string& base) {
+        TRecSendRequest r = Request(base, "/autenticacao/login?codigoUg=1001&tokenAmbiente=" +
+                                              platform::text::PercentEncode(token));
+        r.TipoRequisicao = TTipoRequisicao::trPost;
+        r.TerminarComBarra = false;
+        r.Token = "Bearer portador.do.usuario";
+        r.GetHeader().Add("codigoAcesso", "12345678901234");
+        r.GetHeader().Add("senha", "s3nh@#12\"x");
+        return r;
+    };
+    const std::vector<std::string> secrets = {token, platform::text::PercentEncode(token), "12345678901234",
+                                              "s3nh@#12", "portador.do.usuario", "configurada-0123"};
+
+    TRecSendRequest echoed = login(peer.BaseUrl());
+    TRecResponse res = TLibFunctions::sendRequest(echoed);
+    EXPECT_EQ(res.StatusCode, 500);
+    for (const auto& secret : secrets) {
+        EXPECT_EQ(res.Content.find(secret), std::string::npos) << secret << " in " << res.Content;
+        EXPECT_EQ(res.Headers.find(secret), std::string::npos) << secret << " in " << res.Headers;
+    }
+    const auto body = nlohmann::json::parse(res.Content);
+    EXPECT_EQ(body["senha"], "***");
+    EXPECT_EQ(body["tokenAmbiente"], "***");
+    EXPECT_EQ(body["codigoUg"], "1001");
+    EXPECT_EQ(body["config"], "chave ***");
+
+    // Unreachable: the failure names the URL without the token.
+    TRecSendRequest down = login("http://127.0.0.1:" + std::to_string(ClosedPort()));
+    try {
+        TLibFunctions::sendRequest(down);
+        ADD_FAILURE() << "a refused connection must raise";
+    } catch (const std::exception& e) {
+        const std::string message = e.what();
+        EXPECT_NE(message.find("/autenticacao/login?codigoUg=1001&tokenAmbiente=***)"), std::string::npos) << message;
+        for (const auto& secret : secrets) EXPECT_EQ(message.find(secret), std::string::npos) << secret;
+    }
+
+    // A file's bytes are not text to mask.
+    TRecSendRequest file = login(peer.BaseUrl());
+    file.RawAnswer = true;
+    EXPECT_NE(TLibFunctions::sendRequest(file).Content.find("12345678901234"), std::string::npos);
+    platform::text::SetConfiguredSecrets(previous);
 }

@@ -1,16 +1,22 @@
 // The eZavodo client against a fake eZavodo: the configuration routes, the login and its per-unit cache,
-// the exchange (renewal on 401, error texts, audit, redacted logs), the submission records and the reader
-// of repository files.
+// the exchange (renewal on 401, error texts, audit, redacted logs), the submission records, the reader of
+// repository files, and an eZavodo that misbehaves (huge answers, slow answers, answers that echo secrets).
 #include "Zedirivez/Horse/controllers/HorseAuth.h"
 #include "Zedirivez/Horse/ezavodo/EzavodoSettings.h"
 #include "Zedirivez/Horse/ezavodo/ezavodo_configControllerClass.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
+#include "Zedirivez/lib/LibFunctionsAudit.h"
 #include "Zedirivez/lib/LibFunctionsCrypt.h"
+#include "Zedirivez/lib/LibFunctionsLog.h"
 #include "Zedirivez/lib/LibSystemSecurity.h"
+#include "Zedirivez/lib/PeerWorkers.h"
 #include "Zedirivez/lib/ServerConfig.h"
+#include "Zedirivez/lib/TextCodec.h"
 #include "Zedirivez/lib/XvServer.h"
 #include "platform/text/BrFormat.h"
 #include "platform/web/Horse.h"
+#include "platform/web/WorkerPool.h"
+#include "src/Auth/AuthController.h"
 #include "tests/fakes/FakeEzavodo.h"
 #include "tests/fakes/ServerFixture.h"
 #include "tests/fakes/TestPlaces.h"
@@ -18,6 +24,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace testing_support;
 using json = nlohmann::ordered_json;
@@ -431,9 +442,11 @@ TEST_F(Ezavodo, AnAcceptanceWhoseLocalRecordFailsIsAFailureCarryingTheReceipt) {
         TEzv::send(TRequestRef(req), Post("/p", "{}"), false);
         FAIL() << "answered as a success";
     } catch (const EEzavodoAcceptedNotSaved& e) {
+        // The receipt as the row would keep it, and why it was not kept.
         const std::string message = e.what();
         EXPECT_NE(message.find("idRemessaOnline 903"), std::string::npos) << message;
-        EXPECT_NE(message.find(code), std::string::npos) << message;
+        EXPECT_NE(message.find(code.substr(0, 100) + "... (300 bytes)"), std::string::npos) << message;
+        EXPECT_NE(message.find("tem 300 caracteres; a remessa guarda até 100"), std::string::npos) << message;
     }
     EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA"), 0);
     EXPECT_EQ(LogLinesWith("[TEzavodoConfigControllerClass.SaveRemessa]").size(), 1u);
@@ -623,6 +636,219 @@ TEST_F(Ezavodo, ACallNamingNoUnitWorksAsTheLastUnitOfTheCallersEntity) {
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[1].keyUnit, "44");
     Sql("DELETE FROM EZAVODO_CONFIG WHERE COD_UG = 44");
+}
+
+// ---- an eZavodo that misbehaves ---------------------------------------------------------------------
+
+// A port on 127.0.0.1 on which nothing listens.
+int ClosedPort() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+const char* const kGrantPath = "/atosdepessoal/concessao/aposentadoria/enviar";
+
+std::string GrantRoute(const std::string& AUnit) {
+    return "/api/v2/nimbrel/ezavodo/pyx/atospessoal/concessaoaposentadoria/enviar/" + AUnit + "?ref=20250115";
+}
+
+// Units 1001 and 1005 of entity 1, configured and known to eZavodo, without retirement grants; nothing logged
+// or audited yet.
+class EzavodoPeers : public Ezavodo {
+protected:
+    void SetUp() override {
+        Ezavodo::SetUp();
+        for (const char* unit : {"1001", "1005"}) {
+            Config(std::stoi(unit), std::string("tok-homo-") + unit, std::string("tok-prod-") + unit, 0);
+            Producao().Unit(unit, std::string("tok-prod-") + unit);
+        }
+        Sql("DELETE FROM PYX_ENTIDADE_SEFIP WHERE CODIGO_UG IN ('1001', '1005')");
+        Sql("INSERT INTO PYX_ENTIDADE_SEFIP (ES_CODIGO, CODIGO_UG) VALUES (1, '1001')");
+        Sql("INSERT INTO PYX_ENTIDADE_SEFIP (ES_CODIGO, CODIGO_UG) VALUES (1, '1005')");
+        for (const char* table : {"EZAVODO_DTO_APO_AMOSTRA", "EZAVODO_REMESSA_CTR", "EZAVODO_REMESSA_LOG"})
+            Sql(std::string("DELETE FROM ") + table);
+        horse::TWorkerPools::Pool("log").WaitIdle();
+        horse::TWorkerPools::Pool("audit").WaitIdle();
+        LogService().ClearRequests();
+        Gateway().ClearRequests();
+    }
+    void TearDown() override {
+        Sql("DELETE FROM PYX_ENTIDADE_SEFIP WHERE CODIGO_UG IN ('1001', '1005')");
+        Sql("DELETE FROM EZAVODO_CONFIG WHERE COD_UG IN (1001, 1005)");
+        Sql("DELETE FROM EZAVODO_DTO_APO_AMOSTRA");
+        Ezavodo::TearDown();
+    }
+    static void InsertGrant(const std::string& AUnit, int AId) {
+        const std::string id = std::to_string(AId);
+        Sql("INSERT INTO EZAVODO_DTO_APO_AMOSTRA (CODIGO_UG, REMESSA_ORIGEM_SIGLA, ID, REFERENCIA, ENTIDADE_ID, "
+            "NUMEROMATRICULA, EZAVODO_APOSENTADORIA_ID) VALUES ('" + AUnit + "', 'GR', " + id + ", '2025-01-10', 1, 'm" +
+            id + "', " + id + ")");
+    }
+};
+
+// An answer past eZavodo's limit fails its call; one within it whose registration code the submission's row
+// cannot keep fails before any statement. Either way the send ends at once and frees the unit's lock, and
+// neither the answers, the log lines nor the audit records carry the answer whole.
+TEST_F(EzavodoPeers, AHugeAnswerFailsTheRunAndNothingHoldsItWhole) {
+    struct TCase {
+        const char* name;
+        size_t code;  // characters of the registration code answered
+        std::string error;
+    } cases[] = {
+        {"80 MB", size_t{80} << 20, "Resposta acima do limite de 16 MB (" + Producao().BaseUrl() + kGrantPath + ")"},
+        {"1 MB", size_t{1} << 20, "tem 1048576 caracteres; a remessa guarda até 100"},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        InsertGrant("1001", 1);
+        InsertGrant("1001", 2);
+        Producao().Answer(kGrantPath, 200,
+                          "{\"codigoRegistroInformacao\": \"" + std::string(c.code, 'A') + "\", \"idRemessaOnline\": 1}");
+        // Each send of the unit finds its lock free (the one before ended), never a 409.
+        auto res = ApiClient()->Get(GrantRoute("1001"));
+        ASSERT_TRUE(res) << c.name;
+        EXPECT_EQ(res->status, 400) << c.name;
+        EXPECT_NE(res->body.find(c.error), std::string::npos) << c.name << ": " << res->body.substr(0, 4000);
+        EXPECT_LT(res->body.size(), size_t{64} << 10) << c.name;
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA"), 0) << c.name;
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA_CTR"), 0) << c.name;
+        EXPECT_GT(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA_LOG"), 0) << c.name;
+        EXPECT_LT(Count("SELECT MAX(OCTET_LENGTH(MENSAGEM)) FROM EZAVODO_REMESSA_LOG"), 64 << 10) << c.name;
+        horse::TWorkerPools::Pool("log").WaitIdle();
+        for (auto& line : LogService().Requests())
+            EXPECT_LT(line.body.size(), TLogSettings::LogLimit + 1024) << c.name << ": " << line.body.substr(0, 300);
+        horse::TWorkerPools::Pool("audit").WaitIdle();
+        EXPECT_FALSE(Gateway().Requests().empty()) << c.name;
+        for (auto& record : Gateway().Requests())
+            EXPECT_LT(record.body.size(), TAuditSettings::AnswerMaxBytes + (64u << 10)) << c.name;
+    }
+    auto last = ApiClient()->Get(GrantRoute("1001"));
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->status, 400);
+}
+
+// The texts of a login that fails reach answers, log lines and audit records with the access code, the
+// password and the unit's token written "***": the URL of an unreachable eZavodo, and an error answer that
+// echoes the request.
+TEST_F(EzavodoPeers, SecretsOfTheLoginStayOutOfAnswersLogsAndAuditRecords) {
+    const std::string saved = TEzavodoSettings::UrlProducao;
+    TEzavodoSettings::UrlProducao = "http://127.0.0.1:" + std::to_string(ClosedPort());
+    auto unreachable = ApiClient()->Get(std::string(kBase) + "/auth/1001");
+    TEzavodoSettings::UrlProducao = saved;
+    ASSERT_TRUE(unreachable);
+    EXPECT_EQ(unreachable->status, 400);
+    const std::string data = Body(unreachable)["data"];
+    EXPECT_NE(data.find("/autenticacao/login?codigoUg=1001&tokenAmbiente=***)"), std::string::npos) << data;
+    EXPECT_EQ(unreachable->body.find("tok-prod-1001"), std::string::npos) << unreachable->body;
+    EXPECT_FALSE(LogLinesWith("tokenAmbiente=***").empty());
+    EXPECT_TRUE(LogLinesWith("tok-prod-1001").empty());
+
+    const json echo = {{"codigoAcesso", kCodigoAcesso}, {"senha", kSenha}, {"tokenAmbiente", "tok-prod-1005"}};
+    Producao().FailLogins(100, 500, echo.dump());
+    InsertGrant("1005", 1);
+    auto auth = ApiClient()->Get(std::string(kBase) + "/auth/1005");
+    auto send = ApiClient()->Get(GrantRoute("1005"));
+    Producao().FailLogins(0, 500, "");
+    const std::vector<std::string> secrets = {kCodigoAcesso, kSenha, "tok-prod-1005"};
+    for (const auto* res : {&auth, &send}) {
+        ASSERT_TRUE(*res);
+        EXPECT_EQ((*res)->status, 400);
+        EXPECT_NE((*res)->body.find("senha"), std::string::npos) << (*res)->body;  // the echo, masked
+        for (const auto& secret : secrets) EXPECT_EQ((*res)->body.find(secret), std::string::npos) << (*res)->body;
+    }
+    EXPECT_FALSE(LogLinesWith("\"senha\":\"***\"").empty());
+    for (const auto& secret : secrets) EXPECT_TRUE(LogLinesWith(secret).empty()) << secret;
+    horse::TWorkerPools::Pool("audit").WaitIdle();
+    auto records = Gateway().Requests();
+    EXPECT_TRUE(std::any_of(records.begin(), records.end(), [](const TRecordedRequest& r) {
+        return r.body.find("EZAVODO_ATOSPESSOAL") != std::string::npos;
+    }));
+    for (auto& record : records)
+        for (const auto& secret : secrets) EXPECT_EQ(record.body.find(secret), std::string::npos) << record.body;
+}
+
+// A slow eZavodo holds no more workers than its share: past it, a request that would wait on eZavodo is answered
+// 503 at once (the envelope, Retry-After), while the lists and logins of everyone else are answered. A send
+// under way keeps the calls it makes.
+TEST_F(EzavodoPeers, RequestsWaitingOnEzavodoHoldOnlyTheirShareOfTheWorkers) {
+    struct TShare {
+        int saved = TServerSettings::PeerWorkers;
+        ~TShare() { TServerSettings::PeerWorkers = saved; }
+    } share;
+    TServerSettings::PeerWorkers = 3;
+    // An application user whose login the server answers.
+    const std::string login = "NBTEZAVODO", password = "segredo-ezv";
+    Sql("DELETE FROM TBL_USUARIO WHERE LOGIN = '" + login + "'");
+    Sql("INSERT INTO TBL_USUARIO (CODIGO, LOGIN, NOME, SENHA, USU_DESABILITADO) SELECT COALESCE(MAX(CODIGO), 0) + 1, '" +
+        login + "', 'Teste', '" + TAuthController::Inverte(TAuthController::GetHexa(password)) +
+        "', 0 FROM TBL_USUARIO WHERE CODIGO < 9000");
+    const std::string basic =
+        "Basic " + TTextCodec::EncodeBase64(login + ":" + TLibSystemSecurity::EncodeBase31(password));
+
+    const std::string planPath = "/planejamento/planoplurianual/enviar";
+    const std::string plan = std::string(kBase) + "/planoPluriAnual/1001";
+    const std::string body = R"({"exercicio": 2025, "documentos": []})";
+    Producao().Hold(planPath);
+    std::vector<int> statuses(3, 0);
+    std::vector<std::thread> calls;
+    for (size_t i = 0; i < statuses.size(); ++i)
+        calls.emplace_back([&, i] {
+            if (auto res = ApiClient()->Post(plan, body, "application/json")) statuses[i] = res->status;
+        });
+    ASSERT_TRUE(Producao().WaitHeldAtOnce(3));
+    for (int i = 0; i < 2; ++i) {
+        auto refused = ApiClient()->Post(plan, body, "application/json");
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->status, 503) << refused->body;
+        EXPECT_EQ(refused->get_header_value("Retry-After"), "5");
+        EXPECT_EQ(Body(refused)["status"], false);
+        EXPECT_EQ(Body(refused)["data"], "Servidor ocupado");
+    }
+    auto list = ApiClient()->Get("/api/v2/nimbrel/pyx/tbl_funcionario");
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->status, 200);
+    httplib::Client plain("127.0.0.1", horse::THorse::Port());
+    auto signedIn = plain.Get("/api/v1/nimbrel/auth", {{"Authorization", basic}});
+    ASSERT_TRUE(signedIn);
+    EXPECT_EQ(signedIn->status, 201) << signedIn->body;
+    EXPECT_TRUE(Producao().WaitHeldAtOnce(3, std::chrono::milliseconds(0)));  // answered while the calls wait
+    Producao().Release();
+    for (auto& t : calls) t.join();
+    EXPECT_EQ(statuses, (std::vector<int>{200, 200, 200}));
+    EXPECT_EQ(Producao().Calls(planPath).size(), 3u);
+    EXPECT_EQ(TPeerWorkers::Held(kEzavodoPeer), 0);
+
+    // With one slot, a send of two grants logs in and posts both, while a plan finds no room.
+    TServerSettings::PeerWorkers = 1;
+    InsertGrant("1001", 1);
+    InsertGrant("1001", 2);
+    Producao().Hold(kGrantPath);
+    int sent = 0;
+    std::thread grants([&sent] {
+        if (auto res = ApiClient()->Get(GrantRoute("1001"))) sent = res->status;
+    });
+    ASSERT_TRUE(Producao().WaitHeld());
+    auto refused = ApiClient()->Post(plan, body, "application/json");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 503);
+    Producao().Release();
+    grants.join();
+    EXPECT_EQ(sent, 200);
+    EXPECT_EQ(Producao().Calls(kGrantPath).size(), 2u);
+
+    Sql("DELETE FROM TBL_USUARIO WHERE LOGIN = '" + login + "'");
+    try {
+        Sql("DROP USER S3" + login);
+    } catch (const std::exception&) {
+        // The login may have made no database user of its own.
+    }
 }
 
 // ---- repository files -------------------------------------------------------------------------------

@@ -108,6 +108,29 @@ TEST_F(LogLinesTest, ItemsOfEveryKindBecomeText) {
     EXPECT_EQ(p.items, " True False 2,5 -7 123456789012 [T.m:] ");
 }
 
+// A line carries its items up to LogLimit bytes, never part of a character, and then says how long they were.
+TEST_F(LogLinesTest, ItemsPastTheLimitAreCutAndTheLineSaysHowLongTheyWere) {
+    struct TRestore {
+        size_t limit = TLogSettings::LogLimit;
+        ~TRestore() { TLogSettings::LogLimit = limit; }
+    } restore;
+    TLogSettings::LogLimit = 10;
+    struct TCase {
+        Tlogs items;
+        std::string expected;
+    } cases[] = {
+        {{"abcd", "efgh"}, "abcd efgh "},
+        {{"abcd", "efghi"}, "abcd efghi... (11 bytes)"},
+        {{"abcd", "efghij", "k"}, "abcd efghi... (14 bytes)"},
+        {{std::string(8 << 20, 'A')}, "AAAAAAAAAA... (8388609 bytes)"},
+        {{"abcdefghi\xc3\xa7"}, "abcdefghi... (12 bytes)"},  // the "ç" the cut would split is left out
+        {{"abcdefgh\xc3\xa7"}, "abcdefgh\xc3\xa7... (11 bytes)"},
+    };
+    for (auto& c : cases) EXPECT_EQ(Parse(TLibFunctions::BuildLogLine(c.items)).items, c.expected) << c.expected;
+    EXPECT_EQ(TLibFunctions::CutText("abcdefghijk"), "abcdefghij... (11 bytes)");
+    EXPECT_EQ(TLibFunctions::CutText("abcdefghij"), "abcdefghij");
+}
+
 TEST_F(LogLinesTest, NumberingStartsAtOneAfterClearAndConcurrentLinesGetDistinctNumbers) {
     TLibFunctions::BuildLogLine(Tlogs{"x"});
     TLibFunctions::BuildLogLine(Tlogs{"x"});

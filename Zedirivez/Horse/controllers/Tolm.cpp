@@ -10,6 +10,7 @@
 #include "Zedirivez/lib/PortalSubject.h"
 #include "Zedirivez/lib/ReturnDefault.h"
 #include "Zedirivez/lib/ServerConfig.h"
+#include "Zedirivez/lib/PeerWorkers.h"
 #include "platform/text/BrFormat.h"
 #include "platform/text/TextUtil.h"
 #include "platform/web/Horse.h"
@@ -78,13 +79,20 @@ bool IsPortal(const horse::THorseRequest& req) {
 
 void TTolmController::Registry() {
     TTolmConfig::Carregar();
+    // The routes that wait on the registry or the sanctions service hold a slot of its workers.
+    auto registry = [](horse::THorseHandler AHandler) {
+        return TPeerWorkers::Bound(kSupplierRegistryPeer, kSupplierRegistryPeerName, std::move(AHandler));
+    };
+    auto sanctions = [](horse::THorseHandler AHandler) {
+        return TPeerWorkers::Bound(kSanctionsPeer, kSanctionsPeerName, std::move(AHandler));
+    };
     horse::THorseGroup("api/v1/nimbrel/tolm")
         .Get("/status", doStatus)
-        .Get("/fornecedor", doPesquisarFornecedor)
-        .Get("/fornecedor/:documento", doConsultarFornecedor)
-        .Post("/sync", doSync)
-        .Get("/sancao/:documento", doSancaoPorDocumento)
-        .Get("/sancao/:ibge/:tipo/:documento", doSancaoCompleta);
+        .Get("/fornecedor", registry(doPesquisarFornecedor))
+        .Get("/fornecedor/:documento", registry(doConsultarFornecedor))
+        .Post("/sync", registry(doSync))
+        .Get("/sancao/:documento", sanctions(doSancaoPorDocumento))
+        .Get("/sancao/:ibge/:tipo/:documento", sanctions(doSancaoCompleta));
 
     // The answers of the registry and of the sanctions service come as they gave them, with their status.
     auto query = [](const char* name, const char* type, const char* description, bool required = false) {

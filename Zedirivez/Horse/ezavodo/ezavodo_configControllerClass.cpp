@@ -17,9 +17,11 @@
 #include "Zedirivez/lib/LibFunctionsCrypt.h"
 #include "Zedirivez/lib/LibFunctionsHttp.h"
 #include "Zedirivez/lib/LibFunctionsLog.h"
+#include "Zedirivez/lib/PeerWorkers.h"
 #include "Zedirivez/lib/ReturnDefault.h"
 #include "Zedirivez/lib/SecretRedaction.h"
 #include "Zedirivez/lib/ServerConfig.h"
+#include "Zedirivez/lib/TextCodec.h"
 #include "Zedirivez/lib/XvServer.h"
 #include "platform/text/BrFormat.h"
 #include "platform/text/TextUtil.h"
@@ -39,6 +41,8 @@ namespace {
 const char* const kNoConfig = "Configurações do e-Zavodo para a Unidade Gestora não encontrada";
 const char* const kInvalidFile = "O Arquivo informado não é válido";
 const char* const kLoginEndPoint = "/autenticacao/login";
+// The characters of a registration code that EZAVODO_REMESSA.WS_PROTOCOLO keeps.
+constexpr size_t kProtocolLength = 100;
 
 using TClock = std::chrono::system_clock;
 
@@ -79,11 +83,7 @@ void Log(const std::string& ATitle, const std::string& AText) {
     TLibFunctions::PrintLogs(Tlogs{ATitle, AText}, TServerSettings::ShowLogs);
 }
 
-std::string Cut(std::string AText) {
-    if (AText.size() > TEzavodoSettings::LogLimit)
-        AText = AText.substr(0, TEzavodoSettings::LogLimit) + "... (" + std::to_string(AText.size()) + " bytes)";
-    return AText;
-}
+std::string Cut(const std::string& AText) { return TLibFunctions::CutText(AText); }
 
 bool SameText(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
@@ -261,6 +261,7 @@ json Login(const std::string& AUnit, TRequestRef ARequest) {
         if (request.BaseURL.empty()) throw std::runtime_error("Endereço do e-Zavodo não configurado");
         request.EncodeHeader = false;
         request.TimeOut = TEzavodoSettings::LoginTimeoutMs;
+        request.MaxAnswerBytes = TEzavodoSettings::AnswerMaxBytes;
         TRecResponse response = TLibFunctions::sendRequest(request, false);
         if (response.StatusCode != 200)
             throw std::runtime_error(std::to_string(response.StatusCode) + " - " + response.Content);
@@ -419,6 +420,7 @@ std::string TEzavodoConfigControllerClass::NormalizeError(const std::string& AAn
 json TEzavodoConfigControllerClass::sendJson(TRequestRef ARequest, TRecSendRequest AParams, bool AShowBody) {
     try {
         AParams.TimeOut = TEzavodoSettings::TimeoutMs;
+        AParams.MaxAnswerBytes = TEzavodoSettings::AnswerMaxBytes;
         AParams.BaseURL = GetBaseURL();
         AParams.EncodeHeader = false;
         if (AParams.BaseURL.empty()) throw std::runtime_error("Endereço do e-Zavodo não configurado");
@@ -491,6 +493,10 @@ void TEzavodoConfigControllerClass::SaveRemessa(TRequestRef ARequest, TEzavodoRe
         model.Fws_data_recepcao = TBrFormat::FormatDateTime("dd/mm/yyyy hh:nn:ss", TBrFormat::Now());
         model.Fws_usuario = UserOf(ARequest);
         model.Fambiente = AAmbiente;
+        // The row keeps a code of kProtocolLength characters: a longer one is refused before any statement.
+        if (const size_t length = TTextCodec::Length(model.Fws_protocolo); length > kProtocolLength)
+            throw std::runtime_error("o código de registro recebido tem " + std::to_string(length) +
+                                     " caracteres; a remessa guarda até " + std::to_string(kProtocolLength));
         IConnectionPtr connection = AConnection ? AConnection : TLibFunctionsDatabase::newConnection();
         TTransaction transaction(*connection);
         if (Trimmed(model.Fws_protocolo).empty()) {
@@ -513,7 +519,8 @@ void TEzavodoConfigControllerClass::SaveRemessa(TRequestRef ARequest, TEzavodoRe
         // fails with eZavodo's receipt for whoever has to record it.
         AResult.FIdControleInterno = 0;
         const std::string receipt = "idRemessaOnline " + std::to_string(AResult.FIdRemessaOnline) +
-                                    ", codigoRegistroInformacao \"" + AResult.FCodigoRegistroInformacao + "\"";
+                                    ", codigoRegistroInformacao \"" +
+                                    TLibFunctions::CutText(AResult.FCodigoRegistroInformacao, kProtocolLength) + "\"";
         TLibFunctions::PrintLogs(Tlogs{"[TEzavodoConfigControllerClass.SaveRemessa]", "erro", receipt, e.what()}, true);
         throw EEzavodoAcceptedNotSaved("O e-Zavodo recebeu o envio (" + receipt +
                                        "), mas o registro local da remessa não foi gravado: " + e.what());
@@ -684,7 +691,7 @@ void TEzavodoConfigControllerClass::Registry() {
     };
     if (ConfigRoutes) ConfigRoutes();
     SwaggerPathMehotd();
-    horse::THorseGroup(GetBasePath()).Get("/auth/:codigoUG", Auth);
+    horse::THorseGroup(GetBasePath()).Get("/auth/:codigoUG", TPeerWorkers::Bound(kEzavodoPeer, kEzavodoPeerName, Auth));
     TplanoPluriAnualController::Registry();
     TPlanoPluriAnualAlteracaoController::Registry();
     TMetasFisicasRealizadaslController::Registry();

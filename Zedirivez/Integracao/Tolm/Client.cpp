@@ -43,6 +43,7 @@ TTolmResposta TIntegracaoHttp::Executar(TTipoRequisicao AMetodo, const std::stri
     req.ContentType = "application/json";
     req.Accept = "application/json";
     req.TimeOut = TTolmConfig::TimeOut();
+    req.MaxAnswerBytes = TServerSettings::TolmAnswerMaxBytes;
     if (!Trim(AToken).empty()) {
         if (TokenPodeSeguir(ABaseUrl))
             req.Token = Trim(AToken);

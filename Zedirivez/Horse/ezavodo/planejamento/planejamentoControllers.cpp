@@ -10,6 +10,7 @@
 #include "Zedirivez/Horse/ezavodo/planejamento/planoPluriAnualModelClass.h"
 #include "Zedirivez/Horse/service/SwaggerDoc.h"
 #include "Zedirivez/lib/LibFunctionsLog.h"
+#include "Zedirivez/lib/PeerWorkers.h"
 #include "Zedirivez/lib/ReturnDefault.h"
 #include "Zedirivez/lib/ReturnError.h"
 #include "Zedirivez/lib/ServerConfig.h"
@@ -37,6 +38,11 @@ void Log(const std::string& ATitle, const std::string& AMessage) {
 
 // The path of the incoming request; a detached copy has none, so no version rule applies to it.
 std::string PathOf(TRequestRef ARequest) { return ARequest.IsLive() ? ARequest.live->PathInfo() : std::string(); }
+
+// A route's handler inside a slot of eZavodo's workers.
+horse::THorseHandler EzavodoBound(horse::THorseHandler AHandler) {
+    return TPeerWorkers::Bound(kEzavodoPeer, kEzavodoPeerName, std::move(AHandler));
+}
 
 TDocumentReader Documents() {
     return [](const std::string& AName) {
@@ -161,7 +167,7 @@ void TLeiOrcamentariaAnualController::registerSwagger() {
 
 void TplanoPluriAnualController::Registry() {
     registerSwagger();
-    horse::THorseGroup(kBase).Post(kPlanoPluriAnualRoute, doSend);
+    horse::THorseGroup(kBase).Post(kPlanoPluriAnualRoute, EzavodoBound(doSend));
 }
 
 void TplanoPluriAnualController::doSend(horse::THorseRequest& req, horse::THorseResponse& res) {
@@ -176,7 +182,7 @@ json TplanoPluriAnualController::Send(TRequestRef ARequest, TPlanoPluriAnualMode
 
 void TPlanoPluriAnualAlteracaoController::Registry() {
     registerSwagger();
-    horse::THorseGroup(kBase).Post(kPlanoPluriAnualAlteracaoRoute, doSend);
+    horse::THorseGroup(kBase).Post(kPlanoPluriAnualAlteracaoRoute, EzavodoBound(doSend));
 }
 
 void TPlanoPluriAnualAlteracaoController::doSend(horse::THorseRequest& req, horse::THorseResponse& res) {
@@ -192,7 +198,7 @@ json TPlanoPluriAnualAlteracaoController::Send(TRequestRef ARequest, TPlanoPluri
 
 void TMetasFisicasRealizadaslController::Registry() {
     registerSwagger();
-    horse::THorseGroup(kBase).Post(kMetasFisicasRealizadasRoute, doSend);
+    horse::THorseGroup(kBase).Post(kMetasFisicasRealizadasRoute, EzavodoBound(doSend));
 }
 
 void TMetasFisicasRealizadaslController::doSend(horse::THorseRequest& req, horse::THorseResponse& res) {
@@ -206,7 +212,7 @@ json TMetasFisicasRealizadaslController::Send(TRequestRef ARequest, TMetasFisica
 
 void TLeiOrcamentariaAnualController::Registry() {
     registerSwagger();
-    horse::THorseGroup(kBase).Post(kLeiOrcamentariaAnualRoute, doSend);
+    horse::THorseGroup(kBase).Post(kLeiOrcamentariaAnualRoute, EzavodoBound(doSend));
 }
 
 void TLeiOrcamentariaAnualController::doSend(horse::THorseRequest& req, horse::THorseResponse& res) {

@@ -5,6 +5,7 @@
 #include "Zedirivez/Horse/ezavodo/servicosGerais/servicosGeraisModels.h"
 #include "Zedirivez/Horse/service/SwaggerDoc.h"
 #include "Zedirivez/lib/LibFunctionsLog.h"
+#include "Zedirivez/lib/PeerWorkers.h"
 #include "Zedirivez/lib/ReturnDefault.h"
 #include "Zedirivez/lib/ServerConfig.h"
 #include "platform/web/Horse.h"
@@ -24,6 +25,11 @@ const char* const kQueryFailure = "Não foi possível consultar o registro no si
 
 void Log(const std::string& ATitle, const std::string& AMessage) {
     TLibFunctions::PrintLogs(Tlogs{ATitle, AMessage}, TServerSettings::ShowLogs);
+}
+
+// A route's handler inside a slot of eZavodo's workers.
+horse::THorseHandler EzavodoBound(horse::THorseHandler AHandler) {
+    return TPeerWorkers::Bound(kEzavodoPeer, kEzavodoPeerName, std::move(AHandler));
 }
 
 const TEzavodoExchange::TSend& Exchange(const TEzavodoExchange::TSend& ASend) {
@@ -89,7 +95,7 @@ void Describe(const char* AMethod, const std::string& ARoute, const char* ASumma
 }  // namespace
 
 void TAssuntoController::registry() {
-    horse::THorseGroup(kBase).Get("/assunto/:codigoInformacao/campos", doSend);
+    horse::THorseGroup(kBase).Get("/assunto/:codigoInformacao/campos", EzavodoBound(doSend));
     TSwaggerDoc::AddDefinition("TAssuntoModel", {{"type", "object"},
                                                  {"properties", {{"campoFormatado", {{"type", "string"}}},
                                                                  {"key", {{"type", "string"}}},
@@ -110,7 +116,7 @@ void TAssuntoController::doSend(horse::THorseRequest& req, horse::THorseResponse
 }
 
 void TCancelarEnvioParcialController::registry() {
-    horse::THorseGroup(kBase).Post("/cancelarEnvioParcial/:chavePacote", doSend);
+    horse::THorseGroup(kBase).Post("/cancelarEnvioParcial/:chavePacote", EzavodoBound(doSend));
     TSwaggerDoc::AddDefinition("TCancelarEnvioParcialModel", {{"type", "object"}});
     Describe("post", "/cancelarEnvioParcial/:chavePacote", "Cancela um envio parcial",
              "Cancela no eZavodo o pacote chavePacote de um envio em três etapas.", ListSchema("TCancelarEnvioParcialModel"),
@@ -129,7 +135,7 @@ void TCancelarEnvioParcialController::doSend(horse::THorseRequest& req, horse::T
 }
 
 void TcancelarPorCodigoRegistroInformacaoController::registry() {
-    horse::THorseGroup(kBase).Post("/cancelarPorCodigoRegistroInformacao/:codigoUG", doSend);
+    horse::THorseGroup(kBase).Post("/cancelarPorCodigoRegistroInformacao/:codigoUG", EzavodoBound(doSend));
     json body = TSwaggerDoc::Ref(PayloadDefinition(TCancelarPorCodigoRegistroInformacaoBody::Meta()));
     Describe("post", "/cancelarPorCodigoRegistroInformacao/:codigoUG", "Cancela um registro",
              "Cancela no eZavodo o registro codigoRegistro da unidade gestora codigoUG, com a justificativa (ambos "
@@ -163,10 +169,11 @@ void TcancelarPorCodigoRegistroInformacaoController::doSend(horse::THorseRequest
 
 void TconsultarPorCodigoRegistroInformacaoController::registry() {
     horse::THorseGroup(kBase)
-        .Get("/consultarPorCodigoRegistroInformacao/:codigoRegistroInformacao", SendConsultaPorCodigoRegistroInformacao)
+        .Get("/consultarPorCodigoRegistroInformacao/:codigoRegistroInformacao",
+             EzavodoBound(SendConsultaPorCodigoRegistroInformacao))
         .Get("/consultarPorCodigoRegistroInformacaoGeral/:codigoRegistroInformacao",
-             SendConsultaPorCodigoRegistroInformacaoGeral)
-        .Get("/consultarPorData/:dataFim/:dataInicio", SendconsultarPorData);
+             EzavodoBound(SendConsultaPorCodigoRegistroInformacaoGeral))
+        .Get("/consultarPorData/:dataFim/:dataInicio", EzavodoBound(SendconsultarPorData));
     const json records = ListSchema(PayloadDefinition(TRetornoConsultaModel::Meta()));
     Describe("get", "/consultarPorCodigoRegistroInformacao/:codigoRegistroInformacao", "Consulta um registro",
              "O registro codigoRegistroInformacao no eZavodo: situação, data de envio e restrições.", records,

@@ -2,6 +2,7 @@
 
 #include "Zedirivez/Horse/controllers/WebSocketMessage.h"
 #include "Zedirivez/lib/LibFunctionsAudit.h"
+#include "Zedirivez/lib/PeerWorkers.h"
 #include "Zedirivez/lib/ReturnDefault.h"
 #include "Zedirivez/lib/ServerConfig.h"
 #include "platform/web/WorkerPool.h"
@@ -196,6 +197,16 @@ std::pair<int, json> TAtosPessoalController::RunPasses(TRequestRef ARequest, con
 
 void TAtosPessoalController::Route(THorseRequest& Req, THorseResponse& Res, const TAtosPessoalFamily& AFamily,
                                    const TDAOFactory& AFactory) {
+    // A run on this worker waits on eZavodo: it needs a slot of eZavodo's workers before it takes the run's lock.
+    // A background run's own thread needs none.
+    std::optional<TPeerWorkers::TSlot> slot;
+    if (!AFamily.Background) {
+        slot.emplace(kEzavodoPeer);
+        if (!slot->Taken()) {
+            Audit(Req, 503, TPeerWorkers::Refuse(Res, kEzavodoPeerName));
+            return;
+        }
+    }
     std::string unit;
     TAtosPessoalLib::GetRequestValue(TRequestRef(Req), TRequestProperty::trpParams, "codigo_ug", unit);
     TRunLock lock(unit + "|" + AFamily.Resource);

@@ -8,6 +8,7 @@
 #include "Zedirivez/lib/LibRtti.h"
 #include "Zedirivez/lib/ReturnDefault.h"
 #include "Zedirivez/lib/ServerConfig.h"
+#include "Zedirivez/lib/PeerWorkers.h"
 #include "platform/text/BrFormat.h"
 #include "platform/text/TextUtil.h"
 #include "platform/web/Horse.h"
@@ -463,13 +464,15 @@ void TTblApontamentosControllerV2Class::RegisterMoreRoutes(const TEntity& AEntit
             });
         });
     }
-    group.Get("/diarias", [](horse::THorseRequest& req, horse::THorseResponse& res) {
+    auto diarias = [](horse::THorseRequest& req, horse::THorseResponse& res) {
         AnswerLookup(req, res, "Falha ao requisitar o Banco", [&](IConnectionPtr connection) {
             TApontamentoDiariasDAOClass dao;
             dao.setObjectcs(nullptr, connection, req);
             SendList(req, res, dao);
         });
-    });
+    };
+    // Read from the accounting server: the request holds a slot of its workers.
+    group.Get("/diarias", TPeerWorkers::Bound(kAccountingPeer, kAccountingPeerName, diarias));
     group.Get("/diarias/complementar/:ano", [](horse::THorseRequest& req, horse::THorseResponse& res) {
         AnswerLookup(req, res, "Falha ao requisitar o Banco", [&](IConnectionPtr connection) {
             TApontamentoDiariasDAOClass dao;

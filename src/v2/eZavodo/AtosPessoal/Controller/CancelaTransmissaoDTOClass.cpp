@@ -4,6 +4,7 @@
 #include "Zedirivez/Horse/ezavodo/EzavodoPayload.h"
 #include "Zedirivez/Horse/ezavodo/ezavodo_configControllerClass.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
+#include "Zedirivez/lib/PeerWorkers.h"
 #include "Zedirivez/lib/ReturnDefault.h"
 #include "Zedirivez/lib/ServerConfig.h"
 #include "platform/text/TextUtil.h"
@@ -72,6 +73,11 @@ TEzavodoRetornoList TCancelaTransmissaoDTO_Controller::eZavodoSend(THorseRequest
 }
 
 void TCancelaTransmissaoDTO_Controller::ExecuteRequestPOST(THorseRequest& ARequest, THorseResponse& AResponse) {
+    TPeerWorkers::TSlot slot(kEzavodoPeer);
+    if (!slot.Taken()) {
+        TPeerWorkers::Refuse(AResponse, kEzavodoPeerName);
+        return;
+    }
     IConnectionPtr connection = TLibFunctionsDatabase::newConnection(ARequest);
     TVarsPYX vars(connection);
     std::unique_ptr<TCancelaTransmissaoDTO_List> list;
