@@ -71,7 +71,6 @@ std::string ReplaceCI(const std::string& s, const std::string& word, const std::
 
 std::string Remove(const std::string& s, const std::string& word) { return ReplaceCI(s, word, ""); }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // Length of the number literal at `i` (an optional "-", digits, optionally "." and digits), 0 if none. A
@@ -81,12 +80,12 @@ size_t NumberAt(const std::string& s, size_t i) {
     size_t j = i;
     if (j < s.size() && s[j] == '-') ++j;
     size_t d = j;
-    while (j < s.size() && IsDigit(s[j])) ++j;
+    while (j < s.size() && platform::text::IsAsciiDigit(s[j])) ++j;
     if (j == d) return 0;
     if (j < s.size() && s[j] == '.') {
         size_t f = j + 1;
         size_t k = f;
-        while (k < s.size() && IsDigit(s[k])) ++k;
+        while (k < s.size() && platform::text::IsAsciiDigit(s[k])) ++k;
         if (k == f) return 0;
         j = k;
     }
@@ -318,7 +317,7 @@ bool IsPlainIdentifier(const std::string& name) {
     auto part = [](const std::string& p) {
         if (p.empty() || !IsLetter(p[0])) return false;
         for (char c : p)
-            if (!IsLetter(c) && !IsDigit(c) && c != '_') return false;
+            if (!IsLetter(c) && !platform::text::IsAsciiDigit(c) && c != '_') return false;
         return true;
     };
     size_t dot = name.find('.');

@@ -97,6 +97,9 @@ private:
 
 class TLibCallHorse {
 public:
+    // The accounting system's id, the target of the time-entry and batch calls.
+    static constexpr int kSistemaContabilidade = 1;
+
     // Token and access kind from the request's context (live request or snapshot). `AServerCode`, when
     // not empty, chooses the row with that server code instead of the first one.
     static TRecSendRequest makeParams(TTipoRequisicao ATipoRequisicao, const std::string& AEndPoint,

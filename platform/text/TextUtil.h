@@ -20,6 +20,9 @@ inline std::string ReplaceAll(std::string s, const std::string& from, const std:
     return s;
 }
 
+// An ASCII digit, whatever the locale.
+inline bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+
 inline bool IsBlank(const std::string& s) {
     for (unsigned char c : s)
         if (c > ' ') return false;

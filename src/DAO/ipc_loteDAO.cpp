@@ -21,7 +21,6 @@ using namespace platform::text;
 
 namespace {
 
-constexpr int32_t kSistemaContabilidade = 1;
 constexpr int32_t kAccountingTimeOutMs = 60000;
 
 // ---- values of the statements ----
@@ -136,7 +135,7 @@ std::vector<int32_t> TIpcLoteDAO::AccountingBatches(THorseRequest& Req) {
         const TXvDadosCompetencia ctx = GetDadosCompetencia(Req);
         TRecSendRequest request = TLibCallHorse::makeParams(TTipoRequisicao::trGet,
                                                             "/api/v1/nimbrel/tarvesk/ipc/lote/folha/?[r0]=cdlote", "",
-                                                            *Fconnection, 0, kSistemaContabilidade, Req);
+                                                            *Fconnection, 0, TLibCallHorse::kSistemaContabilidade, Req);
         request.TerminarComBarra = false;
         request.TimeOut = kAccountingTimeOutMs;
         request.GetHeader().Add("exercicio", std::to_string(ctx.Fexercicio));

@@ -23,7 +23,7 @@ std::string TimestampLiteral(const std::string& AText) {
     return IsBlank(AText) ? std::string("null") : TLibFunctions::DateToFBDate(AText, true, true);
 }
 
-std::string Text(const platform::db::TMemDataSet& ds, const char* name) {
+std::string ProtocolRowText(const platform::db::TMemDataSet& ds, const char* name) {
     int i = ds.FindField(name);
     return i < 0 || ds.FieldByName(name).IsNull() ? std::string() : ds.FieldByName(name).AsString();
 }
@@ -78,9 +78,9 @@ TTblProtocoloRequisicoes& TStatusProtocolDAO::AppendEditRecord(TTblProtocoloRequ
     auto& rows = ds->DataSet();
     if (!rows.IsEmpty()) {
         rows.First();
-        A.Fid = Trim(Text(rows, "ID"));
-        A.Fdata_inicio = Text(rows, "DATA_INICIO");
-        A.Fdata_fim = Text(rows, "DATA_FIM");
+        A.Fid = Trim(ProtocolRowText(rows, "ID"));
+        A.Fdata_inicio = ProtocolRowText(rows, "DATA_INICIO");
+        A.Fdata_fim = ProtocolRowText(rows, "DATA_FIM");
         const std::string where = " WHERE ID = " + QuotedStr(A.Fid);
         if (isNew)
             FConnection->ExecuteSql("UPDATE TBL_PROTOCOLO_REQUISICOES SET REQUEST_CONTENT = :REQUEST_CONTENT, "
@@ -102,6 +102,6 @@ std::unique_ptr<TTblProtocoloRequisicoes> TStatusProtocolDAO::GetProtocol(const 
     auto record = std::make_unique<TTblProtocoloRequisicoes>();
     TDAOFunctions::FillRecord(*record, rows);
     record->Fid = Trim(record->Fid);
-    record->Frequest_content = TTblProtocoloRequisicoes::RequestContentFromJson(Text(rows, "REQUEST_CONTENT"));
+    record->Frequest_content = TTblProtocoloRequisicoes::RequestContentFromJson(ProtocolRowText(rows, "REQUEST_CONTENT"));
     return record;
 }

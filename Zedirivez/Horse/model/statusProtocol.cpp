@@ -22,7 +22,7 @@ void ReadEntries(const json& AFrom, const char* AKey, TRequestValue& AInto) {
         AInto[e.key()] = e.value().is_string() ? e.value().get<std::string>() : e.value().dump();
 }
 
-std::string TextOf(const json& AFrom, const char* AKey) {
+std::string ProtocolJsonText(const json& AFrom, const char* AKey) {
     auto it = AFrom.find(AKey);
     if (it == AFrom.end() || it->is_null()) return {};
     return it->is_string() ? it->get<std::string>() : it->dump();
@@ -53,10 +53,10 @@ std::shared_ptr<TRequestContent> TTblProtocoloRequisicoes::RequestContentFromJso
     ReadEntries(j, "params", c->params);
     ReadEntries(j, "header", c->header);
     ReadEntries(j, "query", c->query);
-    c->body = TextOf(j, "body");
-    c->PathInfo = TextOf(j, "pathInfo");
-    c->ClienteIP = TextOf(j, "clienteIP");
-    c->Rota = TextOf(j, "rota");
-    c->Method = TextOf(j, "method");
+    c->body = ProtocolJsonText(j, "body");
+    c->PathInfo = ProtocolJsonText(j, "pathInfo");
+    c->ClienteIP = ProtocolJsonText(j, "clienteIP");
+    c->Rota = ProtocolJsonText(j, "rota");
+    c->Method = ProtocolJsonText(j, "method");
     return c;
 }

@@ -40,12 +40,11 @@ std::mutex gCacheMutex;
 std::map<std::string, TCachedSet> gCache;
 
 bool AllOf(const std::string& s, bool (*ok)(char)) { return std::all_of(s.begin(), s.end(), ok); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsHostNameChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || IsDigit(c) || c == '.' || c == '-' || c == '_';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || platform::text::IsAsciiDigit(c) || c == '.' || c == '-' || c == '_';
 }
 bool IsIpv6Char(char c) {
-    return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == ':' || c == '.';
+    return platform::text::IsAsciiDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == ':' || c == '.';
 }
 
 bool IsLoopback(const std::string& host) { return host == "127.0.0.1" || host == "::1" || host == "localhost"; }
@@ -235,7 +234,7 @@ std::string TJwksValidator::HostOf(const std::string& AUrl, std::string* AScheme
         port = colon == std::string::npos ? std::string() : authority.substr(colon + 1);
         if (!AllOf(host, IsHostNameChar)) return {};
     }
-    if (host.empty() || !AllOf(port, IsDigit)) return {};
+    if (host.empty() || !AllOf(port, platform::text::IsAsciiDigit)) return {};
     return Lower(host);
 }
 

@@ -18,7 +18,6 @@ using platform::text::Trim;
 
 namespace {
 
-constexpr int kSistemaContabilidade = 1;
 constexpr int kTimeOutMs = 10000;
 
 const char* const kDiarias =
@@ -116,7 +115,7 @@ TRecSendRequest TApontamentoDiariasDAOClass::AccountingRequest(TRequestRef ARequ
     TRecSendRequest request;
     try {
         request = TLibCallHorse::makeParams(TTipoRequisicao::trPost, "/api/v1/nimbrel/execute", body, AConnection, 0,
-                                            kSistemaContabilidade, ARequest, server);
+                                            TLibCallHorse::kSistemaContabilidade, ARequest, server);
     } catch (const ETargetServer& e) {
         if (!server.empty())
             throw std::runtime_error("O servidor " + server + " não é um servidor da contabilidade cadastrado.");
@@ -128,7 +127,7 @@ TRecSendRequest TApontamentoDiariasDAOClass::AccountingRequest(TRequestRef ARequ
     const std::string gatewayUrl = Trim(TServerSettings::GatewayUrl);
     const bool gateway = !gatewayUrl.empty() && request.BaseURL == TLibCallHorse::WithScheme(gatewayUrl);
     request.GetHeader().Clear();
-    if (gateway) request.GetHeader().Add("sistema", std::to_string(kSistemaContabilidade));
+    if (gateway) request.GetHeader().Add("sistema", std::to_string(TLibCallHorse::kSistemaContabilidade));
     if (!server.empty()) request.GetHeader().Add("server", server);
     request.GetHeader().Add("type", "edtopen");
     return request;
