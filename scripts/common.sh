@@ -40,33 +40,24 @@ install_swagger_ui() {
     || echo "warning: swagger-ui-dist could not be installed; the API page will lack its files"
 }
 
-# The Swagger validator that the API document's test runs, from the npm registry, into the build folder.
-# Without npm the test says that it is skipped.
-install_swagger_validator() {
-  local dir="$BUILD_DIR/swagger-cli"
-  [ -x "$dir/node_modules/.bin/swagger-cli" ] && return 0
+# A tool that one of the API document's tests runs, from the npm registry, into the build folder:
+# install_npm_test_tool FOLDER COMMAND PACKAGE WHAT. Without npm, or when the install fails, the test says
+# that it is skipped.
+install_npm_test_tool() {
+  local dir="$BUILD_DIR/$1" command="$2" package="$3" what="$4"
+  [ -x "$dir/node_modules/.bin/$command" ] && return 0
   if ! command -v npm >/dev/null 2>&1; then
-    echo "warning: npm is not available; the API document's validation test will be skipped"
+    echo "warning: npm is not available; the API document's $what test will be skipped"
     return 0
   fi
   mkdir -p "$dir"
-  npm install --prefix "$dir" --no-audit --no-fund --loglevel=error @apidevtools/swagger-cli@4 \
-    || echo "warning: @apidevtools/swagger-cli could not be installed; the API document's validation test will be skipped"
+  npm install --prefix "$dir" --no-audit --no-fund --loglevel=error "$package" \
+    || echo "warning: $package could not be installed; the API document's $what test will be skipped"
 }
 
-# The linter whose OpenAPI rules the API document's test applies, from the npm registry, into the build
-# folder. Without npm the test says that it is skipped.
-install_api_linter() {
-  local dir="$BUILD_DIR/spectral"
-  [ -x "$dir/node_modules/.bin/spectral" ] && return 0
-  if ! command -v npm >/dev/null 2>&1; then
-    echo "warning: npm is not available; the API document's lint test will be skipped"
-    return 0
-  fi
-  mkdir -p "$dir"
-  npm install --prefix "$dir" --no-audit --no-fund --loglevel=error @stoplight/spectral-cli@6 \
-    || echo "warning: @stoplight/spectral-cli could not be installed; the API document's lint test will be skipped"
-}
+# The Swagger validator, and the linter whose OpenAPI rules the document must pass.
+install_swagger_validator() { install_npm_test_tool swagger-cli swagger-cli @apidevtools/swagger-cli@4 validation; }
+install_api_linter() { install_npm_test_tool spectral spectral @stoplight/spectral-cli@6 lint; }
 
 # Sets CHILDREN_CPU_MS to the CPU time (user + sys, milliseconds) of this shell's finished child processes and
 # theirs. Run in the shell itself, not in a command substitution (a subshell counts only its own children).
