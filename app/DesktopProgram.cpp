@@ -3,6 +3,7 @@
 #include "RadOzar/Desktop/GatewaySocket.h"
 #include "RadOzar/Desktop/MessageView.h"
 #include "Zedirivez/lib/ServerConfig.h"
+#include "platform/http/HttpClient.h"
 #include "Zedirivez/Horse/horseclass.h"
 #include "Zedirivez/Horse/view/MainFormHost.h"
 
@@ -16,6 +17,7 @@ void SetUpProgramMode(const TCommandLine&, int, char**) {
             gateway.DevelopmentUrl = TFrameworkSettings::GatewaySocketDevelopmentUrl;
             gateway.CheckServiceUrl = TLegacySettings::CheckServiceUrl;
             gateway.AccessValue = TFrameworkSettings::GatewaySocketAccessValue;
+            gateway.MaxMessageBytes = platform::THttpClient::DefaultAnswerLimit();  // PeerAnswerMaxMB
             return gateway;
         });
         const int rc = RunMainForm(argc, argv);

@@ -155,15 +155,15 @@ bool TXvGatewaySocket::OnListenThread() const {
     return listen && QThread::currentThread() == listen;
 }
 
-void TXvGatewaySocket::Deliver(const std::function<void()>& AEvent) {
-    if (!OnListenThread()) {
+void TXvGatewaySocket::Deliver(const std::function<void()>& AEvent, const char* AOutsideListen) {
+    if (!OnListenThread() && !AOutsideListen) {
         AEvent();
         return;
     }
     try {
         AEvent();
     } catch (const std::exception& e) {
-        Log(std::string("[TXvSocket.listenEvent.Thread.Events.Except]: ") + e.what());
+        Log(std::string(OnListenThread() ? "[TXvSocket.listenEvent.Thread.Events.Except]: " : AOutsideListen) + e.what());
     }
 }
 
@@ -192,11 +192,13 @@ void TXvGatewaySocket::makeSocket() {
         }
     }
     FWebSocket = std::make_unique<QWebSocket>();
+    FOpened = false;
+    FClosing = false;
     QWebSocket* ws = FWebSocket.get();
     // Direct connections: the handlers run on the thread that pumps the component (the listen thread in
     // single-task mode).
     QObject::connect(
-        ws, &QWebSocket::textMessageReceived, this, [this](const QString& text) { Deliver([&] { onDataInEx(text); }); },
+        ws, &QWebSocket::textMessageReceived, this, [this](const QString& text) { Deliver([&] { onDataInEx(text); }, "[TXvSocket.onDataInEx]: "); },
         Qt::DirectConnection);
     QObject::connect(
         ws, &QWebSocket::disconnected, this, [this] { Deliver([this] { onDisconnected(); }); }, Qt::DirectConnection);
@@ -204,21 +206,21 @@ void TXvGatewaySocket::makeSocket() {
         ws, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this,
         [this, ws](QAbstractSocket::SocketError) { Deliver([&] { Log(ws->errorString().toStdString()); }); },
         Qt::DirectConnection);
-    // A close frame takes the socket from connected straight to unconnected; a connection that broke (the
-    // peer gone without a close frame) passes through the closing state of its TCP socket first.
-    QObject::connect(
-        ws, &QWebSocket::stateChanged, this,
-        [this](QAbstractSocket::SocketState state) {
-            if (state == QAbstractSocket::ClosingState) FBroken = true;
-        },
-        Qt::DirectConnection);
+    // The closing handshake, of either side (a message over the limit included), comes before the close; a
+    // peer gone without one never starts it.
+    QObject::connect(ws, &QWebSocket::aboutToClose, this, [this] { FClosing = true; }, Qt::DirectConnection);
     QObject::connect(ws, &QWebSocket::connected, this, [this] { onConnected(); }, Qt::DirectConnection);
+    // What the gateway sends is bounded: a longer message closes the connection (1009) before it is held.
+    if (FSettings.MaxMessageBytes > 0) {
+        ws->setMaxAllowedIncomingMessageSize(FSettings.MaxMessageBytes);
+        ws->setMaxAllowedIncomingFrameSize(FSettings.MaxMessageBytes);
+    }
     // In single-task mode every message goes out as one frame.
     if (FUseSingleTask) ws->setOutgoingFrameSize(QWebSocket::maxOutgoingFrameSize());
 }
 
 void TXvGatewaySocket::onConnected() {
-    FBroken = false;
+    FClosing = false;
     FConnected = true;
 }
 
@@ -252,11 +254,14 @@ bool TXvGatewaySocket::Connect() {
             std::lock_guard lock(FMutex);
             FUrl = url;
         }
-        QWebSocket* ws = FWebSocket.get();
-        if (ws->state() == QAbstractSocket::ConnectedState) {
+        if (FWebSocket->state() == QAbstractSocket::ConnectedState) {
             FConnected = true;  // the flag follows the component, which is still open
             throw std::runtime_error("the websocket is already connected");
         }
+        // (The listen thread keeps the component it pumps: it hands that one back when it ends.)
+        if (FOpened && !OnListenThread()) makeSocket();
+        FOpened = true;
+        QWebSocket* ws = FWebSocket.get();
         WaitFor(FSettings.ConnectTimeoutMs, [ws, &url](QEventLoop& loop) {
             QObject::connect(ws, &QWebSocket::connected, &loop, &QEventLoop::quit);
             QObject::connect(ws, &QWebSocket::disconnected, &loop, &QEventLoop::quit);
@@ -460,11 +465,8 @@ void TXvGatewaySocket::onDataInEx(const QString& AText) {
     TGatewayTypeMessage type = TGatewayTypeMessage::tmUnknow;
     std::string message = text;
     if (!parsed.is_discarded()) {
-        if (!parsed.is_object()) {
-            // JSON of another kind reaches no handler.
-            Log("[TXvSocket.onDataInEx]: mensagem JSON que não é um objeto ignorada");
-            return;
-        }
+        // JSON of another kind reaches no handler: the event fails.
+        if (!parsed.is_object()) throw std::runtime_error("Invalid class typecast: a mensagem JSON não é um objeto");
         const auto it = parsed.find("type");
         type = TTypeMessageFn::Get(it != parsed.end() && it->is_string() ? it->get<std::string>() : std::string());
         message = parsed.dump();
@@ -477,13 +479,13 @@ void TXvGatewaySocket::onDataInEx(const QString& AText) {
 
 void TXvGatewaySocket::onDisconnected() {
     FConnected = false;
-    // Without a close frame the socket reports "normal"; a connection that broke is abnormal (1006).
-    const int code = FBroken ? 1006 : FWebSocket ? static_cast<int>(FWebSocket->closeCode()) : 0;
+    // Without a closing handshake the socket reports "normal"; a connection that broke is abnormal (1006).
+    const int code = !FClosing ? 1006 : FWebSocket ? static_cast<int>(FWebSocket->closeCode()) : 0;
     const std::string reason = FWebSocket ? FWebSocket->closeReason().toStdString() : std::string();
     Log("[TXvSocket.onDisconnected]: StatusCode: " + std::to_string(code) + " Description: " + reason);
-    // A close on purpose (normal, or without a status) ends the automatic reconnection until the next send
-    // or Connect; a connection that broke (1006, and every other code) is remade by the timer.
-    if (code == 1000 || code == 1005) {
+    // A normal close, one without a status and one that broke (1006) end the automatic reconnection until the
+    // next send or Connect; after every other code (a gateway going away, 1001) the timer remakes it.
+    if (code == 1000 || code == 1005 || code == 1006) {
         FStopListenEvent = true;
         TimerStop();
     }

@@ -73,6 +73,8 @@ struct TGatewaySettings {
     int RetryPauseMs = 3000;
     int ConnectTimeoutMs = 10000;
     int SilenceMinutes = 2;  // whole minutes of silence that remake the connection
+    // The longest message (and frame) read from the gateway; a longer one closes the connection. 0: Qt's own.
+    quint64 MaxMessageBytes = quint64{16} << 20;
 };
 
 class TXvGatewaySocket : public QObject {
@@ -146,8 +148,10 @@ private:
     // Asks the listen thread to end and waits for it (the component is back on this thread then).
     void StopListenThread();
     bool OnListenThread() const;
-    // Runs one event of the component: on the listen thread an error is logged and the loop goes on.
-    void Deliver(const std::function<void()>& AEvent);
+    // Runs one event of the component: on the listen thread an error is logged and the loop goes on. An
+    // event that only Qt's own loop delivers (a message received) names AOutsideListen, the line that logs
+    // its error there; the others' errors reach the caller that caused them (a close, say).
+    void Deliver(const std::function<void()>& AEvent, const char* AOutsideListen = nullptr);
     void onConnected();
     void onDataInEx(const QString& AText);
     void onDisconnected();
@@ -177,8 +181,12 @@ private:
     bool FNoAccessNoted = false;
     // A connect or a send is waiting: the timer's tick leaves the connection alone meanwhile.
     std::atomic<int> FBusy{0};
-    // The connection broke instead of being closed with a close frame.
-    std::atomic<bool> FBroken{false};
+    // The connection's closing handshake began (a close frame sent or received); a connection that ends
+    // without one broke (1006).
+    std::atomic<bool> FClosing{false};
+    // The component has been asked to open: a closed one is not opened again (Qt sends nothing on a component
+    // whose closing handshake has run), a new one takes its place.
+    bool FOpened = false;
     // The listen thread of single-task mode, made and waited for on the owner's thread.
     std::unique_ptr<QThread> FListenThread;
     std::atomic<QThread*> FListenQThread{nullptr};

@@ -297,7 +297,8 @@ void Tserver::initializeVars() {
         {TEzavodoSettings::CodigoAcesso, TEzavodoSettings::Senha, TServerSettings::HubClientKey,
          TDatabaseSettings::AdminPasswordFB3, TDatabaseSettings::AdminPasswordFB2, TAuthSettings::AccessKey,
          TAuthSettings::RefreshKey, TFrameworkSettings::RandomHashKey, TFrameworkSettings::AdminSeedPhrase,
-         TFrameworkSettings::SubAdminSeedPhrase, TFrameworkSettings::GatewaySocketAccessValue});
+         TFrameworkSettings::SubAdminSeedPhrase, TFrameworkSettings::GatewaySocketAccessValue,
+         platform::text::Trim(ini.ReadString(section, "controladorApiKey", ""))});
 #ifndef NIMBREL_SWAGGER_UI_DIR
 #define NIMBREL_SWAGGER_UI_DIR ""
 #endif

@@ -48,3 +48,5 @@ inline constexpr const char* kSanctionsPeer = "controlador";
 inline constexpr const char* kSanctionsPeerName = "serviço de sanções";
 inline constexpr const char* kAccountingPeer = "contabilidade";
 inline constexpr const char* kAccountingPeerName = "servidor da contabilidade";
+inline constexpr const char* kKeySetPeer = "jwks";
+inline constexpr const char* kKeySetPeerName = "servidor de chaves do emissor";

@@ -140,7 +140,7 @@ void TIpcLoteController::Registry() {
     horse::THorseGroup("api/v1/nimbrel/pyx/ipc/lote/")
         .Get("/", TPeerWorkers::Bound(kAccountingPeer, kAccountingPeerName, doList))  // asks the accounting server
         .Get("/valor/", doListValorDotacao)
-        .Get("/detalhe/", doListFull)
+        .Get("/detalhe/", TPeerWorkers::Bound(kAccountingPeer, kAccountingPeerName, doListFull))  // so does this
         .Post("/", doInsertUpdate)
         .Put("/", doInsertUpdate)
         .Delete("/:id", doDeleteRecord);

@@ -7,6 +7,7 @@
 #include "Zedirivez/Horse/service/JwksValidator.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
 #include "Zedirivez/lib/LibSystemSecurity.h"
+#include "Zedirivez/lib/PeerWorkers.h"
 #include "Zedirivez/lib/ServerConfig.h"
 #include "Zedirivez/lib/TextCodec.h"
 #include "platform/text/BrFormat.h"
@@ -28,6 +29,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -520,4 +522,28 @@ TEST(AuthRoutes, ExternalTokensAreExchangedForAnAccessToken) {
     }
     auto none = Client()->Post("/api/v1/nimbrel/refresh-token-with-token", "", "text/plain");
     EXPECT_EQ(json::parse(none->body)["data"], "Token não informado.");
+
+    // The exchange may wait on the issuer's key set: with every slot of that peer taken it is answered 503 at
+    // once, and the key set is not fetched.
+    struct TShare {
+        int saved = TServerSettings::PeerWorkers;
+        ~TShare() { TServerSettings::PeerWorkers = saved; }
+    } share;
+    TServerSettings::PeerWorkers = 1;
+    TJwksValidator::ClearCache();
+    auto keySetFetches = [] {
+        const auto requests = gPeer->Requests();
+        return std::count_if(requests.begin(), requests.end(), [](const auto& r) { return r.path == "/jwks"; });
+    };
+    const auto fetched = keySetFetches();
+    {
+        TPeerWorkers::TSlot held(kKeySetPeer);
+        ASSERT_TRUE(held.Taken());
+        auto busy = exchange(rsa.Sign(good));
+        ASSERT_TRUE(busy);
+        EXPECT_EQ(busy->status, 503) << busy->body;
+        EXPECT_FALSE(busy->get_header_value("Retry-After").empty());
+        EXPECT_EQ(keySetFetches(), fetched);
+    }
+    EXPECT_EQ(exchange(rsa.Sign(good))->status, 200);
 }

@@ -21,12 +21,14 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <tuple>
 
 using json = nlohmann::ordered_json;
 
 namespace {
 
 const char* const kAccess = "0123456789abcdef0123456789abcdef";
+const char* const kNotAnObject = "Invalid class typecast: a mensagem JSON não é um objeto";
 
 // A gateway of the test: keeps every text it receives and its clients.
 class TFakeGateway {
@@ -80,7 +82,9 @@ TGatewaySettings Settings(quint16 port) {
 TEST(GatewaySocket, RegistersOnConnectAndAnswersPingWithPong) {
     TFakeGateway gateway;
     ASSERT_TRUE(gateway.Listen());
+    std::vector<std::string> log;
     TXvGatewaySocket client(55, 3, 0, "maria", 0, Settings(gateway.Port()));
+    client.onLoginfo = [&log](const std::string& line) { log.push_back(line); };
     std::vector<std::pair<TGatewayTypeMessage, std::string>> got;
     int controller = 0;
     client.addReceiveMessageEx(&controller, "k1", [&](QObject*, void* c, const std::string& key, TGatewayTypeMessage t,
@@ -107,6 +111,8 @@ TEST(GatewaySocket, RegistersOnConnectAndAnswersPingWithPong) {
     EXPECT_EQ(got[0], std::make_pair(TGatewayTypeMessage::tmUnknow, std::string("PING")));
     EXPECT_EQ(got[1], std::make_pair(TGatewayTypeMessage::tmNotify, std::string("{\"type\":\"NOTIFYUPDATE\",\"x\":1}")));
     EXPECT_EQ(got[2], std::make_pair(TGatewayTypeMessage::tmUnknow, std::string("fim")));  // the array reached no one
+    EXPECT_NE(std::find(log.begin(), log.end(), "[TXvSocket.onDataInEx]: " + std::string(kNotAnObject)), log.end());
+    EXPECT_TRUE(client.connected());
 }
 
 TEST(GatewaySocket, ReconnectsAfterTheGatewayRestartsAndAfterTwoMinutesOfSilence) {
@@ -135,18 +141,58 @@ TEST(GatewaySocket, ReconnectsAfterTheGatewayRestartsAndAfterTwoMinutesOfSilence
     ASSERT_TRUE(QTest::qWaitFor([&] { return gateway.Registrations() == 3; }, 5000));
 }
 
-TEST(GatewaySocket, ANormalCloseStopsTheTimerAndABrokenConnectionDoesNot) {
-    for (auto [normal, timer] : {std::pair{true, false}, std::pair{false, true}}) {
+// A normal close (1000) and a connection that broke (1006) stop the timer until the next send or Connect; a
+// gateway going away (1001) is reconnected at the next tick.
+TEST(GatewaySocket, NormalAndBrokenClosesStopTheTimerAndGoingAwayDoesNot) {
+    enum class TClose { Normal, Broken, GoingAway };
+    for (auto [close, timer, code] : {std::tuple{TClose::Normal, false, 1000}, std::tuple{TClose::Broken, false, 1006},
+                                      std::tuple{TClose::GoingAway, true, 1001}}) {
         TFakeGateway gateway;
         ASSERT_TRUE(gateway.Listen());
+        std::vector<std::string> log;  // outlives the client, whose end logs
         TXvGatewaySocket client(55, 3, 0, "maria", 0, Settings(gateway.Port()));
+        client.onLoginfo = [&log](const std::string& line) { log.push_back(line); };
         ASSERT_TRUE(client.Connect());
         ASSERT_TRUE(QTest::qWaitFor([&] { return gateway.Last() != nullptr; }, 5000));
-        if (normal) gateway.Last()->close(QWebSocketProtocol::CloseCodeNormal);
-        else gateway.Last()->abort();
+        if (close == TClose::Normal) gateway.Last()->close(QWebSocketProtocol::CloseCodeNormal);
+        else if (close == TClose::Broken) gateway.Last()->abort();
+        else gateway.Last()->close(QWebSocketProtocol::CloseCodeGoingAway);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !client.connected(); }, 5000));
-        EXPECT_EQ(client.TimerActive(), timer) << (normal ? "1000" : "1006");
+        EXPECT_EQ(client.TimerActive(), timer) << code;
+        const std::string prefix = "[TXvSocket.onDisconnected]: StatusCode: " + std::to_string(code);
+        EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }))
+            << code;
+        if (!timer) {
+            // The next Connect reconnects and arms the timer again.
+            ASSERT_TRUE(client.Connect());
+            EXPECT_TRUE(client.TimerActive()) << code;
+            EXPECT_TRUE(client.connected()) << code;
+            EXPECT_TRUE(QTest::qWaitFor([&] { return gateway.Connections() == 2; }, 5000)) << code;
+        }
     }
+}
+
+// A message longer than the limit closes the connection (1009) before it is held, and reaches no handler.
+TEST(GatewaySocket, AMessageOverTheLimitClosesTheConnectionUnread) {
+    TFakeGateway gateway;
+    ASSERT_TRUE(gateway.Listen());
+    TGatewaySettings settings = Settings(gateway.Port());
+    settings.MaxMessageBytes = 1024;
+    std::vector<std::string> got, log;
+    TXvGatewaySocket client(55, 3, 0, "maria", 0, settings);
+    client.onLoginfo = [&log](const std::string& line) { log.push_back(line); };
+    client.addReceiveMessageEx(nullptr, "k", [&](QObject*, void*, const std::string&, TGatewayTypeMessage,
+                                                 const std::string& m) { got.push_back(m); });
+    ASSERT_TRUE(client.Connect());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gateway.Registrations() == 1; }, 5000));
+    gateway.Last()->sendTextMessage("curta");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return got.size() == 1; }, 5000));
+    gateway.Last()->sendTextMessage(QString(4096, QChar('A')));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !client.connected(); }, 5000));
+    EXPECT_EQ(got, std::vector<std::string>{"curta"});
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& l) {
+        return l.rfind("[TXvSocket.onDisconnected]: StatusCode: 1009", 0) == 0;
+    }));
 }
 
 // Single-task mode: a listen thread of the client's own sends the registration and pumps the connection
@@ -193,10 +239,12 @@ TEST(GatewaySocket, InSingleTaskModeAListenThreadOfItsOwnPumpsTheConnection) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return gateway.received.size() == 2; }, 5000));
     EXPECT_EQ(gateway.received[1], "pong");
     gateway.Last()->sendTextMessage("falha");
+    gateway.Last()->sendTextMessage("[1,2]");  // JSON, but not an object: the event fails, the loop goes on
     gateway.Last()->sendTextMessage("oi");
     ASSERT_TRUE(QTest::qWaitFor([&] { return handled() == 1; }, 5000));
     EXPECT_NE(handledOn[0], mainThread);
     EXPECT_TRUE(logged("[TXvSocket.listenEvent.Thread.Events.Except]: o tratador falhou"));
+    EXPECT_TRUE(logged("[TXvSocket.listenEvent.Thread.Events.Except]: " + std::string(kNotAnObject)));
     // A message sent from the client's thread goes through the listen thread.
     TGatewaySendParams p;
     p.New();

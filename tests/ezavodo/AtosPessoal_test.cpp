@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <map>
+#include <thread>
 
 using namespace testing_support;
 using json = nlohmann::ordered_json;
@@ -739,6 +740,27 @@ TEST_F(AtosPessoal, OneRunAtATimePerUnitAndFamily) {
     auto again = ApiClient()->Get(Route("v2", "testepacote"));
     ASSERT_TRUE(again);
     EXPECT_EQ(again->status, 200);
+}
+
+// A caller that the unit is not of never takes its lock: while the unit's own run holds it, such a request gets
+// the unit's refusal, not a 409 (unit 42 moved to entity 2 meanwhile).
+TEST_F(AtosPessoal, ACallerOfAnotherEntityNeverHoldsTheUnitsLock) {
+    Rows(1);
+    Ezv().Hold("/atosdepessoal/testeato/enviar");
+    int status = 0;
+    std::thread first([&status] {
+        if (auto res = ApiClient()->Get(Route("v2", "testeato"))) status = res->status;
+    });
+    ASSERT_TRUE(Ezv().WaitHeld());
+    Sql("UPDATE PYX_ENTIDADE_SEFIP SET ES_CODIGO = 2 WHERE CODIGO_UG = '42'");
+    auto refused = ApiClient()->Get(Route("v2", "testeato"));
+    Sql("UPDATE PYX_ENTIDADE_SEFIP SET ES_CODIGO = 1 WHERE CODIGO_UG = '42'");
+    Ezv().Release();
+    first.join();
+    EXPECT_EQ(status, 200);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 400) << refused->body;
+    EXPECT_EQ(Body(refused)["data"], "Unidade gestora não pertence à entidade do usuário.") << refused->body;
 }
 
 // ---- cancellation of a transmission ------------------------------------------------------------------

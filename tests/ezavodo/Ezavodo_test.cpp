@@ -109,9 +109,10 @@ protected:
         Config(42, "tok-homo-42", "tok-prod-42", 0);
         Config(43, "tok-homo-43", "tok-prod-43", 0);
         Sql("DELETE FROM EZAVODO_REMESSA");
-        // The units of entity 1, the tokens' (77 without configuration), and unit 44 of entity 2.
-        Sql("DELETE FROM PYX_ENTIDADE_SEFIP WHERE CODIGO_UG IN ('42', '43', '44', '45', '77')");
-        for (const char* unit : {"42", "43", "45", "77"})
+        // The units of entity 1, the tokens' (77 without configuration; 501-503 configured by the tests), and
+        // unit 44 of entity 2.
+        Sql("DELETE FROM PYX_ENTIDADE_SEFIP WHERE CODIGO_UG IN ('42', '43', '44', '45', '77', '501', '502', '503')");
+        for (const char* unit : {"42", "43", "45", "77", "501", "502", "503"})
             Sql(std::string("INSERT INTO PYX_ENTIDADE_SEFIP (ES_CODIGO, CODIGO_UG) VALUES (1, '") + unit + "')");
         Sql("INSERT INTO PYX_ENTIDADE_SEFIP (ES_CODIGO, CODIGO_UG) VALUES (2, '44')");
     }
@@ -164,6 +165,41 @@ TEST_F(Ezavodo, ConfigurationWithoutBothTokensIsRefusedAndNothingWritten) {
         EXPECT_EQ(res->status, 400) << res->body;
     }
     EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_CONFIG WHERE COD_UG = 502"), 0);
+}
+
+// A unit's configuration (its tokens) is saved and deleted only by a caller of the unit's entity: a save of
+// another entity's unit, or a delete whose keys select one, is refused and changes nothing.
+TEST_F(Ezavodo, ConfigurationOfAnotherEntitysUnitIsNeitherSavedNorDeleted) {
+    auto c = ApiClient();  // entity 1
+    Config(44, "tok-homo-44", "tok-prod-44", 0);
+    Sql("DELETE FROM EZAVODO_CONFIG WHERE COD_UG = 9044");
+    const json foreign = {{"codUg", 44}, {"nome", "Outra"}, {"tokenHomologacao", "th-x"}, {"tokenProducao", "tp-x"}};
+    const json unknown = {{"codUg", 9044}, {"tokenHomologacao", "th-x"}, {"tokenProducao", "tp-x"}};
+    const json batch = {{"modelArray", {{{"codUg", 501}, {"tokenHomologacao", "th"}, {"tokenProducao", "tp"}}, foreign}}};
+    for (const json& body : {foreign, unknown, batch}) {
+        auto res = c->Post(std::string(kBase) + "/config", body.dump(), "application/json");
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 400) << res->body;
+        EXPECT_NE(res->body.find("Unidade gestora não pertence à entidade do usuário."), std::string::npos) << res->body;
+    }
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_CONFIG WHERE COD_UG = 44 AND TOKEN_PRODUCAO = 'tok-prod-44' AND "
+                    "NOME = 'Unidade 44'"),
+              1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_CONFIG WHERE COD_UG IN (501, 9044)"), 0);
+
+    // A delete that selects a foreign unit, alone or beside one of the caller's, deletes nothing.
+    for (const char* keys : {"?codUg=44", "?codUg=42%3B44", "?codUg=40-44"}) {
+        auto res = c->Delete(std::string(kBase) + "/config" + keys);
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 400) << keys << ": " << res->body;
+        EXPECT_NE(res->body.find("Unidade gestora não pertence à entidade do usuário."), std::string::npos) << res->body;
+    }
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_CONFIG WHERE COD_UG IN (42, 44)"), 2);
+    // The caller's own unit is deleted as before.
+    Config(503, "th-503", "tp-503", 0);
+    EXPECT_EQ(c->Delete(std::string(kBase) + "/config?codUg=503")->status, 200);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_CONFIG WHERE COD_UG = 503"), 0);
+    Sql("DELETE FROM EZAVODO_CONFIG WHERE COD_UG = 44");
 }
 
 TEST_F(Ezavodo, PortalTokensAndVersionThreeReachNoRouteOfTheGroup) {

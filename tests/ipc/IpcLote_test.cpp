@@ -5,6 +5,8 @@
 #include "tests/fakes/FakeAccountingBatches.h"
 #include "tests/fakes/ServerFixture.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
+#include "Zedirivez/lib/PeerWorkers.h"
+#include "Zedirivez/lib/ServerConfig.h"
 #include "platform/web/Horse.h"
 #include "src/Controller/IpcLoteController.h"
 #include "src/DAO/ipc_loteDAO.h"
@@ -179,6 +181,33 @@ TEST_F(IpcLoteRoutes, AccountingFailureFailsTheList) {
     res = ApiClient()->Get(kBase, Period());
     EXPECT_EQ(res->status, 400);
     EXPECT_NE(res->body.find("ENTIDADE_NIMBREL"), std::string::npos);
+}
+
+// The routes that ask the accounting server hold a slot of its workers: with every slot taken, each is
+// answered 503 at once and the accounting server is not asked.
+TEST_F(IpcLoteRoutes, RoutesAskingTheAccountingServerNeedOneOfItsSlots) {
+    Batch(20, 2041, "0");
+    Item(20, 2041, 1);
+    struct TShare {
+        int saved = TServerSettings::PeerWorkers;
+        ~TShare() { TServerSettings::PeerWorkers = saved; }
+    } share;
+    TServerSettings::PeerWorkers = 1;
+    const size_t asked = accounting_->Requests().size();
+    {
+        TPeerWorkers::TSlot held(kAccountingPeer);  // the one slot, held by this thread
+        ASSERT_TRUE(held.Taken());
+        for (const std::string& path : {kBase, kBase + "/detalhe"}) {
+            auto res = ApiClient()->Get(path, Period());
+            ASSERT_TRUE(res) << path;
+            EXPECT_EQ(res->status, 503) << path << ": " << res->body;
+            EXPECT_FALSE(res->get_header_value("Retry-After").empty()) << path;
+            EXPECT_EQ(Body(res)["data"], "Servidor ocupado") << path;
+        }
+        EXPECT_EQ(accounting_->Requests().size(), asked);
+    }
+    auto res = ApiClient()->Get(kBase + "/detalhe", Period());
+    EXPECT_EQ(res->status, 200) << res->body;
 }
 
 TEST_F(IpcLoteRoutes, SaveValidatesBeforeWriting) {

@@ -1,6 +1,7 @@
 // "Vidazori.ini": reading into the settings and writing them back.
 #include "Zedirivez/Horse/horseclass.h"
 #include "Zedirivez/lib/ServerConfig.h"
+#include "platform/text/SecretText.h"
 #include "tests/fakes/RunCommand.h"
 #include "tests/fakes/TestPlaces.h"
 
@@ -41,6 +42,15 @@ TEST_F(SettingsTest, NoFileGivesTheDefaults) {
     EXPECT_EQ(TServerSettings::LogServicePort, 20096);
     EXPECT_EQ(TServerSettings::CorsAllowedOrigins, "*");
     EXPECT_EQ(TServerSettings::ListenAddress, "0.0.0.0");  // every interface
+}
+
+// The passwords and keys of the settings are written "***" in every text that comes back from an outgoing
+// call (its address, its failure, the peer's body).
+TEST_F(SettingsTest, TheSettingsSecretsAreMaskedInTextsThatComeBack) {
+    dir.Write("Vidazori.ini", "[NIMBREL_PYX]\nEzavodoSenha=senha-ezv-9\ncontroladorApiKey= chave-controlador-9 \n"
+                              "GatewaySocketAccessValue=acesso-gw-9\n");
+    Tserver::initializeVars();
+    EXPECT_EQ(platform::text::MaskValues("a senha-ezv-9 b chave-controlador-9 c acesso-gw-9", {}), "a *** b *** c ***");
 }
 
 TEST_F(SettingsTest, PortIsTakenOnlyWhenAboveZero) {

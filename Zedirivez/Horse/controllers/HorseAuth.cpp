@@ -9,6 +9,7 @@
 #include "Zedirivez/lib/LibFunctionsLog.h"
 #include "Zedirivez/lib/LibRtti.h"
 #include "Zedirivez/lib/LibSystemSecurity.h"
+#include "Zedirivez/lib/PeerWorkers.h"
 #include "Zedirivez/lib/ReturnDefault.h"
 #include "Zedirivez/lib/TextCodec.h"
 #include "Zedirivez/lib/XvServer.h"
@@ -292,7 +293,8 @@ void THorseAuth::refreshTokenWithToken(THorseRequest& Req, THorseResponse& Res) 
 void THorseAuth::Registry() {
     horse::THorseGroup group;
     group.Prefix("api/v1/nimbrel")
-        .Post("/refresh-token-with-token", refreshTokenWithToken)
+        // The check may fetch the issuer's key set: the route holds a slot of that peer's workers.
+        .Post("/refresh-token-with-token", TPeerWorkers::Bound(kKeySetPeer, kKeySetPeerName, refreshTokenWithToken))
         .Get("authrefresh", AuthRefresh)
         .Get("logoff", LogOff)
         .Get("authTemp", authTemp);

@@ -6,11 +6,15 @@
 #include <stdexcept>
 
 void TEzavodoUnits::CheckUnit(TRequestRef ARequest, const std::string& AUnit, const IConnectionPtr& AConnection) {
-    const int32_t entity = TAccessToken::EntityOf(ARequest);
-    if (entity <= 0 || AUnit.empty()) throw std::runtime_error(kForeignUnit);
     IConnectionPtr connection = AConnection;
     if (!connection) connection = TLibFunctionsDatabase::newConnection();
-    auto ds = connection->GetDataSet(
+    CheckUnit(ARequest, AUnit, *connection);
+}
+
+void TEzavodoUnits::CheckUnit(TRequestRef ARequest, const std::string& AUnit, IConnection& AConnection) {
+    const int32_t entity = TAccessToken::EntityOf(ARequest);
+    if (entity <= 0 || AUnit.empty()) throw std::runtime_error(kForeignUnit);
+    auto ds = AConnection.GetDataSet(
         "SELECT COUNT(*) AS TOTAL FROM PYX_ENTIDADE_SEFIP WHERE ES_CODIGO = :ENTIDADE AND CODIGO_UG = :CODIGO_UG", false);
     ds->addParameter("ENTIDADE", TValue::Int(entity));
     ds->addParameter("CODIGO_UG", TValue::Text(AUnit));
@@ -18,4 +22,20 @@ void TEzavodoUnits::CheckUnit(TRequestRef ARequest, const std::string& AUnit, co
     auto& rows = ds->DataSet();
     rows.First();
     if (rows.Eof() || rows.FieldByName("TOTAL").AsInteger() <= 0) throw std::runtime_error(kForeignUnit);
+}
+
+void TEzavodoUnits::CheckUnitsOf(TRequestRef ARequest, const std::string& ASelect, const std::string& AColumn,
+                                 IConnection& AConnection) {
+    const int32_t entity = TAccessToken::EntityOf(ARequest);
+    if (entity <= 0) throw std::runtime_error(kForeignUnit);
+    // AColumn comes from model metadata, ASelect from the statement builders.
+    auto ds = AConnection.GetDataSet("SELECT COUNT(*) AS TOTAL FROM (" + ASelect + ") SEL WHERE NOT EXISTS (SELECT 1 "
+                                     "FROM PYX_ENTIDADE_SEFIP ES WHERE ES.ES_CODIGO = :ENTIDADE AND ES.CODIGO_UG = "
+                                     "CAST(SEL." + AColumn + " AS VARCHAR(20)))",
+                                     false);
+    ds->addParameter("ENTIDADE", TValue::Int(entity));
+    ds->open();
+    auto& rows = ds->DataSet();
+    rows.First();
+    if (rows.Eof() || rows.FieldByName("TOTAL").AsInteger() > 0) throw std::runtime_error(kForeignUnit);
 }

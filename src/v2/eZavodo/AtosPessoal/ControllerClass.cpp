@@ -1,6 +1,8 @@
 #include "src/v2/eZavodo/AtosPessoal/ControllerClass.h"
 
 #include "Zedirivez/Horse/controllers/WebSocketMessage.h"
+#include "Zedirivez/Horse/ezavodo/EzavodoUnits.h"
+#include "Zedirivez/lib/LibFunctionsLog.h"
 #include "Zedirivez/lib/LibFunctionsAudit.h"
 #include "Zedirivez/lib/PeerWorkers.h"
 #include "Zedirivez/lib/ReturnDefault.h"
@@ -15,6 +17,7 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 
 using json = nlohmann::ordered_json;
@@ -58,9 +61,21 @@ private:
     bool FOwned = false;
 };
 
+// Empty when the unit is one of the caller's entity; else why not (the refusal, or the look-up's failure), logged.
+std::string UnitRefusal(THorseRequest& Req, const std::string& AUnit) {
+    try {
+        TEzavodoUnits::CheckUnit(TRequestRef(Req), AUnit);
+        return "";
+    } catch (const std::exception& e) {
+        TLibFunctions::PrintLogs(Tlogs{"[TAtosPessoalController.Route]", AUnit, e.what()}, TServerSettings::ShowLogs);
+        return e.what();
+    }
+}
+
+// Ends a background run: frees its unit's lock (none for an empty key) and counts it out.
 void ReleaseRun(const std::string& AKey) {
     std::lock_guard lock(gRunsMutex);
-    gRuns.erase(AKey);
+    if (!AKey.empty()) gRuns.erase(AKey);
     if (gBackground > 0) --gBackground;
     gRunsIdle.notify_all();
 }
@@ -209,12 +224,27 @@ void TAtosPessoalController::Route(THorseRequest& Req, THorseResponse& Res, cons
     }
     std::string unit;
     TAtosPessoalLib::GetRequestValue(TRequestRef(Req), TRequestProperty::trpParams, "codigo_ug", unit);
-    TRunLock lock(unit + "|" + AFamily.Resource);
-    if (!lock.Owned()) {
-        json body = atospessoal::Failure("Já existe um envio em andamento para esta unidade gestora.");
-        Res.Send(body).Status(409);
-        Audit(Req, 409, body);
+    // Only a caller of the unit's entity takes the unit's lock, so that another entity's requests never make the
+    // unit's own users wait (409). A one-step run of this worker is answered the refusal here, as its run would
+    // answer it; the others refuse the unit in their runs, as they always have (a background one reports it to
+    // the hub), and take no lock.
+    std::optional<TRunLock> lock;
+    const std::string refusal = UnitRefusal(Req, unit);
+    if (!refusal.empty() && !AFamily.Background && AFamily.Passes.empty()) {
+        auto [status, body] =
+            RouteAnswer(TRequestRef(Req), TAtosPessoalOutcome{std::nullopt, TPE::tpeErrorException, refusal});
+        Res.Send(body).Status(status);
+        Audit(Req, status, body);
         return;
+    }
+    if (refusal.empty()) {
+        lock.emplace(unit + "|" + AFamily.Resource);
+        if (!lock->Owned()) {
+            json body = atospessoal::Failure("Já existe um envio em andamento para esta unidade gestora.");
+            Res.Send(body).Status(409);
+            Audit(Req, 409, body);
+            return;
+        }
     }
     if (!AFamily.Background && !AFamily.Passes.empty()) {
         auto [status, body] = RunPasses(TRequestRef(Req), AFamily, AFactory);
@@ -236,7 +266,8 @@ void TAtosPessoalController::Route(THorseRequest& Req, THorseResponse& Res, cons
         ++gBackground;
     }
     // The job owns the run's lock: it is released when the job ends, or when a stopping pool drops it.
-    auto release = std::shared_ptr<void>(nullptr, [key = lock.Detach()](void*) { ReleaseRun(key); });
+    auto release =
+        std::shared_ptr<void>(nullptr, [key = lock ? lock->Detach() : std::string()](void*) { ReleaseRun(key); });
     TAtosPessoalFamily family = AFamily;
     static std::once_flag configured;
     std::call_once(configured, [] { horse::TWorkerPools::Configure(kPoolName, kPoolWorkers, kPoolQueue); });
