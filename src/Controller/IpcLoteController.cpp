@@ -120,6 +120,34 @@ std::unique_ptr<TIpcLoteDetalhe> BodyModel(horse::THorseRequest& Req) {
     return model;
 }
 
+// The answer's text with each amount mark (the JSON string of kAmountMark and the amount's index) replaced by
+// the amount's text, in one pass.
+std::string WithAmounts(const std::string& AText, const std::vector<std::string>& AAmounts) {
+    const std::string dumped = json(kAmountMark).dump();
+    const std::string mark = dumped.substr(0, dumped.size() - 1);  // the opening quote and the mark, no closing quote
+    std::string out;
+    out.reserve(AText.size());
+    size_t from = 0;
+    for (size_t at = AText.find(mark); at != std::string::npos; at = AText.find(mark, from)) {
+        size_t end = at + mark.size(), index = 0;
+        bool digits = false;
+        while (end < AText.size() && AText[end] >= '0' && AText[end] <= '9') {
+            index = index * 10 + static_cast<size_t>(AText[end++] - '0');
+            digits = true;
+        }
+        if (!digits || end >= AText.size() || AText[end] != '"' || index >= AAmounts.size()) {
+            out.append(AText, from, end - from);  // not a mark of ours: kept as it stands
+            from = end;
+            continue;
+        }
+        out.append(AText, from, at - from);
+        out += AAmounts[index];
+        from = end + 1;
+    }
+    out.append(AText, from, std::string::npos);
+    return out;
+}
+
 // Deletes the batch's old items and writes the new ones under the batch's key.
 void saveIpcItemDotacao(IConnectionPtr AConnection, TIpcLoteDetalhe& ALote, TTipoAcaoGravar AMode,
                         horse::THorseRequest& Req) {
@@ -252,9 +280,7 @@ void TIpcLoteController::doListValorDotacao(horse::THorseRequest& Req, horse::TH
         }
         json answer = {{"valorEmpenhar", std::move(values)}};
         std::string text = TReturnDefault::getReturn(Req, true, &answer, "").dump(-1, ' ', false, json::error_handler_t::replace);
-        for (size_t i = 0; i < amounts.size(); ++i)
-            text = platform::text::ReplaceAll(text, json(kAmountMark + std::to_string(i)).dump(), amounts[i]);
-        Res.SendJsonText(std::move(text)).Status(200);
+        Res.SendJsonText(WithAmounts(text, amounts)).Status(200);
     } catch (const std::exception& e) {
         AnswerFailure(Res, "doListValorDotacao", "Falha ao requisitar os dados da validação do financeiro", e);
     }

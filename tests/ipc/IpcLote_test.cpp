@@ -425,6 +425,20 @@ TEST_F(IpcLoteRoutes, ValueToCommitPerReducedCode) {
     EXPECT_TRUE(lotes == "50,51" || lotes == "51,50") << lotes;
     EXPECT_DOUBLE_EQ(values[0]["valorPyx"].get<double>(), 1234.5);
     EXPECT_DOUBLE_EQ(values[1]["valorPyx"].get<double>(), 7);
+
+    // Twelve reduced codes: each code's amount stands in its own element (marks 1 and 10 to 11 told apart).
+    for (int code = 0; code < 12; ++code) Item(52, 2041, 10 + code, 3, 1000 + code, code + 0.5);
+    Batch(52, 2041, "0");
+    res = ApiClient()->Get(kBase + "/valor", Period());
+    values = Body(res)["data"]["valorEmpenhar"];
+    ASSERT_EQ(values.size(), 14u) << res->body;
+    for (const auto& v : values) {
+        const int code = v["codReduzido"];
+        if (code >= 1000) {
+            EXPECT_DOUBLE_EQ(v["valorPyx"].get<double>(), code - 1000 + 0.5) << code;
+        }
+    }
+    EXPECT_NE(res->body.find(R"("valorPyx":11.50)"), std::string::npos) << res->body;
 }
 
 TEST_F(IpcLoteRoutes, DeleteTakesOnlyTheBatchOfTheRequestsYear) {
