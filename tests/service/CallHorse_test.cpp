@@ -6,6 +6,8 @@
 
 #include "Zedirivez/connections/FunctionsDatabase.h"
 #include "Zedirivez/lib/ServerConfig.h"
+#include "Zedirivez/lib/XvServer.h"
+#include "tests/fakes/FakeHttpPeer.h"
 #include "tests/fakes/ServerFixture.h"
 
 #include <gtest/gtest.h>
@@ -194,6 +196,23 @@ TEST_F(CallHorse, TheTablesDaoSavesListsLooksUpAndDeletes) {
     EXPECT_EQ(entities(3), (std::vector<int>{3, 3}));
     EXPECT_EQ(entities(7), std::vector<int>{});
     EXPECT_EQ(entities(0), (std::vector<int>{-1, 3, 3}));
+    // On one of the makers' development machines only the rows of entity -1 count, whatever the entity asked.
+    {
+        testing_support::TFakeHttpPeer checkService;
+        checkService.Answer("/checkMaquina", 200, "{}");
+        const std::string savedCheck = TLegacySettings::CheckServiceUrl;
+        TLegacySettings::CheckServiceUrl = checkService.BaseUrl();
+        testing_support::ServerDir().Write("product/Windows/XV.INI", "[XV]\r\n");
+        TXvServer::ResetMachineCheck();
+        const bool developer = TXvServer::IsMaquinaOrvane();
+        std::filesystem::remove(testing_support::ServerDir().File("product/Windows/XV.INI"));
+        TLegacySettings::CheckServiceUrl = savedCheck;
+        ASSERT_TRUE(developer);
+        EXPECT_EQ(entities(3), std::vector<int>{-1});
+        EXPECT_EQ(entities(0), std::vector<int>{-1});
+        TXvServer::ResetMachineCheck();
+        EXPECT_EQ(entities(3), (std::vector<int>{3, 3}));
+    }
 
     // The list, filtered by the model's JSON names and paged by the paging headers.
     auto list = [&](std::map<std::string, std::string> query, bool paged) {
