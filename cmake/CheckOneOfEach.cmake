@@ -25,7 +25,7 @@ set(layers platform Zedirivez RadOzar src app)
 set(helpers
   [==[percent-encoding|platform/text/TextUtil.h|\+= *'%'|"%" *\+ *hex|'%' *\+ *hex|%%%[0.]?2h*[xX]]==]
   [==[no-value marker|Zedirivez/Constants/NoValue.h|987654321|987'654'321]==]
-  [==[SQL quote doubling|Zedirivez/lib/LibFunctionsSql.cpp|"'" *, *"''"|== *'\\'' *\) *out *\+= *'\\''|\+= *"''"|append\( *"''"|append\( *2 *, *'\\'']==]
+  [==[SQL quote doubling|Zedirivez/lib/LibFunctionsSql.cpp|"'" *, *"''"|== *'\\'' *\) *[A-Za-z_][A-Za-z0-9_]* *\+= *'\\''|== *'\\'' *\) *[A-Za-z_][A-Za-z0-9_]*[.>]push_back\( *'\\''|== *'\\'' *\) *[A-Za-z_][A-Za-z0-9_]*[.>]append\( *1 *, *'\\''|\+= *"''"|append\( *"''"|append\( *2 *, *'\\'']==]
   [==[SQL date literal|Zedirivez/lib/LibFunctionsSql.cpp,RadOzar/RadOzarStringsSql.cpp|Quoted(Str)?\(.*FormatDateTime\("[dmy]|'" *\+ *(TBrFormat::)?FormatDateTime\("[dmy]]==]
   [==[SQL time literal|Zedirivez/lib/LibFunctionsSql.cpp,RadOzar/RadOzarStringsSql.cpp|Quoted(Str)?\(.*FormatDateTime\("[hn]|'" *\+ *(TBrFormat::)?FormatDateTime\("[hn]|Quoted(Str)?\(.*TimeToStr\(|'" *\+ *(TBrFormat::)?TimeToStr\(]==]
   [==[JSON string escaping|platform/text/JsonText.cpp|return *"\\\\\\""|\+= *"\\\\\\""|append\( *"\\\\\\""|"\\\\u]==])

@@ -18,6 +18,11 @@
 #include "platform/text/BrFormat.h"
 #include "platform/web/Horse.h"
 #include "platform/web/WorkerPool.h"
+#include "src/v2/eZavodo/AtosPessoal/DAO/DadosFuncionaisAgentePublicoAtivoEnviarDTOClass.h"
+#include "src/v2/eZavodo/AtosPessoal/DAO/DadosVinculoInativoEnviarDTOClass.h"
+#include "src/v2/eZavodo/AtosPessoal/DAO/DadosVinculoPensionistaEnviarDTOClass.h"
+#include "src/v2/eZavodo/AtosPessoal/DAO/FolhaPagamentoServidorEnviarDTOClass.h"
+#include "src/v2/eZavodo/AtosPessoal/DAO/ServidorEnviarDTOClass.h"
 #include "src/v2/eZavodo/AtosPessoal/DAO/DocumentoAtosPessoalDTOClass.h"
 #include "src/v2/eZavodo/AtosPessoal/FamilyClass.h"
 #include "src/v2/eZavodo/AtosPessoal/LibraryMapClass.h"
@@ -31,6 +36,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -884,6 +890,36 @@ TEST(FamilyDeclarations, EveryProductFamilyIsRoutedAndDocumentedUnderV2AndV3) {
         for (const TModelMeta* model : family->Documents())
             EXPECT_TRUE(doc["definitions"].contains(model->ClassName)) << family->Resource << " " << model->ClassName;
     }
+}
+
+// The families of envelopes that the product names by their envelope DAOs are run by those classes.
+TEST(FamilyDeclarations, TheEnvelopeFamiliesAreRunByTheirNamedDAOs) {
+    const std::map<std::string, bool (*)(const TAtosPessoalDAOBase*)> named = {
+        {"servidor", [](const TAtosPessoalDAOBase* d) { return dynamic_cast<const TServidorEnviarDTO_DAO*>(d) != nullptr; }},
+        {"dadosfuncionaisagentepublicoativo",
+         [](const TAtosPessoalDAOBase* d) {
+             return dynamic_cast<const TDadosFuncionaisAgentePublicoAtivoEnviarDTO_DAO*>(d) != nullptr;
+         }},
+        {"dadosvinculoinativo",
+         [](const TAtosPessoalDAOBase* d) { return dynamic_cast<const TDadosVinculoInativoEnviarDTO_DAO*>(d) != nullptr; }},
+        {"dadosvinculopensionista",
+         [](const TAtosPessoalDAOBase* d) {
+             return dynamic_cast<const TDadosVinculoPensionistaEnviarDTO_DAO*>(d) != nullptr;
+         }},
+        {"folhapagamento",
+         [](const TAtosPessoalDAOBase* d) {
+             return dynamic_cast<const TFolhaPagamentoServidorEnviarDTO_DAO*>(d) != nullptr;
+         }},
+    };
+    size_t found = 0;
+    for (const auto* family : TAtosPessoalFamilies::Product()) {
+        auto it = named.find(family->Resource);
+        if (it == named.end()) continue;
+        ++found;
+        ASSERT_NE(family->DAO, nullptr) << family->Resource;
+        EXPECT_TRUE(it->second(family->DAO(*family).get())) << family->Resource;
+    }
+    EXPECT_EQ(found, named.size());
 }
 
 // The classes a family's document names: its model's, depth first, unless it names its own.

@@ -121,6 +121,12 @@ struct TAtosPessoalFamilyDef;
 using TAtosPessoalFamilyDAOMaker = std::unique_ptr<TAtosPessoalDAOBase> (*)(const TAtosPessoalFamilyDef& AFamily);
 using TAtosPessoalFamilyJob = void (*)(TRecParamsAtosPessoal AParams, const TAtosPessoalDAOFactory& AFactory);
 
+// The maker of a family whose DAO is a class of its own: .DAO = FamilyDAOOf<TServidorEnviarDTO_DAO>.
+template <class TDAO>
+std::unique_ptr<TAtosPessoalDAOBase> FamilyDAOOf(const TAtosPessoalFamilyDef& AFamily) {
+    return std::make_unique<TDAO>(AFamily);
+}
+
 struct TAtosPessoalFamilyDef {
     const char* ClassName = nullptr;  // "TAposentadoriaDTO_Controller", the title of its log lines
     const char* Resource = nullptr;   // "concessaoaposentadoria"

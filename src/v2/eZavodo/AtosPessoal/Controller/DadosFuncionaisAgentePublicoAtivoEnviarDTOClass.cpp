@@ -1,6 +1,7 @@
 #include "src/v2/eZavodo/AtosPessoal/Controller/DadosFuncionaisAgentePublicoAtivoEnviarDTOClass.h"
 
 #include "src/v2/eZavodo/AtosPessoal/DAO/DadosFuncionaisAgentePublicoAtivoDTOClass.h"
+#include "src/v2/eZavodo/AtosPessoal/DAO/DadosFuncionaisAgentePublicoAtivoEnviarDTOClass.h"
 
 template <>
 const TAtosPessoalFamilyDef&
@@ -15,6 +16,7 @@ TAtosPessoalFamilyController<TDadosFuncionaisAgentePublicoAtivoEnviarDTO_Control
         .Passes = {{.Movimento = "ADM", .Key = "admissoes", .OnlyWithoutId = true},
                    {.Movimento = "INI", .Key = "iniciais", .OnlyWithoutId = true},
                    {.Movimento = "FIM", .Key = "finais", .OnlyWithoutId = true},
-                   {.Movimento = "OUT", .Key = "outros"}}};
+                   {.Movimento = "OUT", .Key = "outros"}},
+        .DAO = FamilyDAOOf<TDadosFuncionaisAgentePublicoAtivoEnviarDTO_DAO>};
     return family;
 }

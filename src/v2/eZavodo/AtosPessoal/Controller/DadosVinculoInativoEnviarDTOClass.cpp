@@ -1,6 +1,7 @@
 #include "src/v2/eZavodo/AtosPessoal/Controller/DadosVinculoInativoEnviarDTOClass.h"
 
 #include "src/v2/eZavodo/AtosPessoal/DAO/DadosVinculoInativoDTOClass.h"
+#include "src/v2/eZavodo/AtosPessoal/DAO/DadosVinculoInativoEnviarDTOClass.h"
 
 template <>
 const TAtosPessoalFamilyDef& TAtosPessoalFamilyController<TDadosVinculoInativoEnviarDTO_Controller>::Family() {
@@ -11,6 +12,7 @@ const TAtosPessoalFamilyDef& TAtosPessoalFamilyController<TDadosVinculoInativoEn
         .Evento = "DADOS VINCULO INATIVO",
         .ThreeStep = true,
         .Query = TDadosVinculoInativoDTO_DAO::Query,
-        .Passes = {{.Key = "aposentados"}}};
+        .Passes = {{.Key = "aposentados"}},
+        .DAO = FamilyDAOOf<TDadosVinculoInativoEnviarDTO_DAO>};
     return family;
 }

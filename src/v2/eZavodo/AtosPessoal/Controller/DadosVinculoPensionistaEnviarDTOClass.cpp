@@ -1,6 +1,7 @@
 #include "src/v2/eZavodo/AtosPessoal/Controller/DadosVinculoPensionistaEnviarDTOClass.h"
 
 #include "src/v2/eZavodo/AtosPessoal/DAO/DadosVinculoPensionistaDTOClass.h"
+#include "src/v2/eZavodo/AtosPessoal/DAO/DadosVinculoPensionistaEnviarDTOClass.h"
 
 template <>
 const TAtosPessoalFamilyDef& TAtosPessoalFamilyController<TDadosVinculoPensionistaEnviarDTO_Controller>::Family() {
@@ -11,6 +12,7 @@ const TAtosPessoalFamilyDef& TAtosPessoalFamilyController<TDadosVinculoPensionis
         .Evento = "DADOS VINCULO PENSIONISTA",
         .ThreeStep = true,
         .Query = TDadosVinculoPensionistaDTO_DAO::Query,
-        .Passes = {{.Key = "pensionistas"}}};
+        .Passes = {{.Key = "pensionistas"}},
+        .DAO = FamilyDAOOf<TDadosVinculoPensionistaEnviarDTO_DAO>};
     return family;
 }

@@ -17,10 +17,6 @@ namespace {
 const char* const kFolhaClass = "TFolhaPagamentoServidorEnviarDTO_Controller";
 const char* const kFolhaStart = "/atosdepessoal/folhapagamento/iniciarEnvio";
 
-std::unique_ptr<TAtosPessoalDAOBase> FolhaDAO(const TAtosPessoalFamilyDef& AFamily) {
-    return std::make_unique<TFolhaPagamentoServidorEnviarDTO_DAO>(AFamily);
-}
-
 void FolhaProgress(TParamsAtosPessoal& ASender, TTypeWebSocket ATag, const std::string& AMessage,
                    const std::string& AData) {
     TAtosPessoalController::SendGroupedProgress(ASender, ATag, AMessage, AData, kFolhaClass);
@@ -43,7 +39,7 @@ const TAtosPessoalFamilyDef& TAtosPessoalFamilyController<TFolhaPagamentoServido
         .Window = TAtosPessoalWindow::AfterThresholdWholeMonth,
         .FirstMessage = "Inicio do envio de todas as folhas de pagamentos.",
         .LastMessage = "Termino do envio de todas as folhas de pagamentos.",
-        .DAO = FolhaDAO,
+        .DAO = FamilyDAOOf<TFolhaPagamentoServidorEnviarDTO_DAO>,
         .Job = TFolhaPagamentoServidorEnviarDTO_Controller::ThreadExecuteSend};
     return family;
 }
@@ -51,17 +47,17 @@ const TAtosPessoalFamilyDef& TAtosPessoalFamilyController<TFolhaPagamentoServido
 const std::vector<TFolhaPagamentoServidorEnviarDTO_Controller::TTipoFolha>&
 TFolhaPagamentoServidorEnviarDTO_Controller::Tipos() {
     static const std::vector<TTipoFolha> tipos = {
-        {1, "fp_normal", "Folha Normal", false},
-        {2, "fp_dec_terceiro", "Folha Décimo Terceiro", false},
-        {3, "fp_ferias", "Folha Férias", false},
-        {4, "fp_suplementar", "Folha Complementar", true},
-        {5, "fp_rescisao", "Folha Rescisão", false},
-        {11, "fp_normal_inativo", "Folha Normal/Aposentados", false},
-        {12, "fp_dec_terceiro_inativo", "Folha Décimo Terceiro/Aposentados", false},
-        {14, "fp_suplementar_inativo", "Folha Complementar/Aposentados", true},
-        {21, "fp_normal_pensionista", "Folha Normal/Pensionistas", false},
-        {22, "fp_dec_terceiro_pensionista", "Folha Décimo Terceiro/Pensionistas", false},
-        {24, "fp_suplementar_pensionista", "Folha Complementar/Pensionistas", true},
+        {.Tipo = 1, .Key = "fp_normal", .Title = "Folha Normal", .PorNumero = false},
+        {.Tipo = 2, .Key = "fp_dec_terceiro", .Title = "Folha Décimo Terceiro", .PorNumero = false},
+        {.Tipo = 3, .Key = "fp_ferias", .Title = "Folha Férias", .PorNumero = false},
+        {.Tipo = 4, .Key = "fp_suplementar", .Title = "Folha Complementar", .PorNumero = true},
+        {.Tipo = 5, .Key = "fp_rescisao", .Title = "Folha Rescisão", .PorNumero = false},
+        {.Tipo = 11, .Key = "fp_normal_inativo", .Title = "Folha Normal/Aposentados", .PorNumero = false},
+        {.Tipo = 12, .Key = "fp_dec_terceiro_inativo", .Title = "Folha Décimo Terceiro/Aposentados", .PorNumero = false},
+        {.Tipo = 14, .Key = "fp_suplementar_inativo", .Title = "Folha Complementar/Aposentados", .PorNumero = true},
+        {.Tipo = 21, .Key = "fp_normal_pensionista", .Title = "Folha Normal/Pensionistas", .PorNumero = false},
+        {.Tipo = 22, .Key = "fp_dec_terceiro_pensionista", .Title = "Folha Décimo Terceiro/Pensionistas", .PorNumero = false},
+        {.Tipo = 24, .Key = "fp_suplementar_pensionista", .Title = "Folha Complementar/Pensionistas", .PorNumero = true},
     };
     return tipos;
 }

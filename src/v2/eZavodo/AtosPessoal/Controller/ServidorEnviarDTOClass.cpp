@@ -1,6 +1,7 @@
 #include "src/v2/eZavodo/AtosPessoal/Controller/ServidorEnviarDTOClass.h"
 
 #include "src/v2/eZavodo/AtosPessoal/DAO/ServidorDTOClass.h"
+#include "src/v2/eZavodo/AtosPessoal/DAO/ServidorEnviarDTOClass.h"
 
 template <>
 const TAtosPessoalFamilyDef& TAtosPessoalFamilyController<TServidorEnviarDTO_Controller>::Family() {
@@ -11,6 +12,7 @@ const TAtosPessoalFamilyDef& TAtosPessoalFamilyController<TServidorEnviarDTO_Con
         .Evento = "SERVIDOR",
         .ThreeStep = true,
         .Query = TServidorDTO_DAO::Query,
-        .Passes = {{.Key = "servidores"}}};
+        .Passes = {{.Key = "servidores"}},
+        .DAO = FamilyDAOOf<TServidorEnviarDTO_DAO>};
     return family;
 }

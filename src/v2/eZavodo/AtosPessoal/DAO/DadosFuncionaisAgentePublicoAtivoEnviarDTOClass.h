@@ -1,0 +1,10 @@
+// The envelope DAO of the active agents' functional data: the three-step family DAO over the data elements of
+// TDadosFuncionaisAgentePublicoAtivoDTO_DAO (a control row per element with both a contract and a contract-position id).
+#pragma once
+
+#include "src/v2/eZavodo/AtosPessoal/FamilyClass.h"
+
+class TDadosFuncionaisAgentePublicoAtivoEnviarDTO_DAO final : public TAtosPessoalFamilyDAO {
+public:
+    using TAtosPessoalFamilyDAO::TAtosPessoalFamilyDAO;
+};

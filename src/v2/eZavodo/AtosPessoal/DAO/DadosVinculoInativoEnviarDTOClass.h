@@ -1,0 +1,10 @@
+// The envelope DAO of the retired servants' bond data: the three-step family DAO over the data elements of
+// TDadosVinculoInativoDTO_DAO (a control row per element with both a contract and a contract-position id).
+#pragma once
+
+#include "src/v2/eZavodo/AtosPessoal/FamilyClass.h"
+
+class TDadosVinculoInativoEnviarDTO_DAO final : public TAtosPessoalFamilyDAO {
+public:
+    using TAtosPessoalFamilyDAO::TAtosPessoalFamilyDAO;
+};
