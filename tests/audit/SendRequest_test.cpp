@@ -14,27 +14,13 @@
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
-#include <sys/socket.h>
-#include <netinet/in.h>
 #include <unistd.h>
 #include <zlib.h>
 
+using testing_support::ClosedPort;
 using testing_support::TFakeHttpPeer;
 
 namespace {
-
-// A port on 127.0.0.1 on which nothing listens.
-int ClosedPort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
 
 TRecSendRequest Request(const std::string& base, const std::string& endPoint) {
     TRecSendRequest r;

@@ -35,6 +35,7 @@
 #include <memory>
 
 using json = nlohmann::ordered_json;
+using testing_support::ClosedPort;
 using testing_support::TFakeHttpPeer;
 using testing_support::TTempDir;
 
@@ -258,11 +259,6 @@ private:
     int fd_ = -1;
     int port_ = 0;
 };
-
-int ClosedPort() {
-    TSilentListener gone;
-    return gone.Port();
-}
 
 }  // namespace
 

@@ -24,6 +24,7 @@
 
 namespace {
 
+using testing_support::ClosedPort;
 using testing_support::TFakeHttpPeer;
 using testing_support::TRecordedRequest;
 using testing_support::TTempDir;
@@ -41,12 +42,6 @@ std::string GroupQuery(int code) {
 
 std::string GroupQueryPath(int code) {
     return "/datasnap/rest/TXvServer/ConsultaSql/json/" + TTextCodec::EncodeBase64(GroupQuery(code)) + "/";
-}
-
-// A port on which nothing listens.
-int ClosedPort() {
-    TFakeHttpPeer gone;
-    return gone.Port();
 }
 
 // "user:password" of a basic Authorization header, or empty text.

@@ -26,8 +26,6 @@
 #include <filesystem>
 #include <thread>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 using namespace testing_support;
@@ -675,19 +673,6 @@ TEST_F(Ezavodo, ACallNamingNoUnitWorksAsTheLastUnitOfTheCallersEntity) {
 }
 
 // ---- an eZavodo that misbehaves ---------------------------------------------------------------------
-
-// A port on 127.0.0.1 on which nothing listens.
-int ClosedPort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
 
 const char* const kGrantPath = "/atosdepessoal/concessao/aposentadoria/enviar";
 

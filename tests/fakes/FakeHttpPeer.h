@@ -23,6 +23,9 @@ struct TRecordedRequest {
     httplib::Headers headers;
 };
 
+// A port on 127.0.0.1 on which nothing listens (bound once and released), for calls to a peer that is down.
+int ClosedPort();
+
 class TFakeHttpPeer {
 public:
     TFakeHttpPeer();
