@@ -9,6 +9,7 @@
 #include "platform/web/WorkerPool.h"
 #include "tests/audit/AuditPeers.h"
 #include "tests/fakes/ServerFixture.h"
+#include "tests/fakes/Temporarily.h"
 
 #include <gtest/gtest.h>
 
@@ -202,11 +203,7 @@ TEST(AuditRecord, ComposesTheBodyFromTheRequestAndTheCustomCall) {
 
 // An answer up to the record's cap is kept whole; of a longer one the first bytes of its redacted text.
 TEST(AuditRecord, KeepsTheWholeAnswerUpToItsCapAndTheFirstBytesOfALongerOne) {
-    struct TRestore {
-        size_t cap = TAuditSettings::AnswerMaxBytes;
-        ~TRestore() { TAuditSettings::AnswerMaxBytes = cap; }
-    } restore;
-    TAuditSettings::AnswerMaxBytes = 64;
+    const testing_support::TTemporarily<size_t> restore(TAuditSettings::AnswerMaxBytes, 64);
     TRecSendRequest none;
     none.New();
     TRequestContent req;

@@ -17,6 +17,7 @@
 #include "tests/fakes/FakeHttpPeer.h"
 #include "tests/fakes/RunCommand.h"
 #include "tests/fakes/TestPlaces.h"
+#include "tests/fakes/Temporarily.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -521,11 +522,7 @@ TEST(AuthRoutes, ExternalTokensAreExchangedForAnAccessToken) {
 
     // The exchange may wait on the issuer's key set: with every slot of that peer taken it is answered 503 at
     // once, and the key set is not fetched.
-    struct TShare {
-        int saved = TServerSettings::PeerWorkers;
-        ~TShare() { TServerSettings::PeerWorkers = saved; }
-    } share;
-    TServerSettings::PeerWorkers = 1;
+    const testing_support::TTemporarily<int> share(TServerSettings::PeerWorkers, 1);
     TJwksValidator::ClearCache();
     auto keySetFetches = [] {
         const auto requests = gPeer->Requests();

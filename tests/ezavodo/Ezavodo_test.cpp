@@ -20,6 +20,7 @@
 #include "tests/fakes/FakeEzavodo.h"
 #include "tests/fakes/ServerFixture.h"
 #include "tests/fakes/TestPlaces.h"
+#include "tests/fakes/Temporarily.h"
 
 #include <gtest/gtest.h>
 
@@ -799,11 +800,7 @@ TEST_F(EzavodoPeers, SecretsOfTheLoginStayOutOfAnswersLogsAndAuditRecords) {
 // 503 at once (the envelope, Retry-After), while the lists and logins of everyone else are answered. A send
 // under way keeps the calls it makes.
 TEST_F(EzavodoPeers, RequestsWaitingOnEzavodoHoldOnlyTheirShareOfTheWorkers) {
-    struct TShare {
-        int saved = TServerSettings::PeerWorkers;
-        ~TShare() { TServerSettings::PeerWorkers = saved; }
-    } share;
-    TServerSettings::PeerWorkers = 3;
+    const testing_support::TTemporarily<int> share(TServerSettings::PeerWorkers, 3);
     // An application user whose login the server answers.
     const std::string login = "NBTEZAVODO", password = "segredo-ezv";
     Sql("DELETE FROM TBL_USUARIO WHERE LOGIN = '" + login + "'");

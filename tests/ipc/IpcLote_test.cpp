@@ -10,6 +10,7 @@
 #include "platform/web/Horse.h"
 #include "src/Controller/IpcLoteController.h"
 #include "src/DAO/ipc_loteDAO.h"
+#include "tests/fakes/Temporarily.h"
 
 #include <gtest/gtest.h>
 
@@ -188,11 +189,7 @@ TEST_F(IpcLoteRoutes, AccountingFailureFailsTheList) {
 TEST_F(IpcLoteRoutes, RoutesAskingTheAccountingServerNeedOneOfItsSlots) {
     Batch(20, 2041, "0");
     Item(20, 2041, 1);
-    struct TShare {
-        int saved = TServerSettings::PeerWorkers;
-        ~TShare() { TServerSettings::PeerWorkers = saved; }
-    } share;
-    TServerSettings::PeerWorkers = 1;
+    const testing_support::TTemporarily<int> share(TServerSettings::PeerWorkers, 1);
     const size_t asked = accounting_->Requests().size();
     {
         TPeerWorkers::TSlot held(kAccountingPeer);  // the one slot, held by this thread

@@ -11,6 +11,7 @@
 #include "src/RegisterRouters.h"
 #include "tests/fakes/FakeHttpPeer.h"
 #include "tests/fakes/TestPlaces.h"
+#include "tests/fakes/Temporarily.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -110,11 +111,7 @@ TEST_F(LogLinesTest, ItemsOfEveryKindBecomeText) {
 
 // A line carries its items up to LogLimit bytes, never part of a character, and then says how long they were.
 TEST_F(LogLinesTest, ItemsPastTheLimitAreCutAndTheLineSaysHowLongTheyWere) {
-    struct TRestore {
-        size_t limit = TLogSettings::LogLimit;
-        ~TRestore() { TLogSettings::LogLimit = limit; }
-    } restore;
-    TLogSettings::LogLimit = 10;
+    const testing_support::TTemporarily<size_t> restore(TLogSettings::LogLimit, 10);
     struct TCase {
         Tlogs items;
         std::string expected;
