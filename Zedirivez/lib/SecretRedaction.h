@@ -7,13 +7,15 @@
 // with the scheme word "Bearer " or "Basic " or looks like a JWT ("eyJ..." with two dots).
 #pragma once
 
+#include "platform/text/SecretText.h"
+
 #include <nlohmann/json.hpp>
 
 #include <string>
 
 namespace TSecretRedaction {
 
-inline constexpr const char* kMask = "***";
+inline constexpr const char* kMask = platform::text::kSecretMask;
 
 bool IsSecretName(const std::string& AName);
 bool IsCredentialText(const std::string& AValue);

@@ -158,10 +158,10 @@ THttpResponse THttpClient::Send(const THttpRequest& request) {
 
     THttpResponse response;
     // The texts this call gives back name its URL without its secrets, and hold none of its secret values.
-    const std::vector<std::string> secrets = text::CallSecrets(request.url, request.headers);
+    const text::TSecretMask secrets(text::CallSecrets(request.url, request.headers));
     const std::string shownUrl = text::MaskUrl(request.url);
     auto failure = [&secrets, &shownUrl](const std::string& AWhat) {
-        return text::MaskValues(AWhat + " (" + shownUrl + ")", secrets);
+        return secrets.Apply(AWhat + " (" + shownUrl + ")");
     };
     curl_slist* headerList = nullptr;
     bool acceptsEncoding = false;
@@ -225,8 +225,8 @@ THttpResponse THttpClient::Send(const THttpRequest& request) {
         response = THttpResponse();
         throw EHttpAnswerTooLarge(failure("Resposta com mais de " + std::to_string(kMaxAnswerDepth) + " níveis de aninhamento"));
     }
-    if (!request.rawAnswer) response.body = text::MaskValues(std::move(response.body), secrets);
-    for (auto& header : response.headers) header.second = text::MaskValues(std::move(header.second), secrets);
+    if (!request.rawAnswer) response.body = secrets.Apply(std::move(response.body));
+    for (auto& header : response.headers) header.second = secrets.Apply(std::move(header.second));
     return response;
 }
 

@@ -11,8 +11,13 @@ namespace platform::text {
 
 namespace {
 
+// The configured secrets and the forms of them that are looked for, replaced whole by SetConfiguredSecrets.
+struct TConfigured {
+    std::vector<std::string> values;
+    std::vector<std::string> forms;
+};
 std::mutex gSecretsMutex;
-std::shared_ptr<const std::vector<std::string>> gSecrets = std::make_shared<std::vector<std::string>>();
+std::shared_ptr<const TConfigured> gSecrets = std::make_shared<TConfigured>();
 
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -57,6 +62,17 @@ void ReplaceEvery(std::string& AText, const std::string& AValue) {
     }
     out.append(AText, from, std::string::npos);
     AText = std::move(out);
+}
+
+// The forms of each value that a text can hold it in (as it is, percent-encoded, escaped in either JSON string
+// form), each once, after those already in `AForms`; a value shorter than kMinSecretLength is not looked for.
+void AddForms(std::vector<std::string>& AForms, const std::vector<std::string>& AValues) {
+    for (const auto& value : AValues) {
+        if (value.size() < kMinSecretLength) continue;
+        for (const std::string& form : {value, PercentEncode(value), JsonEscaped(value, TJsonStringForm::Library),
+                                         JsonEscaped(value, TJsonStringForm::Ascii)})
+            if (std::find(AForms.begin(), AForms.end(), form) == AForms.end()) AForms.push_back(form);
+    }
 }
 
 // The query part of a URL: where it begins (after "?") and ends (before "#"); npos when none.
@@ -156,39 +172,45 @@ std::vector<std::string> CallSecrets(const std::string& AUrl,
     return out;
 }
 
-std::string MaskValues(std::string AText, const std::vector<std::string>& AValues) {
-    if (AText.empty()) return AText;
-    std::vector<std::string> forms;
-    auto add = [&forms](const std::string& AValue) {
-        if (AValue.size() < kMinSecretLength) return;
-        for (const std::string& form : {AValue, PercentEncode(AValue), JsonEscaped(AValue, TJsonStringForm::Library),
-                                         JsonEscaped(AValue, TJsonStringForm::Ascii)})
-            if (std::find(forms.begin(), forms.end(), form) == forms.end()) forms.push_back(form);
-    };
-    for (const auto& value : AValues) add(value);
-    std::shared_ptr<const std::vector<std::string>> configured;
+TSecretMask::TSecretMask(const std::vector<std::string>& AValues) {
+    AddForms(forms_, AValues);
+    std::shared_ptr<const TConfigured> configured;
     {
         std::lock_guard lock(gSecretsMutex);
         configured = gSecrets;
     }
-    for (const auto& value : *configured) add(value);
+    for (const auto& form : configured->forms)
+        if (std::find(forms_.begin(), forms_.end(), form) == forms_.end()) forms_.push_back(form);
     // Longer forms first, so that a value that holds another is masked whole.
-    std::sort(forms.begin(), forms.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
-    for (const auto& form : forms) ReplaceEvery(AText, form);
+    std::sort(forms_.begin(), forms_.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+}
+
+std::string TSecretMask::Apply(std::string AText) const {
+    for (const auto& form : forms_) {
+        if (AText.empty()) break;
+        ReplaceEvery(AText, form);
+    }
     return AText;
+}
+
+std::string MaskValues(std::string AText, const std::vector<std::string>& AValues) {
+    if (AText.empty()) return AText;
+    return TSecretMask(AValues).Apply(std::move(AText));
 }
 
 void SetConfiguredSecrets(std::vector<std::string> AValues) {
     AValues.erase(std::remove_if(AValues.begin(), AValues.end(), [](const std::string& v) { return v.empty(); }),
                   AValues.end());
-    auto values = std::make_shared<const std::vector<std::string>>(std::move(AValues));
+    auto configured = std::make_shared<TConfigured>();
+    AddForms(configured->forms, AValues);
+    configured->values = std::move(AValues);
     std::lock_guard lock(gSecretsMutex);
-    gSecrets = std::move(values);
+    gSecrets = std::move(configured);
 }
 
 std::vector<std::string> ConfiguredSecrets() {
     std::lock_guard lock(gSecretsMutex);
-    return *gSecrets;
+    return gSecrets->values;
 }
 
 }  // namespace platform::text

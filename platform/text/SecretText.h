@@ -30,6 +30,18 @@ std::string MaskUrl(const std::string& AUrl);
 std::vector<std::string> CallSecrets(const std::string& AUrl,
                                      const std::vector<std::pair<std::string, std::string>>& AHeaders);
 
+// The forms to look for of a call's secret values and of the configured secrets, built once for all the texts
+// of one call (its failure, its body, each of its headers).
+class TSecretMask {
+public:
+    explicit TSecretMask(const std::vector<std::string>& AValues);
+    // The text with every occurrence of each form replaced by "***".
+    std::string Apply(std::string AText) const;
+
+private:
+    std::vector<std::string> forms_;  // longest first
+};
+
 // The text with every occurrence of each value (and of the configured secrets) replaced by "***".
 std::string MaskValues(std::string AText, const std::vector<std::string>& AValues);
 
