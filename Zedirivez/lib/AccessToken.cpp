@@ -1,4 +1,5 @@
 #include "Zedirivez/lib/AccessToken.h"
+#include "platform/text/BrFormat.h"
 #include "platform/text/TextUtil.h"
 
 #include "Zedirivez/lib/LibFunctionsFiles.h"
@@ -10,7 +11,6 @@
 #include <openssl/rand.h>
 #include <sys/stat.h>
 
-#include <charconv>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -269,17 +269,15 @@ json TAccessToken::SubjectOf(TRequestRef ARequest) {
     return Subject(check.claims);
 }
 
-int32_t TAccessToken::EntityOf(TRequestRef ARequest) {
-    const json subject = SubjectOf(ARequest);
-    if (!subject.is_object()) return 0;
-    auto code = subject.find("entCodigo");
-    if (code == subject.end()) return 0;
-    if (code->is_number_integer()) return code->get<int32_t>();
-    if (!code->is_string()) return 0;
-    const std::string& text = code->get_ref<const std::string&>();
-    int32_t value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size() ? value : 0;
+int32_t TAccessToken::EntityOf(TRequestRef ARequest) { return SubjectInt(SubjectOf(ARequest), "entCodigo"); }
+
+int32_t TAccessToken::SubjectInt(const nlohmann::ordered_json& ASubject, const char* AName) {
+    if (!ASubject.is_object()) return 0;
+    auto member = ASubject.find(AName);
+    if (member == ASubject.end()) return 0;
+    if (member->is_number_integer()) return member->get<int32_t>();
+    int value = 0;
+    return member->is_string() && TBrFormat::TryStrToInt(member->get_ref<const std::string&>(), value) ? value : 0;
 }
 
 void TVerifiedToken::Keep(horse::THorseRequest& Req, TVerifiedToken AToken) { Req.Session() = std::move(AToken); }

@@ -49,6 +49,9 @@ public:
     static nlohmann::ordered_json SubjectOf(TRequestRef ARequest);
     // That subject's entity ("entCodigo", a number or its decimal text); 0 when there is none.
     static int32_t EntityOf(TRequestRef ARequest);
+    // A whole-number member of a subject ("index", "entCodigo"): a number or its decimal text; 0 when there is
+    // none or it is neither.
+    static int32_t SubjectInt(const nlohmann::ordered_json& ASubject, const char* AName);
 };
 
 // An access token that a guard verified for a request (the text without "Bearer ", and its claims).

@@ -143,30 +143,8 @@ bool IsUnitCode(const std::string& AUnit) {
 
 // The user of the request: the verified token's "index" when a token is present, else the context's.
 int32_t UserOf(TRequestRef ARequest) {
-    auto indexOf = [](const json& claims) -> std::optional<int32_t> {
-        const json subject = TAccessToken::Subject(claims);
-        if (!subject.is_object() || !subject.contains("index")) return std::nullopt;
-        const json& idx = subject["index"];
-        if (idx.is_number_integer()) return idx.get<int32_t>();
-        if (idx.is_string()) {
-            int v = 0;
-            if (TBrFormat::TryStrToInt(idx.get<std::string>(), v)) return v;
-        }
-        return 0;
-    };
-    if (ARequest.IsLive()) {
-        if (const TVerifiedToken* verified = TVerifiedToken::Of(*ARequest.live))
-            if (auto id = indexOf(verified->claims)) return *id;
-    } else if (ARequest.IsSnapshot()) {
-        std::string authorization;
-        if (ARequest.snapshot->header.TryGetValue("authorization", authorization)) {
-            std::string token = authorization;
-            if (token.size() > 7 && SameText(token.substr(0, 7), "Bearer ")) token = token.substr(7);
-            TTokenCheck check = TAccessToken::Verify(token, "");
-            if (check.ok)
-                if (auto id = indexOf(check.claims)) return *id;
-        }
-    }
+    const auto subject = TAccessToken::SubjectOf(ARequest);
+    if (subject.is_object() && subject.contains("index")) return TAccessToken::SubjectInt(subject, "index");
     if (ARequest.Empty()) return 0;
     return GetDadosCompetencia(ARequest).Fidusuario;
 }

@@ -338,24 +338,7 @@ void TAtosPessoalLib::RegisterFamilies() {
 
 nlohmann::ordered_json TAtosPessoalLib::TokenSubject(TRequestRef ARequest) { return TAccessToken::SubjectOf(ARequest); }
 
-namespace {
-int32_t IntMember(const nlohmann::ordered_json& ASubject, const char* AName) {
-    if (!ASubject.is_object() || !ASubject.contains(AName)) return 0;
-    const auto& v = ASubject[AName];
-    if (v.is_number_integer()) return v.get<int32_t>();
-    if (v.is_string()) {
-        try {
-            size_t used = 0;
-            const int value = std::stoi(v.get<std::string>(), &used);
-            return used == v.get<std::string>().size() ? value : 0;
-        } catch (const std::exception&) {
-        }
-    }
-    return 0;
-}
-}  // namespace
-
-int32_t TAtosPessoalLib::TokenUserId(TRequestRef ARequest) { return IntMember(TokenSubject(ARequest), "index"); }
+int32_t TAtosPessoalLib::TokenUserId(TRequestRef ARequest) { return TAccessToken::SubjectInt(TokenSubject(ARequest), "index"); }
 
 int32_t TAtosPessoalLib::TokenEntity(TRequestRef ARequest) { return TAccessToken::EntityOf(ARequest); }
 
