@@ -305,7 +305,10 @@ protected:
         databaseUsers_.push_back("S3" + login);
         return "S3" + login;
     }
+    // The row of a user of the test under a code of its own; a row that an earlier run on the same database
+    // left under that code (other tests take the next free code) gives way.
     static void UserRow(int code, const std::string& login, int adm, int disabled) {
+        Sql("DELETE FROM TBL_USUARIO WHERE CODIGO = " + std::to_string(code));
         Sql("INSERT INTO TBL_USUARIO (CODIGO, LOGIN, NOME, ADM, USU_DESABILITADO) VALUES (" + std::to_string(code) + ", '" +
             login + "', 'Teste', " + std::to_string(adm) + ", " + std::to_string(disabled) + ")");
     }

@@ -18,6 +18,8 @@
 #include "tests/fakes/TestPlaces.h"
 
 #include <gtest/gtest.h>
+
+#include <iostream>
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
@@ -73,10 +75,14 @@ protected:
     }
 
     void TearDown() override {
+        // The users a test made, and the application rows their first connections wrote, go again, so that
+        // later runs on the same database find their codes free.
         for (auto& u : created_) {
             try {
+                Admin()->ExecuteSql("DELETE FROM TBL_USUARIO WHERE UPPER(LOGIN) = UPPER('" + u + "')");
                 Admin()->ExecuteSql("DROP USER " + u);
-            } catch (...) {
+            } catch (const std::exception& e) {
+                std::cerr << "user " << u << " not removed: " << e.what() << "\n";  // never created by the test
             }
         }
         platform::db::TFbPool::Finalize();
