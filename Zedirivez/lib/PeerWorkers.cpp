@@ -17,7 +17,7 @@ thread_local std::vector<std::string> tPeersOfThread;  // the peers whose slot t
 
 }  // namespace
 
-TPeerWorkers::TSlot::TSlot(std::string APeer) : FPeer(std::move(APeer)) {
+TPeerWorkers::TSlot::TSlot(const TPeer& APeer) : FPeer(APeer.Key) {
     if (std::find(tPeersOfThread.begin(), tPeersOfThread.end(), FPeer) != tPeersOfThread.end()) {
         FTaken = true;  // the request holds one already
         return;
@@ -39,26 +39,26 @@ TPeerWorkers::TSlot::~TSlot() {
     --gPeerSlotsHeld[FPeer];
 }
 
-int TPeerWorkers::Held(const std::string& APeer) {
+int TPeerWorkers::Held(const TPeer& APeer) {
     std::lock_guard lock(gPeerSlotsMutex);
-    auto it = gPeerSlotsHeld.find(APeer);
+    auto it = gPeerSlotsHeld.find(APeer.Key);
     return it == gPeerSlotsHeld.end() ? 0 : it->second;
 }
 
-nlohmann::ordered_json TPeerWorkers::Refuse(horse::THorseResponse& ARes, const std::string& APeerName) {
-    const std::string message = "Há chamadas demais ao " + APeerName + " em andamento; tente novamente em instantes.";
+nlohmann::ordered_json TPeerWorkers::Refuse(horse::THorseResponse& ARes, const TPeer& APeer) {
+    const std::string message =
+        "Há chamadas demais ao " + std::string(APeer.Name) + " em andamento; tente novamente em instantes.";
     TLibFunctions::PrintLogs(Tlogs{"[TPeerWorkers.Refuse]", message}, TServerSettings::ShowLogs);
     nlohmann::ordered_json body = TReturnDefault::getReturn(false, "Servidor ocupado", message);
     ARes.Send(body).Status(503).AddHeader("Retry-After", std::to_string(TServerSettings::PeerBusyRetryAfter));
     return body;
 }
 
-horse::THorseHandler TPeerWorkers::Bound(const std::string& APeer, const std::string& APeerName,
-                                         horse::THorseHandler AHandler) {
-    return [APeer, APeerName, AHandler = std::move(AHandler)](horse::THorseRequest& Req, horse::THorseResponse& Res) {
+horse::THorseHandler TPeerWorkers::Bound(const TPeer& APeer, horse::THorseHandler AHandler) {
+    return [APeer, AHandler = std::move(AHandler)](horse::THorseRequest& Req, horse::THorseResponse& Res) {
         TSlot slot(APeer);
         if (!slot.Taken()) {
-            Refuse(Res, APeerName);
+            Refuse(Res, APeer);
             return;
         }
         AHandler(Req, Res);

@@ -15,11 +15,17 @@
 
 #include <string>
 
+// A peer whose calls routes wait on: the key its slots are counted under and its name as users read it.
+struct TPeer {
+    const char* Key;
+    const char* Name;
+};
+
 class TPeerWorkers {
 public:
     class TSlot {
     public:
-        explicit TSlot(std::string APeer);
+        explicit TSlot(const TPeer& APeer);
         ~TSlot();
         TSlot(const TSlot&) = delete;
         TSlot& operator=(const TSlot&) = delete;
@@ -32,21 +38,16 @@ public:
     };
 
     // The slots of the peer held now.
-    static int Held(const std::string& APeer);
-    // The refusal of a request that found no slot of the peer (its name as users read it); the body it sent.
-    static nlohmann::ordered_json Refuse(horse::THorseResponse& ARes, const std::string& APeerName);
+    static int Held(const TPeer& APeer);
+    // The refusal of a request that found no slot of the peer; the body it sent.
+    static nlohmann::ordered_json Refuse(horse::THorseResponse& ARes, const TPeer& APeer);
     // The handler run inside a slot of the peer, or the refusal when none is free.
-    static horse::THorseHandler Bound(const std::string& APeer, const std::string& APeerName, horse::THorseHandler AHandler);
+    static horse::THorseHandler Bound(const TPeer& APeer, horse::THorseHandler AHandler);
 };
 
-// The peers whose calls routes wait on, and their names as users read them.
-inline constexpr const char* kEzavodoPeer = "ezavodo";
-inline constexpr const char* kEzavodoPeerName = "e-Zavodo";
-inline constexpr const char* kSupplierRegistryPeer = "tolm";
-inline constexpr const char* kSupplierRegistryPeerName = "cadastro de fornecedores";
-inline constexpr const char* kSanctionsPeer = "controlador";
-inline constexpr const char* kSanctionsPeerName = "serviço de sanções";
-inline constexpr const char* kAccountingPeer = "contabilidade";
-inline constexpr const char* kAccountingPeerName = "servidor da contabilidade";
-inline constexpr const char* kKeySetPeer = "jwks";
-inline constexpr const char* kKeySetPeerName = "servidor de chaves do emissor";
+// The peers whose calls routes wait on.
+inline constexpr TPeer kEzavodoPeer{"ezavodo", "e-Zavodo"};
+inline constexpr TPeer kSupplierRegistryPeer{"tolm", "cadastro de fornecedores"};
+inline constexpr TPeer kSanctionsPeer{"controlador", "serviço de sanções"};
+inline constexpr TPeer kAccountingPeer{"contabilidade", "servidor da contabilidade"};
+inline constexpr TPeer kKeySetPeer{"jwks", "servidor de chaves do emissor"};

@@ -166,9 +166,9 @@ void saveIpcItemDotacao(IConnectionPtr AConnection, TIpcLoteDetalhe& ALote, TTip
 
 void TIpcLoteController::Registry() {
     horse::THorseGroup("api/v1/nimbrel/pyx/ipc/lote/")
-        .Get("/", TPeerWorkers::Bound(kAccountingPeer, kAccountingPeerName, doList))  // asks the accounting server
+        .Get("/", TPeerWorkers::Bound(kAccountingPeer, doList))  // asks the accounting server
         .Get("/valor/", doListValorDotacao)
-        .Get("/detalhe/", TPeerWorkers::Bound(kAccountingPeer, kAccountingPeerName, doListFull))  // so does this
+        .Get("/detalhe/", TPeerWorkers::Bound(kAccountingPeer, doListFull))  // so does this
         .Post("/", doInsertUpdate)
         .Put("/", doInsertUpdate)
         .Delete("/:id", doDeleteRecord);

@@ -294,7 +294,7 @@ void THorseAuth::Registry() {
     horse::THorseGroup group;
     group.Prefix("api/v1/nimbrel")
         // The check may fetch the issuer's key set: the route holds a slot of that peer's workers.
-        .Post("/refresh-token-with-token", TPeerWorkers::Bound(kKeySetPeer, kKeySetPeerName, refreshTokenWithToken))
+        .Post("/refresh-token-with-token", TPeerWorkers::Bound(kKeySetPeer, refreshTokenWithToken))
         .Get("authrefresh", AuthRefresh)
         .Get("logoff", LogOff)
         .Get("authTemp", authTemp);

@@ -81,10 +81,10 @@ void TTolmController::Registry() {
     TTolmConfig::Carregar();
     // The routes that wait on the registry or the sanctions service hold a slot of its workers.
     auto registry = [](horse::THorseHandler AHandler) {
-        return TPeerWorkers::Bound(kSupplierRegistryPeer, kSupplierRegistryPeerName, std::move(AHandler));
+        return TPeerWorkers::Bound(kSupplierRegistryPeer, std::move(AHandler));
     };
     auto sanctions = [](horse::THorseHandler AHandler) {
-        return TPeerWorkers::Bound(kSanctionsPeer, kSanctionsPeerName, std::move(AHandler));
+        return TPeerWorkers::Bound(kSanctionsPeer, std::move(AHandler));
     };
     horse::THorseGroup("api/v1/nimbrel/tolm")
         .Get("/status", doStatus)

@@ -669,7 +669,7 @@ void TEzavodoConfigControllerClass::Registry() {
     };
     if (ConfigRoutes) ConfigRoutes();
     SwaggerPathMehotd();
-    horse::THorseGroup(GetBasePath()).Get("/auth/:codigoUG", TPeerWorkers::Bound(kEzavodoPeer, kEzavodoPeerName, Auth));
+    horse::THorseGroup(GetBasePath()).Get("/auth/:codigoUG", TPeerWorkers::Bound(kEzavodoPeer, Auth));
     TplanoPluriAnualController::Registry();
     TPlanoPluriAnualAlteracaoController::Registry();
     TMetasFisicasRealizadaslController::Registry();

@@ -39,11 +39,6 @@ void Log(const std::string& ATitle, const std::string& AMessage) {
 // The path of the incoming request; a detached copy has none, so no version rule applies to it.
 std::string PathOf(TRequestRef ARequest) { return ARequest.IsLive() ? ARequest.live->PathInfo() : std::string(); }
 
-// A route's handler inside a slot of eZavodo's workers.
-horse::THorseHandler EzavodoBound(horse::THorseHandler AHandler) {
-    return TPeerWorkers::Bound(kEzavodoPeer, kEzavodoPeerName, std::move(AHandler));
-}
-
 TDocumentReader Documents() {
     return [](const std::string& AName) {
         if (!TEzavodoExchange::ReadDocument) throw std::runtime_error("O Arquivo informado não é válido");
@@ -167,7 +162,7 @@ void TLeiOrcamentariaAnualController::registerSwagger() {
 
 void TplanoPluriAnualController::Registry() {
     registerSwagger();
-    horse::THorseGroup(kBase).Post(kPlanoPluriAnualRoute, EzavodoBound(doSend));
+    horse::THorseGroup(kBase).Post(kPlanoPluriAnualRoute, TPeerWorkers::Bound(kEzavodoPeer, doSend));
 }
 
 void TplanoPluriAnualController::doSend(horse::THorseRequest& req, horse::THorseResponse& res) {
@@ -182,7 +177,7 @@ json TplanoPluriAnualController::Send(TRequestRef ARequest, TPlanoPluriAnualMode
 
 void TPlanoPluriAnualAlteracaoController::Registry() {
     registerSwagger();
-    horse::THorseGroup(kBase).Post(kPlanoPluriAnualAlteracaoRoute, EzavodoBound(doSend));
+    horse::THorseGroup(kBase).Post(kPlanoPluriAnualAlteracaoRoute, TPeerWorkers::Bound(kEzavodoPeer, doSend));
 }
 
 void TPlanoPluriAnualAlteracaoController::doSend(horse::THorseRequest& req, horse::THorseResponse& res) {
@@ -198,7 +193,7 @@ json TPlanoPluriAnualAlteracaoController::Send(TRequestRef ARequest, TPlanoPluri
 
 void TMetasFisicasRealizadaslController::Registry() {
     registerSwagger();
-    horse::THorseGroup(kBase).Post(kMetasFisicasRealizadasRoute, EzavodoBound(doSend));
+    horse::THorseGroup(kBase).Post(kMetasFisicasRealizadasRoute, TPeerWorkers::Bound(kEzavodoPeer, doSend));
 }
 
 void TMetasFisicasRealizadaslController::doSend(horse::THorseRequest& req, horse::THorseResponse& res) {
@@ -212,7 +207,7 @@ json TMetasFisicasRealizadaslController::Send(TRequestRef ARequest, TMetasFisica
 
 void TLeiOrcamentariaAnualController::Registry() {
     registerSwagger();
-    horse::THorseGroup(kBase).Post(kLeiOrcamentariaAnualRoute, EzavodoBound(doSend));
+    horse::THorseGroup(kBase).Post(kLeiOrcamentariaAnualRoute, TPeerWorkers::Bound(kEzavodoPeer, doSend));
 }
 
 void TLeiOrcamentariaAnualController::doSend(horse::THorseRequest& req, horse::THorseResponse& res) {

@@ -27,11 +27,6 @@ void Log(const std::string& ATitle, const std::string& AMessage) {
     TLibFunctions::PrintLogs(Tlogs{ATitle, AMessage}, TServerSettings::ShowLogs);
 }
 
-// A route's handler inside a slot of eZavodo's workers.
-horse::THorseHandler EzavodoBound(horse::THorseHandler AHandler) {
-    return TPeerWorkers::Bound(kEzavodoPeer, kEzavodoPeerName, std::move(AHandler));
-}
-
 const TEzavodoExchange::TSend& Exchange(const TEzavodoExchange::TSend& ASend) {
     if (!ASend) throw std::runtime_error("Cliente do e-Zavodo não disponível");
     return ASend;
@@ -95,7 +90,7 @@ void Describe(const char* AMethod, const std::string& ARoute, const char* ASumma
 }  // namespace
 
 void TAssuntoController::registry() {
-    horse::THorseGroup(kBase).Get("/assunto/:codigoInformacao/campos", EzavodoBound(doSend));
+    horse::THorseGroup(kBase).Get("/assunto/:codigoInformacao/campos", TPeerWorkers::Bound(kEzavodoPeer, doSend));
     TSwaggerDoc::AddDefinition("TAssuntoModel", {{"type", "object"},
                                                  {"properties", {{"campoFormatado", {{"type", "string"}}},
                                                                  {"key", {{"type", "string"}}},
@@ -116,7 +111,7 @@ void TAssuntoController::doSend(horse::THorseRequest& req, horse::THorseResponse
 }
 
 void TCancelarEnvioParcialController::registry() {
-    horse::THorseGroup(kBase).Post("/cancelarEnvioParcial/:chavePacote", EzavodoBound(doSend));
+    horse::THorseGroup(kBase).Post("/cancelarEnvioParcial/:chavePacote", TPeerWorkers::Bound(kEzavodoPeer, doSend));
     TSwaggerDoc::AddDefinition("TCancelarEnvioParcialModel", {{"type", "object"}});
     Describe("post", "/cancelarEnvioParcial/:chavePacote", "Cancela um envio parcial",
              "Cancela no eZavodo o pacote chavePacote de um envio em três etapas.", ListSchema("TCancelarEnvioParcialModel"),
@@ -135,7 +130,8 @@ void TCancelarEnvioParcialController::doSend(horse::THorseRequest& req, horse::T
 }
 
 void TcancelarPorCodigoRegistroInformacaoController::registry() {
-    horse::THorseGroup(kBase).Post("/cancelarPorCodigoRegistroInformacao/:codigoUG", EzavodoBound(doSend));
+    horse::THorseGroup(kBase).Post("/cancelarPorCodigoRegistroInformacao/:codigoUG",
+                                   TPeerWorkers::Bound(kEzavodoPeer, doSend));
     json body = TSwaggerDoc::Ref(PayloadDefinition(TCancelarPorCodigoRegistroInformacaoBody::Meta()));
     Describe("post", "/cancelarPorCodigoRegistroInformacao/:codigoUG", "Cancela um registro",
              "Cancela no eZavodo o registro codigoRegistro da unidade gestora codigoUG, com a justificativa (ambos "
@@ -170,10 +166,10 @@ void TcancelarPorCodigoRegistroInformacaoController::doSend(horse::THorseRequest
 void TconsultarPorCodigoRegistroInformacaoController::registry() {
     horse::THorseGroup(kBase)
         .Get("/consultarPorCodigoRegistroInformacao/:codigoRegistroInformacao",
-             EzavodoBound(SendConsultaPorCodigoRegistroInformacao))
+             TPeerWorkers::Bound(kEzavodoPeer, SendConsultaPorCodigoRegistroInformacao))
         .Get("/consultarPorCodigoRegistroInformacaoGeral/:codigoRegistroInformacao",
-             EzavodoBound(SendConsultaPorCodigoRegistroInformacaoGeral))
-        .Get("/consultarPorData/:dataFim/:dataInicio", EzavodoBound(SendconsultarPorData));
+             TPeerWorkers::Bound(kEzavodoPeer, SendConsultaPorCodigoRegistroInformacaoGeral))
+        .Get("/consultarPorData/:dataFim/:dataInicio", TPeerWorkers::Bound(kEzavodoPeer, SendconsultarPorData));
     const json records = ListSchema(PayloadDefinition(TRetornoConsultaModel::Meta()));
     Describe("get", "/consultarPorCodigoRegistroInformacao/:codigoRegistroInformacao", "Consulta um registro",
              "O registro codigoRegistroInformacao no eZavodo: situação, data de envio e restrições.", records,

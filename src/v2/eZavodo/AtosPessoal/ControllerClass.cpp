@@ -218,7 +218,7 @@ void TAtosPessoalController::Route(THorseRequest& Req, THorseResponse& Res, cons
     if (!AFamily.Background) {
         slot.emplace(kEzavodoPeer);
         if (!slot->Taken()) {
-            Audit(Req, 503, TPeerWorkers::Refuse(Res, kEzavodoPeerName));
+            Audit(Req, 503, TPeerWorkers::Refuse(Res, kEzavodoPeer));
             return;
         }
     }

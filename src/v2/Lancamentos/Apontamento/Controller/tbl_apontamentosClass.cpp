@@ -472,7 +472,7 @@ void TTblApontamentosControllerV2Class::RegisterMoreRoutes(const TEntity& AEntit
         });
     };
     // Read from the accounting server: the request holds a slot of its workers.
-    group.Get("/diarias", TPeerWorkers::Bound(kAccountingPeer, kAccountingPeerName, diarias));
+    group.Get("/diarias", TPeerWorkers::Bound(kAccountingPeer, diarias));
     group.Get("/diarias/complementar/:ano", [](horse::THorseRequest& req, horse::THorseResponse& res) {
         AnswerLookup(req, res, "Falha ao requisitar o Banco", [&](IConnectionPtr connection) {
             TApontamentoDiariasDAOClass dao;

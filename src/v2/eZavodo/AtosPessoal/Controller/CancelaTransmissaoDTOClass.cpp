@@ -75,7 +75,7 @@ TEzavodoRetornoList TCancelaTransmissaoDTO_Controller::eZavodoSend(THorseRequest
 void TCancelaTransmissaoDTO_Controller::ExecuteRequestPOST(THorseRequest& ARequest, THorseResponse& AResponse) {
     TPeerWorkers::TSlot slot(kEzavodoPeer);
     if (!slot.Taken()) {
-        TPeerWorkers::Refuse(AResponse, kEzavodoPeerName);
+        TPeerWorkers::Refuse(AResponse, kEzavodoPeer);
         return;
     }
     IConnectionPtr connection = TLibFunctionsDatabase::newConnection(ARequest);
