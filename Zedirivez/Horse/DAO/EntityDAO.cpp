@@ -192,9 +192,9 @@ bool TEntityDAO::doDelete() {
     return Fconnection->ExecuteSql(statement) > 0;
 }
 
-const std::map<std::string, std::string>* TEntityDAO::QueryKeys() const {
-    if (FRequest.IsLive()) return &FRequest.live->Query().Dictionary();
-    if (FRequest.IsSnapshot()) return &FRequest.snapshot->query;
+const std::map<std::string, std::string>* TEntityDAO::QueryKeysOf(TRequestRef ARequest) {
+    if (ARequest.IsLive()) return &ARequest.live->Query().Dictionary();
+    if (ARequest.IsSnapshot()) return &ARequest.snapshot->query;
     return nullptr;
 }
 

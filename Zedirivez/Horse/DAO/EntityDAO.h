@@ -55,8 +55,11 @@ public:
     virtual TModelBase* doSave();
     virtual bool doDelete();
 
+    // The query keys of a request (a live one's or a detached copy's); null for none.
+    static const std::map<std::string, std::string>* QueryKeysOf(TRequestRef ARequest);
+
 protected:
-    const std::map<std::string, std::string>* QueryKeys() const;
+    const std::map<std::string, std::string>* QueryKeys() const { return QueryKeysOf(FRequest); }
     // The statement as it may be logged: values of write-only and secret columns are '***'.
     std::string RedactStatement(const std::string& statement) const;
     // The JSON name of the field a database refusal of the save is about, or empty (see EDatabaseFieldError).

@@ -1,5 +1,6 @@
 #include "src/v2/Controller/ezavodo_configClass.h"
 
+#include "Zedirivez/Horse/DAO/EntityDAO.h"
 #include "Zedirivez/Horse/ezavodo/EzavodoUnits.h"
 #include "Zedirivez/Horse/ezavodo/ezavodo_configModelClass.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
@@ -29,10 +30,7 @@ public:
     // delete refuses by itself).
     void BeforeDelete(TRequestRef req, IConnection& AConnection) const override {
         const TModelMeta& meta = TEzavodoConfigModelClass::Meta();
-        const std::map<std::string, std::string>* keys = nullptr;
-        if (req.IsLive()) keys = &req.live->Query().Dictionary();
-        else if (req.IsSnapshot()) keys = &req.snapshot->query;
-        const std::string where = TLibFunctionsDatabase::getFilter(meta, keys, false);
+        const std::string where = TLibFunctionsDatabase::getFilter(meta, TEntityDAO::QueryKeysOf(req), false);
         if (where.find_first_not_of(' ') == std::string::npos) return;
         const std::string column = meta.ByName("Fcod_ug")->Column();
         TEzavodoUnits::CheckUnitsOf(req, "SELECT " + column + " FROM " + meta.TableName + " WHERE " + where, column,

@@ -1,5 +1,6 @@
 #include "src/v2/Lancamentos/Apontamento/Controller/tbl_apontamentosClass.h"
 
+#include "Zedirivez/Horse/DAO/EntityDAO.h"
 #include "Zedirivez/Horse/service/SwaggerDoc.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
 #include "Zedirivez/connections/Transaction.h"
@@ -82,11 +83,8 @@ double HoursMinutes(long long minutes) { return static_cast<double>(minutes / 60
 
 // The entries the request's query keys select (no paging); none when the keys select nothing at all.
 std::unique_ptr<TEntries> Selected(TRequestRef req, IConnectionPtr AConnection) {
-    const std::map<std::string, std::string>* keys = nullptr;
-    if (req.IsLive()) keys = &req.live->Query().Dictionary();
-    else if (req.IsSnapshot()) keys = &req.snapshot->query;
     // A request without a condition deletes nothing (the family refuses it): there is nothing to check.
-    if (TLibFunctionsDatabase::getFilter(TEntry::Meta(), keys, false).empty()) return nullptr;
+    if (TLibFunctionsDatabase::getFilter(TEntry::Meta(), TEntityDAO::QueryKeysOf(req), false).empty()) return nullptr;
     return TEntryController::listNoPaginate(req, std::move(AConnection));
 }
 
