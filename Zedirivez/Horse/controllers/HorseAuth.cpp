@@ -306,7 +306,7 @@ void THorseAuth::Registry() {
 void THorseAuth::RegisterSwagger() {
     TSwaggerDoc::AddDefinition("TAuthModel", TSwaggerDoc::ModelSchema(TAuthModel::Meta()));
     TSwaggerDoc::AddDefinition("TAPIError", TSwaggerDoc::APIErrorSchema());
-    const json success = TSwaggerDoc::APISucessSchema("TAuthModel", {{"$ref", "#/definitions/TAuthModel"}});
+    const json success = TSwaggerDoc::SuccessSchema(TSwaggerDoc::Ref("TAuthModel"));
     auto error = [](const char* description) {
         return json{{"description", description}, {"schema", {{"$ref", "#/definitions/TAPIError"}}}};
     };

@@ -101,17 +101,6 @@ std::string DefaultTag(const std::vector<std::string>& segments) {
     return segments.empty() ? std::string("root") : segments.front();
 }
 
-// The schema of a success envelope around a data schema, titled after the definition it refers to.
-json SuccessSchema(const json& data) {
-    if (data.is_object() && data.contains("$ref")) {
-        const std::string ref = data["$ref"];
-        return TSwaggerDoc::APISucessSchema(ref.substr(ref.rfind('/') + 1), data);
-    }
-    json schema = TSwaggerDoc::APISucessSchema("", data);
-    schema.erase("title");
-    return schema;
-}
-
 // The operation of a route that documents itself by its registration (and what DescribeRoute told of it):
 // its path parameters, the paging headers of a list, the headers and query keys it reads, a JSON body for
 // the methods that take one, the envelope of the answer and, for a route outside the public paths, the
@@ -139,7 +128,7 @@ json DefaultOperation(horse::TMethodType method, const std::string& path, const 
                               {"schema", doc.Body.is_null() ? json{{"type", "object"}} : doc.Body}});
     json success = {{"description", "successful operation"}};
     if (!doc.Answer.is_null()) success["schema"] = doc.Answer;
-    else if (!doc.Data.is_null()) success["schema"] = SuccessSchema(doc.Data);
+    else if (!doc.Data.is_null()) success["schema"] = TSwaggerDoc::SuccessSchema(doc.Data);
     else success["schema"] = Ref("TReturnDefault");
     json operation = {{"tags", {DefaultTag(segments)}}};
     if (!doc.Summary.empty()) operation["summary"] = doc.Summary;
@@ -334,7 +323,7 @@ void TSwaggerDoc::RegisterEntity(const std::string& ABasePath, const TModelMeta&
                               "[r0]=field1&[r1]=field2"));
     getParams.push_back(Param("orderBy", "query", "indica como será a ordenação da listagem. ex: orderBy=(field1,field2)"));
     get["parameters"] = getParams;
-    get["responses"] = {{"200", answer("successful operation", APISucessSchema(list, Ref(list)), listExample)},
+    get["responses"] = {{"200", answer("successful operation", SuccessSchema(Ref(list)), listExample)},
                         {"400", answer("fail operation", Ref("TReturnDefault"), failure)}};
     AddOperation(ABasePath, "get", get);
 
@@ -465,6 +454,16 @@ json TSwaggerDoc::JsonSchema(const json& AExample) {
 
 json TSwaggerDoc::APIErrorSchema() {
     return {{"type", "object"}, {"properties", {{"status", {{"type", "boolean"}}}, {"error", {{"type", "string"}}}}}};
+}
+
+json TSwaggerDoc::SuccessSchema(const json& data) {
+    if (data.is_object() && data.contains("$ref")) {
+        const std::string ref = data["$ref"];
+        return APISucessSchema(ref.substr(ref.rfind('/') + 1), data);
+    }
+    json schema = APISucessSchema("", data);
+    schema.erase("title");
+    return schema;
 }
 
 json TSwaggerDoc::APISucessSchema(const std::string& ATypeName, json dataSchema) {

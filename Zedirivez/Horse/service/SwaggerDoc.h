@@ -83,6 +83,9 @@ public:
     // (TAPIError) and a success {"status", "data", "updateVersion"} around the schema given (TAPISucess<T>).
     static nlohmann::ordered_json APIErrorSchema();
     static nlohmann::ordered_json APISucessSchema(const std::string& ATypeName, nlohmann::ordered_json dataSchema);
+    // The success envelope around a data schema, titled after the definition it refers to (untitled when it
+    // refers to none).
+    static nlohmann::ordered_json SuccessSchema(const nlohmann::ordered_json& ADataSchema);
     // The document; AHost (the Host header of the request that asks for it) becomes its "host" when it is
     // a host name or address with an optional port.
     static nlohmann::ordered_json Document(const std::string& AHost = "");

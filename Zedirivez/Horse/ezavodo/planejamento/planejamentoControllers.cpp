@@ -89,15 +89,14 @@ json SampleResults() {
     return sample.ToJson();
 }
 
-// The API document of a planning send: the payload classes (the first is the body's) and the result list,
+// The API document of a planning send: the payload classes (the body's and its arrays') and the result list,
 // then the POST operation at the route's path (below kBase), with the unit's path parameter, the payload as
 // the body, and the success and failure examples, under the tag of the send.
 void RegisterSendDocument(const std::string& ARoute, const std::string& ATag, const std::string& ABodyName,
-                          const std::vector<const TModelMeta*>& AModels) {
-    // Each class once, as eZavodo receives it; the classes named and those of their arrays.
-    for (const TModelMeta* model : AModels)
-        for (const TModelMeta* item : TEzavodoPayload::Classes(*model))
-            TSwaggerDoc::AddDefinition(item->ClassName, TEzavodoPayload::Schema(*item));
+                          const TModelMeta& ABody) {
+    // Each class once, as eZavodo receives it: the body's and those of its arrays, at any depth.
+    for (const TModelMeta* item : TEzavodoPayload::Classes(ABody))
+        TSwaggerDoc::AddDefinition(item->ClassName, TEzavodoPayload::Schema(*item));
     for (const auto& [name, schema] : TEzavodoRetorno::Schemas()) TSwaggerDoc::AddDefinition(name, schema);
 
     json data = SampleResults();
@@ -109,10 +108,9 @@ void RegisterSendDocument(const std::string& ARoute, const std::string& ATag, co
     json unit = {{"name", "codigoUG"}, {"in", "path"}, {"required", true}, {"type", "string"},
                  {"description", "Código da unidade Gesttora"}, {"x-example", "1001"}};
     json body = {{"name", ABodyName}, {"in", "body"}, {"required", true}, {"description", ""},
-                 {"schema", TSwaggerDoc::Ref(AModels.front()->ClassName)}};
+                 {"schema", TSwaggerDoc::Ref(ABody.ClassName)}};
     json accepted = TSwaggerDoc::ExampleResponse("successful operation", success);
-    accepted["schema"] = TSwaggerDoc::APISucessSchema("TModelList<TEzavodoRetorno>",
-                                                      TSwaggerDoc::Ref("TModelList<TEzavodoRetorno>"));
+    accepted["schema"] = TSwaggerDoc::SuccessSchema(TSwaggerDoc::Ref("TModelList<TEzavodoRetorno>"));
     json refused = TSwaggerDoc::ExampleResponse("fail operation", failure);
     refused["schema"] = TSwaggerDoc::Ref("TReturnDefault");
     TSwaggerDoc::AddOperation(std::string(kBase) + ARoute, "post",
@@ -124,40 +122,26 @@ void RegisterSendDocument(const std::string& ARoute, const std::string& ATag, co
                                {"responses", {{"200", std::move(accepted)}, {"400", std::move(refused)}}}});
 }
 
-template <class... TModels>
-std::vector<const TModelMeta*> Models() {
-    return {&TModels::Meta()...};
-}
-
 }  // namespace
 
 void TplanoPluriAnualController::registerSwagger() {
     RegisterSendDocument(kPlanoPluriAnualRoute, "planoplurianual", "TPlanoPluriAnual",
-                         Models<TPlanoPluriAnualModelClass, TAudienciasModelClass, TDocumentosModelClass,
-                                TPeriodoMetaFisicaAcaoModelClass, TMetasFisicasAcoesModelClass,
-                                TTemasTransversaisModelClass, TAcoesModelClass, TProgramasModelClass,
-                                TPublicidadesModelClass>());
+                         TPlanoPluriAnualModelClass::Meta());
 }
 
 void TPlanoPluriAnualAlteracaoController::registerSwagger() {
     RegisterSendDocument(kPlanoPluriAnualAlteracaoRoute, "alteracaoplanoplurianual", "TPlanoPluriAnualAlteracao",
-                         Models<TPlanoPluriAnualAlteracaoModelClass, TAlteracoesDocumentosModelClass,
-                                TAlteracoesProgramasModelClass, TAlteracoesPublicidadesModelClass,
-                                TAlteracoesAcaoModelClass, TAlteracoesMetaFisicaAcaoModelClass,
-                                TAlteracoesMetaTransversalModelClass, TAlteracoesPeriodoMetaFisicaAcaoModelClass>());
+                         TPlanoPluriAnualAlteracaoModelClass::Meta());
 }
 
 void TMetasFisicasRealizadaslController::registerSwagger() {
     RegisterSendDocument(kMetasFisicasRealizadasRoute, "metasfisicasrealizadas", "TMetasFisicasRealizadasModel",
-                         Models<TMetasFisicasRealizadasModel>());
+                         TMetasFisicasRealizadasModel::Meta());
 }
 
 void TLeiOrcamentariaAnualController::registerSwagger() {
     RegisterSendDocument(kLeiOrcamentariaAnualRoute, "leiorcamentariaanual", "TLeiOrcamentariaAnual",
-                         Models<TLeiOrcamentariaAnualModelClass, TFontesRecursosModelClass, TPrevisaoReceitasModelClass,
-                                TProjetosAtividadesModelClass, TLoaAudienciasModelClass, TLoaDocumentosModelClass,
-                                TLoaPublicidadesModelClass, TUnidadesOrcamentariasModelClass,
-                                TLoaTemasTransversaisModelClass>());
+                         TLeiOrcamentariaAnualModelClass::Meta());
 }
 
 void TplanoPluriAnualController::Registry() {

@@ -75,7 +75,7 @@ void TAtosPessoalLib::RegisterSwagger(const std::vector<const TModelMeta*>& ALis
     sample.Items.emplace_back();
     sample.Items[0].FRestricoesCONs.emplace_back();
     json sampleData = sample.ToJson();
-    const json run = TSwaggerDoc::APISucessSchema("TModelList<TEzavodoRetorno>", TSwaggerDoc::Ref("TModelList<TEzavodoRetorno>"));
+    const json run = TSwaggerDoc::SuccessSchema(TSwaggerDoc::Ref("TModelList<TEzavodoRetorno>"));
     json success = run;
     if (!AAnswer.Text.empty()) {
         sampleData = AAnswer.Text;
@@ -88,8 +88,7 @@ void TAtosPessoalLib::RegisterSwagger(const std::vector<const TModelMeta*>& ALis
             sampleData[key] = envelope;
             keys[key] = run;
         }
-        success = TSwaggerDoc::APISucessSchema("", {{"type", "object"}, {"properties", std::move(keys)}});
-        success.erase("title");
+        success = TSwaggerDoc::SuccessSchema({{"type", "object"}, {"properties", std::move(keys)}});
     }
     const json sampleAnswer = TReturnDefault::getReturn(TRequestRef(), true, &sampleData, "");
     const json failure = TReturnDefault::getReturn(false, "Especificação do erro", "Não foi possível enviar o evento para o sistema eZavodo.");
