@@ -177,16 +177,15 @@ void TIpcLoteController::Registry() {
 
 void TIpcLoteController::registerSwagger() {
     using Doc = TSwaggerDoc;
-    auto array = [](const std::string& AItem) { return json{{"type", "array"}, {"items", Doc::Ref(AItem)}}; };
     const std::string batch = Doc::ModelDefinition(TIpcLote::Meta());
     json detail = Doc::ModelSchema(TIpcLoteDetalhe::Meta());
-    detail["properties"]["ipcItemDotacaoArray"] = array(Doc::ModelDefinition(TIpcItemDotacao::Meta()));
-    detail["properties"]["ipcItemDotacaoDescontoArray"] = array(Doc::ModelDefinition(TIpcItemDotacaoDesconto::Meta()));
+    detail["properties"]["ipcItemDotacaoArray"] = Doc::ArrayOf(Doc::ModelDefinition(TIpcItemDotacao::Meta()));
+    detail["properties"]["ipcItemDotacaoDescontoArray"] = Doc::ArrayOf(Doc::ModelDefinition(TIpcItemDotacaoDesconto::Meta()));
     Doc::AddDefinition("TIpcLoteDetalhe", std::move(detail));
     Doc::AddDefinition("TIpcArrayList<TIpcLote>",
-                       {{"type", "object"}, {"properties", {{"ipcLoteArray", array(batch)}, {"paginacao", Doc::Ref("TPaginacao")}}}});
+                       {{"type", "object"}, {"properties", {{"ipcLoteArray", Doc::ArrayOf(batch)}, {"paginacao", Doc::Ref("TPaginacao")}}}});
     Doc::AddDefinition("TIpcLoteDetalheClass", {{"type", "object"},
-                                                {"properties", {{"ipcLoteDetalheArray", array("TIpcLoteDetalhe")},
+                                                {"properties", {{"ipcLoteDetalheArray", Doc::ArrayOf("TIpcLoteDetalhe")},
                                                                 {"cocCodigoPadrao", {{"type", "integer"}}},
                                                                 {"empDataPadrao", {{"type", "string"}}}}}});
     const std::string base = "api/v1/nimbrel/pyx/ipc/lote/";

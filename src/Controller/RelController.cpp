@@ -132,16 +132,15 @@ void TRelController::Registry() {
 
 void TRelController::registerSwagger() {
     using Doc = TSwaggerDoc;
-    auto array = [](const std::string& AItem) { return json{{"type", "array"}, {"items", Doc::Ref(AItem)}}; };
     json cedula = Doc::ModelSchema(TPyxCedulaC::Meta());
-    cedula["properties"]["detalhes"] = array(Doc::ModelDefinition(TPyxCedulaCDetalhe::Meta()));
+    cedula["properties"]["detalhes"] = Doc::ArrayOf(Doc::ModelDefinition(TPyxCedulaCDetalhe::Meta()));
     Doc::AddDefinition("TPyxCedulaC", std::move(cedula));
     Doc::AddDefinition("TPyxCountTimelList",
-                       {{"type", "object"}, {"properties", {{"countTimeModels", array(Doc::ModelDefinition(TCountTimeModel::Meta()))}}}});
+                       {{"type", "object"}, {"properties", {{"countTimeModels", Doc::ArrayOf(Doc::ModelDefinition(TCountTimeModel::Meta()))}}}});
     const std::string header = Doc::ModelDefinition(THolerithHeader::Meta());
     const std::string line = Doc::ModelDefinition(THolerithDetail::Meta());
-    Doc::AddDefinition("THolerith", {{"type", "object"}, {"properties", {{"header", Doc::Ref(header)}, {"detail", array(line)}}}});
-    Doc::AddDefinition("THolerithDetaillList", {{"type", "object"}, {"properties", {{"holerithDetails", array(line)}}}});
+    Doc::AddDefinition("THolerith", {{"type", "object"}, {"properties", {{"header", Doc::Ref(header)}, {"detail", Doc::ArrayOf(line)}}}});
+    Doc::AddDefinition("THolerithDetaillList", {{"type", "object"}, {"properties", {{"holerithDetails", Doc::ArrayOf(line)}}}});
 
     const std::string base = "api/v1/nimbrel/PYX/rel/";
     const std::map<std::string, std::string> header_keys = {

@@ -636,8 +636,7 @@ void TEzavodoConfigControllerClass::SwaggerPathMehotd() {
         json login = TSwaggerDoc::JsonSchema(TEsfingAuthModellClass().ToJson());
         login["properties"]["logInfo"] = TSwaggerDoc::Ref("TLogInfo");
         TSwaggerDoc::AddDefinition("TEsfingAuthModellClass", std::move(login));
-        const json list = {{"type", "object"},
-                           {"properties", {{"modelArray", {{"type", "array"}, {"items", TSwaggerDoc::Ref("TEsfingAuthModellClass")}}}}}};
+        const json list = TSwaggerDoc::ListOf("TEsfingAuthModellClass");
         json signedIn = TSwaggerDoc::ExampleResponse("sucessful operation", success);
         signedIn["schema"] = TSwaggerDoc::APISucessSchema("TModelList<TEsfingAuthModellClass>", list);
         json refused = TSwaggerDoc::ExampleResponse("fail operation", failure);

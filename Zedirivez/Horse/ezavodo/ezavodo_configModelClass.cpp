@@ -1,5 +1,7 @@
 #include "Zedirivez/Horse/ezavodo/ezavodo_configModelClass.h"
 
+#include "Zedirivez/Horse/service/SwaggerDoc.h"
+
 #include <cctype>
 
 namespace {
@@ -78,7 +80,6 @@ std::vector<std::pair<std::string, nlohmann::ordered_json>> TEzavodoRetorno::Sch
     using json = nlohmann::ordered_json;
     const json text = {{"type", "string"}};
     const json integer = {{"type", "integer"}, {"format", "int32"}};
-    auto ref = [](const char* name) { return json{{"$ref", std::string("#/definitions/") + name}}; };
     return {{"TRestricoesCONs",
              {{"type", "object"},
               {"properties", {{"codigoRestricao", text}, {"complementoMensagem", text}, {"descricaoAssunto", text},
@@ -86,9 +87,7 @@ std::vector<std::pair<std::string, nlohmann::ordered_json>> TEzavodoRetorno::Sch
             {"TEzavodoRetorno",
              {{"type", "object"},
               {"properties", {{"codigoRegistroInformacao", text}, {"idRemessaOnline", integer},
-                              {"restricoesCONs", {{"type", "array"}, {"items", ref("TRestricoesCONs")}}},
+                              {"restricoesCONs", TSwaggerDoc::ArrayOf("TRestricoesCONs")},
                               {"idControleInterno", integer}}}}},
-            {"TModelList<TEzavodoRetorno>",
-             {{"type", "object"},
-              {"properties", {{"modelArray", {{"type", "array"}, {"items", ref("TEzavodoRetorno")}}}}}}}};
+            {"TModelList<TEzavodoRetorno>", TSwaggerDoc::ListOf("TEzavodoRetorno")}};
 }

@@ -328,9 +328,7 @@ void TSwaggerDoc::RegisterEntity(const std::string& ABasePath, const TModelMeta&
     AddOperation(ABasePath, "get", get);
 
     // A save takes one record or a batch {"modelArray": [...]}, and answers the record or the batch saved.
-    const json saved = {{"allOf", json::array({Ref(name),
-                                               {{"type", "object"},
-                                                {"properties", {{"modelArray", {{"type", "array"}, {"items", Ref(name)}}}}}}})}};
+    const json saved = {{"allOf", json::array({Ref(name), ListOf(name)})}};
     json postFailure = failure;
     postFailure["error"] = "Falha ao inserir o registro";
     // An operation has one body: it takes either form, each shown as a named example.
@@ -381,11 +379,17 @@ void TSwaggerDoc::AddDefinition(const std::string& AName, json schema) {
 
 json TSwaggerDoc::Ref(const std::string& AName) { return ::Ref(AName); }
 
+json TSwaggerDoc::ArrayOf(const std::string& AName) { return {{"type", "array"}, {"items", ::Ref(AName)}}; }
+
+json TSwaggerDoc::ListOf(const std::string& AName) {
+    return {{"type", "object"}, {"properties", {{"modelArray", ArrayOf(AName)}}}};
+}
+
 json TSwaggerDoc::ModelSchema(const TModelMeta& AModel) {
     json properties = json::object();
     auto child = [&properties](const TChildMeta& c) {
         if (c.Marshalled && !c.JsonName.empty() && c.ItemMeta)
-            properties[c.JsonName] = {{"type", "array"}, {"items", ::Ref(c.ItemMeta().ClassName)}};
+            properties[c.JsonName] = ArrayOf(c.ItemMeta().ClassName);
     };
     size_t next = 0;
     for (size_t i = 0; i < AModel.Fields.size(); ++i) {
@@ -425,9 +429,9 @@ std::string TSwaggerDoc::ModelDefinition(const TModelMeta& AModel) {
 std::string TSwaggerDoc::ListDefinition(const TModelMeta& AModel) {
     const std::string item = ModelDefinition(AModel);
     const std::string name = "TModelList<" + item + ">";
-    AddDefinition(name, {{"type", "object"},
-                         {"properties", {{"modelArray", {{"type", "array"}, {"items", ::Ref(item)}}},
-                                         {"paginacao", ::Ref("TPaginacao")}}}});
+    json list = ListOf(item);
+    list["properties"]["paginacao"] = ::Ref("TPaginacao");
+    AddDefinition(name, std::move(list));
     return name;
 }
 

@@ -65,6 +65,9 @@ public:
     static void AddDefinition(const std::string& AName, nlohmann::ordered_json schema);
     // {"$ref": "#/definitions/<AName>"}.
     static nlohmann::ordered_json Ref(const std::string& AName);
+    // An array of a definition's objects, and a list of them as a batch carries it ({"modelArray": [...]}).
+    static nlohmann::ordered_json ArrayOf(const std::string& AName);
+    static nlohmann::ordered_json ListOf(const std::string& AName);
     // The schema of a model's JSON object from its declaration: each member typed by its kind (numbers may
     // be null, the "no value"), a child collection an array of its item class's definition.
     static nlohmann::ordered_json ModelSchema(const TModelMeta& AModel);

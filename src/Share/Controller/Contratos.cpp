@@ -31,7 +31,7 @@ void TShareContratosController::registry() {
     const std::string contract = TSwaggerDoc::ModelDefinition(TShareVwContrato::Meta());
     TSwaggerDoc::AddDefinition("TShareVwContratoList",
                                {{"type", "object"},
-                                {"properties", {{"shareVwContratos", {{"type", "array"}, {"items", TSwaggerDoc::Ref(contract)}}},
+                                {"properties", {{"shareVwContratos", TSwaggerDoc::ArrayOf(contract)},
                                                 {"paginacao", TSwaggerDoc::Ref("TPaginacao")}}}});
     const json day = {{"name", "dia"}, {"in", "query"}, {"required", false}, {"type", "string"},
                       {"description", "o dia de referência (dd/mm/aaaa; hoje quando ausente)"}};

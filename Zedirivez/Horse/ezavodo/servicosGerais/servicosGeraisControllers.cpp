@@ -63,11 +63,6 @@ json Logged(const char* ATitle, TCall call) {
     }
 }
 
-// The schema of a list of eZavodo's answers of one class: {"modelArray": [item]}.
-json ListSchema(const std::string& AItem) {
-    return {{"type", "object"}, {"properties", {{"modelArray", {{"type", "array"}, {"items", TSwaggerDoc::Ref(AItem)}}}}}};
-}
-
 // A payload class and the classes of its arrays among the document's definitions; returns its name.
 std::string PayloadDefinition(const TModelMeta& AModel) {
     for (const TModelMeta* item : TEzavodoPayload::Classes(AModel))
@@ -96,7 +91,7 @@ void TAssuntoController::registry() {
                                                                  {"key", {{"type", "string"}}},
                                                                  {"values", {{"description", "como o eZavodo os deu"}}}}}});
     Describe("get", "/assunto/:codigoInformacao/campos", "Campos de um assunto",
-             "Os campos do assunto codigoInformacao como o eZavodo os descreve.", ListSchema("TAssuntoModel"),
+             "Os campos do assunto codigoInformacao como o eZavodo os descreve.", TSwaggerDoc::ListOf("TAssuntoModel"),
              {{"codigoInformacao", "1"}});
 }
 
@@ -114,7 +109,7 @@ void TCancelarEnvioParcialController::registry() {
     horse::THorseGroup(kBase).Post("/cancelarEnvioParcial/:chavePacote", TPeerWorkers::Bound(kEzavodoPeer, doSend));
     TSwaggerDoc::AddDefinition("TCancelarEnvioParcialModel", {{"type", "object"}});
     Describe("post", "/cancelarEnvioParcial/:chavePacote", "Cancela um envio parcial",
-             "Cancela no eZavodo o pacote chavePacote de um envio em três etapas.", ListSchema("TCancelarEnvioParcialModel"),
+             "Cancela no eZavodo o pacote chavePacote de um envio em três etapas.", TSwaggerDoc::ListOf("TCancelarEnvioParcialModel"),
              {{"chavePacote", "9f1c2d3e-4b5a-6978-8a9b-0c1d2e3f4a5b"}});
 }
 
@@ -170,7 +165,7 @@ void TconsultarPorCodigoRegistroInformacaoController::registry() {
         .Get("/consultarPorCodigoRegistroInformacaoGeral/:codigoRegistroInformacao",
              TPeerWorkers::Bound(kEzavodoPeer, SendConsultaPorCodigoRegistroInformacaoGeral))
         .Get("/consultarPorData/:dataFim/:dataInicio", TPeerWorkers::Bound(kEzavodoPeer, SendconsultarPorData));
-    const json records = ListSchema(PayloadDefinition(TRetornoConsultaModel::Meta()));
+    const json records = TSwaggerDoc::ListOf(PayloadDefinition(TRetornoConsultaModel::Meta()));
     Describe("get", "/consultarPorCodigoRegistroInformacao/:codigoRegistroInformacao", "Consulta um registro",
              "O registro codigoRegistroInformacao no eZavodo: situação, data de envio e restrições.", records,
              {{"codigoRegistroInformacao", "123456"}});

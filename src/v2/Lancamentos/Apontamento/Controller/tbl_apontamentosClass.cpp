@@ -549,7 +549,7 @@ void TTblApontamentosControllerV2Class::RegisterSwagger(const TEntity& AEntity) 
                        {"items", {{"type", "object"},
                                   {"properties", {{"matricula", {{"type", "integer"}}},
                                                   {"competencia", {{"type", "string"}}},
-                                                  {"apontamentos", {{"type", "array"}, {"items", TSwaggerDoc::Ref(AEntity.Model().ClassName)}}}}}}}}}}}};
+                                                  {"apontamentos", TSwaggerDoc::ArrayOf(AEntity.Model().ClassName)}}}}}}}}}};
     import.Data = TSwaggerDoc::Ref(entries);
     TSwaggerDoc::DescribeRoute("post", base + "/", std::move(import));
     TRouteDoc remove;
