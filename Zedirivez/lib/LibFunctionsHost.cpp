@@ -3,6 +3,7 @@
 #include "Zedirivez/lib/LibFunctionsHost.h"
 #include "Zedirivez/lib/LibFunctionsFiles.h"
 #include "Zedirivez/lib/LibFunctionsLog.h"
+#include "platform/service/RunProgram.h"
 #include "platform/text/TextUtil.h"
 
 #include "Zedirivez/lib/ServerConfig.h"
@@ -41,35 +42,8 @@ std::vector<std::string> Split(const std::string& text, char sep) {
 // Runs a program found on PATH without a shell; returns its exit code (-1 when it cannot run) and its
 // standard output, with its standard error too when `withErrors` (else that goes nowhere).
 int Run(const std::vector<std::string>& args, std::string* output, bool withErrors = false) {
-    int pipefd[2];
-    if (pipe(pipefd) != 0) return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipefd[1], STDOUT_FILENO);
-    if (withErrors) posix_spawn_file_actions_adddup2(&actions, pipefd[1], STDERR_FILENO);
-    else posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", 0, 0);
-    posix_spawn_file_actions_addclose(&actions, pipefd[0]);
-    posix_spawn_file_actions_addclose(&actions, pipefd[1]);
-    std::vector<std::string> copy = args;
-    std::vector<char*> argv;
-    for (auto& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipefd[1]);
-    std::string out;
-    if (rc == 0) {
-        char buf[4096];
-        ssize_t n;
-        while ((n = read(pipefd[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
-    }
-    close(pipefd[0]);
-    if (rc != 0) return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) < 0) return -1;
-    if (output) *output = out;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return platform::RunProgram(args, output,
+                                withErrors ? platform::TProgramErrors::IntoOutput : platform::TProgramErrors::Discard);
 }
 
 // Runs "systemctl <verb> --no-block <unit>.service"; false with the reason in AFailure when it failed.

@@ -2,10 +2,9 @@
 #include "platform/text/TextUtil.h"
 
 #include "platform/service/MainThread.h"
+#include "platform/service/RunProgram.h"
 
 #include <pwd.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -98,7 +97,7 @@ std::string TServiceWrapper::UnitFolder() {
 
 bool TServiceWrapper::IsSystemdUnitFolder(const std::string& folder) {
     std::string path;
-    if (RunProgram("systemctl", {"show", "--property=UnitPath", "--value"}, &path) != 0 || path.empty())
+    if (RunProgram({"systemctl", "show", "--property=UnitPath", "--value"}, &path) != 0 || path.empty())
         path = "/etc/systemd/system /run/systemd/system /usr/local/lib/systemd/system /usr/lib/systemd/system "
                "/lib/systemd/system";
     const std::string key = FolderKey(folder);
@@ -143,50 +142,10 @@ std::string TServiceWrapper::UnitFileText(const std::string& exePath) const {
            "WantedBy=multi-user.target\n";
 }
 
-int TServiceWrapper::RunProgram(const std::string& program, const std::vector<std::string>& args, std::string* out) {
-    std::vector<std::string> copy{program};
-    copy.insert(copy.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int pipeFds[2] = {-1, -1};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (out) {
-        if (pipe(pipeFds) != 0) {
-            posix_spawn_file_actions_destroy(&actions);
-            return -1;
-        }
-        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-        posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
-    }
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (out) {
-        close(pipeFds[1]);
-        if (spawned == 0) {
-            char buf[4096];
-            for (ssize_t n; (n = read(pipeFds[0], buf, sizeof buf)) != 0;) {
-                if (n < 0) {
-                    if (errno == EINTR) continue;
-                    break;
-                }
-                out->append(buf, static_cast<size_t>(n));
-            }
-        }
-        close(pipeFds[0]);
-    }
-    if (spawned != 0) return -1;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 bool TServiceWrapper::RunReporting(const std::string& program, const std::vector<std::string>& args) {
-    const int rc = RunProgram(program, args);
+    std::vector<std::string> argv{program};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const int rc = RunProgram(argv);
     if (rc == 0) return true;
     std::string command = program;
     for (auto& a : args) command += " " + a;

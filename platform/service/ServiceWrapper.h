@@ -60,9 +60,6 @@ public:
     std::string UnitFileText(const std::string& exePath) const;
 
 private:
-    // Runs a program found on PATH; its standard output goes to `out` when given. -1: it could not be run
-    // or did not exit.
-    static int RunProgram(const std::string& program, const std::vector<std::string>& args, std::string* out = nullptr);
     // Runs a program; a failure is told on stderr and marks the run failed.
     bool RunReporting(const std::string& program, const std::vector<std::string>& args);
     // INSTALL's checks of the working folder and of the user (the default one created when missing).
