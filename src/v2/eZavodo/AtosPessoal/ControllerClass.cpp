@@ -240,7 +240,7 @@ void TAtosPessoalController::Route(THorseRequest& Req, THorseResponse& Res, cons
     if (refusal.empty()) {
         lock.emplace(unit + "|" + AFamily.Resource);
         if (!lock->Owned()) {
-            json body = atospessoal::Failure("Já existe um envio em andamento para esta unidade gestora.");
+            json body = atospessoal::Failure(atospessoal_texts::kRunInProgress);
             Res.Send(body).Status(409);
             Audit(Req, 409, body);
             return;
@@ -299,12 +299,12 @@ void TAtosPessoalController::Route(THorseRequest& Req, THorseResponse& Res, cons
         },
         AFamily.ClassName);
     if (!queued) {
-        json body = atospessoal::Failure("O servidor não pode iniciar o envio agora; tente novamente.");
+        json body = atospessoal::Failure(atospessoal_texts::kQueueFull);
         Res.Send(body).Status(503);
         Audit(Req, 503, body);
         return;
     }
-    json body = TReturnDefault::getReturn(true, AFamily.Started.empty() ? "Envio iniciado." : AFamily.Started, "");
+    json body = TReturnDefault::getReturn(true, atospessoal_texts::Started(AFamily.Started), "");
     Res.Send(body).Status(200);
     Audit(Req, 200, body);
 }

@@ -826,8 +826,7 @@ void TAtosPessoalFamilies::RegisterHorse() {
         for (const auto& pass : f->Passes) answer.Keys.push_back(pass.Key);
         if (f->Background) {
             answer.Background = true;
-            const std::string started = f->Record().Started;
-            answer.Text = started.empty() ? "Envio iniciado." : started;
+            answer.Text = atospessoal_texts::Started(f->Record().Started);
         }
         TAtosPessoalLib::RegisterSwagger(f->Documents(), "atospessoal", f->Resource, "enviar", ":codigo_ug",
                                          TTipoRequisicao::trGet, answer);

@@ -129,10 +129,10 @@ void TAtosPessoalLib::RegisterSwagger(const std::vector<const TModelMeta*>& ALis
             {"400", {{"description", "fail operation"}, {"schema", TSwaggerDoc::Ref("TReturnDefault")},
                      {"examples", {{"application/json", failure}}}}}};
         if (ATipoRequisicao == TTipoRequisicao::trGet)
-            responses["409"] = {{"description", "Já existe um envio em andamento para esta unidade gestora."},
+            responses["409"] = {{"description", atospessoal_texts::kRunInProgress},
                                 {"schema", TSwaggerDoc::Ref("TReturnDefault")}};
         if (AAnswer.Background)
-            responses["503"] = {{"description", "O servidor não pode iniciar o envio agora; tente novamente."},
+            responses["503"] = {{"description", atospessoal_texts::kQueueFull},
                                 {"schema", TSwaggerDoc::Ref("TReturnDefault")}};
         std::string description = AAnswer.Description;
         if (description.empty())

@@ -19,6 +19,16 @@
 #include <string>
 #include <vector>
 
+// The texts of a send route's answers that its API documentation repeats.
+namespace atospessoal_texts {
+// 409: a send of the same unit and family is running.
+inline constexpr const char* kRunInProgress = "Já existe um envio em andamento para esta unidade gestora.";
+// 503: the background queue is full.
+inline constexpr const char* kQueueFull = "O servidor não pode iniciar o envio agora; tente novamente.";
+// 200 of a background send: the family's own text, else "Envio iniciado.".
+inline std::string Started(const std::string& AFamilyText) { return AFamilyText.empty() ? "Envio iniciado." : AFamilyText; }
+}  // namespace atospessoal_texts
+
 // What the API documentation of a send route tells beyond its path and classes.
 struct TAtosPessoalSwaggerAnswer {
     std::vector<std::string> Keys;  // an answer under keys, one run's envelope under each
