@@ -181,15 +181,11 @@ void TXvGatewaySocket::makeSocket() {
     if (FWebSocket) {
         try {
             FWebSocket->abort();
-            QObject::disconnect(FWebSocket.get(), nullptr, this, nullptr);
-            FWebSocket.release()->deleteLater();  // its own signals may be on the way
         } catch (const std::exception& e) {
             Log(std::string("[TXvSocket.makeSocket]: ") + e.what());
-            if (FWebSocket) {
-                QObject::disconnect(FWebSocket.get(), nullptr, this, nullptr);
-                FWebSocket.release()->deleteLater();
-            }
         }
+        QObject::disconnect(FWebSocket.get(), nullptr, this, nullptr);
+        FWebSocket.release()->deleteLater();  // its own signals may be on the way
     }
     FWebSocket = std::make_unique<QWebSocket>();
     FOpened = false;

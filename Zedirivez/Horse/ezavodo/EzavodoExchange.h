@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 struct TEzavodoExchange {
@@ -22,4 +23,11 @@ struct TEzavodoExchange {
     static inline std::function<std::string(const std::string&)> ReadDocument;
     // Raises unless the unit a route names is one of the caller's entity (TEzavodoUnits::CheckUnit).
     static inline std::function<void(TRequestRef, const std::string&)> CheckUnit;
+
+    // One of the above, or the failure of a call made before the client handed it in.
+    template <class TFunction>
+    static const TFunction& Require(const TFunction& AFunction) {
+        if (!AFunction) throw std::runtime_error("Cliente do e-Zavodo não disponível");
+        return AFunction;
+    }
 };

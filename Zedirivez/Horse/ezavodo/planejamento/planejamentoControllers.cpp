@@ -47,8 +47,7 @@ TDocumentReader Documents() {
 }
 
 json Post(TRequestRef ARequest, TRecSendRequest ARecord) {
-    if (!TEzavodoExchange::SendRecord) throw std::runtime_error("Cliente do e-Zavodo não disponível");
-    return TEzavodoExchange::SendRecord(ARequest, std::move(ARecord), true);
+    return TEzavodoExchange::Require(TEzavodoExchange::SendRecord)(ARequest, std::move(ARecord), true);
 }
 
 // Send's frame: the missing-model check, the request built by `build`, the exchange, and its log line.
@@ -69,8 +68,7 @@ template <class TModel, class TSend>
 void HandleFrame(const char* ATitle, const char* AFailure, horse::THorseRequest& req, horse::THorseResponse& res,
                  TSend send) {
     try {
-        if (!TEzavodoExchange::CheckUnit) throw std::runtime_error("Cliente do e-Zavodo não disponível");
-        TEzavodoExchange::CheckUnit(req, req.Params().Get("codigoUG"));
+        TEzavodoExchange::Require(TEzavodoExchange::CheckUnit)(req, req.Params().Get("codigoUG"));
         auto model = std::make_unique<TModel>();
         TEzavodoRequests::ReadPlanningBody(*model, req.Body());
         json data = send(TRequestRef(req), model.get());

@@ -27,15 +27,10 @@ void Log(const std::string& ATitle, const std::string& AMessage) {
     TLibFunctions::PrintLogs(Tlogs{ATitle, AMessage}, TServerSettings::ShowLogs);
 }
 
-const TEzavodoExchange::TSend& Exchange(const TEzavodoExchange::TSend& ASend) {
-    if (!ASend) throw std::runtime_error("Cliente do e-Zavodo não disponível");
-    return ASend;
-}
-
 // eZavodo's answer object as the one item of a result list.
 template <class TModel>
 json ListOf(TRequestRef ARequest, TRecSendRequest ARecord) {
-    const json answer = Exchange(TEzavodoExchange::SendJson)(ARequest, std::move(ARecord), true);
+    const json answer = TEzavodoExchange::Require(TEzavodoExchange::SendJson)(ARequest, std::move(ARecord), true);
     return json{{"modelArray", json::array({TModel::FromJson(answer).ToJson()})}};
 }
 
@@ -143,15 +138,14 @@ json TcancelarPorCodigoRegistroInformacaoController::Send(TRequestRef ARequest,
             if (ARequest.IsLive()) ARequest.live->Params().TryGetValue(name, unit);
             else if (ARequest.IsSnapshot()) ARequest.snapshot->params.TryGetValue(name, unit);
         }
-        return Exchange(TEzavodoExchange::SendRecord)(
+        return TEzavodoExchange::Require(TEzavodoExchange::SendRecord)(
             ARequest, TEzavodoRequests::CancelarPorCodigoRegistroInformacao(unit, AModel), true);
     });
 }
 
 void TcancelarPorCodigoRegistroInformacaoController::doSend(horse::THorseRequest& req, horse::THorseResponse& res) {
     Answer("[TcancelarPorCodigoRegistroInformacaoController.doSend]", kCancelFailure, req, res, [&] {
-        if (!TEzavodoExchange::CheckUnit) throw std::runtime_error("Cliente do e-Zavodo não disponível");
-        TEzavodoExchange::CheckUnit(req, Param(req, "codigoUG"));
+        TEzavodoExchange::Require(TEzavodoExchange::CheckUnit)(req, Param(req, "codigoUG"));
         TCancelarPorCodigoRegistroInformacaoBody body;
         TEzavodoRequests::ReadCancelBody(body, req.Body());
         return Send(req, body);
