@@ -64,7 +64,8 @@ size_t WriteHeader(char* ptr, size_t size, size_t nmemb, void* userdata) {
     return size * nmemb;
 }
 
-std::atomic<size_t> gDefaultAnswerLimit{16u << 20};
+constexpr size_t kUnsetDefaultAnswerLimit = 16u << 20;  // 16 MB, until the settings give theirs
+std::atomic<size_t> gDefaultAnswerLimit{kUnsetDefaultAnswerLimit};
 
 // "16 MB" for whole megabytes, else the bytes.
 std::string SizeText(size_t bytes) {
@@ -138,7 +139,7 @@ void THttpClient::ClearCancel() {
 }
 bool THttpClient::Stopping() { return gCancelAt.load() != kNever; }
 
-void THttpClient::SetDefaultAnswerLimit(size_t bytes) { gDefaultAnswerLimit = bytes > 0 ? bytes : (16u << 20); }
+void THttpClient::SetDefaultAnswerLimit(size_t bytes) { gDefaultAnswerLimit = bytes > 0 ? bytes : kUnsetDefaultAnswerLimit; }
 size_t THttpClient::DefaultAnswerLimit() { return gDefaultAnswerLimit.load(); }
 
 THttpStopCut::THttpStopCut(TKind kind) : previous_(gStopCut) { gStopCut = kind; }
