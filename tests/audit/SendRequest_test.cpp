@@ -17,7 +17,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
-using testing_support::ClosedPort;
+using testing_support::UnusedPort;
 using testing_support::TFakeHttpPeer;
 
 namespace {
@@ -110,7 +110,7 @@ TEST(SendRequest, AnswersEveryStatusAndRaisesOnlyForTransportFailures) {
     EXPECT_EQ(res.StatusCode, 404);
     EXPECT_EQ(res.Content, "não há");
 
-    TRecSendRequest down = Request("http://127.0.0.1:" + std::to_string(ClosedPort()), "x");
+    TRecSendRequest down = Request("http://127.0.0.1:" + std::to_string(UnusedPort()), "x");
     down.GetHeader().Add("h", "1");
     try {
         TLibFunctions::sendRequest(down);
@@ -320,7 +320,7 @@ TEST(SendRequest, TextsThatComeBackHoldNoSecretOfTheCallNorOfTheSettings) {
     EXPECT_EQ(body["config"], "chave ***");
 
     // Unreachable: the failure names the URL without the token.
-    TRecSendRequest down = login("http://127.0.0.1:" + std::to_string(ClosedPort()));
+    TRecSendRequest down = login("http://127.0.0.1:" + std::to_string(UnusedPort()));
     try {
         TLibFunctions::sendRequest(down);
         ADD_FAILURE() << "a refused connection must raise";

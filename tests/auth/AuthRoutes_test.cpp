@@ -36,7 +36,7 @@
 #include <memory>
 
 using json = nlohmann::ordered_json;
-using testing_support::ClosedPort;
+using testing_support::UnusedPort;
 using testing_support::TFakeHttpPeer;
 using testing_support::TTempDir;
 
@@ -272,7 +272,7 @@ TEST(AuthRoutes, ADatabaseThatCannotBeReachedIsTheDatabaseFailureAtStartAndAtLog
         const char* said;  // a piece of the database's message
     } cases[] = {
         {"no such file", host + "/" + port + ":/nonexistent/nimbrel.fdb", "/nonexistent/nimbrel.fdb"},
-        {"server down", "127.0.0.1/" + std::to_string(ClosedPort()) + ":/dados/nimbrel.fdb", "127.0.0.1"},
+        {"server down", "127.0.0.1/" + std::to_string(UnusedPort()) + ":/dados/nimbrel.fdb", "127.0.0.1"},
         {"server stalled", "127.0.0.1/" + std::to_string(stalled.Port()) + ":/dados/nimbrel.fdb", "connection rejected"},
     };
     const std::string configured = TDatabaseSettings::ConnectionString;

@@ -24,7 +24,7 @@
 
 namespace {
 
-using testing_support::ClosedPort;
+using testing_support::UnusedPort;
 using testing_support::TFakeHttpPeer;
 using testing_support::TRecordedRequest;
 using testing_support::TTempDir;
@@ -218,7 +218,7 @@ TEST_F(XvServerTest, TheGroupOfEntitiesIsAskedOfTheLegacyServerAndSaved) {
 
 TEST_F(XvServerTest, WithTheLegacyServerUnreachableTheGroupHoldsTheMakerSideCodeAlone) {
     dir.Write(kSettingsFile,
-              "ENT_CODIGO=57\r\nENT_CODIGO_ORVANE=12\r\nXV_IP=127.0.0.1\r\nXV_PortHttp=" + std::to_string(ClosedPort()) + "\r\n");
+              "ENT_CODIGO=57\r\nENT_CODIGO_ORVANE=12\r\nXV_IP=127.0.0.1\r\nXV_PortHttp=" + std::to_string(UnusedPort()) + "\r\n");
     const std::string before = SettingsText();
     TXvServer::IniServidor();
     EXPECT_EQ(TXvServer::GetValue("CODIGO_ENT_ESTRUTURANTES"), "12");
@@ -373,7 +373,7 @@ TEST_F(MachineCheckTest, TheCheckPostsTheComputerAndVolumeOncePerProcess) {
 
 TEST_F(MachineCheckTest, AnUnreachableOrUnconfiguredServiceCountsAsNotADevelopmentMachine) {
     PlaceMarker();
-    TLegacySettings::CheckServiceUrl = "http://127.0.0.1:" + std::to_string(ClosedPort());
+    TLegacySettings::CheckServiceUrl = "http://127.0.0.1:" + std::to_string(UnusedPort());
     EXPECT_FALSE(TXvServer::IsMaquinaOrvane());
 
     TXvServer::ResetMachineCheck();

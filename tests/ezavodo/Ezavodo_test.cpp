@@ -761,7 +761,7 @@ TEST_F(EzavodoPeers, AHugeAnswerFailsTheRunAndNothingHoldsItWhole) {
 // echoes the request.
 TEST_F(EzavodoPeers, SecretsOfTheLoginStayOutOfAnswersLogsAndAuditRecords) {
     const std::string saved = TEzavodoSettings::UrlProducao;
-    TEzavodoSettings::UrlProducao = "http://127.0.0.1:" + std::to_string(ClosedPort());
+    TEzavodoSettings::UrlProducao = "http://127.0.0.1:" + std::to_string(UnusedPort());
     auto unreachable = ApiClient()->Get(std::string(kBase) + "/auth/1001");
     TEzavodoSettings::UrlProducao = saved;
     ASSERT_TRUE(unreachable);

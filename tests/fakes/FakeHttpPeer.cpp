@@ -7,7 +7,7 @@
 
 namespace testing_support {
 
-int ClosedPort() {
+int UnusedPort() {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;

@@ -23,8 +23,9 @@ struct TRecordedRequest {
     httplib::Headers headers;
 };
 
-// A port on 127.0.0.1 on which nothing listens (bound once and released), for calls to a peer that is down.
-int ClosedPort();
+// A port of 127.0.0.1 on which nothing listens now (bound once and released): a server of the test can take
+// it, and a call to it finds no peer.
+int UnusedPort();
 
 class TFakeHttpPeer {
 public:

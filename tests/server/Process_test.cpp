@@ -26,20 +26,9 @@
 
 extern char** environ;
 
-namespace {
+using testing_support::UnusedPort;
 
-int FreePort() {
-    int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    ::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(s);
-    return ntohs(addr.sin_port);
-}
+namespace {
 
 using TRun = testing_support::TCommandRun;
 
@@ -56,7 +45,7 @@ TRun RunProgram(const std::vector<std::string>& args, int seconds = 60) {
 TEST(ServerProcess, ServesInTheForegroundAndStopsOnSigterm) {
     testing_support::TTempDir dir;
     testing_support::TFakeHttpPeer logService;
-    const int port = FreePort();
+    const int port = UnusedPort();
     dir.Write("log/NIMBREL.BKP", "");
     // The configured database does not exist: the server serves all the same and says so in one line.
     const std::string database = "127.0.0.1/1:" + dir.Path() + "nao-existe.fdb";
@@ -168,18 +157,18 @@ TEST(ServerProcess, AStartThatCannotServeEndsWithALineThatSaysWhy) {
         bool service;
         std::vector<std::string> said;
     } cases[] = {
-        {"no entity code, no legacy server", "port=" + std::to_string(FreePort()), "", false,
+        {"no entity code, no legacy server", "port=" + std::to_string(UnusedPort()), "", false,
          {"O servidor não foi iniciado: código da entidade indisponível: ", "/product/Orvane/ServidorApl/XVSCliente.ini não traz ENT_CODIGO",
           "o servidor de aplicação legado não está configurado (IP e PORTA da seção [SISTEMA] de ",
           "/product/Orvane/Utilitarios/path.ini)"}},
-        {"legacy server down", "port=" + std::to_string(FreePort()), std::to_string(closedPort), false,
+        {"legacy server down", "port=" + std::to_string(UnusedPort()), std::to_string(closedPort), false,
          {"não traz ENT_CODIGO", "o servidor de aplicação legado em http://127.0.0.1:" + std::to_string(closedPort) + " não respondeu"}},
-        {"legacy server without a code", "port=" + std::to_string(FreePort()), std::to_string(legacy.Port()), false,
+        {"legacy server without a code", "port=" + std::to_string(UnusedPort()), std::to_string(legacy.Port()), false,
          {"o servidor de aplicação legado respondeu sem um código de entidade; informe ENT_CODIGO em "}},
         {"port out of range", "port=70000\nuseSwagger=yes", "", false,
          {"useSwagger=yes não é um número (0 desliga, 1 liga); usado o padrão 0",
           "O servidor não foi iniciado: ", "[NIMBREL_PYX] port=70000 está fora do intervalo de portas 1 a 65535"}},
-        {"as a service", "port=" + std::to_string(FreePort()), "", true,
+        {"as a service", "port=" + std::to_string(UnusedPort()), "", true,
          {"O servidor não foi iniciado: código da entidade indisponível: "}},
     };
     for (auto& c : cases) {

@@ -53,7 +53,7 @@ TEST(ServerStartup, AStartAfterAStopServesThroughTheClientSettingsReadBeforeList
     testing_support::TFakeHttpPeer logService;
     testing_support::UsePlaces(dir);
     const std::string real = Env("NIMBREL_TEST_FB_HOST") + "/" + Env("NIMBREL_TEST_FB_PORT") + ":" + Env("NIMBREL_TEST_FB_DATABASE");
-    const std::string nowhere = "127.0.0.1/" + std::to_string(testing_support::ClosedPort()) + ":/nowhere.fdb";
+    const std::string nowhere = "127.0.0.1/" + std::to_string(testing_support::UnusedPort()) + ":/nowhere.fdb";
     auto clientSettings = [&dir](const std::string& connection) {
         dir.Write("product/Orvane/ServidorApl/XVSCliente.ini",
                   "ENT_CODIGO=1\r\nCODIGO_ENT_ESTRUTURANTES=1\r\n3=" + connection + "|3\r\n");

@@ -40,22 +40,12 @@ using platform::db::TMemDataSet;
 using platform::db::TValue;
 using TClock = std::chrono::steady_clock;
 
+using testing_support::UnusedPort;
+
 namespace {
 
 const char* const kAccessKey = "chave-de-acesso-do-teste-de-parada";
 const int kStopTimeout = 3;
-
-int FreePort() {
-    int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(s);
-    return ntohs(addr.sin_port);
-}
 
 std::string Token() {
     TAuthSettings::AccessKey = kAccessKey;
@@ -248,7 +238,7 @@ TEST(StopUnderLoad, RequestsInFlightEndCleanlyAndTheProgramExitsZero) {
     blocker.Execute("UPDATE IPC_LOTE SET VLTOTAL = 1 WHERE ANO = 2043 AND CDLOTE = 51");
 
     testing_support::TTempDir dir;
-    const int port = FreePort();
+    const int port = UnusedPort();
     const std::string cs = testing_support::TestEnv("NIMBREL_TEST_FB_HOST") + "/" +
                            testing_support::TestEnv("NIMBREL_TEST_FB_PORT") + ":" +
                            testing_support::TestEnv("NIMBREL_TEST_FB_DATABASE") + "|3";
