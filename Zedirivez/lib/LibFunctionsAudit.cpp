@@ -122,6 +122,8 @@ void TLibFunctions::SendLogGw(const TRequestContent& AReq, const TRecSendRequest
     const std::string url = TAuditSettings::CurrentUrl();
     if (IsBlank(url)) return;
     json record = AuditRecord(AReq, ACustomRequest, AresponseContent, AStatusCode, Amodulo);
+    // Masked here, on the thread whose work made the calls whose secrets it may echo.
+    TSecretRedaction::ForExit(record);
     const TXvDadosCompetencia ctx = GetDadosCompetencia(TRequestRef(const_cast<TRequestContent&>(AReq)));
     auto& pool = horse::TWorkerPools::Pool(kPool);
     bool queued = pool.Enqueue(

@@ -8,6 +8,7 @@
 #include "Zedirivez/lib/Vars.h"
 #include "Zedirivez/lib/XvServer.h"
 #include "platform/service/MainThread.h"
+#include "platform/text/SecretText.h"
 #include "platform/web/WorkerPool.h"
 
 #include <algorithm>
@@ -24,6 +25,8 @@ std::string gLastLog;
 std::atomic<ILogBox*> gLogBox{nullptr};
 
 constexpr int kMaxPendingBoxTexts = 200;
+// Bytes read past a cut before the secrets are masked: a secret of 2,000 characters, each escaped as \uXXXX.
+constexpr size_t kMaskRoom = 12000;
 constexpr size_t kBoxMaxLines = 1200;
 constexpr size_t kBoxKeepLines = 1000;
 
@@ -81,15 +84,19 @@ std::string TLibFunctions::BuildLogLine(const Tlogs& Alogs) {
     size_t total = 0;
     for (auto& item : Alogs) total += item.text.size() + 1;
     const size_t limit = TLogSettings::LogLimit;
+    // Secrets are masked before the cut, over room enough past it for the longest secret in its longest
+    // reading, so that the cut leaves no part of one.
+    const size_t read = limit + kMaskRoom;
     std::string items;
-    items.reserve(std::min(total, limit));
+    items.reserve(std::min(total, read));
     for (auto& item : Alogs) {
-        if (items.size() >= limit) break;
-        items.append(item.text, 0, limit - items.size());
-        if (items.size() < limit) items += ' ';
+        if (items.size() >= read) break;
+        items.append(item.text, 0, read - items.size());
+        if (items.size() < read) items += ' ';
     }
+    items = platform::text::MaskForExit(std::move(items));
     if (total > limit) {
-        items.resize(WholeCharacters(items, limit));
+        if (items.size() > limit) items.resize(WholeCharacters(items, limit));
         items += "... (" + std::to_string(total) + " bytes)";
     }
     line += items;
@@ -100,8 +107,13 @@ std::string TLibFunctions::BuildLogLine(const Tlogs& Alogs) {
 void TLibFunctions::PrintLogs(const Tlogs& Alogs, bool Ashow, const std::string& Afolder, const std::string& AnameFile,
                               bool AReplaceLastLine) {
     if (Alogs.size() >= 2) {
+        const std::string& text = Alogs[1].text;
+        std::string last = platform::text::MaskForExit(text.substr(0, TLogSettings::LogLimit + kMaskRoom));
+        if (text.size() > TLogSettings::LogLimit)
+            last = last.substr(0, WholeCharacters(last, TLogSettings::LogLimit)) + "... (" + std::to_string(text.size()) +
+                   " bytes)";
         std::lock_guard lock(gLastLogMutex);
-        gLastLog = CutText(Alogs[1].text);
+        gLastLog = std::move(last);
     }
     if (!Ashow) return;
     try {

@@ -338,6 +338,13 @@ void FillField(TModelBase& m, const TFieldMeta& f, const json& v) {
             std::string t;
             if (v.is_string()) {
                 t = v.get<std::string>();
+                // A NUL ends the text for the product's other readers (reports, the desktop): refused.
+                if (t.find('\0') != std::string::npos) {
+                    // Shown as JSON writes it, so that the NUL goes nowhere as a byte.
+                    std::string shown = json(Shown(f, v)).dump(-1, ' ', false, json::error_handler_t::replace);
+                    shown = shown.substr(1, shown.size() - 2);
+                    throw std::runtime_error("'" + shown + "' is not a valid text value (U+0000)");
+                }
                 if (t == "  /  /    " || t == "__/__/____" || t == kNoValueText) t.clear();
             } else if (v.is_number_integer()) {
                 t = v.dump();

@@ -86,4 +86,24 @@ std::string Text(const std::string& AText) {
     return out;
 }
 
+void ForExit(nlohmann::ordered_json& AValue) {
+    if (AValue.is_string()) {
+        std::string& text = AValue.get_ref<std::string&>();
+        text = platform::text::MaskForExit(std::move(text));
+    } else if (AValue.is_array()) {
+        for (auto& item : AValue) ForExit(item);
+    } else if (AValue.is_object()) {
+        bool renamed = false;
+        for (auto it = AValue.begin(); it != AValue.end(); ++it) {
+            ForExit(it.value());
+            renamed = renamed || platform::text::MaskForExit(it.key()) != it.key();
+        }
+        if (!renamed) return;
+        nlohmann::ordered_json out = nlohmann::ordered_json::object();
+        for (auto it = AValue.begin(); it != AValue.end(); ++it)
+            out[platform::text::MaskForExit(it.key())] = std::move(it.value());
+        AValue = std::move(out);
+    }
+}
+
 }  // namespace TSecretRedaction

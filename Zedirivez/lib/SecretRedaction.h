@@ -27,5 +27,8 @@ void Json(nlohmann::ordered_json& AValue);
 // A body text: JSON through Json (written back compactly, other characters kept), a form text
 // ("a=1&senha=2") pair by pair, a credential as a whole; any other text as it is.
 std::string Text(const std::string& AText);
+// In place, at any depth: every string (and member name) as it may leave the process
+// (platform::text::MaskForExit: the configured secrets and those of the calls of the thread's work).
+void ForExit(nlohmann::ordered_json& AValue);
 
 }  // namespace TSecretRedaction

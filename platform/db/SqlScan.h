@@ -80,12 +80,12 @@ inline size_t SqlNonCodeEnd(const std::string& sql, size_t i) {
     return std::string::npos;
 }
 
-// One token of a statement's code: a word (upper-cased), a literal or quoted name, other code, or text that
+// One token of a statement's code: a word (upper-cased), a literal, a quoted name, other code, or text that
 // Firebird's versions may read differently (an alternative literal right after a number, or one whose
 // delimiter is no ASCII character: the statement's bytes on the wire decide).
 struct TSqlToken {
-    enum TKind { Word, Literal, Other, Ambiguous } kind = Other;
-    std::string text;  // the word, upper-cased; empty for the other kinds
+    enum TKind { Word, Literal, Name, Other, Ambiguous } kind = Other;
+    std::string text;  // the word, upper-cased; the quoted name as it is, without its quotes; empty otherwise
 };
 
 namespace sqlscan_detail {
@@ -155,9 +155,21 @@ inline std::vector<TSqlToken> SqlTokens(const std::string& sql) {
             i = j;
             continue;
         }
-        if (c == '\'' || c == '"') {
+        if (c == '\'') {
             out.push_back({TSqlToken::Literal, {}});
             i = SqlQuotedEnd(sql, i);
+            continue;
+        }
+        if (c == '"') {
+            const size_t end = SqlQuotedEnd(sql, i);
+            std::string name;
+            for (size_t k = i + 1; k < end; ++k) {
+                if (sql[k] == '"' && (k + 1 >= end || sql[k + 1] != '"')) break;  // the closing quote
+                name += sql[k];
+                if (sql[k] == '"') ++k;  // a doubled quote is one
+            }
+            out.push_back({TSqlToken::Name, std::move(name)});
+            i = end;
             continue;
         }
         if ((c == 'q' || c == 'Q') && i + 2 < n && sql[i + 1] == '\'') {

@@ -158,8 +158,11 @@ THttpResponse THttpClient::Send(const THttpRequest& request) {
     CURL* c = curl.get();
 
     THttpResponse response;
-    // The texts this call gives back name its URL without its secrets, and hold none of its secret values.
-    const text::TSecretMask secrets(text::CallSecrets(request.url, request.headers));
+    // The call's secrets: its failure's text names its URL without them and holds none of them; what leaves
+    // the process from this thread's work is masked with them too (the answer's bytes are the peer's own).
+    const std::vector<std::string> callSecrets = text::CallSecrets(request.url, request.headers);
+    text::TCallSecretsScope::Note(callSecrets);
+    const text::TSecretMask secrets(callSecrets);
     const std::string shownUrl = text::MaskUrl(request.url);
     auto failure = [&secrets, &shownUrl](const std::string& AWhat) {
         return secrets.Apply(AWhat + " (" + shownUrl + ")");
@@ -226,8 +229,6 @@ THttpResponse THttpClient::Send(const THttpRequest& request) {
         response = THttpResponse();
         throw EHttpAnswerTooLarge(failure("Resposta com mais de " + std::to_string(kMaxAnswerDepth) + " níveis de aninhamento"));
     }
-    if (!request.rawAnswer) response.body = secrets.Apply(std::move(response.body));
-    for (auto& header : response.headers) header.second = secrets.Apply(std::move(header.second));
     return response;
 }
 

@@ -5,10 +5,11 @@
 // timeout: the one given, or 30 s when none is. Gzip and deflate answers are decoded when the request
 // asks for them. What the peer answers is capped before it is held: an answer whose headers and (decoded)
 // body pass the request's limit (or the default limit), or a text answer nested more than 256 levels deep
-// (arrays and objects), ends the call with EHttpAnswerTooLarge. The texts
-// that come back (the failure's message with its URL, the answer's body and header values) have the call's
-// secrets and the configured ones written "***" (platform/text/SecretText.h); a request marked raw (file
-// contents) keeps its body as it came. Safe to call from many threads at once. CancelAt ends, from that time on (within a second),
+// (arrays and objects; not checked for a request marked raw, whose body is file contents), ends the call with
+// EHttpAnswerTooLarge. The answer's body and headers come back as the peer sent them; the failure's message names
+// the URL without its secrets and has the call's secrets and the configured ones written "***". The call's
+// secret values are noted for the thread's current piece of work (TCallSecretsScope), so that what leaves the
+// process from it is masked with them (platform/text/SecretText.h). Safe to call from many threads at once. CancelAt ends, from that time on (within a second),
 // every request that still runs or starts, with EHttpTransport (the process's stop); ClearCancel lifts it.
 // A THttpStopCut on a thread changes, for that thread's requests, when the stop ends them.
 #pragma once
@@ -31,7 +32,7 @@ struct THttpRequest {
     long connectTimeoutMs = 0;  // 0: the overall timeout
     bool verifyPeer = true;
     size_t maxAnswerBytes = 0;  // 0: THttpClient::DefaultAnswerLimit()
-    bool rawAnswer = false;     // the body is file contents: given back unmasked
+    bool rawAnswer = false;     // the body is file contents: not read as text
 };
 
 struct THttpResponse {

@@ -4,20 +4,93 @@
 #include "platform/text/TextUtil.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <memory>
 #include <mutex>
 
 namespace platform::text {
 
-namespace {
+// A set of values found in one pass over a text (Aho-Corasick over bytes): for each byte, the length of the
+// longest value that ends there.
+class TMatcher {
+public:
+    explicit TMatcher(const std::vector<std::string>& AValues) {
+        nodes_.emplace_back();
+        for (const auto& value : AValues) Add(value);
+        Link();
+    }
+    bool Empty() const { return nodes_.size() == 1; }
+    size_t Longest() const { return longest_; }
+    // The state after one byte from `AState`; `AFound` is the length of the longest value that ends at it.
+    int Step(int AState, unsigned char AByte, size_t& AFound) const {
+        int s = AState;
+        for (;;) {
+            if (int next = Child(s, AByte); next >= 0) {
+                s = next;
+                break;
+            }
+            if (s == 0) break;
+            s = nodes_[s].fail;
+        }
+        AFound = nodes_[s].found;
+        return s;
+    }
 
-// The configured secrets and the forms of them that are looked for, replaced whole by SetConfiguredSecrets.
-struct TConfigured {
-    std::vector<std::string> values;
-    std::vector<std::string> forms;
+private:
+    struct TNode {
+        std::vector<std::pair<unsigned char, int>> next;
+        int fail = 0;
+        size_t found = 0;  // the longest value that ends here, by this node or a shorter suffix
+    };
+    int Child(int s, unsigned char c) const {
+        if (s == 0 && linked_) return root_[c];
+        for (const auto& [b, n] : nodes_[s].next)
+            if (b == c) return n;
+        return -1;
+    }
+    void Add(const std::string& AValue) {
+        int s = 0;
+        for (unsigned char c : AValue) {
+            int next = Child(s, c);
+            if (next < 0) {
+                next = static_cast<int>(nodes_.size());
+                nodes_[s].next.emplace_back(c, next);
+                nodes_.emplace_back();
+            }
+            s = next;
+        }
+        nodes_[s].found = std::max(nodes_[s].found, AValue.size());
+        longest_ = std::max(longest_, AValue.size());
+    }
+    void Link() {
+        root_.fill(-1);
+        for (const auto& [b, n] : nodes_[0].next) root_[b] = n;
+        linked_ = true;
+        std::vector<int> queue;
+        for (const auto& [b, n] : nodes_[0].next) queue.push_back(n);
+        for (size_t q = 0; q < queue.size(); ++q) {
+            const int s = queue[q];
+            for (const auto& [b, n] : nodes_[s].next) {
+                int f = nodes_[s].fail;
+                int to = Child(f, b);
+                while (to < 0 && f != 0) {
+                    f = nodes_[f].fail;
+                    to = Child(f, b);
+                }
+                nodes_[n].fail = to >= 0 && to != n ? to : 0;
+                nodes_[n].found = std::max(nodes_[n].found, nodes_[nodes_[n].fail].found);
+                queue.push_back(n);
+            }
+        }
+    }
+    std::vector<TNode> nodes_;
+    std::array<int, 256> root_{};  // the root's transitions, by byte (-1: none)
+    bool linked_ = false;
+    size_t longest_ = 0;
 };
-std::mutex gSecretsMutex;
-std::shared_ptr<const TConfigured> gSecrets = std::make_shared<TConfigured>();
+
+namespace {
 
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -41,38 +114,176 @@ std::string QueryDecode(const std::string& AText) {
     return out;
 }
 
-// The value as a JSON string of that form writes it, without its quotes.
-std::string JsonEscaped(const std::string& AText, TJsonStringForm AForm) {
-    std::string out;
-    AppendJsonString(out, AText, AForm);
-    return out.substr(1, out.size() - 2);
-}
-
-// Every occurrence of `value` in the text replaced by the mask, in one pass.
-void ReplaceEvery(std::string& AText, const std::string& AValue) {
-    size_t at = AText.find(AValue);
-    if (at == std::string::npos) return;
-    std::string out;
-    out.reserve(AText.size());
-    size_t from = 0;
-    for (; at != std::string::npos; at = AText.find(AValue, from)) {
-        out.append(AText, from, at - from);
-        out += kSecretMask;
-        from = at + AValue.size();
+// The four hexadecimal digits at `i` as a number, or -1.
+long Hex4(const std::string& AText, size_t i) {
+    if (i + 4 > AText.size()) return -1;
+    long v = 0;
+    for (size_t k = i; k < i + 4; ++k) {
+        const int h = HexValue(AText[k]);
+        if (h < 0) return -1;
+        v = v * 16 + h;
     }
-    out.append(AText, from, std::string::npos);
-    AText = std::move(out);
+    return v;
 }
 
-// The forms of each value that a text can hold it in (as it is, percent-encoded, escaped in either JSON string
-// form), each once, after those already in `AForms`; a value shorter than kMinSecretLength is not looked for.
-void AddForms(std::vector<std::string>& AForms, const std::vector<std::string>& AValues) {
+void AppendUtf8(std::string& AOut, unsigned long cp) {
+    if (cp < 0x80) {
+        AOut += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        AOut += static_cast<char>(0xC0 | (cp >> 6));
+        AOut += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        AOut += static_cast<char>(0xE0 | (cp >> 12));
+        AOut += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        AOut += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        AOut += static_cast<char>(0xF0 | (cp >> 18));
+        AOut += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        AOut += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        AOut += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// One escaped character at `i`: a percent-encoded byte (either case), a JSON escape (a UTF-16 pair as one
+// character) or nothing (false). Its code point (or, percent-encoded, its byte: `AByte`) goes to `ACode`, its
+// end to `AEnd`.
+bool ReadEscape(const std::string& AText, size_t i, unsigned long& ACode, size_t& AEnd, bool& AByte) {
+    if (i >= AText.size()) return false;
+    const char c = AText[i];
+    AByte = c == '%';
+    if (c == '%' && i + 2 < AText.size() && HexValue(AText[i + 1]) >= 0 && HexValue(AText[i + 2]) >= 0) {
+        ACode = static_cast<unsigned long>(HexValue(AText[i + 1]) * 16 + HexValue(AText[i + 2]));
+        AEnd = i + 3;
+        return true;
+    }
+    if (c != '\\' || i + 1 >= AText.size()) return false;
+    const char e = AText[i + 1];
+    if (e == 'u') {
+        long cp = Hex4(AText, i + 2);
+        if (cp < 0) return false;
+        AEnd = i + 6;
+        if (cp >= 0xD800 && cp < 0xDC00 && AEnd + 1 < AText.size() && AText[AEnd] == '\\' && AText[AEnd + 1] == 'u') {
+            const long low = Hex4(AText, AEnd + 2);
+            if (low >= 0xDC00 && low < 0xE000) {
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                AEnd += 6;
+            }
+        }
+        ACode = static_cast<unsigned long>(cp);
+        return true;
+    }
+    static const char kEscapes[] = "\"\\/bfnrt";
+    static const char kMeanings[] = "\"\\/\b\f\n\r\t";
+    for (size_t k = 0; kEscapes[k]; ++k)
+        if (e == kEscapes[k]) {
+            ACode = static_cast<unsigned char>(kMeanings[k]);
+            AEnd = i + 2;
+            return true;
+        }
+    return false;
+}
+
+// The unit of the text's reading that starts at `i`: an escaped character, or the byte itself. An escaped "\"
+// or "%" that starts an escape with the text after it is read with it, so that a text escaped twice (a peer's
+// JSON inside a JSON string, a percent-encoded "%") reads as its value too. Its bytes go to `AOut` (line breaks,
+// read or decoded, give none: a value cut by a line break is still found); the unit's end is returned.
+size_t ReadUnit(const std::string& AText, size_t i, std::string& AOut) {
+    unsigned long code = 0;
+    size_t end = 0;
+    bool byte = false;
+    if (!ReadEscape(AText, i, code, end, byte)) {
+        const char c = AText[i];
+        if (c != '\r' && c != '\n') AOut += c;
+        return i + 1;
+    }
+    if (code == '\\' || code == '%') {
+        // The escaped introducer and what follows it, as one escape.
+        std::string again(1, static_cast<char>(code));
+        again.append(AText, end, 11);
+        unsigned long inner = 0;
+        size_t innerEnd = 0;
+        bool innerByte = false;
+        if (ReadEscape(again, 0, inner, innerEnd, innerByte) && innerEnd > 1) {
+            code = inner;
+            byte = innerByte;
+            end += innerEnd - 1;
+        }
+    }
+    if (code == '\r' || code == '\n') return end;
+    if (byte) AOut += static_cast<char>(code);
+    else AppendUtf8(AOut, code);
+    return end;
+}
+
+// Where each value stands in the text, as [begin, end) of the text, in order and merged: as its bytes stand,
+// and in the text's reading (ReadUnit), where a match covers the units its bytes came from.
+std::vector<std::pair<size_t, size_t>> Spans(const std::string& AText, const TMatcher& AMatcher) {
+    std::vector<std::pair<size_t, size_t>> spans;
+    auto add = [&spans](size_t b, size_t e) {
+        if (!spans.empty() && b <= spans.back().second) spans.back().second = std::max(spans.back().second, e);
+        else spans.emplace_back(b, e);
+    };
+    std::vector<std::pair<size_t, size_t>> literal;
+    int state = 0;
+    size_t found = 0;
+    for (size_t i = 0; i < AText.size(); ++i) {
+        state = AMatcher.Step(state, static_cast<unsigned char>(AText[i]), found);
+        if (found) literal.emplace_back(i + 1 - found, i + 1);
+    }
+    // The reading: the text's offset of the unit of each of the last bytes read, in a ring as long as the
+    // longest value.
+    std::vector<std::pair<size_t, size_t>> read;
+    const size_t ringSize = AMatcher.Longest();
+    std::vector<size_t> ring(ringSize);
+    size_t count = 0;
+    state = 0;
+    std::string bytes;
+    for (size_t i = 0; i < AText.size();) {
+        bytes.clear();
+        const size_t end = ReadUnit(AText, i, bytes);
+        for (unsigned char b : bytes) {
+            ring[count % ringSize] = i;
+            ++count;
+            state = AMatcher.Step(state, b, found);
+            if (found) read.emplace_back(ring[(count - found) % ringSize], end);
+        }
+        i = end;
+    }
+    // Both lists are ordered by their ends; merged by their beginnings.
+    std::vector<std::pair<size_t, size_t>> all;
+    all.reserve(literal.size() + read.size());
+    all.insert(all.end(), literal.begin(), literal.end());
+    all.insert(all.end(), read.begin(), read.end());
+    std::sort(all.begin(), all.end());
+    for (const auto& [b, e] : all) add(b, e);
+    return spans;
+}
+
+// The values looked for: each without its line breaks, those of kMinSecretLength bytes or more, each once.
+std::vector<std::string> Patterns(const std::vector<std::string>& AValues) {
+    std::vector<std::string> out;
     for (const auto& value : AValues) {
-        if (value.size() < kMinSecretLength) continue;
-        for (const std::string& form : {value, PercentEncode(value), JsonEscaped(value, TJsonStringForm::Library),
-                                         JsonEscaped(value, TJsonStringForm::Ascii)})
-            if (std::find(AForms.begin(), AForms.end(), form) == AForms.end()) AForms.push_back(form);
+        std::string v;
+        for (char c : value)
+            if (c != '\r' && c != '\n') v += c;
+        if (v.size() < kMinSecretLength || std::find(out.begin(), out.end(), v) != out.end()) continue;
+        out.push_back(std::move(v));
     }
+    return out;
+}
+
+// The configured secrets and their matcher, replaced whole by SetConfiguredSecrets.
+struct TConfigured {
+    std::vector<std::string> values;
+    std::vector<std::string> patterns;
+    std::shared_ptr<const TMatcher> matcher = std::make_shared<TMatcher>(std::vector<std::string>{});
+};
+std::mutex gSecretsMutex;
+std::shared_ptr<const TConfigured> gSecrets = std::make_shared<TConfigured>();
+
+std::shared_ptr<const TConfigured> Configured() {
+    std::lock_guard lock(gSecretsMutex);
+    return gSecrets;
 }
 
 // The query part of a URL: where it begins (after "?") and ends (before "#"); npos when none.
@@ -173,24 +384,30 @@ std::vector<std::string> CallSecrets(const std::string& AUrl,
 }
 
 TSecretMask::TSecretMask(const std::vector<std::string>& AValues) {
-    AddForms(forms_, AValues);
-    std::shared_ptr<const TConfigured> configured;
-    {
-        std::lock_guard lock(gSecretsMutex);
-        configured = gSecrets;
+    std::shared_ptr<const TConfigured> configured = Configured();
+    if (AValues.empty()) {
+        matcher_ = configured->matcher;
+        return;
     }
-    for (const auto& form : configured->forms)
-        if (std::find(forms_.begin(), forms_.end(), form) == forms_.end()) forms_.push_back(form);
-    // Longer forms first, so that a value that holds another is masked whole.
-    std::sort(forms_.begin(), forms_.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    std::vector<std::string> values = configured->patterns;
+    values.insert(values.end(), AValues.begin(), AValues.end());
+    matcher_ = std::make_shared<TMatcher>(Patterns(values));
 }
 
 std::string TSecretMask::Apply(std::string AText) const {
-    for (const auto& form : forms_) {
-        if (AText.empty()) break;
-        ReplaceEvery(AText, form);
+    if (AText.empty() || matcher_->Empty()) return AText;
+    const auto spans = Spans(AText, *matcher_);
+    if (spans.empty()) return AText;
+    std::string out;
+    out.reserve(AText.size());
+    size_t from = 0;
+    for (const auto& [b, e] : spans) {
+        out.append(AText, from, b - from);
+        out += kSecretMask;
+        from = e;
     }
-    return AText;
+    out.append(AText, from, std::string::npos);
+    return out;
 }
 
 std::string MaskValues(std::string AText, const std::vector<std::string>& AValues) {
@@ -202,15 +419,95 @@ void SetConfiguredSecrets(std::vector<std::string> AValues) {
     AValues.erase(std::remove_if(AValues.begin(), AValues.end(), [](const std::string& v) { return v.empty(); }),
                   AValues.end());
     auto configured = std::make_shared<TConfigured>();
-    AddForms(configured->forms, AValues);
+    configured->patterns = Patterns(AValues);
+    configured->matcher = std::make_shared<TMatcher>(configured->patterns);
     configured->values = std::move(AValues);
     std::lock_guard lock(gSecretsMutex);
     gSecrets = std::move(configured);
 }
 
-std::vector<std::string> ConfiguredSecrets() {
-    std::lock_guard lock(gSecretsMutex);
-    return gSecrets->values;
+std::vector<std::string> ConfiguredSecrets() { return Configured()->values; }
+
+// ---- the secrets of the calls of a piece of work -------------------------------------------------------
+
+struct TCallSecretsScope::TWork {
+    std::mutex mutex;
+    std::vector<std::string> values;  // the patterns, each once
+    std::atomic<bool> calledOut{false};
+    std::atomic<unsigned long> version{0};  // one more with every new value
+};
+
+namespace {
+
+thread_local std::shared_ptr<TCallSecretsScope::TWork> gWork;
+
+// The mask this thread last made, and what it was made from.
+struct TMaskCache {
+    std::shared_ptr<TCallSecretsScope::TWork> work;
+    unsigned long version = 0;
+    std::shared_ptr<const void> configured;
+    std::unique_ptr<TSecretMask> mask;
+};
+thread_local TMaskCache gMaskCache;
+
+}  // namespace
+
+TCallSecretsScope::TCallSecretsScope() : previous_(gWork) {
+    auto work = std::make_shared<TWork>();
+    // An inner piece of work still masks what the outer one's calls carried.
+    if (previous_) {
+        std::lock_guard lock(previous_->mutex);
+        work->values = previous_->values;
+        work->calledOut = previous_->calledOut.load();
+        work->version = previous_->version.load();
+    }
+    gWork = std::move(work);
+}
+
+TCallSecretsScope::TCallSecretsScope(std::shared_ptr<TWork> AWork) : previous_(gWork) {
+    gWork = AWork ? std::move(AWork) : std::make_shared<TWork>();
+}
+
+TCallSecretsScope::~TCallSecretsScope() { gWork = std::move(previous_); }
+
+std::shared_ptr<TCallSecretsScope::TWork> TCallSecretsScope::Share() { return gWork; }
+
+void TCallSecretsScope::Note(const std::vector<std::string>& AValues) {
+    TWork* work = gWork.get();
+    if (!work) return;
+    work->calledOut = true;
+    const std::vector<std::string> patterns = Patterns(AValues);
+    if (patterns.empty()) return;
+    std::lock_guard lock(work->mutex);
+    for (const auto& v : patterns) {
+        if (std::find(work->values.begin(), work->values.end(), v) != work->values.end()) continue;
+        work->values.push_back(v);
+        ++work->version;
+    }
+}
+
+bool TCallSecretsScope::CalledOut() { return gWork && gWork->calledOut; }
+
+std::string MaskForExit(std::string AText) {
+    if (AText.empty()) return AText;
+    const std::shared_ptr<TCallSecretsScope::TWork>& work = gWork;
+    if (!work || work->version == 0) return TSecretMask({}).Apply(std::move(AText));
+    TMaskCache& cache = gMaskCache;
+    std::shared_ptr<const void> configured = Configured();
+    if (!cache.mask || cache.work != work || cache.version != work->version || cache.configured != configured) {
+        std::vector<std::string> values;
+        unsigned long version = 0;
+        {
+            std::lock_guard lock(work->mutex);
+            values = work->values;
+            version = work->version;
+        }
+        cache.mask = std::make_unique<TSecretMask>(values);
+        cache.work = work;
+        cache.version = version;
+        cache.configured = std::move(configured);
+    }
+    return cache.mask->Apply(std::move(AText));
 }
 
 }  // namespace platform::text

@@ -1,5 +1,7 @@
 #include "platform/web/Horse.h"
 
+#include "platform/text/SecretText.h"
+
 #include "platform/web/AnswerBudget.h"
 #include "platform/web/HttpFront.h"
 #include "platform/web/HttpWire.h"
@@ -70,6 +72,7 @@ bool TCaseInsensitiveLess::operator()(const std::string& a, const std::string& b
 
 THorseResponse& THorseResponse::Send(const std::string& text) {
     content_.reset();
+    masked_ = false;
     pieces_ = nullptr;
     body_ = text;
     if (!headers_.ContainsKey("Content-Type")) headers_.AddOrSetValue("Content-Type", "text/plain; charset=UTF-8");
@@ -78,6 +81,7 @@ THorseResponse& THorseResponse::Send(const std::string& text) {
 
 THorseResponse& THorseResponse::Send(json value) {
     body_.clear();
+    masked_ = false;
     pieces_ = nullptr;
     content_ = std::move(value);
     return *this;
@@ -85,6 +89,7 @@ THorseResponse& THorseResponse::Send(json value) {
 
 THorseResponse& THorseResponse::SendJsonText(std::string text) {
     content_.reset();
+    masked_ = false;
     pieces_ = nullptr;
     body_ = std::move(text);
     headers_.AddOrSetValue("Content-Type", "application/json; charset=UTF-8");
@@ -128,14 +133,19 @@ THorseResponse& THorseResponse::SendFile(const std::string& path, const std::str
 }
 
 void THorseResponse::WriteContent() {
-    if (!content_) return;
-    if (content_->is_discarded()) {
-        body_.clear();
-    } else {
-        body_ = content_->dump(-1, ' ', false, json::error_handler_t::replace);
+    if (content_) {
+        if (content_->is_discarded()) {
+            body_.clear();
+        } else {
+            body_ = content_->dump(-1, ' ', false, json::error_handler_t::replace);
+        }
+        content_.reset();
+        headers_.AddOrSetValue("Content-Type", "application/json; charset=UTF-8");
     }
-    content_.reset();
-    headers_.AddOrSetValue("Content-Type", "application/json; charset=UTF-8");
+    if (!masked_ && !stream_ && !pieces_ && platform::text::TCallSecretsScope::CalledOut()) {
+        body_ = platform::text::MaskForExit(std::move(body_));
+        masked_ = true;
+    }
 }
 
 // ---- routes -----------------------------------------------------------------------------------
@@ -256,6 +266,8 @@ void THorse::LightRoute(const std::string& path) {
 }
 
 void THorse::Execute(THorseRequest& req, THorseResponse& res) {
+    // The secrets of the calls this request makes stay out of its answer, its log lines and its records.
+    platform::text::TCallSecretsScope callSecrets;
     try {
         RunCallbacks(State().middlewares, 0, req, res, [&req, &res] { DispatchRoute(req, res); });
     } catch (const EHorseCallbackInterrupted&) {

@@ -194,7 +194,9 @@ public:
     // Hands the text body over (the server writing the answer), leaving it empty.
     std::string TakeBody() { return std::exchange(body_, std::string()); }
 
-    // Writes a JSON content as the text body (UTF-8, "application/json; charset=UTF-8") and forgets it.
+    // Writes a JSON content as the text body (UTF-8, "application/json; charset=UTF-8") and forgets it. The
+    // answer of a piece of work that made outgoing calls, but for a stream or one written while it is sent,
+    // then leaves with those calls' secrets and the configured ones "***" (platform/text/SecretText.h), once.
     void WriteContent();
 
 private:
@@ -204,6 +206,7 @@ private:
     std::string body_;
     TBodyProducer pieces_;
     bool stream_ = false;
+    bool masked_ = false;  // the text body was masked; a new one set through Send is not
     std::string streamFileName_;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/web/WorkerPool.h"
 
+#include "platform/text/SecretText.h"
+
 #include <algorithm>
 #include <map>
 
@@ -65,6 +67,8 @@ void TWorkerPool::WorkerLoop() {
             queue_.pop_front();
             ++running_;
         }
+        // A job is a piece of work of its own: the secrets of its calls stay out of what it lets leave.
+        platform::text::TCallSecretsScope callSecrets;
         std::string failure;
         bool failed = false;
         try {

@@ -461,3 +461,102 @@ TEST_F(ExecuteRoute, AReadOnlyRunChangesNothing) {
     EXPECT_EQ(Body(res)["data"][0]["t"], "GEN_ID(NBT_EXEC_SEQ, 1000)");
     EXPECT_EQ(generator(), before);
 }
+
+// ---- stored passwords and secrets -----------------------------------------------------------------
+
+TEST_F(ExecuteIdentity, AnOperatorReadsNoStoredPasswordOrSecretInAnySpelling) {
+    const std::string operatorLogin = NewLogin("O"), admin = NewLogin("A");
+    UserRow(8608, operatorLogin, 0, 0);
+    UserRow(8602, admin, 1, 0);
+    Sql("UPDATE TBL_USUARIO SET SENHA = 'E696D64616', PWS_MD5 = 'md5-secreto' WHERE CODIGO = 8602");
+    const std::string operatorToken = UserToken(8608, DatabaseUser(operatorLogin));
+    const std::string adminToken = UserToken(8602, DatabaseUser(admin));
+
+    // The list holds the users' passwords and the models' write-only columns.
+    std::vector<std::string> names;
+    for (const auto& c : TExecuteDatabase::WithheldColumns()) names.push_back(c.Relation + "." + c.Field);
+    for (const char* expected : {"TBL_USUARIO.SENHA", "TBL_USUARIO.PWS_MD5", "TBL_FUNCIONARIO.FUN_SENHAONLINE",
+                                 "TBL_FUNCIONARIO.FUN_PSSWD_WEB", "EZAVODO_CONFIG.TOKEN_HOMOLOGACAO",
+                                 "EZAVODO_CONFIG.TOKEN_PRODUCAO"})
+        EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
+
+    const std::string where = " FROM TBL_USUARIO WHERE CODIGO = 8602";
+    const struct {
+        const char* name;
+        std::string sql;
+    } refused[] = {
+        {"the first step of taking the administrator's login", "SELECT LOGIN, SENHA FROM TBL_USUARIO WHERE ADM = 1"},
+        {"a quoted name", "SELECT \"SENHA\"" + where},
+        {"lower case", "SELECT senha" + where},
+        {"behind an alias", "SELECT U.SENHA FROM TBL_USUARIO U WHERE U.CODIGO = 8602"},
+        {"in an expression", "SELECT SENHA || '' AS S" + where},
+        {"in a function", "SELECT SUBSTRING(SENHA FROM 1) AS S" + where},
+        {"in a cast", "SELECT CAST(SENHA AS VARCHAR(50)) AS S" + where},
+        {"the MD5 form", "SELECT PWS_MD5" + where},
+        {"a derived table", "SELECT X FROM (SELECT SENHA AS X" + where + ")"},
+        {"a CTE", "WITH A AS (SELECT PWS_MD5 AS X" + where + ") SELECT X FROM A"},
+        {"a selectable block",
+         "EXECUTE BLOCK RETURNS (S VARCHAR(100)) AS BEGIN FOR SELECT SENHA" + where + " INTO :S DO SUSPEND; END"},
+        {"every column", "SELECT *" + where},
+        {"every column of a derived table", "SELECT * FROM (SELECT * FROM TBL_USUARIO) WHERE CODIGO = 8602"},
+        {"every column of a derived table renamed",
+         "SELECT * FROM (SELECT CODIGO, SENHA FROM TBL_USUARIO) T (A, B) WHERE A = 8602"},
+        {"a portal password", "SELECT * FROM TBL_FUNCIONARIO"},
+        {"a portal password quoted", "SELECT \"FUN_PSSWD_WEB\" FROM TBL_FUNCIONARIO"},
+        {"an eZavodo token", "SELECT token_producao FROM EZAVODO_CONFIG"},
+        {"a name in the characters some versions take as letters", "SELECT {SENHA}" + where},
+    };
+    for (const auto& c : refused) {
+        auto res = ExecuteAs(operatorToken, "edtOpen", c.sql);
+        ASSERT_TRUE(res) << c.name;
+        EXPECT_EQ(res->status, 403) << c.name << ": " << res->body;
+        EXPECT_EQ(Body(res)["status"], false) << c.name;
+        EXPECT_NE(Body(res).value("error", "").find("só é lida com o token de um administrador ou técnico"),
+                  std::string::npos)
+            << c.name << ": " << res->body;
+        EXPECT_EQ(res->body.find("E696D64616"), std::string::npos) << c.name;
+        EXPECT_EQ(res->body.find("md5-secreto"), std::string::npos) << c.name;
+    }
+    // The administrator reads them (the block that Firebird reads differently stays refused to all).
+    for (size_t i = 0; i + 1 < std::size(refused); ++i) {
+        auto res = ExecuteAs(adminToken, "edtOpen", refused[i].sql);
+        ASSERT_TRUE(res) << refused[i].name;
+        EXPECT_EQ(res->status, 200) << refused[i].name << ": " << res->body;
+    }
+    auto res = ExecuteAs(adminToken, "edtOpen", "SELECT SENHA" + where);
+    EXPECT_EQ(Body(res)["data"], json::parse(R"([{"senha":"E696D64616"}])")) << res->body;
+
+    // A background read is refused before its record is made, or ends its record with the refusal.
+    res = ExecuteAs(operatorToken, "edtOpen", "SELECT SENHA" + where, "true", {{"ignoresocket", true}});
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 403) << res->body;
+    res = ExecuteAs(operatorToken, "edtOpen", "SELECT *" + where, "true", {{"ignoresocket", true}});
+    ASSERT_EQ(res->status, 200) << res->body;
+    const std::string id = Body(res)["data"]["id"];
+    Drain();
+    auto row = Row(id);
+    EXPECT_EQ(row["STATUS"].ToInt64(), 4);
+    EXPECT_EQ(row["RESPONSE_CONTENT"].AsText().find("E696D64616"), std::string::npos);
+    EXPECT_NE(row["RESPONSE_CONTENT"].AsText().find("SENHA"), std::string::npos) << row["RESPONSE_CONTENT"].AsText();
+
+    // Ordinary reads still answer the operator: columns whose names merely hold the word, joins, literals.
+    const struct {
+        const char* name;
+        std::string sql;
+        json rows;
+    } answered[] = {
+        {"a column that holds the word", "SELECT LOGIN, DT_TROCA_SENHA AS D" + where,
+         json::array({{{"login", admin}, {"d", 0}}})},
+        {"the word in a literal and a comment", "SELECT 'SENHA' AS T FROM RDB$DATABASE -- SENHA",
+         json::array({{{"t", "SENHA"}}})},
+        {"a join", "SELECT U.LOGIN, P.ID FROM TBL_USUARIO U LEFT JOIN TBL_PROTOCOLO_REQUISICOES P ON P.USER_ID = U.CODIGO "
+                   "WHERE U.CODIGO = 8602",
+         json::array({{{"login", admin}, {"id", ""}}})},
+    };
+    for (const auto& c : answered) {
+        res = ExecuteAs(operatorToken, "edtOpen", c.sql);
+        ASSERT_TRUE(res) << c.name;
+        ASSERT_EQ(res->status, 200) << c.name << ": " << res->body;
+        EXPECT_EQ(Body(res)["data"], c.rows) << c.name;
+    }
+}

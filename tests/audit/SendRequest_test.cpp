@@ -272,10 +272,11 @@ TEST(SendRequest, AnAnswerPastItsLimitFailsWithoutBeingHeld) {
     }
 }
 
-// What comes back from a call (its failure's text with the URL, the peer's body and headers) holds none of the
-// call's secrets (secret headers and query entries, its credentials) nor the configured ones: they read "***".
-// A file's bytes come back as they are.
-TEST(SendRequest, TextsThatComeBackHoldNoSecretOfTheCallNorOfTheSettings) {
+// What comes back from a call is the peer's own (the server parses it, stores it, sends it on); what leaves the
+// process from the work that made the call (its failure's text with the URL, the peer's body in an answer or a
+// log line) holds none of the call's secrets (secret headers and query entries, its credentials) nor the
+// configured ones: they read "***".
+TEST(SendRequest, TheAnswerComesBackAsSentAndWhatLeavesHoldsNoSecretOfTheCallNorOfTheSettings) {
     TFakeHttpPeer peer;
     // A peer that echoes the request, as a broken one would.
     peer.Handle("/autenticacao/login", [](const httplib::Request& req, httplib::Response& res) {
@@ -306,18 +307,26 @@ TEST(SendRequest, TextsThatComeBackHoldNoSecretOfTheCallNorOfTheSettings) {
     const std::vector<std::string> secrets = {token, platform::text::PercentEncode(token), "12345678901234",
                                               "s3nh@#12", "portador.do.usuario", "configurada-0123"};
 
-    TRecSendRequest echoed = login(peer.BaseUrl());
-    TRecResponse res = TLibFunctions::sendRequest(echoed);
-    EXPECT_EQ(res.StatusCode, 500);
-    for (const auto& secret : secrets) {
-        EXPECT_EQ(res.Content.find(secret), std::string::npos) << secret << " in " << res.Content;
-        EXPECT_EQ(res.Headers.find(secret), std::string::npos) << secret << " in " << res.Headers;
+    {
+        platform::text::TCallSecretsScope work;
+        TRecSendRequest echoed = login(peer.BaseUrl());
+        TRecResponse res = TLibFunctions::sendRequest(echoed);
+        EXPECT_EQ(res.StatusCode, 500);
+        const auto body = nlohmann::json::parse(res.Content);
+        EXPECT_EQ(body["senha"], "s3nh@#12\"x");
+        EXPECT_EQ(body["tokenAmbiente"], token);
+        EXPECT_EQ(body["config"], "chave configurada-0123");
+        EXPECT_NE(res.Headers.find("s3nh@#12"), std::string::npos) << res.Headers;
+        const std::string shown = platform::text::MaskForExit(res.Content + res.Headers);
+        for (const auto& secret : secrets) EXPECT_EQ(shown.find(secret), std::string::npos) << secret << " in " << shown;
+        const auto masked = nlohmann::json::parse(platform::text::MaskForExit(res.Content));
+        EXPECT_EQ(masked["senha"], "***");
+        EXPECT_EQ(masked["tokenAmbiente"], "***");
+        EXPECT_EQ(masked["codigoUg"], "1001");
+        EXPECT_EQ(masked["config"], "chave ***");
     }
-    const auto body = nlohmann::json::parse(res.Content);
-    EXPECT_EQ(body["senha"], "***");
-    EXPECT_EQ(body["tokenAmbiente"], "***");
-    EXPECT_EQ(body["codigoUg"], "1001");
-    EXPECT_EQ(body["config"], "chave ***");
+    // Outside the work that made the call, its secrets are not known; the configured ones still are.
+    EXPECT_EQ(platform::text::MaskForExit("s3nh@#12 configurada-0123"), "s3nh@#12 ***");
 
     // Unreachable: the failure names the URL without the token.
     TRecSendRequest down = login("http://127.0.0.1:" + std::to_string(UnusedPort()));
@@ -329,10 +338,5 @@ TEST(SendRequest, TextsThatComeBackHoldNoSecretOfTheCallNorOfTheSettings) {
         EXPECT_NE(message.find("/autenticacao/login?codigoUg=1001&tokenAmbiente=***)"), std::string::npos) << message;
         for (const auto& secret : secrets) EXPECT_EQ(message.find(secret), std::string::npos) << secret;
     }
-
-    // A file's bytes are not text to mask.
-    TRecSendRequest file = login(peer.BaseUrl());
-    file.RawAnswer = true;
-    EXPECT_NE(TLibFunctions::sendRequest(file).Content.find("12345678901234"), std::string::npos);
     platform::text::SetConfiguredSecrets(previous);
 }

@@ -278,6 +278,17 @@ TEST_F(People, ADependantNeedsItsRequiredFieldsAndAnExistingEmployee) {
     }
     EXPECT_TRUE(Rows(kDependants + "?depCodFunc=" + std::to_string(kEmployee)).is_null());
 
+    // A NUL escaped in a text would be saved whole and cut by every reader that stops at it: refused, naming the
+    // field, nothing written.
+    json nul = Dependant(kEmployee, 0);
+    nul["depNaturalidadeCity"] = std::string("T5MARK\0X", 8);
+    auto res = Post(kDependants, nul);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 400) << res->body;
+    EXPECT_NE(res->body.find("depNaturalidadeCity"), std::string::npos) << res->body;
+    EXPECT_NE(res->body.find("U+0000"), std::string::npos) << res->body;
+    EXPECT_TRUE(Rows(kDependants + "?depCodFunc=" + std::to_string(kEmployee)).is_null());
+
     // A required integer that is left out holds 0 and passes.
     json noDisability = Dependant(kEmployee, 0);
     noDisability.erase("deficiencia");

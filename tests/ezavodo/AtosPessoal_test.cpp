@@ -652,6 +652,34 @@ TEST_F(AtosPessoal, ThePackageKeyIsPercentEncodedInEveryQuery) {
     }
 }
 
+// What eZavodo answers is the server's data: a package key that holds the password is sent back as it came.
+// The same text in a failure that leaves the process (the submission log, log lines) is masked.
+TEST_F(AtosPessoal, APeersAnswerThatHoldsASecretIsUsedAsItCameAndMaskedWhereItLeaves) {
+    const std::string key = std::string(kApSenha) + "-key";
+    Rows(60);
+    Ezv().Answer("/atosdepessoal/testepacote/iniciarEnvio", 200, json{{"chavePacote", key}}.dump(), true);
+    Ezv().Answer("/atosdepessoal/testepacote/finalizarEnvio", 400, json{{"mensagem", "Pacote " + key + " recusado"}}.dump(),
+                 true);
+    ApiClient()->Get(Route("v2", "testepacote"));
+    ASSERT_TRUE(TAtosPessoalController::WaitIdle(30000));
+    auto parts = Ezv().Calls("/atosdepessoal/testepacote/enviarParcial");
+    ASSERT_EQ(parts.size(), 2u);
+    for (auto& part : parts) EXPECT_EQ(part.Query("chavePacote"), key);
+    auto finishes = Ezv().Calls("/atosdepessoal/testepacote/finalizarEnvio");
+    ASSERT_EQ(finishes.size(), 1u);
+    EXPECT_EQ(json::parse(finishes[0].body)["chavePacote"], key);
+    auto cancels = Ezv().Calls("/servicosGerais/cancelarEnvioParcial");
+    ASSERT_EQ(cancels.size(), 1u);
+    EXPECT_EQ(cancels[0].Query("chavePacote"), key);
+
+    const std::string logged = Text("SELECT MENSAGEM FROM EZAVODO_REMESSA_LOG");
+    EXPECT_NE(logged.find("***-key"), std::string::npos) << logged;
+    EXPECT_EQ(logged.find(kApSenha), std::string::npos) << logged;
+    horse::TWorkerPools::Pool("log").WaitIdle();
+    EXPECT_FALSE(LogLinesWith("***-key").empty());
+    EXPECT_TRUE(LogLinesWith(kApSenha).empty());
+}
+
 TEST_F(AtosPessoal, MarkFailingAfterTheFinishIsLoggedAndTheClosedPackageIsNotCancelled) {
     Rows(3);
     Sql("UPDATE TESTE_ATO SET NOME = 'falha-marca' WHERE ID = 2");

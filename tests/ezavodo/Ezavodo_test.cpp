@@ -13,18 +13,22 @@
 #include "Zedirivez/lib/ServerConfig.h"
 #include "Zedirivez/lib/TextCodec.h"
 #include "Zedirivez/lib/XvServer.h"
+#include "platform/service/MainThread.h"
 #include "platform/text/BrFormat.h"
+#include "platform/text/SecretText.h"
 #include "platform/web/Horse.h"
 #include "platform/web/WorkerPool.h"
 #include "src/Auth/AuthController.h"
 #include "tests/fakes/FakeEzavodo.h"
 #include "tests/fakes/ServerFixture.h"
+#include "tests/fakes/Spellings.h"
 #include "tests/fakes/TestPlaces.h"
 #include "tests/fakes/Temporarily.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <mutex>
 #include <thread>
 
 #include <unistd.h>
@@ -794,6 +798,97 @@ TEST_F(EzavodoPeers, SecretsOfTheLoginStayOutOfAnswersLogsAndAuditRecords) {
     }));
     for (auto& record : records)
         for (const auto& secret : secrets) EXPECT_EQ(record.body.find(secret), std::string::npos) << record.body;
+}
+
+namespace {
+
+// The desktop log box (the console of a foreground run), as lines in memory.
+class TRecordingLogBox : public ILogBox {
+public:
+    void AppendLine(const std::string& text) override {
+        std::lock_guard lock(mutex_);
+        lines_.push_back(text);
+    }
+    bool IsEmpty() const override { return Lines().empty(); }
+    std::string LastLine() const override { return Lines().empty() ? std::string() : Lines().back(); }
+    void ReplaceLastLine(const std::string& text) override {
+        std::lock_guard lock(mutex_);
+        if (!lines_.empty()) lines_.back() = text;
+    }
+    size_t LineCount() const override { return Lines().size(); }
+    void TrimTo(size_t) override {}
+    std::vector<std::string> Lines() const {
+        std::lock_guard lock(mutex_);
+        return lines_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> lines_;
+};
+
+}  // namespace
+
+// A peer that echoes the login's secrets in other spellings (lower-case percent-encoding, every byte
+// percent-encoded, every character escaped, a line break inside) reaches no place with them: the caller's
+// answer, the console, the log service, the audit records and the submissions' log read "***".
+TEST_F(EzavodoPeers, SecretsEchoedInOtherSpellingsReachNoPlace) {
+    const std::string senha = "T5/Senha:Ok=Zx", token = "tok-prod-1005";
+    const testing_support::TTemporarily<std::string> password(TEzavodoSettings::Senha, senha);
+    const std::vector<std::string> previous = platform::text::ConfiguredSecrets();
+    std::vector<std::string> configured = previous;
+    configured.push_back(senha);
+    platform::text::SetConfiguredSecrets(configured);
+    Producao().Credentials(kCodigoAcesso, senha);
+    const struct {
+        const char* name;
+        std::string secret, form;
+    } forms[] = {
+        {"reserved bytes in lower-case percent-encoding", senha, "T5%2fSenha%3aOk%3dZx"},
+        {"every byte percent-encoded, upper case", senha, EveryBytePercent(senha, true)},
+        {"every byte percent-encoded, lower case", kCodigoAcesso, EveryBytePercent(kCodigoAcesso, false)},
+        {"the unit's token, every byte percent-encoded", token, EveryBytePercent(token, false)},
+        {"every character as \\u00XX", senha, EveryByteEscaped(senha, true)},
+        {"the access code as \\u00XX", kCodigoAcesso, EveryByteEscaped(kCodigoAcesso, true)},
+        {"a CRLF in the middle", senha, "T5/Sen\r\nha:Ok=Zx"},
+    };
+    std::string echo = "{\"mensagem\":\"erro interno; recebido: ";
+    for (const auto& f : forms) echo += f.form + " | ";
+    echo += "fim\"}";
+    Producao().FailLogins(100, 500, echo);
+    InsertGrant("1005", 1);
+    TRecordingLogBox box;
+    TLibFunctions::SetLogBox(&box);
+    auto auth = ApiClient()->Get(std::string(kBase) + "/auth/1005");
+    auto send = ApiClient()->Get(GrantRoute("1005"));
+    Producao().FailLogins(0, 500, "");
+    horse::TWorkerPools::Pool("log").WaitIdle();
+    horse::TWorkerPools::Pool("audit").WaitIdle();
+    platform::TMainThread::ProcessQueued();
+    TLibFunctions::SetLogBox(nullptr);
+    platform::text::SetConfiguredSecrets(previous);
+
+    std::vector<std::pair<std::string, std::string>> places;  // (place, text)
+    for (const auto* res : {&auth, &send}) {
+        ASSERT_TRUE(*res);
+        EXPECT_EQ((*res)->status, 400);
+        places.emplace_back("the answer", (*res)->body);
+    }
+    for (const auto& line : box.Lines())
+        if (line.find("erro interno") != std::string::npos) places.emplace_back("the console", line);
+    for (const auto& line : LogLinesWith("erro interno")) places.emplace_back("the log service", line);
+    for (const auto& record : Gateway().Requests())
+        if (record.body.find("EZAVODO") != std::string::npos) places.emplace_back("an audit record", record.body);
+    for (const char* place : {"the answer", "the console", "the log service", "an audit record"})
+        EXPECT_TRUE(std::any_of(places.begin(), places.end(), [&](const auto& p) { return p.first == place; })) << place;
+    for (const auto& [place, text] : places) {
+        EXPECT_NE(text.find("recebido: ***"), std::string::npos) << place << ": " << text.substr(0, 2000);
+        for (const auto& f : forms) {
+            EXPECT_EQ(text.find(f.form), std::string::npos) << f.name << " in " << place << ": " << text.substr(0, 2000);
+            EXPECT_EQ(text.find(f.secret), std::string::npos) << f.name << " in " << place;
+        }
+        EXPECT_EQ(text.find("T5/Sen"), std::string::npos) << place << ": " << text.substr(0, 2000);
+    }
 }
 
 // A slow eZavodo holds no more workers than its share: past it, a request that would wait on eZavodo is answered

@@ -13,6 +13,7 @@
 #include "platform/web/Horse.h"
 #include "src/PYX/Tolm/Provider.h"
 #include "tests/fakes/ServerFixture.h"
+#include "tests/fakes/Spellings.h"
 
 #include <gtest/gtest.h>
 
@@ -370,4 +371,17 @@ TEST_F(TolmRoutes, SanctionsGoToTheSanctionsServiceWithItsKey) {
     // Neither the key nor the token reaches a log line.
     for (const std::string& secret : {std::string(kApiKey), testing_support::AdminToken()})
         EXPECT_TRUE(testing_support::LogLinesWith(secret).empty());
+
+    // A service that echoes them escaped character by character: the answer, parsed and written again, holds
+    // neither.
+    gSanctions->Answer("/api/fornecedor/5002704/municipal/" + kBrunoCpf, 200,
+                       "{\"sancionado\": false, \"eco\": \"" + testing_support::EveryByteEscaped(kApiKey) + " " +
+                           testing_support::EveryByteEscaped("Bearer " + testing_support::AdminToken()) + "\"}");
+    res = ApiClient()->Get(kTolm + "sancao/" + kBrunoCpf);
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 200) << res->body;
+    EXPECT_EQ(Data(res)["sancionado"], false);
+    EXPECT_EQ(res->body.find(kApiKey), std::string::npos) << res->body;
+    EXPECT_EQ(res->body.find(testing_support::AdminToken()), std::string::npos) << res->body;
+    EXPECT_EQ(Data(res)["eco"], "*** ***") << res->body;
 }

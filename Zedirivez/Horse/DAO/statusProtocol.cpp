@@ -6,6 +6,7 @@
 #include "Zedirivez/lib/LibFunctionsFiles.h"
 #include "Zedirivez/lib/LibFunctionsLog.h"
 #include "Zedirivez/lib/LibFunctionsSql.h"
+#include "platform/text/SecretText.h"
 #include "platform/text/TextUtil.h"
 
 #include <stdexcept>
@@ -22,6 +23,9 @@ const char* const kSelect =
 std::string TimestampLiteral(const std::string& AText) {
     return IsBlank(AText) ? std::string("null") : TLibFunctions::DateToFBDate(AText, true, true);
 }
+
+// What a record keeps of a run's outcome: its text without the secrets of the calls the run made.
+std::string Shown(const std::string& AText) { return platform::text::MaskForExit(Trim(AText)); }
 
 std::string ProtocolRowText(const platform::db::TMemDataSet& ds, const char* name) {
     int i = ds.FindField(name);
@@ -85,10 +89,10 @@ TTblProtocoloRequisicoes& TStatusProtocolDAO::AppendEditRecord(TTblProtocoloRequ
         if (isNew)
             FConnection->ExecuteSql("UPDATE TBL_PROTOCOLO_REQUISICOES SET REQUEST_CONTENT = :REQUEST_CONTENT, "
                                     "RESPONSE_CONTENT = :response_content" + where,
-                                    {TValue::Text(Trim(A.RequestContentJson())), TValue::Text(Trim(A.Fresponse_content))});
+                                    {TValue::Text(Trim(A.RequestContentJson())), TValue::Text(Shown(A.Fresponse_content))});
         else
             FConnection->ExecuteSql("UPDATE TBL_PROTOCOLO_REQUISICOES SET RESPONSE_CONTENT = :response_content" + where,
-                                    {TValue::Text(Trim(A.Fresponse_content))});
+                                    {TValue::Text(Shown(A.Fresponse_content))});
     }
     transaction.Commit();
     return A;

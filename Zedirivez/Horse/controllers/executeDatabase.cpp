@@ -15,15 +15,19 @@
 #include "Zedirivez/lib/Vars.h"
 #include "platform/db/SelectOnly.h"
 #include "platform/db/StopGrace.h"
+#include "platform/db/WithheldColumns.h"
+#include "Zedirivez/Horse/model/ModelBase.h"
 #include "platform/text/TextUtil.h"
 #include "platform/web/Horse.h"
 #include "platform/web/WorkerPool.h"
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
 using json = nlohmann::ordered_json;
 using platform::text::Lower;
+using platform::text::Upper;
 using platform::text::Trim;
 
 namespace {
@@ -35,6 +39,7 @@ const char* const kFailure = "Falha ao executar o commando";
 // What one call asks for, read from the request.
 struct TRun {
     TExecuteDatabaseType type = TExecuteDatabaseType::edtNone;
+    bool withholdSecrets = true;  // a token that is neither an administrator's nor a technician's
     std::string sql;
     std::string digest;  // length and MD5 of the Base64 text: what the log says of the statement
     bool exportFieldsTypes = false;
@@ -75,6 +80,7 @@ TRun ReadRequest(horse::THorseRequest& req) {
     TRun run;
     run.type = TypeOf(req);
     run.connection = ConnectionFor(req, run.type);
+    run.withholdSecrets = !TServerHorseAuthorization::IsAdministrator(req);
     json parsed;
     const json* body = req.JsonBody();
     if (!body) {
@@ -91,23 +97,32 @@ TRun ReadRequest(horse::THorseRequest& req) {
     // Valid UTF-8 stays as it is; other bytes are ISO-8859-1 characters.
     run.sql = TTextCodec::CodePointsToUtf8(TTextCodec::Utf8ToCodePoints(TTextCodec::DecodeBase64(text)));
     run.digest = "comando de " + std::to_string(run.sql.size()) + " bytes, md5 " + TLibFunctions::GetMD5(text);
+    // A read that names a secret is refused before anything runs or is recorded; one whose answer would carry
+    // a secret under another name is refused once prepared (Rows).
+    if (run.withholdSecrets && run.type == TExecuteDatabaseType::edtOpen)
+        if (const std::string column = platform::db::SqlNamedWithheldColumn(run.sql, TExecuteDatabase::WithheldColumns());
+            !column.empty())
+            throw platform::db::EWithheldColumn(platform::db::WithheldColumnMessage(column));
     return run;
 }
 
-json Rows(TDatabase& ADatabase, const std::string& ASql, bool AExportFieldsTypes) {
+json Rows(TDatabase& ADatabase, const TRun& ARun) {
     platform::db::TMemDataSet rows;
     // Attached first: only the caller's statement runs under the read-only guard.
     platform::db::TFbAttachment& attachment = ADatabase.Connection().Attachment();
     {
         platform::db::TSelectOnlyScope readOnly;
-        attachment.Query(ASql, {}, rows, kMaxFetchedRecords);
+        static const std::vector<platform::db::TWithheldColumn> none;
+        platform::db::TWithheldColumnsScope withheld(ARun.withholdSecrets ? TExecuteDatabase::WithheldColumns() : none);
+        attachment.Query(ARun.sql, {}, rows, kMaxFetchedRecords);
     }
-    return TLibFunctions::DataSetToJson(rows, AExportFieldsTypes);
+    return TLibFunctions::DataSetToJson(rows, ARun.exportFieldsTypes);
 }
 
 void Fail(horse::THorseResponse& res, const std::exception& e) {
     TLibFunctions::PrintLogs(Tlogs{"[TExecuteDatabase.doExecute]", e.what()}, true);
-    const bool refused = dynamic_cast<const ERefused*>(&e) != nullptr;
+    const bool refused = dynamic_cast<const ERefused*>(&e) != nullptr ||
+                         dynamic_cast<const platform::db::EWithheldColumn*>(&e) != nullptr;
     res.Send(TReturnDefault::getReturn(false, kFailure, e.what())).Status(refused ? 403 : 400);
 }
 
@@ -122,7 +137,7 @@ void RunInBackground(const std::shared_ptr<TRun>& run, const std::shared_ptr<TRe
                 record->Fresponse_content = kDone;
                 break;
             case TExecuteDatabaseType::edtOpen: {
-                json rows = Rows(*run->connection, run->sql, run->exportFieldsTypes);
+                json rows = Rows(*run->connection, *run);
                 json envelope = TReturnDefault::getReturn(TRequestRef(*snapshot), true, &rows, "");
                 record->Fresponse_content = envelope.dump(-1, ' ', true, json::error_handler_t::replace);
                 break;
@@ -157,6 +172,26 @@ void RunInBackground(const std::shared_ptr<TRun>& run, const std::shared_ptr<TRe
 
 }  // namespace
 
+const std::vector<platform::db::TWithheldColumn>& TExecuteDatabase::WithheldColumns() {
+    static const std::vector<platform::db::TWithheldColumn> columns = [] {
+        // The users' passwords have no model; every other secret is a write-only field of a model's table.
+        std::vector<platform::db::TWithheldColumn> out = {{"TBL_USUARIO", "SENHA"}, {"TBL_USUARIO", "PWS_MD5"}};
+        for (const TModelMeta* meta : TModelMeta::All()) {
+            if (!meta->HasTableName || meta->TableName.empty()) continue;
+            for (const TFieldMeta& f : meta->Fields) {
+                if (!f.WriteOnly) continue;
+                platform::db::TWithheldColumn column{Upper(meta->TableName), Upper(f.Column())};
+                if (std::none_of(out.begin(), out.end(), [&](const auto& c) {
+                        return c.Relation == column.Relation && c.Field == column.Field;
+                    }))
+                    out.push_back(std::move(column));
+            }
+        }
+        return out;
+    }();
+    return columns;
+}
+
 void TExecuteDatabase::Registry() {
     horse::TWorkerPools::Configure(kPool, 4, 100);
     horse::THorseGroup("api/v1/nimbrel/").Post("execute/", doExecute);
@@ -179,8 +214,8 @@ void TExecuteDatabase::Registry() {
                 {"properties", {{"command", {{"type", "string"}, {"format", "byte"}, {"description", "o comando SQL em Base64"}}},
                                 {"exportFieldsTypes", {{"type", "boolean"}, {"description", "edtOpen: traz os tipos das colunas"}}}}},
                 {"example", {{"command", "U0VMRUNUIDEgRlJPTSBSREIkREFUQUJBU0U="}}}};
-    doc.Failures = {{403, "Forbidden: edtExecute sem token de administrador ou técnico, ou um token que não lê "
-                          "(portal, ou Firebird 2)"}};
+    doc.Failures = {{403, "Forbidden: edtExecute sem token de administrador ou técnico, um token que não lê "
+                          "(portal, ou Firebird 2), ou uma consulta desse token que lê uma senha ou segredo guardado"}};
     TSwaggerDoc::DescribeRoute("post", "api/v1/nimbrel/execute/", std::move(doc));
 }
 
@@ -204,7 +239,7 @@ void TExecuteDatabase::doAwait(horse::THorseRequest& req, horse::THorseResponse&
                 res.Send(TReturnDefault::getReturn(true, kDone, "")).Status(200);
                 break;
             case TExecuteDatabaseType::edtOpen: {
-                json rows = Rows(*run.connection, run.sql, run.exportFieldsTypes);
+                json rows = Rows(*run.connection, run);
                 res.Send(TReturnDefault::getReturn(TRequestRef(req), true, &rows, "")).Status(200);
                 break;
             }

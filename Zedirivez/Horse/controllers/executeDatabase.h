@@ -4,7 +4,8 @@
 // (TServerHorseAuthorization::IsAdministrator) runs it with the server's administrator connection, and only
 // such a token runs a statement ("edtExecute", awaited or in the background): any other is refused with 403
 // before anything runs. Where the connection layer would run an ordinary token as the administrator
-// (Firebird 2), the call is refused with 403.
+// (Firebird 2), the call is refused with 403, and so is any other token's query that names or answers a
+// stored password or secret (WithheldColumns).
 //
 // Request: header "type" (required, any letter case): "edtExecute" runs a statement, "edtOpen" a query,
 // which must be one that Firebird reports as a plain SELECT and runs in a read-only transaction (anything
@@ -24,7 +25,10 @@
 // awaited run. Tokens of the employee portal never reach the route (401 from the Authorization guard).
 #pragma once
 
+#include "platform/db/WithheldColumns.h"
 #include "platform/web/HorseTypes.h"
+
+#include <vector>
 
 enum class TExecuteDatabaseType { edtNone, edtExecute, edtOpen };
 
@@ -34,6 +38,12 @@ public:
     static void doExecute(horse::THorseRequest& req, horse::THorseResponse& res);
     static void doAwait(horse::THorseRequest& req, horse::THorseResponse& res);
     static void doASync(horse::THorseRequest& req, horse::THorseResponse& res);
+
+    // The columns a query of a token that is neither an administrator's nor a technician's may not read
+    // (platform/db/WithheldColumns.h): the users' stored passwords (TBL_USUARIO.SENHA, PWS_MD5) and every
+    // write-only field of a model's table (the portal passwords, the eZavodo tokens, ...). Such a query is
+    // refused with 403.
+    static const std::vector<platform::db::TWithheldColumn>& WithheldColumns();
 
     static constexpr const char* kPool = "executeDatabase";
 };

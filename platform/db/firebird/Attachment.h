@@ -39,6 +39,9 @@ struct TFbAttachment::TImpl {
     // let change is refused before it reaches the server, and so is any statement while the explicit
     // (read-write) transaction is open: both raise EDatabaseError.
     bool CheckReadOnly(const std::string& sql) const;
+    // Inside a TWithheldColumnsScope: refuses (EWithheldColumn) an answer with a column that comes from a
+    // withheld one, before its first row is read.
+    void CheckWithheld(Firebird::ThrowStatusWrapper* st, Firebird::IMessageMetadata* meta) const;
     // A new transaction, owned by the caller; a read-only one when asked.
     Firebird::ITransaction* Start(Firebird::ThrowStatusWrapper* st, int lockTimeout, bool readOnly = false);
 

@@ -2,6 +2,7 @@
 
 #include "Zedirivez/connections/FunctionsDatabase.h"
 #include "platform/http/HttpClient.h"
+#include "platform/text/SecretText.h"
 #include "src/v2/eZavodo/AtosPessoal/DAO/EZAVODO_REMESSA_CTRClass.h"
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -58,6 +60,8 @@ public:
 
 private:
     void Loop() {
+        // The lane works for the run that made it: its calls' secrets stay out of what the run lets leave.
+        platform::text::TCallSecretsScope joined(FSecrets);
         for (;;) {
             std::function<void()> work;
             {
@@ -81,6 +85,7 @@ private:
     std::function<void()> FWork;
     bool FBusy = false;
     bool FStop = false;
+    std::shared_ptr<platform::text::TCallSecretsScope::TWork> FSecrets = platform::text::TCallSecretsScope::Share();
     std::thread FThread;  // last: it starts once the rest is there
 };
 

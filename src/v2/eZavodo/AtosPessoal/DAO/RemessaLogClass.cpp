@@ -2,6 +2,7 @@
 
 #include "Zedirivez/connections/SqlText.h"
 #include "Zedirivez/lib/LibFunctionsLog.h"
+#include "platform/text/SecretText.h"
 
 #include <stdexcept>
 
@@ -18,7 +19,9 @@ TRemessaLog_Model& TRemessaLog_DAO::Save() {
         }
         sql = "UPDATE EZAVODO_REMESSA_LOG LOG SET LOG.MENSAGEM = :MENSAGEM, LOG.RESPONSE_CONTENT = :RESPONSE_CONTENT "
               "WHERE LOG.ID = " + std::to_string(model->Fid);
-        Connection().ExecuteSql(sql, {TValue::Text(model->Fmensagem), TValue::Text(model->Fresponse_content)});
+        // A record of a failure: what eZavodo answered is kept without the secrets the calls carried.
+        Connection().ExecuteSql(sql, {TValue::Text(platform::text::MaskForExit(model->Fmensagem)),
+                                      TValue::Text(platform::text::MaskForExit(model->Fresponse_content))});
     } catch (const std::exception& e) {
         // The statement goes to the log, redacted; the error keeps the database's message only.
         TLibFunctions::PrintLogs(Tlogs{"[TRemessaLog_DAO.Save]", e.what(), TSqlText::Redact(sql)}, true);
