@@ -3,6 +3,7 @@
 #include "platform/text/TextUtil.h"
 
 #include "Zedirivez/Horse/PendingRoutes.h"
+#include "Zedirivez/Horse/SettingsTable.h"
 #include "Zedirivez/Horse/ezavodo/EzavodoSettings.h"
 #include "Zedirivez/Horse/ezavodo/ezavodo_configControllerClass.h"
 #include "Zedirivez/Horse/controllers/WebSocketMessage.h"
@@ -82,69 +83,6 @@ void DeleteOlderThan(const fs::path& folder, const std::string& suffix, int days
     }
 }
 
-std::vector<std::string> SplitList(const std::string& text) {
-    std::vector<std::string> out;
-    size_t i = 0;
-    while (i <= text.size()) {
-        size_t c = text.find(',', i);
-        if (c == std::string::npos) c = text.size();
-        std::string item = Lower(Trim(text.substr(i, c - i)));
-        if (!item.empty()) out.push_back(item);
-        i = c + 1;
-    }
-    return out;
-}
-
-// Reads keys of the server's section and notes, for the start-up log, each value it cannot take and the
-// default it uses instead.
-class TSettingsReader {
-public:
-    TSettingsReader(const platform::TIniFile& ini, std::string section, std::vector<std::string>& notes)
-        : ini_(ini), section_(std::move(section)), notes_(notes) {}
-
-    int Integer(const std::string& key, int def) {
-        int v = 0;
-        if (ini_.TryReadInteger(section_, key, v)) return v;
-        if (ini_.ValueExists(section_, key))
-            notes_.push_back(Where(key) + " não é um número inteiro; usado o padrão " + std::to_string(def));
-        return def;
-    }
-    bool Bool(const std::string& key, bool def) {
-        int v = 0;
-        if (ini_.TryReadInteger(section_, key, v)) return v != 0;
-        if (ini_.ValueExists(section_, key))
-            notes_.push_back(Where(key) + " não é um número (0 desliga, 1 liga); usado o padrão " + (def ? "1" : "0"));
-        return def;
-    }
-    // The file, section and line of a key, as the notes name them.
-    std::string Where(const std::string& key) const {
-        return ini_.FileName() + " [" + section_ + "] " + key + "=" + ini_.ReadString(section_, key, "");
-    }
-
-private:
-    const platform::TIniFile& ini_;
-    std::string section_;
-    std::vector<std::string>& notes_;
-};
-
-// Whether the text is a decimal integer, whatever its size.
-bool IsIntegerText(const std::string& text) {
-    std::string t = Trim(text);
-    if (!t.empty() && (t[0] == '+' || t[0] == '-')) t.erase(0, 1);
-    if (t.empty()) return false;
-    for (char c : t)
-        if (c < '0' || c > '9') return false;
-    return true;
-}
-
-// A secret setting: the environment variable when set, else the settings file.
-std::string SettingOrEnv(const platform::TIniFile& ini, const std::string& section, const std::string& key,
-                         const char* env) {
-    const char* v = std::getenv(env);
-    if (v && *v) return v;
-    return ini.ReadString(section, key, "");
-}
-
 // Whether the text is 27 letters "A" to "Z".
 bool IsScramblerKey(const std::string& key) {
     if (key.size() != 27) return false;
@@ -186,136 +124,30 @@ void Tserver::initializeVars() {
         SettingsNotes.push_back("arquivo de configurações " + fileName + " não encontrado; usados os valores padrão");
     else if (!ini.SectionExists(section))
         SettingsNotes.push_back("seção [" + section + "] não encontrada em " + fileName + "; usados os valores padrão");
-    TSettingsReader r(ini, section, SettingsNotes);
-
-    // The HTTP port: a number outside 1..65535 is a mistake the server does not start with; text that is not
-    // a number keeps the default.
-    int port = 0;
-    if (ini.TryReadInteger(section, "port", port) && port >= 1 && port <= 65535)
-        TSystemIdentity::HttpPort = port;
-    else if (IsIntegerText(ini.ReadString(section, "port", "")))
-        SettingsError = r.Where("port") + " está fora do intervalo de portas 1 a 65535";
-    else
-        r.Integer("port", TSystemIdentity::HttpPort);
-    TServerSettings::ShowLogs = r.Bool("ShowLogs", false);
-    TServerSettings::useSwagger = r.Bool("useSwagger", false);
-    TServerSettings::usePool = r.Bool("usePool", true);
-    TServerSettings::aplicarCustomizacao = r.Bool("aplicarCustomizacao", false);
-    TServerSettings::AutoStartGuardian = r.Bool("AutoStartGuardian", true);
-    TServerSettings::Ambiente = r.Integer("Ambiente", 0);
-    // Peers on this machine and the CORS origins: settings of our own beside the product's keys.
-    TServerSettings::LogServiceHost = ini.ReadString(section, "LogServiceHost", "127.0.0.1");
-    TServerSettings::LogServicePort = r.Integer("LogServicePort", 20096);
-    TServerSettings::HubHost = ini.ReadString(section, "HubHost", "127.0.0.1");
-    TServerSettings::HubPort = r.Integer("HubPort", 20096);
-    TServerSettings::HubClientKey = SettingOrEnv(ini, section, "HubClientKey", "NIMBREL_HUB_CLIENT_KEY");
-    TServerSettings::HubCallbackUser = SettingOrEnv(ini, section, "HubCallbackUser", "NIMBREL_HUB_CALLBACK_USER");
-    TServerSettings::HubQueueLimit = std::max(1, r.Integer("HubQueueLimit", 1000));
-    TServerSettings::HubRetryPauseMs = std::max(0, r.Integer("HubRetryPause", 3000));
-    TServerSettings::CorsAllowedOrigins = ini.ReadString(section, "CorsAllowedOrigins", "*");
-    TServerSettings::ListenAddress = Trim(ini.ReadString(section, "ListenAddress", ""));
-    if (TServerSettings::ListenAddress.empty()) TServerSettings::ListenAddress = "0.0.0.0";
-    TServerSettings::HttpWorkerThreads = r.Integer("HttpWorkerThreads", 64);
-    TServerSettings::HttpHeadTimeout = r.Integer("HttpHeadTimeout", 10);
-    TServerSettings::HttpBodyTimeout = r.Integer("HttpBodyTimeout", 60);
-    TServerSettings::StopTimeoutSeconds = std::max(0, r.Integer("StopTimeout", 10));
-    TServerSettings::AnswerMemoryBudgetMB = std::max(0, r.Integer("AnswerMemoryBudgetMB", 512));
-    TServerSettings::AnswerBudgetRetryAfter = std::max(1, r.Integer("AnswerBudgetRetryAfter", 5));
-    // What outside peers answer: the most megabytes read per kind of peer, and the workers that calls to one
-    // peer hold at once.
-    auto megabytes = [&r](const char* AKey, int ADefault) {
-        return static_cast<size_t>(std::max(1, r.Integer(AKey, ADefault))) << 20;
-    };
-    platform::THttpClient::SetDefaultAnswerLimit(megabytes("PeerAnswerMaxMB", 16));
-    TServerSettings::SystemsAnswerMaxBytes = megabytes("SystemsAnswerMaxMB", 64);
-    TServerSettings::TolmAnswerMaxBytes = megabytes("TolmAnswerMaxMB", 64);
-    TXvServer::FilePartMaxBytes = megabytes("RepositoryPartMaxMB", 64);
-    TServerSettings::PeerWorkers = std::max(0, r.Integer("PeerWorkers", 16));
-    TServerSettings::PeerBusyRetryAfter = std::max(1, r.Integer("PeerBusyRetryAfter", 5));
-    TServerSettings::ZipMaxExtractBytes = static_cast<long long>(std::max(1, r.Integer("ZipMaxExtractMB", 1024))) << 20;
-    TServerSettings::ZipMaxExtractRatio = std::max(1, r.Integer("ZipMaxExtractRatio", 100));
-    TServerSettings::FilesRepositoryDir = ini.ReadString(section, "FilesRepositoryDir", "");
-    TServerSettings::FilesTempDir = ini.ReadString(section, "FilesTempDir", "");
-    TServerSettings::GatewayUrl = ini.ReadString(section, "GatewayUrl", "");
-    // The watchdog's intervals and the protocol test's period and rounds (ms; tests make them short).
-    THorseGuardian::QuickIntervalMs = std::max(1, r.Integer("GuardianQuickInterval", 5000));
-    THorseGuardian::IntervalMs = std::max(1, r.Integer("GuardianInterval", 500000));
-    THorseAuth::ProtocolTestPeriodMs = std::max(1, r.Integer("ProtocolTestPeriod", 5000));
-    THorseAuth::ProtocolTestMaxRounds = std::max(1, r.Integer("ProtocolTestMaxRounds", 720));
-    // The data layer: client library per Firebird generation, administrator passwords, engine choice.
-    TDatabaseSettings::ClientLibraryFB2 = ini.ReadString(section, "FirebirdClientFB2", "libfbclient.so.2");
-    TDatabaseSettings::ClientLibraryFB3 = ini.ReadString(section, "FirebirdClientFB3", "libfbclient.so.2");
-    TDatabaseSettings::ClientLibraryFB5 = ini.ReadString(section, "FirebirdClientFB5", "libfbclient.so.2");
-    TDatabaseSettings::AdminPasswordFB3 = SettingOrEnv(ini, section, "DatabaseAdminPassword", "NIMBREL_DB_ADMIN_PASSWORD");
-    TDatabaseSettings::AdminPasswordFB2 =
-        SettingOrEnv(ini, section, "DatabaseAdminPasswordFB2", "NIMBREL_DB_ADMIN_PASSWORD_FB2");
-    TDatabaseSettings::Embedded = r.Bool("DatabaseEmbedded", false);
-    TDatabaseSettings::ConnectTimeoutSeconds = r.Integer("DatabaseConnectTimeout", 10);
-    TDatabaseSettings::LockTimeoutSeconds = r.Integer("DatabaseLockTimeout", 30);
-    TDatabaseSettings::StatementTimeoutSeconds = r.Integer("DatabaseStatementTimeout", 120);
-    TLegacySettings::CheckServiceUrl = ini.ReadString(section, "CheckMaquinaUrl", "");
-    // The audit gateway: one address per environment, the queue of records waiting for it.
-    TAuditSettings::GatewayUrl = ini.ReadString(section, "AuditGatewayUrl", "");
-    TAuditSettings::GatewayUrlHomologacao = ini.ReadString(section, "AuditGatewayUrlHomologacao", "");
-    TAuditSettings::QueueLimit = std::max(1, r.Integer("AuditQueueLimit", 1000));
-    TAuditSettings::AnswerMaxBytes = megabytes("AuditAnswerMaxMB", 1);
-    // eZavodo: the server's access code and password (secrets), the base address of each environment, the
-    // time-outs of its calls and the posts of one send at once (1 to 8).
-    TEzavodoSettings::CodigoAcesso = SettingOrEnv(ini, section, "EzavodoCodigoAcesso", "NIMBREL_EZAVODO_CODIGO_ACESSO");
-    TEzavodoSettings::Senha = SettingOrEnv(ini, section, "EzavodoSenha", "NIMBREL_EZAVODO_SENHA");
-    TEzavodoSettings::UrlProducao = ini.ReadString(section, "EzavodoUrlProducao", "");
-    TEzavodoSettings::UrlHomologacao = ini.ReadString(section, "EzavodoUrlHomologacao", "");
-    TEzavodoSettings::LoginTimeoutMs = std::max(1000, r.Integer("EzavodoLoginTimeout", 60000));
-    TEzavodoSettings::TimeoutMs = std::max(1000, r.Integer("EzavodoTimeout", 600000));
-    TEzavodoSettings::PostsAtOnce = std::clamp(r.Integer("EzavodoEnviosSimultaneos", 3), 1, 8);
-    TEzavodoSettings::AnswerMaxBytes = megabytes("EzavodoAnswerMaxMB", 16);
-    // Token signing keys (made at random and kept beside the settings when not configured) and the hosts
-    // whose key sets external tokens may name.
-    TAuthSettings::AccessKey = SettingOrEnv(ini, section, "TokenAccessKey", "NIMBREL_TOKEN_ACCESS_KEY");
-    TAuthSettings::RefreshKey = SettingOrEnv(ini, section, "TokenRefreshKey", "NIMBREL_TOKEN_REFRESH_KEY");
+    // Every setting, from the one table; a value out of its bounds stops the start.
+    TSettingsReport report = ReadSettings(ini, section, ServerSettings());
+    SettingsNotes.insert(SettingsNotes.end(), report.Notes.begin(), report.Notes.end());
+    SettingsError = report.Error;
     TAuthSettings::EnsureKeys();
     // The framework scrambler's key: 27 upper-case letters; anything else is noted (without the value) and
     // the key kept in the config folder is used.
-    TFrameworkSettings::RandomHashKey = SettingOrEnv(ini, section, "RandomHashKey", "NIMBREL_RANDOM_HASH_KEY");
     if (!TFrameworkSettings::RandomHashKey.empty() && !IsScramblerKey(TFrameworkSettings::RandomHashKey)) {
         SettingsNotes.push_back(fileName + " [" + section +
                                 "] RandomHashKey não tem 27 letras maiúsculas; usada a chave guardada na pasta de configuração");
         TFrameworkSettings::RandomHashKey.clear();
     }
-    // The framework's connection seeds (secrets) and the developer marker file.
-    TFrameworkSettings::AdminSeedPhrase = SettingOrEnv(ini, section, "FrameworkAdminSeed", "NIMBREL_FRAMEWORK_ADMIN_SEED");
-    TFrameworkSettings::SubAdminSeedPhrase =
-        SettingOrEnv(ini, section, "FrameworkSubAdminSeed", "NIMBREL_FRAMEWORK_SUBADMIN_SEED");
-    TFrameworkSettings::DeveloperMarker =
-        ini.ReadString(section, "DeveloperMarker", TServerPlaces::ProductDir + "Windows/XV.INI");
-    TFrameworkSettings::GatewaySocketUrl = ini.ReadString(section, "GatewaySocketUrl", "");
-    TFrameworkSettings::GatewaySocketDevelopmentUrl = ini.ReadString(section, "GatewaySocketDevelopmentUrl", "");
-    TFrameworkSettings::GatewaySocketAccessValue =
-        SettingOrEnv(ini, section, "GatewaySocketAccessValue", "NIMBREL_GATEWAY_SOCKET_ACCESS_VALUE");
-    // The configured secrets: never shown in a text that comes back from an outgoing call.
-    platform::text::SetConfiguredSecrets(
-        {TEzavodoSettings::CodigoAcesso, TEzavodoSettings::Senha, TServerSettings::HubClientKey,
-         TDatabaseSettings::AdminPasswordFB3, TDatabaseSettings::AdminPasswordFB2, TAuthSettings::AccessKey,
-         TAuthSettings::RefreshKey, TFrameworkSettings::RandomHashKey, TFrameworkSettings::AdminSeedPhrase,
-         TFrameworkSettings::SubAdminSeedPhrase, TFrameworkSettings::GatewaySocketAccessValue,
-         platform::text::Trim(ini.ReadString(section, "controladorApiKey", ""))});
-#ifndef NIMBREL_SWAGGER_UI_DIR
-#define NIMBREL_SWAGGER_UI_DIR ""
-#endif
-    TSwaggerDoc::UiFolder = ini.ReadString(section, "SwaggerUiDir", NIMBREL_SWAGGER_UI_DIR);
-    TJwksValidator::TrustedHosts = SplitList(ini.ReadString(section, "JwksTrustedHosts", ""));
+    // The configured secrets: the table's secret entries, never shown in what leaves the process.
+    platform::text::SetConfiguredSecrets(std::move(report.Secrets));
 
+    // The environment and the custom database hold only on the makers' development machines.
     if (!TXvServer::IsMaquinaOrvane()) {
         TServerSettings::Ambiente = 0;
-    } else {
-        if (RunMode == 1) {
-            TServerSettings::Ambiente = 1;
-        } else if (TServerSettings::Ambiente == 0) {
-            // The desktop question "A Aplicação está executando no Ambiente Produção. Deseja continuar?"
-            // needs the main form; in the foreground the environment stays as the file says.
-        }
-        TServerSettings::customPath = ini.ReadString(section, "customPath", "");
+        TServerSettings::customPath.clear();
+    } else if (RunMode == 1) {
+        TServerSettings::Ambiente = 1;
     }
+    // Elsewhere the desktop question "A Aplicação está executando no Ambiente Produção. Deseja continuar?"
+    // needs the main form; in the foreground the environment stays as the file says.
 }
 
 void Tserver::SaveInitialParams() {

@@ -1,13 +1,20 @@
 // "Vidazori.ini": reading into the settings and writing them back.
+#include "Zedirivez/Horse/SettingsTable.h"
+#include "Zedirivez/Horse/ezavodo/EzavodoSettings.h"
 #include "Zedirivez/Horse/horseclass.h"
+#include "Zedirivez/lib/LibFunctionsLog.h"
 #include "Zedirivez/lib/ServerConfig.h"
+#include "platform/http/HttpClient.h"
 #include "platform/text/SecretText.h"
 #include "tests/fakes/RunCommand.h"
+#include "tests/fakes/Spellings.h"
 #include "tests/fakes/TestPlaces.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -264,8 +271,9 @@ TEST_F(SettingsTest, TheHubSettingsHaveNoBuiltInSecretsAndTheEnvironmentWins) {
     Tserver::initializeVars();
     EXPECT_EQ(TServerSettings::HubClientKey, "chave-do-arquivo");
     EXPECT_EQ(TServerSettings::HubCallbackUser, "usuario-do-arquivo");
-    EXPECT_EQ(TServerSettings::HubQueueLimit, 1);
-    EXPECT_EQ(TServerSettings::HubRetryPauseMs, 0);
+    // A queue of no notices and a negative pause are mistakes the server does not start with.
+    EXPECT_NE(Tserver::SettingsError.find("HubQueueLimit=0 está fora do intervalo 1 a 1000000"), std::string::npos)
+        << Tserver::SettingsError;
 
     setenv("NIMBREL_HUB_CLIENT_KEY", "chave-do-ambiente", 1);
     setenv("NIMBREL_HUB_CALLBACK_USER", "usuario-do-ambiente", 1);
@@ -276,4 +284,103 @@ TEST_F(SettingsTest, TheHubSettingsHaveNoBuiltInSecretsAndTheEnvironmentWins) {
     unsetenv("NIMBREL_HUB_CALLBACK_USER");
     dir.Write("Vidazori.ini", "[NIMBREL_PYX]\nport=8080\n");
     Tserver::initializeVars();
+}
+
+// ---- the settings table ---------------------------------------------------------------------------
+
+// Every number has its bounds: a value outside them stops the start with a line that names the key, the value
+// and the range; a value that is no number keeps the default with a note; a value in bounds reaches its holder.
+TEST_F(SettingsTest, ANumberOutsideItsBoundsIsAnErrorTheServerDoesNotStartWith) {
+    const struct {
+        std::string line, error;
+    } refused[] = {
+        {"HttpWorkerThreads=100000", "HttpWorkerThreads=100000 está fora do intervalo 1 a 1024"},
+        {"HttpWorkerThreads=0", "HttpWorkerThreads=0 está fora do intervalo 1 a 1024"},
+        {"HttpWorkerThreads=-1", "HttpWorkerThreads=-1 está fora do intervalo 1 a 1024"},
+        {"PeerAnswerMaxMB=0", "PeerAnswerMaxMB=0 está fora do intervalo 1 a 4096 MB"},
+        {"AuditAnswerMaxMB=-1", "AuditAnswerMaxMB=-1 está fora do intervalo 1 a 1024 MB"},
+        {"HttpHeadTimeout=0", "HttpHeadTimeout=0 está fora do intervalo 1 a 3600 segundos"},
+        {"EzavodoEnviosSimultaneos=9", "EzavodoEnviosSimultaneos=9 está fora do intervalo 1 a 8"},
+        {"EzavodoLoginTimeout=999", "EzavodoLoginTimeout=999 está fora do intervalo 1000 a 2147483647 milissegundos"},
+        {"LogLimit=10", "LogLimit=10 está fora do intervalo 256 a 1048576"},
+        {"HubRetryPause=-5", "HubRetryPause=-5 está fora do intervalo 0 a 3600000 milissegundos"},
+        {"integracaoTimeOut=0", "integracaoTimeOut=0 está fora do intervalo 1 a 3600000 milissegundos"},
+        {"HubPort=99999999999999999999", "HubPort=99999999999999999999 está fora do intervalo 1 a 65535"},
+    };
+    for (const auto& c : refused) {
+        dir.Write("Vidazori.ini", "[NIMBREL_PYX]\n" + c.line + "\n");
+        Tserver::initializeVars();
+        EXPECT_NE(Tserver::SettingsError.find("[NIMBREL_PYX] " + c.error), std::string::npos)
+            << c.line << ": " << Tserver::SettingsError;
+    }
+    dir.Write("Vidazori.ini", "[NIMBREL_PYX]\nHttpWorkerThreads=8\nPeerAnswerMaxMB=2\nLogLimit=300\nPeerWorkers=0\n"
+                              "StopTimeout=0\nEzavodoEnviosSimultaneos=8\nHttpBodyTimeout=muitos\n");
+    Tserver::initializeVars();
+    EXPECT_EQ(Tserver::SettingsError, "");
+    EXPECT_EQ(TServerSettings::HttpWorkerThreads, 8);
+    EXPECT_EQ(platform::THttpClient::DefaultAnswerLimit(), size_t{2} << 20);
+    EXPECT_EQ(TLogSettings::LogLimit, 300u);
+    EXPECT_EQ(TServerSettings::PeerWorkers, 0);
+    EXPECT_EQ(TServerSettings::StopTimeoutSeconds, 0);
+    EXPECT_EQ(TEzavodoSettings::PostsAtOnce, 8);
+    EXPECT_EQ(TServerSettings::HttpBodyTimeout, 60);
+    ASSERT_EQ(Tserver::SettingsNotes.size(), 1u);
+    EXPECT_NE(Tserver::SettingsNotes[0].find("HttpBodyTimeout=muitos não é um número inteiro; usado o padrão 60"),
+              std::string::npos);
+    // Read again without them, each is back at its default.
+    dir.Write("Vidazori.ini", "[NIMBREL_PYX]\n");
+    Tserver::initializeVars();
+    EXPECT_EQ(TServerSettings::HttpWorkerThreads, 64);
+    EXPECT_EQ(platform::THttpClient::DefaultAnswerLimit(), size_t{16} << 20);
+    EXPECT_EQ(TLogSettings::LogLimit, 4096u);
+}
+
+// docs/settings.md names every key of the table with its default.
+TEST(SettingsDocument, NamesEveryKeyWithItsDefault) {
+    std::ifstream in(std::string(NIMBREL_SOURCE_DIR) + "/docs/settings.md");
+    ASSERT_TRUE(in);
+    std::vector<std::pair<std::string, std::string>> rows;  // (keys cell, default cell)
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("| `", 0) != 0) continue;
+        const size_t second = line.find(" | ", 2);
+        const size_t third = second == std::string::npos ? second : line.find(" | ", second + 3);
+        if (third == std::string::npos) continue;
+        rows.emplace_back(line.substr(0, second), line.substr(second + 3, third - second - 3));
+    }
+    for (const TSetting& s : ServerSettings()) {
+        const std::string key = std::string("`") + s.Key + "`";
+        auto row = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.first.find(key) != std::string::npos; });
+        ASSERT_NE(row, rows.end()) << s.Key << " is not in docs/settings.md";
+        const std::string def = s.Default && *s.Default ? s.Default : "empty";
+        EXPECT_NE(row->second.find(def), std::string::npos) << s.Key << ": the document's default is " << row->second;
+    }
+}
+
+// Every secret of the table is one of the configured secrets: masked in every spelling of what leaves the
+// process, whether it came from the file or from its environment variable.
+TEST_F(SettingsTest, EverySecretOfTheTableIsMaskedInEverySpelling) {
+    std::string file = "[NIMBREL_PYX]\n";
+    std::vector<std::string> values;
+    int n = 0;
+    for (const TSetting& s : ServerSettings()) {
+        if (!s.Secret) continue;
+        // 27 upper-case letters, so that the scrambler's key is one it takes.
+        const std::string value = (std::string("SEGREDO") + static_cast<char>('A' + n++) + "QWERTYUIOPASDFGHJKLZXCV").substr(0, 27);
+        values.push_back(value);
+        if (s.Env) unsetenv(s.Env);
+        file += std::string(s.Key) + "=" + value + "\n";
+    }
+    ASSERT_EQ(values.size(), 12u);
+    dir.Write("Vidazori.ini", file);
+    Tserver::initializeVars();
+    for (const std::string& v : values) {
+        for (const std::string& form : {v, testing_support::EveryBytePercent(v, false), testing_support::EveryByteEscaped(v),
+                                        v.substr(0, 5) + "\r\n" + v.substr(5)})
+            EXPECT_EQ(platform::text::MaskForExit("<" + form + ">"), "<***>") << v << " as " << form;
+    }
+    // From the environment too.
+    setenv("NIMBREL_EZAVODO_SENHA", "senha-do-ambiente-77", 1);
+    Tserver::initializeVars();
+    unsetenv("NIMBREL_EZAVODO_SENHA");
+    EXPECT_EQ(platform::text::MaskForExit("x senha-do-ambiente-77"), "x ***");
 }

@@ -119,7 +119,7 @@ json Rows(TDatabase& ADatabase, const TRun& ARun) {
     return TLibFunctions::DataSetToJson(rows, ARun.exportFieldsTypes);
 }
 
-void Fail(horse::THorseResponse& res, const std::exception& e) {
+void AnswerFailure(horse::THorseResponse& res, const std::exception& e) {
     TLibFunctions::PrintLogs(Tlogs{"[TExecuteDatabase.doExecute]", e.what()}, true);
     const bool refused = dynamic_cast<const ERefused*>(&e) != nullptr ||
                          dynamic_cast<const platform::db::EWithheldColumn*>(&e) != nullptr;
@@ -225,7 +225,7 @@ void TExecuteDatabase::doExecute(horse::THorseRequest& req, horse::THorseRespons
     useSocket = Lower(Trim(useSocket));
     if (useSocket == "false") doAwait(req, res);
     else if (useSocket == "true") doASync(req, res);
-    else Fail(res, std::runtime_error("Parametro Header \"useSocket\" inválido: use true ou false."));
+    else AnswerFailure(res, std::runtime_error("Parametro Header \"useSocket\" inválido: use true ou false."));
 }
 
 void TExecuteDatabase::doAwait(horse::THorseRequest& req, horse::THorseResponse& res) {
@@ -245,7 +245,7 @@ void TExecuteDatabase::doAwait(horse::THorseRequest& req, horse::THorseResponse&
             }
         }
     } catch (const std::exception& e) {
-        Fail(res, e);
+        AnswerFailure(res, e);
     }
 }
 
@@ -268,6 +268,6 @@ void TExecuteDatabase::doASync(horse::THorseRequest& req, horse::THorseResponse&
         }
         res.Send(TReturnDefault::getReturn(TRequestRef(req), true, &data, "")).Status(200);
     } catch (const std::exception& e) {
-        Fail(res, e);
+        AnswerFailure(res, e);
     }
 }

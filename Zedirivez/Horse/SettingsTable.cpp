@@ -1,0 +1,90 @@
+#include "Zedirivez/Horse/SettingsTable.h"
+
+#include "platform/ini/IniFile.h"
+#include "platform/text/TextUtil.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace {
+
+// Whether the text is a decimal whole number (a sign allowed), whatever its size; its value saturates.
+bool WholeNumber(const std::string& AText, long long& AValue) {
+    const std::string t = platform::text::Trim(AText);
+    size_t i = !t.empty() && (t[0] == '+' || t[0] == '-') ? 1 : 0;
+    if (i >= t.size()) return false;
+    for (size_t k = i; k < t.size(); ++k)
+        if (t[k] < '0' || t[k] > '9') return false;
+    errno = 0;
+    AValue = std::strtoll(t.c_str(), nullptr, 10);  // LLONG_MIN or LLONG_MAX when it does not fit
+    return true;
+}
+
+const char* Unit(TSettingType AType) {
+    switch (AType) {
+        case TSettingType::Megabytes: return " MB";
+        case TSettingType::Seconds: return " segundos";
+        case TSettingType::Milliseconds: return " milissegundos";
+        default: return "";
+    }
+}
+
+}  // namespace
+
+TSettingHolder Into(std::string& AHolder) {
+    return {[&AHolder](const std::string& v) { AHolder = v; }, nullptr};
+}
+TSettingHolder Into(int& AHolder) {
+    return {nullptr, [&AHolder](long long v) { AHolder = static_cast<int>(v); }};
+}
+TSettingHolder Into(bool& AHolder) {
+    return {nullptr, [&AHolder](long long v) { AHolder = v != 0; }};
+}
+TSettingHolder Into(size_t& AHolder) {
+    return {nullptr, [&AHolder](long long v) { AHolder = static_cast<size_t>(v); }};
+}
+TSettingHolder Into(long long& AHolder) {
+    return {nullptr, [&AHolder](long long v) { AHolder = v; }};
+}
+TSettingHolder IntoText(std::function<void(const std::string&)> ASet) { return {std::move(ASet), nullptr}; }
+TSettingHolder IntoNumber(std::function<void(long long)> ASet) { return {nullptr, std::move(ASet)}; }
+
+TSettingsReport ReadSettings(const platform::TIniFile& AIni, const std::string& ASection,
+                             const std::vector<TSetting>& ATable) {
+    TSettingsReport report;
+    for (const TSetting& s : ATable) {
+        const std::string def = s.DefaultOf ? s.DefaultOf() : s.Default ? s.Default : "";
+        const char* env = s.Env ? std::getenv(s.Env) : nullptr;
+        const bool fromEnv = env && *env;
+        const bool inFile = AIni.ValueExists(ASection, s.Key);
+        std::string value = fromEnv ? std::string(env) : AIni.ReadString(ASection, s.Key, def);
+        const std::string where = fromEnv ? std::string(s.Env) + "=" + value
+                                          : AIni.FileName() + " [" + ASection + "] " + s.Key + "=" + value;
+        if (!fromEnv && !inFile && !s.Default && !s.DefaultOf) continue;  // the holder keeps its value
+        if (s.Type == TSettingType::Text) {
+            if (s.BlankIsDefault && platform::text::Trim(value).empty()) value = def;
+            if (s.Holder.Text) s.Holder.Text(value);
+            if (s.Secret && !value.empty()) report.Secrets.push_back(value);
+            continue;
+        }
+        long long number = 0, fallback = 0;
+        WholeNumber(def, fallback);
+        if (!WholeNumber(value, number)) {
+            if (s.Type == TSettingType::Flag)
+                report.Notes.push_back(where + " não é um número (0 desliga, 1 liga); usado o padrão " + def);
+            else
+                report.Notes.push_back(where + " não é um número inteiro; usado o padrão " + def);
+            number = fallback;
+        } else if (s.Type == TSettingType::Flag) {
+            number = number != 0;
+        } else if (number < s.Min || number > s.Max) {
+            if (report.Error.empty())
+                report.Error = where + " está fora do intervalo " + (s.RangeName ? std::string("de ") + s.RangeName + " " : "") +
+                               std::to_string(s.Min) + " a " + std::to_string(s.Max) + Unit(s.Type);
+            continue;
+        }
+        if (s.Type == TSettingType::Megabytes) number <<= 20;
+        if (s.Holder.Number) s.Holder.Number(number);
+    }
+    return report;
+}
