@@ -15,6 +15,7 @@
 #include "platform/http/HttpClient.h"
 #include "platform/text/TextUtil.h"
 
+#include <algorithm>
 #include <climits>
 
 #ifndef NIMBREL_SWAGGER_UI_DIR
@@ -112,6 +113,11 @@ const std::vector<TSetting>& ServerSettings() {
             {.Key = "RepositoryPartMaxMB", .Default = "64", .Type = TSettingType::Megabytes, .Min = 1, .Max = 4096,
              .Holder = Into(TXvServer::FilePartMaxBytes)},
             {.Key = "PeerWorkers", .Default = "16", .Type = TSettingType::Integer, .Min = 0, .Max = 1024, .Holder = Into(TServerSettings::PeerWorkers)},
+            {.Key = "PeerWorkersTotal", .Default = "half of `HttpWorkerThreads`", .Type = TSettingType::Integer, .Min = 1,
+             .Max = 1024, .Holder = Into(TServerSettings::PeerWorkersTotal),
+             .DefaultOf = [] { return std::to_string(std::max(1, TServerSettings::HttpWorkerThreads / 2)); }},
+            {.Key = "ServiceStateCacheSeconds", .Default = "5", .Type = TSettingType::Seconds, .Min = 0, .Max = kSettingsHour,
+             .Holder = Into(TServerSettings::ServiceStateCacheSeconds)},
             {.Key = "PeerBusyRetryAfter", .Default = "5", .Type = TSettingType::Seconds, .Min = 1, .Max = kSettingsHour,
              .Holder = Into(TServerSettings::PeerBusyRetryAfter)},
             {.Key = "ZipMaxExtractMB", .Default = "1024", .Type = TSettingType::Megabytes, .Min = 1, .Max = 1 << 20,

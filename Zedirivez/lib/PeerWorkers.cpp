@@ -13,6 +13,7 @@ namespace {
 
 std::mutex gPeerSlotsMutex;
 std::map<std::string, int> gPeerSlotsHeld;
+int gPeerSlotsTotal = 0;
 thread_local std::vector<std::string> tPeersOfThread;  // the peers whose slot this thread holds
 
 }  // namespace
@@ -26,7 +27,9 @@ TPeerWorkers::TSlot::TSlot(const TPeer& APeer) : FPeer(APeer.Key) {
         std::lock_guard lock(gPeerSlotsMutex);
         int& held = gPeerSlotsHeld[FPeer];
         if (TServerSettings::PeerWorkers > 0 && held >= TServerSettings::PeerWorkers) return;
+        if (TServerSettings::PeerWorkersTotal > 0 && gPeerSlotsTotal >= TServerSettings::PeerWorkersTotal) return;
         ++held;
+        ++gPeerSlotsTotal;
     }
     FTaken = FCounted = true;
     tPeersOfThread.push_back(FPeer);
@@ -37,6 +40,12 @@ TPeerWorkers::TSlot::~TSlot() {
     std::erase(tPeersOfThread, FPeer);
     std::lock_guard lock(gPeerSlotsMutex);
     --gPeerSlotsHeld[FPeer];
+    --gPeerSlotsTotal;
+}
+
+int TPeerWorkers::HeldTotal() {
+    std::lock_guard lock(gPeerSlotsMutex);
+    return gPeerSlotsTotal;
 }
 
 int TPeerWorkers::Held(const TPeer& APeer) {

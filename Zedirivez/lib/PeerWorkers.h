@@ -2,8 +2,9 @@
 //
 // A route whose request waits on a peer (eZavodo's logins, sends and queries; the supplier registry and the
 // sanctions service; the accounting server's lists) runs inside a slot of that peer:
-// at most TServerSettings::PeerWorkers slots of one peer are held at once (0: no bound), so that a peer that
-// answers slowly never holds the workers that every other request needs. A request that finds no slot free is
+// at most TServerSettings::PeerWorkers slots of one peer are held at once (0: no bound), and at most
+// TServerSettings::PeerWorkersTotal of all peers together, so that peers that answer slowly, one or several at
+// once, never hold the workers that every other request needs. A request that finds no slot free is
 // answered at once, before it takes a run's lock or writes a row: 503, the envelope ("Servidor ocupado") and
 // Retry-After (TServerSettings::PeerBusyRetryAfter). A request keeps its slot for all its calls; a slot taken
 // again on the same thread counts once. Background runs take none: their own threads are bounded by their pools.
@@ -39,6 +40,8 @@ public:
 
     // The slots of the peer held now.
     static int Held(const TPeer& APeer);
+    // The slots of every peer held now.
+    static int HeldTotal();
     // The refusal of a request that found no slot of the peer; the body it sent.
     static nlohmann::ordered_json Refuse(horse::THorseResponse& ARes, const TPeer& APeer);
     // The handler run inside a slot of the peer, or the refusal when none is free.

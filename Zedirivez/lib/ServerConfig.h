@@ -75,6 +75,11 @@ struct TServerSettings {
     // HTTP workers that requests calling one outside peer hold at once (0: no bound); a request that finds
     // them taken is answered 503 with Retry-After seconds.
     static inline int PeerWorkers = 16;
+    // The most HTTP workers that requests calling any outside peer hold at once, all peers together (half of
+    // HttpWorkerThreads unless set): a reserve always serves the requests that need no peer.
+    static inline int PeerWorkersTotal = 32;
+    // Seconds the state of a systemd unit that /checkStatus reports is kept before it is asked again.
+    static inline int ServiceStateCacheSeconds = 5;
     static inline int PeerBusyRetryAfter = 5;
     // ZIP extraction: the most bytes that an archive's entries may hold once extracted, and the most times
     // its compressed data they may grow to (counted once they pass 16 MiB: small text files compress

@@ -9,10 +9,15 @@
 #include "platform/text/BrFormat.h"
 #include "platform/web/Horse.h"
 #include "platform/web/WorkerPool.h"
+#include "Zedirivez/lib/ServerConfig.h"
 #include "tests/fakes/ServerFixture.h"
+#include "tests/fakes/Temporarily.h"
 #include "tests/service/ServiceFakes.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 #include <filesystem>
 
@@ -101,6 +106,7 @@ TEST(ServiceRoutes, RoutesThatReachEveryCallerTakeAnAdministratorsToken) {
 }
 
 TEST(ServiceRoutes, StatusTellsVersionEnvironmentEntityAndTheLogService) {
+    const testing_support::TTemporarily<int> everyCall(TServerSettings::ServiceStateCacheSeconds, 0);
     service_tests::SetUnitState("kaldrec-socket", "active");
     auto res = Client("")->Get("/checkStatus");
     ASSERT_EQ(res->status, 200) << res->body;
@@ -118,6 +124,25 @@ TEST(ServiceRoutes, StatusTellsVersionEnvironmentEntityAndTheLogService) {
     EXPECT_EQ(data["idSac"], 1);
     service_tests::SetUnitState("kaldrec-socket", "failed");
     EXPECT_EQ(Body(Client("")->Get("/checkStatus"))["data"]["logAtivo"], false);
+}
+
+// The unit's state is kept for its period: many calls at once start no systemctl while the state read is fresh.
+TEST(ServiceRoutes, TheStatusAsksSystemdAtMostOncePerPeriod) {
+    const testing_support::TTemporarily<int> period(TServerSettings::ServiceStateCacheSeconds, 0);
+    service_tests::SetUnitState("kaldrec-socket", "active");
+    EXPECT_EQ(Body(Client("")->Get("/checkStatus"))["data"]["logAtivo"], true);
+    TServerSettings::ServiceStateCacheSeconds = 3600;
+    service_tests::SetUnitState("kaldrec-socket", "failed");
+    const size_t asked = service_tests::CallsWith("kaldrec-socket");
+    std::vector<std::thread> calls;
+    std::atomic<int> active{0};
+    for (int i = 0; i < 50; ++i)
+        calls.emplace_back([&active] {
+            if (auto res = Client("")->Get("/checkStatus"); res && Body(res)["data"]["logAtivo"] == true) ++active;
+        });
+    for (auto& t : calls) t.join();
+    EXPECT_EQ(active, 50) << "the state read before, kept for its period";
+    EXPECT_EQ(service_tests::CallsWith("kaldrec-socket"), asked);
 }
 
 TEST(ServiceRoutes, AnUpdateNoticeShowsInLaterEnvelopes) {

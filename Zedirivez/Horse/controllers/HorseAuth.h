@@ -65,6 +65,11 @@ public:
     // caller, an administrator's or technician's (others are answered 403).
     static void RegistryStatus();
     static void checkStatus(horse::THorseRequest& Req, horse::THorseResponse& Res);
+    // Whether the local log service's unit (kLogServiceUnit) is active, as systemd told it at most
+    // TServerSettings::ServiceStateCacheSeconds ago: one caller asks when the state is older, the others take
+    // the state read before (the first state is awaited). "logAtivo" of /checkStatus.
+    static bool LogServiceActive();
+    static constexpr const char* kLogServiceUnit = "kaldrec-socket";
     static void notifyUpdate(horse::THorseRequest& Req, horse::THorseResponse& Res);
     static void checkVersion(horse::THorseRequest& Req, horse::THorseResponse& Res);
     static void testProtocol(horse::THorseRequest& Req, horse::THorseResponse& Res);

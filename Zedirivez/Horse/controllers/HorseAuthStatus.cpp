@@ -21,6 +21,7 @@
 #include <sys/utsname.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -180,6 +181,39 @@ void THorseAuth::RegistryStatus() {
     TSwaggerDoc::DescribeRoute("get", "/endTestProtocol", std::move(stop));
 }
 
+bool THorseAuth::LogServiceActive() {
+    // The state asked of systemd at most once a period, by one caller; the others take the last state read.
+    static std::mutex stateMutex, askMutex;
+    static std::atomic<bool> known{false};
+    static bool active = false;
+    static std::chrono::steady_clock::time_point readAt;
+    const auto period = std::chrono::seconds(TServerSettings::ServiceStateCacheSeconds);
+    {
+        std::lock_guard lock(stateMutex);
+        if (known && std::chrono::steady_clock::now() - readAt < period) return active;
+    }
+    // The first state is awaited by everyone; a later refresh only by the caller that asks.
+    std::unique_lock ask(askMutex, std::defer_lock);
+    if (known) {
+        if (!ask.try_lock()) {
+            std::lock_guard lock(stateMutex);
+            return active;
+        }
+    } else {
+        ask.lock();
+    }
+    {
+        std::lock_guard lock(stateMutex);
+        if (known && std::chrono::steady_clock::now() - readAt < period) return active;
+    }
+    const bool now = TLibFunctions::GetStatusWinService(kLogServiceUnit, "") == 4;
+    std::lock_guard lock(stateMutex);
+    active = now;
+    known = true;
+    readAt = std::chrono::steady_clock::now();
+    return active;
+}
+
 void THorseAuth::checkStatus(horse::THorseRequest& Req, horse::THorseResponse& Res) {
     const std::string version = GetServerVersion();
     std::string name = TSystemIdentity::SystemName;
@@ -194,7 +228,7 @@ void THorseAuth::checkStatus(horse::THorseRequest& Req, horse::THorseResponse& R
         {"ambiente",
          {{"id", ambiente}, {"descricao", ambiente == 0 ? "Producao" : ambiente == 1 ? "Homologacao" : ""}}},
         {"baseVersion", "0-0"},
-        {"logAtivo", TLibFunctions::GetStatusWinService("kaldrec-socket", "") == 4},
+        {"logAtivo", LogServiceActive()},
         {"idSac", TSystemIdentity::CodigoEntidade.load()},
     };
     Res.Send(TReturnDefault::getReturn(TRequestRef(Req), true, &info, "")).Status(200);
