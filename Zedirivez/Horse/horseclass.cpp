@@ -335,6 +335,7 @@ void Tserver::StartSever(int APort) {
                             TXvServer::ClientSettingsFileName());
     TSystemIdentity::CodigoEntidade = entity;
     TSystemIdentity::HttpPort = APort;
+    TLibFunctions::ResumeLogPosts();
     THorseGuardian::ServiceName = TSystemIdentity::UpdateServiceName;
     // Everything requests read is in place before the server answers: the connection string is re-read here
     // (a start after a stop reloads the client settings), never while requests run.
@@ -428,6 +429,7 @@ void Tserver::Stop() {
     // Requests in flight and background runs have StopTimeout seconds; database operations and outgoing
     // calls still running then are cancelled (transactions roll back), requests not yet begun are answered 503.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(TServerSettings::StopTimeoutSeconds);
+    TLibFunctions::EndLogPostsAt(deadline);
     platform::db::CancelOperationsAt(deadline);
     platform::THttpClient::CancelAt(deadline);
     THorse::StopListen(deadline);
@@ -438,7 +440,8 @@ void Tserver::Stop() {
     TVars::closeXvScokect();
     // Background work of every pool (audit records, background SQL runs, personnel-acts sends, ...) may end
     // until the stop's time; then each pool stops: queued jobs are dropped and running ones, their
-    // operations cancelled, are joined. The log's pool writes until the end.
+    // operations cancelled, are joined. The log's pool writes until the end: to the log service until the
+    // stop's time, then to standard output.
     horse::TWorkerPools::CloseAllAt(deadline, {"log"});
     if (!horse::TWorkerPools::DrainAll(deadline, {"log"}))
         TLibFunctions::PrintLogs(Tlogs{"[Tserver.Stop]", "Trabalhos em segundo plano ainda em curso no fim do prazo da parada; "

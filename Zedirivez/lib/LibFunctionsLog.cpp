@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <iostream>
 #include <mutex>
 
 namespace {
@@ -23,6 +24,12 @@ std::atomic<int> gPendingBoxTexts{0};
 std::mutex gLastLogMutex;
 std::string gLastLog;
 std::atomic<ILogBox*> gLogBox{nullptr};
+using TLogClock = std::chrono::steady_clock;
+constexpr TLogClock::rep kPostsNeverEnd = TLogClock::time_point::max().time_since_epoch().count();
+std::atomic<TLogClock::rep> gPostsEndAt{kPostsNeverEnd};
+std::mutex gStdoutMutex;
+
+bool PostsEnded() { return TLogClock::now().time_since_epoch().count() >= gPostsEndAt.load(); }
 
 constexpr int kMaxPendingBoxTexts = 200;
 // Bytes read past a cut before the secrets are masked: a secret of 2,000 characters, each escaped as \uXXXX.
@@ -124,6 +131,13 @@ void TLibFunctions::PrintLogs(const Tlogs& Alogs, bool Ashow, const std::string&
         std::string line = BuildLogLine(Alogs);
         bool queued = horse::TWorkerPools::Pool("log").Enqueue(
             [line, fileName, AReplaceLastLine] {
+                if (PostsEnded()) {
+                    // The stop's time has come: the line is written where the operator (or the journal) sees it,
+                    // directly, since the box's queue may be full or no longer read.
+                    std::lock_guard lock(gStdoutMutex);
+                    std::cout << line << std::endl;
+                    return;
+                }
                 try {
                     printMemo(line, "", AReplaceLastLine);
                     std::string name = fileName;
@@ -156,6 +170,21 @@ void TLibFunctions::PrintLogs(const Tlogs& Alogs, const std::string& Afolder, co
 void TLibFunctions::PrintLogs(const std::string& Alog, const std::string& Afolder, const std::string& AnameFile,
                               bool AReplaceLastLine) {
     PrintLogs(Tlogs{Alog}, true, Afolder, AnameFile, AReplaceLastLine);
+}
+
+void TLibFunctions::EndLogPostsAt(std::chrono::steady_clock::time_point at) {
+    gPostsEndAt = at.time_since_epoch().count();
+}
+
+void TLibFunctions::ResumeLogPosts() { gPostsEndAt = kPostsNeverEnd; }
+
+int TLibFunctions::LogPostTimeoutMs(int usual) {
+    const TLogClock::rep end = gPostsEndAt.load();
+    if (end == kPostsNeverEnd) return usual;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          TLogClock::duration(end - TLogClock::now().time_since_epoch().count()))
+                          .count();
+    return static_cast<int>(std::clamp<long long>(left, 1, usual));
 }
 
 void TLibFunctions::printMemo(const std::string& Atext, const std::string& Afolder, bool AReplaceLastLine) {

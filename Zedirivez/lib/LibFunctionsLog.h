@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,13 @@ inline void PrintLogs(const std::string& Alog, const char* Afolder, const std::s
     PrintLogs(Alog, std::string(Afolder ? Afolder : ""), AnameFile, AReplaceLastLine);
 }
 void printMemo(const std::string& Atext, const std::string& Afolder, bool AReplaceLastLine);
+// The process's stop: from `at` on no line is posted to the log service (one that hangs would hold the
+// stop), the lines still queued go to standard output; a post begun before then ends by `at`. The next
+// start lifts it (ResumeLogPosts).
+void EndLogPostsAt(std::chrono::steady_clock::time_point at);
+void ResumeLogPosts();
+// The milliseconds a post to the log service may take: `usual`, or less when the stop's time is nearer.
+int LogPostTimeoutMs(int usual);
 void Clear();
 std::string GetLastLog();
 // Registers the log box (nullptr removes it). The box is touched on the main thread only.

@@ -31,7 +31,8 @@ long TLocalStorage::Post(const std::string& path, const json& body, std::string*
     req.url = "http://" + TServerSettings::LogServiceHost + ":" + std::to_string(TServerSettings::LogServicePort) + path;
     req.headers = {{"Accept-Encoding", "gzip"}, {"Content-Type", "application/json"}, {"Accept", "*/*"}};
     req.body = body.dump(-1, ' ', false, json::error_handler_t::replace);
-    req.timeoutMs = 2000;
+    // A stop under way shortens it (a hanging log service holds no stop).
+    req.timeoutMs = TLibFunctions::LogPostTimeoutMs(2000);
     auto res = platform::THttpClient::Send(req);
     if (answer) *answer = std::move(res.body);
     return res.status;

@@ -23,6 +23,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -330,4 +331,68 @@ TEST(StopUnderLoad, RequestsInFlightEndCleanlyAndTheProgramExitsZero) {
 
     for (const char* table : {"IPC_LOTE", "IPC_ITEM_DOTACAO"}) db.Execute(std::string("DELETE FROM ") + table + year);
     db.Execute("DELETE FROM ENTIDADE_NIMBREL WHERE ID_SISTEMA = 1");
+}
+
+// A log service that accepts connections and never answers: every post to it waits for its time-out. With
+// 1,000 request lines queued for it, SIGTERM still ends the program within StopTimeout, and the lines it
+// could not post are written to the console.
+TEST(StopUnderLoad, AHangingLogServiceHoldsNoStop) {
+    ASSERT_FALSE(testing_support::TestEnv("NIMBREL_TEST_FB_DATABASE").empty())
+        << "the test script starts Firebird (scripts/test.sh)";
+    const int hanging = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(hanging, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(hanging, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(hanging, 1024), 0);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(::getsockname(hanging, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+    const int logPort = ntohs(addr.sin_port);
+
+    testing_support::TTempDir dir;
+    const int port = UnusedPort();
+    const std::string cs = testing_support::TestEnv("NIMBREL_TEST_FB_HOST") + "/" +
+                           testing_support::TestEnv("NIMBREL_TEST_FB_PORT") + ":" +
+                           testing_support::TestEnv("NIMBREL_TEST_FB_DATABASE") + "|3";
+    dir.Write("log/NIMBREL.BKP", "");
+    dir.Write("product/Orvane/ServidorApl/XVSCliente.ini", "ENT_CODIGO=1\r\nCODIGO_ENT_ESTRUTURANTES=1\r\n3=" + cs + "\r\n");
+    dir.Write("Vidazori.ini", "[NIMBREL_PYX]\r\nAutoStartGuardian=0\r\nShowLogs=1\r\nport=" + std::to_string(port) +
+                                  "\r\nLogServicePort=" + std::to_string(logPort) + "\r\nHubPort=" +
+                                  std::to_string(UnusedPort()) + "\r\nTokenAccessKey=" + kAccessKey +
+                                  "\r\nTokenRefreshKey=outra-chave\r\nStopTimeout=" + std::to_string(kStopTimeout) + "\r\n");
+    setenv("NIMBREL_DB_ADMIN_PASSWORD", testing_support::TestEnv("NIMBREL_TEST_FB_PASSWORD").c_str(), 1);
+    TServerProcess server(dir);
+    ASSERT_GT(server.Pid(), 0);
+    ASSERT_TRUE(server.WaitFor("Server rodando na porta " + std::to_string(port), 60)) << server.Console();
+    // The console is read to the end from here on, so that a full pipe never holds the server.
+    auto exited = std::async(std::launch::async, [&server] { return server.WaitExit(600); });
+
+    std::vector<std::thread> callers;
+    std::atomic<int> answered{0};
+    for (int c = 0; c < 10; ++c)
+        callers.emplace_back([port, &answered] {
+            httplib::Client client("127.0.0.1", port);
+            client.set_read_timeout(30, 0);
+            for (int n = 0; n < 100; ++n) {
+                auto res = client.Get("/checkStatus", {{"User-Agent", "parada-" + std::to_string(n)}});
+                if (res && res->status == 200) ++answered;
+            }
+        });
+    for (auto& t : callers) t.join();
+    ASSERT_EQ(answered.load(), 1000);
+
+    const auto stopAt = TClock::now();
+    ASSERT_EQ(kill(server.Pid(), SIGTERM), 0);
+    const bool ended = exited.wait_for(std::chrono::seconds(kStopTimeout + 5)) == std::future_status::ready;
+    const double took = std::chrono::duration<double>(TClock::now() - stopAt).count();
+    if (!ended) kill(server.Pid(), SIGKILL);
+    const int exitCode = exited.get();
+    ::close(hanging);
+    ASSERT_TRUE(ended) << "the stop took more than " << kStopTimeout + 5 << " s";
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_LT(took, kStopTimeout + 5) << "the stop took " << took << " s";
+    // The request lines that were not posted are on the console, the last one among them.
+    const std::string& console = server.Console();
+    EXPECT_NE(console.find("AGENT: parada-99"), std::string::npos) << console.substr(console.size() > 4000 ? console.size() - 4000 : 0);
 }
