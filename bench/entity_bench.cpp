@@ -6,8 +6,8 @@
 //  3. the memory of a large batch, and of 32 unpaged lists of its rows at once; the same for employees.
 // Prints the figures; the ratio goal is a server time per request of at most 1.1 times the direct fetch. The
 // employee batch's peak (the resident size sampled every 20 ms, or the kernel's high-water mark when higher,
-// above the resident size before the request) must stay within 10 times its body: above, the benchmark
-// fails (exit 1) once it has printed everything. With BENCH_EMPLOYEE_BATCH_ONLY set it runs that batch alone.
+// above the resident size before the request, until the audit gateway, a fake of this process, has its
+// record) must stay within 10 times its body: above, the benchmark fails (exit 1) once it has printed everything. With BENCH_EMPLOYEE_BATCH_ONLY set it runs that batch alone.
 #include "bench/BenchServer.h"
 #include "Zedirivez/Horse/controllers/HorseAuth.h"
 #include "Zedirivez/Horse/horseclass.h"
@@ -28,6 +28,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -59,7 +61,34 @@ int main(int argc, char** argv) {
     const std::string dir = argc > 1 ? argv[1] : "/tmp/nimbrel-entity-bench";
     const int iterations = argc > 2 ? std::atoi(argv[2]) : 300;
     const bool employeeBatchOnly = std::getenv("BENCH_EMPLOYEE_BATCH_ONLY") != nullptr;
-    bench::StartServer(dir);
+    // The audit gateway: every change is reported to it, as on a server that has one.
+    httplib::Server gateway;
+    std::mutex gatewayMutex;
+    std::condition_variable gatewayCv;
+    std::vector<std::string> audited;
+    gateway.Post("/api/v2/logs/audit/", [&](const httplib::Request& req, httplib::Response& res) {
+        const json record = json::parse(req.body, nullptr, false);
+        {
+            std::lock_guard lock(gatewayMutex);
+            audited.push_back(record.is_object() ? record.value("urlHorse", "") + " " + record["body"].dump().substr(0, 40) +
+                                                       " " + std::to_string(req.body.size())
+                                                 : std::string("(not JSON)"));
+        }
+        gatewayCv.notify_all();
+        res.status = 201;
+        res.set_content("{}", "application/json");
+    });
+    const int gatewayPort = gateway.bind_to_any_port("127.0.0.1");
+    std::thread gatewayThread([&gateway] { gateway.listen_after_bind(); });
+    struct TGatewayStop {
+        httplib::Server& server;
+        std::thread& thread;
+        ~TGatewayStop() {
+            server.stop();
+            if (thread.joinable()) thread.join();
+        }
+    } gatewayStop{gateway, gatewayThread};
+    bench::StartServer(dir, "AuditGatewayUrl=http://127.0.0.1:" + std::to_string(gatewayPort) + "/api/v2/logs/audit\r\n");
 
     // 10,000 rows: 200 contracts of 50 absences each.
     auto db = TLibFunctionsDatabase::newConnection();
@@ -288,13 +317,30 @@ int main(int argc, char** argv) {
     httplib::Error batchError = httplib::Error::Success;
     bench::TPeakSampler sampler;
     const bool sent = client.send(batchReq, batchRes, batchError);
-    const long sampledPeak = sampler.Stop();
     const auto b1 = Clock::now();
+    // The audit record is made and posted after the answer: the peak holds until the gateway has it.
+    const std::string batchRoute = "/api/v2/nimbrel/pyx/tbl_funcionario/ ";
+    std::string batchRecord;
+    {
+        std::unique_lock lock(gatewayMutex);
+        gatewayCv.wait_for(lock, std::chrono::seconds(60), [&] {
+            for (auto& r : audited)
+                if (r.rfind(batchRoute, 0) == 0) batchRecord = r;
+            return !batchRecord.empty();
+        });
+    }
+    const long sampledPeak = sampler.Stop();
     const long highWater = PeakKb();
     if (!sent || batchRes.status != 200) {
         std::fprintf(stderr, "employee batch failed: status %d\n", sent ? batchRes.status : -1);
         return 1;
     }
+    // Its record holds at most the first megabyte of the body and of the answer.
+    if (batchRecord.empty() || std::stoul(batchRecord.substr(batchRecord.rfind(' ') + 1)) > (3u << 20)) {
+        std::fprintf(stderr, "the audit gateway has no record of the employee batch (%s)\n", batchRecord.c_str());
+        return 1;
+    }
+    std::printf("audit record of the employee batch: %s bytes\n", batchRecord.substr(batchRecord.rfind(' ') + 1).c_str());
     const long long stored = db->GetValueFromSql("SELECT COUNT(*) AS N FROM TBL_FUNCIONARIO WHERE FUN_CODIGO >= " +
                                                  std::to_string(kFirstEmployee))["N"].ToInt64();
     if (stored != employees) {

@@ -157,6 +157,8 @@ const std::vector<TSetting>& ServerSettings() {
             {.Key = "AuditGatewayUrlHomologacao", .Holder = Into(TAuditSettings::GatewayUrlHomologacao)},
             {.Key = "AuditQueueLimit", .Default = "1000", .Type = TSettingType::Integer, .Min = 1, .Max = 1000000,
              .Holder = Into(TAuditSettings::QueueLimit)},
+            {.Key = "AuditQueueMB", .Default = "16", .Type = TSettingType::Megabytes, .Min = 1, .Max = 4096,
+             .Holder = Into(TAuditSettings::QueueBytes)},
             {.Key = "AuditAnswerMaxMB", .Default = "1", .Type = TSettingType::Megabytes, .Min = 1, .Max = 1024,
              .Holder = Into(TAuditSettings::AnswerMaxBytes)},
             // eZavodo.

@@ -21,6 +21,7 @@
 #include "Zedirivez/connections/FireDAC.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
 #include "Zedirivez/interfaces/product.h"
+#include "Zedirivez/lib/AuditQueue.h"
 #include "Zedirivez/lib/LibFunctionsAudit.h"
 #include "Zedirivez/lib/LibFunctionsFiles.h"
 #include "Zedirivez/lib/LibFunctionsLog.h"
@@ -248,7 +249,9 @@ void Tserver::initialize() {
         initializeVars();
         for (auto& note : SettingsNotes) TLibFunctions::PrintLogs(Tlogs{"[Tserver.initializeVars]", note}, true);
         if (!SettingsError.empty()) throw EStartupError(SettingsError);
-        horse::TWorkerPools::Configure("audit", TAuditSettings::Workers, TAuditSettings::QueueLimit);
+        // One sender posts the audit records in order (TAuditQueue); they wait in its queue, not the pool's.
+        horse::TWorkerPools::Configure("audit", 1, 16);
+        TAuditQueue::Resume();
         ConfigureFront();
         TXvServer::pathDatabase(false);
         horse::TCORSSettings cors;
@@ -438,6 +441,7 @@ void Tserver::Stop() {
     TServerProduct::Get().OnDestroy();
     // A hub that is down would hold the senders in their retry pauses: they end now.
     TVars::closeXvScokect();
+    TAuditQueue::Stop();
     // Background work of every pool (audit records, background SQL runs, personnel-acts sends, ...) may end
     // until the stop's time; then each pool stops: queued jobs are dropped and running ones, their
     // operations cancelled, are joined. The log's pool writes until the end: to the log service until the
@@ -448,6 +452,7 @@ void Tserver::Stop() {
                                                          "os que esperavam foram descartados"},
                                  true);
     horse::TWorkerPools::StopAll({"log"});
+    TAuditQueue::Park();
     // The background results kept for later requests go with the server.
     TSingletonStorage::ReleaseInstance();
     TPoolManager::finalize();

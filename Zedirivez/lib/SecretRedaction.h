@@ -27,6 +27,11 @@ void Json(nlohmann::ordered_json& AValue);
 // A body text: JSON through Json (written back compactly, other characters kept), a form text
 // ("a=1&senha=2") pair by pair, a credential as a whole; any other text as it is.
 std::string Text(const std::string& AText);
+// The first ALimit bytes of a text too long to keep, masked as Text masks a whole one, followed by
+// "... (<ATotal> bytes)": a JSON text is read only as far as it goes (a secret member cut in its value is
+// "***", a credential cut in its text too), so nothing longer than the cut is parsed or copied. The whole
+// text through Text when it is not longer than ALimit.
+std::string FirstBytes(const std::string& AText, size_t ALimit, size_t ATotal);
 // In place, at any depth: every string (and member name) as it may leave the process
 // (platform::text::MaskForExit: the configured secrets and those of the calls of the thread's work).
 void ForExit(nlohmann::ordered_json& AValue);

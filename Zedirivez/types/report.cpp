@@ -7,7 +7,7 @@
 
 using platform::text::Lower;
 
-TRequestContent::TRequestContent(THorseRequest* AReq, bool) {
+TRequestContent::TRequestContent(THorseRequest* AReq, bool, size_t ABodyLimit) {
     if (!AReq) return;
     FRequestReference = AReq;
     PathInfo = AReq->PathInfo();
@@ -18,11 +18,19 @@ TRequestContent::TRequestContent(THorseRequest* AReq, bool) {
             j["contentType"] = "multiPartForm";
             j["content"] = AReq->ContentFields().empty() ? std::string() : AReq->ContentFields().front().content;
             body = j.dump();
+            BodyBytes = body.size();
+        } else if (AReq->Body().size() > ABodyLimit) {
+            // Only the start is kept, as it came.
+            body.assign(AReq->Body(), 0, ABodyLimit);
+            BodyBytes = AReq->Body().size();
         } else {
             body = AReq->Body();
+            BodyBytes = body.size();
         }
-        auto parsed = nlohmann::ordered_json::parse(body, nullptr, false);
-        if (!parsed.is_discarded()) body = parsed.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+        if (body.size() == BodyBytes) {
+            auto parsed = nlohmann::ordered_json::parse(body, nullptr, false);
+            if (!parsed.is_discarded()) body = parsed.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+        }
     } catch (...) {
         body.clear();
     }

@@ -31,10 +31,15 @@ public:
 
 class TRequestContent {
 public:
-    explicit TRequestContent(THorseRequest* AReq = nullptr, bool AFreeHashCode = false);
+    // ABodyLimit: a longer body is kept as its first ABodyLimit bytes, as they came (a record that keeps
+    // only the start of it never copies or parses the rest).
+    explicit TRequestContent(THorseRequest* AReq = nullptr, bool AFreeHashCode = false,
+                             size_t ABodyLimit = std::string::npos);
 
     TRequestValue params;
     std::string body;
+    // The size of the request's body, also when `body` holds only its start.
+    size_t BodyBytes = 0;
     TRequestValue header;
     TRequestValue query;
     std::string PathInfo;

@@ -2,6 +2,7 @@
 // gateway as audit records without any credential, the others never do; a GET asking for columns is cut
 // to them; and the records' composition and the redaction of secrets on their own.
 #include "Zedirivez/Horse/middlewares/xvServerCustomGet.h"
+#include "Zedirivez/lib/AuditQueue.h"
 #include "Zedirivez/lib/LibFunctionsAudit.h"
 #include "Zedirivez/lib/SecretRedaction.h"
 #include "Zedirivez/lib/ServerConfig.h"
@@ -12,6 +13,11 @@
 #include "tests/fakes/Temporarily.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 
 using json = nlohmann::ordered_json;
 using testing_support::ApiClient;
@@ -62,6 +68,14 @@ void TestRoutes() {
     horse::THorse::Post("/test/audit/echo", [](THorseRequest&, THorseResponse& res) {
         res.Send(json{{"status", true}, {"data", {{"nome", "x"}, {"token", "eyJhbGciOi.eyJzdWIiOiJ4In0.c2lnbmF0dXJl"}}}})
             .Status(201);
+    });
+    horse::THorse::Post("/test/audit/pieces", [](THorseRequest&, THorseResponse& res) {
+        auto piece = std::make_shared<int>(0);
+        res.SendJsonPieces([piece](std::string& out) {
+            const int n = (*piece)++;
+            out += n == 0 ? R"({"status":true,"data":[)" : n < 4 ? R"({"n":")" + std::string(100, 'a' + n) + R"("},)" : R"({"senha":"x"}]})";
+            return n < 4;
+        });
     });
     horse::THorse::Put("/test/audit/fail", [](THorseRequest&, THorseResponse&) { throw std::runtime_error("falhou"); });
     horse::THorse::Delete("/test/RabbitQueue/x", [](THorseRequest&, THorseResponse& res) { res.Send("ok"); });
@@ -143,7 +157,7 @@ TEST_F(AuditTrail, OnlySuccessfulChangingRequestsOutsideTheExceptionsAreForwarde
     for (auto& r : AuditRecords()) ADD_FAILURE() << r.dump();
 }
 
-TEST_F(AuditTrail, ARefusedRecordBecomesALogLineAndAnUnreachableGatewayAnError) {
+TEST_F(AuditTrail, ARefusedRecordBecomesALogLineAndOneTheGatewayDidNotAnswerWaitsForIt) {
     Gateway().Answer("/api/v2/logs/audit/", 500, "erro");
     auto api = ApiClient();
     EXPECT_EQ(api->Post("/test/audit/echo?marca=recusado", "{\"senha\":\"s1\"}", "application/json")->status, 201);
@@ -160,12 +174,107 @@ TEST_F(AuditTrail, ARefusedRecordBecomesALogLineAndAnUnreachableGatewayAnError) 
     EXPECT_TRUE(found);
     Gateway().Answer("/api/v2/logs/audit/", 201, "{}");
 
+    // A gateway that cannot be reached: the failure is logged and the record waits until it answers.
     const std::string saved = TAuditSettings::GatewayUrl;
     TAuditSettings::GatewayUrl = "http://127.0.0.1:1/api/v2/logs/audit";
-    EXPECT_EQ(api->Post("/test/audit/echo", "{}", "application/json")->status, 201);
-    horse::TWorkerPools::Pool("audit").WaitIdle();
+    EXPECT_EQ(api->Post("/test/audit/echo?marca=esperou", "{}", "application/json")->status, 201);
+    EXPECT_EQ(LogService()
+                  .WaitFor(1,
+                           [](const testing_support::TRecordedRequest& r) {
+                               return r.path == "/nimbrel/logs" && r.body.find("127.0.0.1:1") != std::string::npos;
+                           })
+                  .size(),
+              1u);
+    EXPECT_EQ(TAuditQueue::State().memoryRecords, 1u);
     TAuditSettings::GatewayUrl = saved;
-    EXPECT_FALSE(testing_support::LogLinesWith("127.0.0.1:1").empty());
+    size_t waited = 0;
+    for (auto& r : AuditRecords()) waited += r.dump().find("esperou") != std::string::npos;
+    EXPECT_EQ(waited, 1u);
+    EXPECT_EQ(TAuditQueue::State().memoryRecords, 0u);
+}
+
+// Of a long answer, held whole or written while it is sent, the record keeps the first bytes and the size;
+// the caller gets all of it.
+TEST_F(AuditTrail, ALongAnswerIsKeptAsItsFirstBytesAndItsSize) {
+    const testing_support::TTemporarily<size_t> cap(TAuditSettings::AnswerMaxBytes, 40);
+    auto api = ApiClient();
+    auto pieces = api->Post("/test/audit/pieces", "{}", "application/json");
+    ASSERT_TRUE(pieces);
+    ASSERT_EQ(pieces->status, 200);
+    const std::string whole = pieces->body;
+    EXPECT_EQ(whole.size(), 23u + 3 * 109 + 15) << whole;
+    auto echo = api->Post("/test/audit/echo", "{}", "application/json");
+    ASSERT_TRUE(echo);
+    const std::string echoed = echo->body;
+    auto records = AuditRecords();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0]["response"], whole.substr(0, 40) + "... (" + std::to_string(whole.size()) + " bytes)");
+    // The envelope's text as the record writes it: the token inside is masked.
+    const std::string answer = json::parse(echoed).dump();
+    const std::string expected = answer.substr(0, 40);
+    EXPECT_EQ(records[1]["response"], expected + "... (" + std::to_string(answer.size()) + " bytes)") << answer;
+}
+
+// While the gateway holds its answer, the records behind wait within the memory bound and then in the
+// spool file; when it answers, every record reaches it once, in the order the requests were made.
+TEST_F(AuditTrail, RecordsWaitingForAHangingGatewayStayWithinTheBoundAndAllArriveInOrder) {
+    const testing_support::TTemporarily<size_t> cap(TAuditSettings::AnswerMaxBytes, 16 << 10);
+    const testing_support::TTemporarily<size_t> bound(TAuditSettings::QueueBytes, 64 << 10);
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool arrived = false, open = false;
+    Gateway().Handle("/api/v2/logs/audit/", [&](const httplib::Request&, httplib::Response& res) {
+        std::unique_lock lock(mutex);
+        arrived = true;
+        cv.notify_all();
+        cv.wait_for(lock, std::chrono::seconds(30), [&] { return open; });
+        res.set_content("{}", "application/json");
+        res.status = 201;
+    });
+    struct TRestore {
+        ~TRestore() { Gateway().Handle("/api/v2/logs/audit/", nullptr); }
+    } restore;
+
+    auto api = ApiClient();
+    const std::string name(256 << 10, 'n');
+    std::vector<size_t> sizes;
+    for (int n = 0; n < 40; ++n) {
+        const std::string body = R"({"senha":"segredo","marca":)" + std::to_string(n) + R"(,"name":")" + name + "\"}";
+        sizes.push_back(body.size());
+        ASSERT_EQ(api->Post("/test/audit/echo", body, "application/json")->status, 201);
+        if (n == 0) {
+            std::unique_lock lock(mutex);
+            ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return arrived; }));
+        }
+    }
+    const auto waiting = TAuditQueue::State();
+    EXPECT_LE(waiting.memoryBytes, size_t{64} << 10);
+    EXPECT_GT(waiting.spooledRecords, 0u);
+    // The first one, still being posted, is among them.
+    EXPECT_EQ(waiting.memoryRecords + waiting.spooledRecords, 40u);
+    struct stat info {};
+    ASSERT_EQ(::stat(TAuditQueue::SpoolFileName().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    {
+        std::lock_guard lock(mutex);
+        open = true;
+        cv.notify_all();
+    }
+    std::vector<int> marks;
+    for (auto& r : AuditRecords()) {
+        const std::string text = r["body"].get<std::string>();
+        EXPECT_EQ(text.find("segredo"), std::string::npos);
+        ASSERT_LT(marks.size(), sizes.size());
+        EXPECT_NE(text.find("(" + std::to_string(sizes[marks.size()]) + " bytes)"), std::string::npos)
+            << text.substr(text.size() - 40);
+        EXPECT_LT(text.size(), size_t{20} << 10);
+        marks.push_back(std::stoi(text.substr(text.find("\"marca\":") + 8)));
+    }
+    std::vector<int> expected(40);
+    for (int n = 0; n < 40; ++n) expected[n] = n;
+    EXPECT_EQ(marks, expected);
+    EXPECT_EQ(TAuditQueue::State().spooledRecords, 0u);
+    EXPECT_NE(::stat(TAuditQueue::SpoolFileName().c_str(), &info), 0) << "the spool file stays after it was sent";
 }
 
 TEST(AuditRecord, ComposesTheBodyFromTheRequestAndTheCustomCall) {
@@ -201,7 +310,7 @@ TEST(AuditRecord, ComposesTheBodyFromTheRequestAndTheCustomCall) {
     }
 }
 
-// An answer up to the record's cap is kept whole; of a longer one the first bytes of its redacted text.
+// An answer up to the record's cap is kept whole; of a longer one the first bytes, redacted, and its size.
 TEST(AuditRecord, KeepsTheWholeAnswerUpToItsCapAndTheFirstBytesOfALongerOne) {
     const testing_support::TTemporarily<size_t> restore(TAuditSettings::AnswerMaxBytes, 64);
     TRecSendRequest none;
@@ -211,9 +320,49 @@ TEST(AuditRecord, KeepsTheWholeAnswerUpToItsCapAndTheFirstBytesOfALongerOne) {
     EXPECT_EQ(TLibFunctions::AuditRecord(req, none, whole.dump(), 200, "X")["response"],
               (json{{"senha", "***"}, {"a", std::string(30, 'a')}}));
     const json longer = {{"senha", "x"}, {"a", std::string(200, 'a')}};
+    // The first 64 bytes, with the two that the mask adds.
     const std::string masked = json{{"senha", "***"}, {"a", std::string(200, 'a')}}.dump();
     EXPECT_EQ(TLibFunctions::AuditRecord(req, none, longer.dump(), 200, "X")["response"],
-              masked.substr(0, 64) + "... (" + std::to_string(masked.size()) + " bytes)");
+              masked.substr(0, 66) + "... (" + std::to_string(longer.dump().size()) + " bytes)");
+}
+
+// A text cut at the record's cap is masked as far as it goes: the cut may fall in a secret's name, in its
+// value, in a credential, in a JSON text carried as a string, or in a form.
+TEST(AuditRecord, ALongBodyIsCutBeforeItIsReadAndMaskedAsFarAsItGoes) {
+    struct TCase {
+        std::string text;
+        size_t limit;
+        std::string kept;
+    };
+    const std::string jwt = "eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxIn0.assinatura";
+    const std::vector<TCase> cases = {
+        {R"({"nome":"ana","senha":"segredo-longo","x":1})", 24, R"({"nome":"ana","senha":"***")"},
+        {R"({"nome":"ana","senha":{"a":"segredo","b":[1,2]},"x":1})", 30, R"({"nome":"ana","senha":"***")"},
+        {R"({"nome":"ana","senha":12345678,"x":1})", 26, R"({"nome":"ana","senha":"***")"},
+        {R"({"nome":"ana","senha":null,"x":1})", 30, R"({"nome":"ana","senha":null,"x")"},
+        {R"({"nome":"ana","sen)", 16, R"({"nome":"ana","s)"},
+        {"{\"a\":\"" + jwt + "\",\"b\":2}", 20, R"({"a":"***)"},
+        {R"({"a":"Bearer abcdefghij","b":2})", 16, R"({"a":"***)"},
+        {R"([{"k":"[{\"senha\":\"segredo\",\"n\":1}]"},2])", 36, R"([{"k":"[{\"senha\":\"***\",\"n\")"},
+        {R"({"k":"{\"senha\":\"segredo\"}","n":"valor"})", 38, R"({"k":"{\"senha\":\"***\"}","n":"va)"},
+        {"nome=ana&password=segredo&x=1", 22, "nome=ana&password=***"},
+        {R"({"n":"a\u00e9b","m":"\u00e9\u00e9\u00e9"})", 30, R"({"n":"a\u00e9b","m":"\u00e9\u0)"},
+        {"{\"m\":\"a\xC3\xA9\xC3\xA9\"}", 9, "{\"m\":\"a\xC3\xA9"},
+    };
+    for (const auto& c : cases) {
+        const std::string cut = TSecretRedaction::FirstBytes(c.text.substr(0, c.limit), c.limit, c.text.size() + 1000);
+        EXPECT_EQ(cut, c.kept + "... (" + std::to_string(c.text.size() + 1000) + " bytes)") << c.text;
+    }
+
+    // The record of a request whose body is past the cap holds its first bytes and its size, masked.
+    const testing_support::TTemporarily<size_t> restore(TAuditSettings::AnswerMaxBytes, 40);
+    TRecSendRequest none;
+    none.New();
+    TRequestContent req;
+    req.body = R"({"nome":"ana","senha":"segredo","lista":)";
+    req.BodyBytes = 10u << 20;
+    const json record = TLibFunctions::AuditRecord(req, none, "{}", 200, "X");
+    EXPECT_EQ(record["body"], std::string(R"({"nome":"ana","senha":"***","lista":... (10485760 bytes))"));
 }
 
 TEST(AuditRecord, HomologationWithoutAnEntityNamesEntity79) {

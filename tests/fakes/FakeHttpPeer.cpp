@@ -64,7 +64,8 @@ void TFakeHttpPeer::Answer(const std::string& path, int status, const std::strin
 void TFakeHttpPeer::Handle(const std::string& path,
                            std::function<void(const httplib::Request&, httplib::Response&)> handler) {
     std::lock_guard lock(mutex_);
-    handlers_[path] = std::move(handler);
+    if (handler) handlers_[path] = std::move(handler);
+    else handlers_.erase(path);
 }
 
 std::vector<TRecordedRequest> TFakeHttpPeer::WaitFor(size_t count, std::function<bool(const TRecordedRequest&)> match,

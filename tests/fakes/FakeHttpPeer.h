@@ -35,7 +35,7 @@ public:
     int Port() const { return port_; }
     std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
-    // The answer for a path (any method); a handler, when set, decides instead.
+    // The answer for a path (any method); a handler, when set, decides instead (an empty one removes it).
     void Answer(const std::string& path, int status, const std::string& body,
                 const std::string& contentType = "application/json");
     void Handle(const std::string& path, std::function<void(const httplib::Request&, httplib::Response&)> handler);

@@ -23,10 +23,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <filesystem>
 #include <future>
 #include <mutex>
 #include <string>
@@ -333,10 +335,11 @@ TEST(StopUnderLoad, RequestsInFlightEndCleanlyAndTheProgramExitsZero) {
     db.Execute("DELETE FROM ENTIDADE_NIMBREL WHERE ID_SISTEMA = 1");
 }
 
-// A log service that accepts connections and never answers: every post to it waits for its time-out. With
-// 1,000 request lines queued for it, SIGTERM still ends the program within StopTimeout, and the lines it
-// could not post are written to the console.
-TEST(StopUnderLoad, AHangingLogServiceHoldsNoStop) {
+// A log service and an audit gateway that accept connections and never answer: every post to them waits for
+// its time-out. With 1,000 request lines queued for the one and three records for the other, SIGTERM still
+// ends the program within StopTimeout; the lines it could not post are written to the console and the
+// records to a file of unsent records.
+TEST(StopUnderLoad, AHangingLogServiceAndAuditGatewayHoldNoStop) {
     ASSERT_FALSE(testing_support::TestEnv("NIMBREL_TEST_FB_DATABASE").empty())
         << "the test script starts Firebird (scripts/test.sh)";
     const int hanging = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -359,7 +362,8 @@ TEST(StopUnderLoad, AHangingLogServiceHoldsNoStop) {
     dir.Write("product/Orvane/ServidorApl/XVSCliente.ini", "ENT_CODIGO=1\r\nCODIGO_ENT_ESTRUTURANTES=1\r\n3=" + cs + "\r\n");
     dir.Write("Vidazori.ini", "[NIMBREL_PYX]\r\nAutoStartGuardian=0\r\nShowLogs=1\r\nport=" + std::to_string(port) +
                                   "\r\nLogServicePort=" + std::to_string(logPort) + "\r\nHubPort=" +
-                                  std::to_string(UnusedPort()) + "\r\nTokenAccessKey=" + kAccessKey +
+                                  std::to_string(UnusedPort()) + "\r\nAuditGatewayUrl=http://127.0.0.1:" +
+                                  std::to_string(logPort) + "/api/v2/logs/audit\r\nTokenAccessKey=" + kAccessKey +
                                   "\r\nTokenRefreshKey=outra-chave\r\nStopTimeout=" + std::to_string(kStopTimeout) + "\r\n");
     setenv("NIMBREL_DB_ADMIN_PASSWORD", testing_support::TestEnv("NIMBREL_TEST_FB_PASSWORD").c_str(), 1);
     TServerProcess server(dir);
@@ -381,6 +385,14 @@ TEST(StopUnderLoad, AHangingLogServiceHoldsNoStop) {
         });
     for (auto& t : callers) t.join();
     ASSERT_EQ(answered.load(), 1000);
+    httplib::Client audited("127.0.0.1", port);
+    for (int n = 0; n < 3; ++n) {
+        auto res = audited.Post("/api/v1/nimbrel/checkVersion", {{"Authorization", "Bearer " + Token()}},
+                                json{{"name", "registro-" + std::to_string(n)}, {"version", "1"}, {"idSistema", "3"}}.dump(),
+                                "application/json");
+        ASSERT_TRUE(res);
+        ASSERT_EQ(res->status, 200) << res->body;
+    }
 
     const auto stopAt = TClock::now();
     ASSERT_EQ(kill(server.Pid(), SIGTERM), 0);
@@ -395,4 +407,13 @@ TEST(StopUnderLoad, AHangingLogServiceHoldsNoStop) {
     // The request lines that were not posted are on the console, the last one among them.
     const std::string& console = server.Console();
     EXPECT_NE(console.find("AGENT: parada-99"), std::string::npos) << console.substr(console.size() > 4000 ? console.size() - 4000 : 0);
+    // The audit records, in the order they were made.
+    std::string unsent;
+    for (auto& entry : std::filesystem::directory_iterator(dir.Path() + "log"))
+        if (entry.path().filename().string().rfind("audit-unsent-", 0) == 0) unsent += dir.Read("log/" + entry.path().filename().string());
+    const size_t first = unsent.find("registro-0"), second = unsent.find("registro-1"), third = unsent.find("registro-2");
+    EXPECT_TRUE(first != std::string::npos && second != std::string::npos && third != std::string::npos && first < second &&
+                second < third)
+        << unsent;
+    EXPECT_EQ(std::count(unsent.begin(), unsent.end(), '\n'), 3) << unsent;
 }

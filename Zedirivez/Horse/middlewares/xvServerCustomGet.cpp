@@ -4,7 +4,10 @@
 #include "Zedirivez/lib/LibFunctionsLog.h"
 #include "platform/text/TextUtil.h"
 
+#include <algorithm>
 #include <cctype>
+#include <functional>
+#include <memory>
 
 using json = nlohmann::ordered_json;
 using platform::text::Lower;
@@ -61,6 +64,47 @@ void Project(const horse::THorseRequest& Req, horse::THorseResponse& Res) {
     if (ProjectColumns(envelope, columns)) Res.SetBody(envelope.dump(-1, ' ', false, json::error_handler_t::replace));
 }
 
+// Collects the first bytes of a JSON value's compact text and counts the rest, without writing it whole.
+class TFirstBytes : public nlohmann::detail::output_adapter_protocol<char> {
+public:
+    TFirstBytes(std::string& out, size_t keep, size_t& total) : out_(out), keep_(keep), total_(total) {}
+    void write_character(char c) override {
+        ++total_;
+        if (out_.size() < keep_) out_.push_back(c);
+    }
+    void write_characters(const char* s, std::size_t n) override {
+        total_ += n;
+        if (out_.size() < keep_) out_.append(s, std::min(n, keep_ - out_.size()));
+    }
+
+private:
+    std::string& out_;
+    size_t keep_;
+    size_t& total_;
+};
+
+// An answer written while it is sent: its first bytes are kept and the rest counted as it goes; the record
+// is made once the answer is written, or once its writing ends (the client gone), from what was written.
+struct TAnswerTap {
+    horse::TBodyProducer inner;
+    size_t keep = 0;
+    std::string head;
+    size_t total = 0;
+    std::function<void(const std::string&, size_t)> done;
+
+    void Finish() {
+        if (!done) return;
+        auto report = std::move(done);
+        done = nullptr;
+        try {
+            report(head, total);
+        } catch (const std::exception& e) {
+            TLibFunctions::PrintLogs(Tlogs{"[AfterResponseMiddleware.SendLogGw]", e.what()}, true);
+        }
+    }
+    ~TAnswerTap() { Finish(); }
+};
+
 void Audit(const horse::THorseRequest& Req, horse::THorseResponse& Res, int AStatus) {
     if (Req.Headers().ContainsKey("fromNode")) return;
     const auto m = Req.MethodType();
@@ -70,15 +114,44 @@ void Audit(const horse::THorseRequest& Req, horse::THorseResponse& Res, int ASta
     const std::string path = Lower(Req.PathInfo());
     if (path.find("rabbit") != std::string::npos) return;
     if (path.find("/nimbrel/execute") != std::string::npos && Lower(Req.Headers().Get("type")) == "edtopen") return;
-    Res.CollectPieces();  // the log records the answer whole
-    const json* content = Res.Content();
-    const std::string answer = content && content->is_object() ? content->dump(-1, ' ', false, json::error_handler_t::replace)
-                                                               : Res.Body();
+    // Of the body and of the answer the record keeps the first bytes only: no more of them is copied.
+    const size_t keep = TAuditSettings::AnswerMaxBytes + 1;
     TRecSendRequest none;
     none.New();
     // The answer is given already: a failure here is logged and changes nothing of it.
     try {
-        TLibFunctions::SendLogGw(const_cast<horse::THorseRequest&>(Req), none, answer, AStatus, "SERVIDOR");
+        if (Res.HasPieces()) {
+            auto request = std::make_shared<TRequestContent>(&const_cast<horse::THorseRequest&>(Req), true, keep);
+            request->DetachRequest();
+            auto tap = std::make_shared<TAnswerTap>();
+            tap->inner = std::move(Res.Pieces());
+            tap->keep = keep;
+            tap->done = [request, AStatus](const std::string& head, size_t total) {
+                TRecSendRequest custom;
+                custom.New();
+                TLibFunctions::SendLogGw(*request, custom, head, AStatus, "SERVIDOR", total);
+            };
+            Res.Pieces() = [tap](std::string& out) {
+                const size_t before = out.size();
+                const bool more = tap->inner(out);
+                const size_t made = out.size() - before;
+                tap->total += made;
+                if (tap->head.size() < tap->keep) tap->head.append(out, before, std::min(made, tap->keep - tap->head.size()));
+                if (!more) tap->Finish();
+                return more;
+            };
+            return;
+        }
+        if (const json* content = Res.Content(); content && content->is_object()) {
+            std::string head;
+            size_t total = 0;
+            nlohmann::detail::serializer<json> writer(std::make_shared<TFirstBytes>(head, keep, total), ' ',
+                                                      json::error_handler_t::replace);
+            writer.dump(*content, false, false, 0);
+            TLibFunctions::SendLogGw(const_cast<horse::THorseRequest&>(Req), none, head, AStatus, "SERVIDOR", total);
+        } else {
+            TLibFunctions::SendLogGw(const_cast<horse::THorseRequest&>(Req), none, Res.Body(), AStatus, "SERVIDOR");
+        }
     } catch (const std::exception& e) {
         TLibFunctions::PrintLogs(Tlogs{"[AfterResponseMiddleware.SendLogGw]", e.what()}, true);
     }
