@@ -7,7 +7,10 @@
 // Prints the figures; the ratio goal is a server time per request of at most 1.1 times the direct fetch. The
 // employee batch's peak (the resident size sampled every 20 ms, or the kernel's high-water mark when higher,
 // above the resident size before the request, until the audit gateway, a fake of this process, has its
-// record) must stay within 10 times its body: above, the benchmark fails (exit 1) once it has printed everything. With BENCH_EMPLOYEE_BATCH_ONLY set it runs that batch alone.
+// record) must stay within 10 times its body: above, the benchmark fails (exit 1) once it has printed everything.
+// Then, with the gateway holding its answers, 40 audited posts of 10 MB (BENCH_HELD_MB) must leave the idle
+// server within 100 MB of its size before them while their records wait, and every record must reach the
+// gateway once it answers. With BENCH_EMPLOYEE_BATCH_ONLY set it runs that batch alone.
 #include "bench/BenchServer.h"
 #include "Zedirivez/Horse/controllers/HorseAuth.h"
 #include "Zedirivez/Horse/horseclass.h"
@@ -66,7 +69,12 @@ int main(int argc, char** argv) {
     std::mutex gatewayMutex;
     std::condition_variable gatewayCv;
     std::vector<std::string> audited;
+    bool gatewayHangs = false;
     gateway.Post("/api/v2/logs/audit/", [&](const httplib::Request& req, httplib::Response& res) {
+        {
+            std::unique_lock lock(gatewayMutex);
+            gatewayCv.wait(lock, [&] { return !gatewayHangs; });
+        }
         const json record = json::parse(req.body, nullptr, false);
         {
             std::lock_guard lock(gatewayMutex);
@@ -89,6 +97,14 @@ int main(int argc, char** argv) {
         }
     } gatewayStop{gateway, gatewayThread};
     bench::StartServer(dir, "AuditGatewayUrl=http://127.0.0.1:" + std::to_string(gatewayPort) + "/api/v2/logs/audit\r\n");
+    // A failure's early return stops the server too (the gateway after it), so that the process ends.
+    struct TStopServer {
+        ~TStopServer() {
+            if (!Tserver::ServeIsRun()) return;
+            Tserver::Stop();
+            horse::TWorkerPools::StopAll();
+        }
+    } stopServer;
 
     // 10,000 rows: 200 contracts of 50 absences each.
     auto db = TLibFunctionsDatabase::newConnection();
@@ -363,6 +379,60 @@ int main(int argc, char** argv) {
                              std::to_string(kFirstEmployee + employees - 1),
                          "\"funEmail\":\"teste@example.com\"", employees))
         return 1;
+
+    // The gateway accepts and does not answer: 40 audited posts of 10 MB each wait for it within the
+    // queue's bound (the rest in its spool file), then all reach it once it answers again.
+    constexpr int kHeldPosts = 40;
+    const size_t heldBytes = static_cast<size_t>(std::getenv("BENCH_HELD_MB") ? std::atoi(std::getenv("BENCH_HELD_MB")) : 10) << 20;
+    const long heldBefore = bench::SettledResidentKb();
+    size_t auditedBefore = 0;
+    {
+        std::lock_guard lock(gatewayMutex);
+        gatewayHangs = true;
+        auditedBefore = audited.size();
+    }
+    {
+        bench::TPeakSampler heldSampler;
+        const std::string name(heldBytes, 'n');
+        for (int n = 0; n < kHeldPosts; ++n) {
+            auto res = client.Post("/api/v1/nimbrel/checkVersion", {{"Authorization", "Bearer " + token}},
+                                   json{{"name", "retido-" + std::to_string(n) + name}, {"version", "1"}, {"idSistema", "3"}}.dump(),
+                                   "application/json");
+            if (!res || res->status != 200) {
+                std::fprintf(stderr, "held post %d failed: %s\n", n, res ? res->body.substr(0, 200).c_str() : "no answer");
+                std::lock_guard lock(gatewayMutex);
+                gatewayHangs = false;
+                gatewayCv.notify_all();
+                return 1;
+            }
+        }
+        const long heldPeak = heldSampler.Stop();
+        // What the waiting records hold: the server's size once it is idle again, the gateway still silent.
+        const long heldAfter = bench::SettledResidentKb();
+        size_t arrived = 0;
+        {
+            std::unique_lock lock(gatewayMutex);
+            gatewayHangs = false;
+            gatewayCv.notify_all();
+            gatewayCv.wait_for(lock, std::chrono::seconds(120), [&] {
+                arrived = 0;
+                for (size_t i = auditedBefore; i < audited.size(); ++i)
+                    arrived += audited[i].rfind("/api/v1/nimbrel/checkVersion ", 0) == 0;
+                return arrived >= static_cast<size_t>(kHeldPosts);
+            });
+        }
+        constexpr long kHeldGoalMb = 100;
+        const double grew = (heldAfter - heldBefore) / 1024.0;
+        std::printf("audit gateway hanging, %d posts of %zu MB: resident %.0f MB idle before, %.0f MB at the peak "
+                    "while posting, %.0f MB idle with the records waiting (+%.0f MB, goal %ld: %s); %zu of %d records "
+                    "arrived once it answered\n",
+                    kHeldPosts, heldBytes >> 20, heldBefore / 1024.0, heldPeak / 1024.0, heldAfter / 1024.0, grew,
+                    kHeldGoalMb, grew <= kHeldGoalMb ? "met" : "NOT MET", arrived, kHeldPosts);
+        if (arrived != static_cast<size_t>(kHeldPosts) || grew > kHeldGoalMb) {
+            std::fprintf(stderr, "the held audit records: %zu of %d arrived, memory +%.0f MB\n", arrived, kHeldPosts, grew);
+            return 1;
+        }
+    }
 
     Tserver::Stop();
     horse::TWorkerPools::StopAll();
