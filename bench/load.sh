@@ -39,7 +39,8 @@ mkdir -p "$CFG/log" "$CFG/product/Orvane/ServidorApl"
 printf 'ENT_CODIGO=1\r\nCODIGO_ENT_ESTRUTURANTES=1\r\n3=%s/%s:%s|3\r\n' "$NIMBREL_TEST_FB_HOST" "$NIMBREL_TEST_FB_PORT" \
   "$NIMBREL_TEST_FB_DATABASE" > "$CFG/product/Orvane/ServidorApl/XVSCliente.ini"
 # The log service and the hub point at a closed port: the server logs that they are down and goes on.
-printf '[NIMBREL_PYX]\r\nAutoStartGuardian=0\r\nusePool=%s\r\nShowLogs=0\r\nport=%s\r\nLogServicePort=9\r\nHubPort=9\r\nTokenAccessKey=%s\r\nTokenRefreshKey=%s-refresh\r\n' \
+# Every load comes from the loopback address, as from one proxy: no bound of connections per address.
+printf '[NIMBREL_PYX]\r\nAutoStartGuardian=0\r\nusePool=%s\r\nShowLogs=0\r\nHttpConnectionsPerAddress=0\r\nport=%s\r\nLogServicePort=9\r\nHubPort=9\r\nTokenAccessKey=%s\r\nTokenRefreshKey=%s-refresh\r\n' \
   "${LOAD_USE_POOL:-1}" "$PORT" "$KEY" "$KEY" > "$CFG/Vidazori.ini"
 NIMBREL_DB_ADMIN_PASSWORD="$NIMBREL_TEST_FB_PASSWORD" DISPLAY= WAYLAND_DISPLAY= \
   "${SERVER_PIN[@]}" "$SERVER" --config-dir "$CFG" --product-dir "$CFG/product" --console > "$WORK/server.out" 2>&1 &

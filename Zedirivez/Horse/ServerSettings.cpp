@@ -89,6 +89,8 @@ const std::vector<TSetting>& ServerSettings() {
              .Holder = Into(TServerSettings::HubRetryPauseMs)},
             {.Key = "CorsAllowedOrigins", .Default = "*", .Holder = Into(TServerSettings::CorsAllowedOrigins)},
             {.Key = "ListenAddress", .Default = "0.0.0.0", .Holder = Into(TServerSettings::ListenAddress), .BlankIsDefault = true},
+            {.Key = "HttpConnectionsPerAddress", .Default = "256", .Type = TSettingType::Integer, .Min = 0, .Max = 1000,
+             .Holder = Into(TServerSettings::HttpConnectionsPerAddress)},
             {.Key = "HttpWorkerThreads", .Default = "64", .Type = TSettingType::Integer, .Min = 1, .Max = 1024,
              .Holder = Into(TServerSettings::HttpWorkerThreads)},
             {.Key = "HttpHeadTimeout", .Default = "10", .Type = TSettingType::Seconds, .Min = 1, .Max = kSettingsHour,

@@ -316,6 +316,7 @@ void Tserver::initialize() {
 
 void Tserver::ConfigureFront() {
     THorse::MaxConnections(1000);
+    THorse::ConnectionsPerAddress(TServerSettings::HttpConnectionsPerAddress);
     THorse::WorkerThreads(TServerSettings::HttpWorkerThreads);
     THorse::RequestTimeouts(TServerSettings::HttpHeadTimeout, TServerSettings::HttpBodyTimeout);
     horse::TAnswerBudget::SetLimit(static_cast<size_t>(TServerSettings::AnswerMemoryBudgetMB) << 20);

@@ -57,6 +57,8 @@ struct TServerSettings {
     static inline std::string ListenAddress = "0.0.0.0";
     // Threads that serve HTTP connections.
     static inline int HttpWorkerThreads = 64;
+    // The most connections one client address holds open (0: no bound, for a server behind a proxy).
+    static inline int HttpConnectionsPerAddress = 256;
     // Seconds a client has to send a request's head, and then its body, before it is answered 408.
     static inline int HttpHeadTimeout = 10;
     static inline int HttpBodyTimeout = 60;

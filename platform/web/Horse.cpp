@@ -156,6 +156,7 @@ struct THorseState {
     std::vector<THorseCallback> middlewares;
     TRouteTable routes;
     int maxConnections = 1000;
+    int perAddress = 0;
     int workerThreads = 64;
     bool keepAlive = false;
     int backlog = 4096;
@@ -250,6 +251,7 @@ TRouteTable& THorse::Routes() { return State().routes; }
 
 void THorse::MaxConnections(int n) { State().maxConnections = n > 0 ? n : 1; }
 int THorse::MaxConnections() { return State().maxConnections; }
+void THorse::ConnectionsPerAddress(int n) { State().perAddress = n > 0 ? n : 0; }
 void THorse::WorkerThreads(int n) { State().workerThreads = n > 0 ? n : 1; }
 void THorse::KeepConnectionAlive(bool on) { State().keepAlive = on; }
 void THorse::ListenBacklog(int n) { State().backlog = n > 0 ? n : 5; }
@@ -788,6 +790,7 @@ void THorse::Listen(int port, const std::string& host, const std::function<void(
     limits.bodyTimeout = std::chrono::seconds(st.bodyTimeoutSeconds);
     limits.maxBodyBytes = st.maxPayload;
     limits.maxConnections = static_cast<size_t>(st.maxConnections);
+    limits.maxPerAddress = static_cast<size_t>(st.perAddress);
     limits.workers = static_cast<size_t>(st.workerThreads);
     TServer* srv = server.get();
     const bool keepAlive = st.keepAlive;

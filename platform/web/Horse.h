@@ -7,7 +7,8 @@
 //
 // Listen() binds all interfaces (or the host given), starts serving on a thread of its own, runs the
 // callback once listening has started and returns. Every connection is closed after its answer (unless kept
-// alive); at most MaxConnections() connections are open at once, further ones wait in the listen backlog.
+// alive); at most MaxConnections() connections are open at once (a new one takes the place of one still
+// sending its head, or waits in the listen backlog), and at most ConnectionsPerAddress() from one address.
 // Requests are read whole by the front (platform/web/HttpFront.h) before a worker takes them.
 // StopListen() stops accepting, lets running requests end and returns when the server has stopped; given a
 // time, complete requests that no worker has begun by then are answered 503 instead.
@@ -60,6 +61,8 @@ public:
 
     static void MaxConnections(int n);
     static int MaxConnections();
+    // The most connections one client address holds open (0: no bound); past it a new one is closed at once.
+    static void ConnectionsPerAddress(int n);
     // Worker threads that serve connections.
     static void WorkerThreads(int n);
     static void KeepConnectionAlive(bool on);

@@ -67,6 +67,7 @@ struct THttpFront::TConn {
     size_t bodyBytes = 0;   // chunk data seen
     bool peerClosed = false;
     bool light = false;
+    std::string address;  // counted under perAddress_ when not empty
     THttpFrontRequest request;
 };
 
@@ -113,19 +114,53 @@ bool THttpFront::TakePlace() {
         }
         std::unique_lock lock(mutex_);
         ++addWaiting_;
+        // The front frees the place of a connection still sending its head, if there is one.
+        evictWanted_ = true;
+        Wake();
         space_.wait(lock, [this] { return stopping_ || open_.load() < limits_.maxConnections; });
         --addWaiting_;
         open = open_.load();
     }
 }
 
-void THttpFront::Add(int fd) {
-    if (!TakePlace()) {
-        ::close(fd);
-        return;
+// Counts the connection under its peer's address; false when that address holds its most already.
+bool THttpFront::CountAddress(TConn* conn) {
+    sockaddr_storage peer{};
+    socklen_t len = sizeof peer;
+    if (::getpeername(conn->fd, reinterpret_cast<sockaddr*>(&peer), &len) != 0) return true;
+    unsigned char key[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
+    if (peer.ss_family == AF_INET) {
+        std::memcpy(key + 12, &reinterpret_cast<sockaddr_in*>(&peer)->sin_addr, 4);
+    } else if (peer.ss_family == AF_INET6) {
+        std::memcpy(key, &reinterpret_cast<sockaddr_in6*>(&peer)->sin6_addr, 16);
+    } else {
+        return true;
     }
+    std::string address(reinterpret_cast<const char*>(key), sizeof key);
+    std::lock_guard lock(addressMutex_);
+    size_t& count = perAddress_[address];
+    if (count >= limits_.maxPerAddress) {
+        if (count == 0) perAddress_.erase(address);
+        return false;
+    }
+    ++count;
+    conn->address = std::move(address);
+    return true;
+}
+
+void THttpFront::Add(int fd) {
     auto* c = new TConn();
     c->fd = fd;
+    // One address past its bound: closed before it takes a place or waits for one.
+    if (limits_.maxPerAddress > 0 && !CountAddress(c)) {
+        ::close(fd);
+        delete c;
+        return;
+    }
+    if (!TakePlace()) {
+        Close(c, false);
+        return;
+    }
     // An accepted socket has no other status flag (Linux does not pass the listener's on).
     ::fcntl(fd, F_SETFL, O_NONBLOCK);
     // An answer is written in pieces (head, body); on a kept connection none may wait for an acknowledgement.
@@ -181,10 +216,16 @@ void THttpFront::Stop(std::chrono::steady_clock::time_point refuseAfter) {
     workers_.clear();
 }
 
-void THttpFront::Close(TConn* conn) {
+void THttpFront::Close(TConn* conn, bool placed) {
     ::shutdown(conn->fd, SHUT_RDWR);
     ::close(conn->fd);
+    if (!conn->address.empty()) {
+        std::lock_guard lock(addressMutex_);
+        auto it = perAddress_.find(conn->address);
+        if (it != perAddress_.end() && --it->second == 0) perAddress_.erase(it);
+    }
     delete conn;
+    if (!placed) return;
     --open_;
     // A waiting Add() checks the count under the lock before it sleeps, so taking the lock here wakes it.
     if (addWaiting_.load() > 0) {
@@ -333,15 +374,17 @@ THttpFront::TParse THttpFront::Parse(TConn* c, const char*& answer) {
 
 // ---- the front thread ----------------------------------------------------------------------------
 
+void THttpFront::Unwatch(TConn* c) {
+    ::epoll_ctl(epoll_, EPOLL_CTL_DEL, c->fd, nullptr);
+    TConn* last = watched_.back();
+    watched_[c->slot] = last;
+    last->slot = c->slot;
+    watched_.pop_back();
+    buffered_ -= std::min(buffered_.load(), c->buf.size());
+}
+
 void THttpFront::Loop() {
-    auto unwatch = [this](TConn* c) {
-        ::epoll_ctl(epoll_, EPOLL_CTL_DEL, c->fd, nullptr);
-        TConn* last = watched_.back();
-        watched_[c->slot] = last;
-        last->slot = c->slot;
-        watched_.pop_back();
-        buffered_ -= std::min(buffered_.load(), c->buf.size());
-    };
+    auto unwatch = [this](TConn* c) { Unwatch(c); };
     auto watch = [this](TConn* c) {
         c->slot = watched_.size();
         watched_.push_back(c);
@@ -441,6 +484,7 @@ void THttpFront::Loop() {
             if (!c->buf.empty()) process(c);
         }
         if (stopping) break;
+        if (evictWanted_.exchange(false)) EvictOne();
 
         const auto now = TClock::now();
         if (now >= nextSweep) {
@@ -484,6 +528,23 @@ void THttpFront::Loop() {
     }
     for (TConn* c : incoming) Close(c);
     for (TConn* c : returning) Close(c);
+}
+
+// Frees the place of the watched connection that has sent the least of its head (the oldest of equals):
+// an idle kept connection just closes, one that was sending is told the server is busy.
+void THttpFront::EvictOne() {
+    if (addWaiting_.load() == 0) return;
+    TConn* least = nullptr;
+    for (TConn* c : watched_) {
+        if (c->phase != TConn::TPhase::Head) continue;
+        if (!least || c->buf.size() < least->buf.size() ||
+            (c->buf.size() == least->buf.size() && c->deadline < least->deadline))
+            least = c;
+    }
+    if (!least) return;
+    Unwatch(least);
+    if (!least->buf.empty() || least->request.served == 0) SendNow(least->fd, kBusy);
+    Close(least);
 }
 
 void THttpFront::Dispatch(TConn* conn) {

@@ -13,8 +13,11 @@
 // worker waits on something slow. Serve() writes the answer on the worker and says whether the connection
 // stays open for another request; the front then watches it again, with any bytes that followed the request.
 //
-// At most `maxConnections` connections are open at once; Add() waits for a place beyond that (the listen
-// backlog holds the rest). Stop() closes the connections still waiting for their request, lets the workers
+// At most `maxConnections` connections are open at once. When they are all taken, a new one takes the place
+// of the connection that has sent the least of its head (an idle kept connection first; one that was
+// sending is answered 503); while none is sending a head, Add() waits for a place (the listen backlog
+// holds the rest). At most `maxPerAddress` connections (0: no bound) come from one peer address: Add()
+// closes one past that at once, so that one client cannot take the places of all the others. Stop() closes the connections still waiting for their request, lets the workers
 // finish the requests they hold and the ones already complete, and joins every thread; a complete request
 // that no worker took before `refuseAfter` is answered 503 and closed instead.
 #pragma once
@@ -29,6 +32,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace horse {
@@ -41,6 +45,7 @@ struct THttpFrontLimits {
     size_t maxBodyBytes = 64u * 1024u * 1024u;
     size_t maxBufferedBytes = 1024u * 1024u * 1024u;
     size_t maxConnections = 1000;
+    size_t maxPerAddress = 0;
     size_t workers = 64;
     size_t reservedWorkers = 2;
 };
@@ -85,9 +90,13 @@ private:
     void WorkerLoop(bool reserved);
     void Dispatch(TConn* conn);
     void Returned(TConn* conn, bool keep);
-    void Close(TConn* conn);
+    // `placed`: the connection holds a place (counted in open_).
+    void Close(TConn* conn, bool placed = true);
     void Wake();
     bool TakePlace();
+    bool CountAddress(TConn* conn);
+    void EvictOne();
+    void Unwatch(TConn* conn);  // the front thread only
 
     THttpFrontLimits limits_;
     TServe serve_;
@@ -116,6 +125,14 @@ private:
     bool draining_ = false;
     std::chrono::steady_clock::time_point refuseAfter_ = std::chrono::steady_clock::time_point::max();
     bool stopped_ = false;
+
+    std::atomic<bool> evictWanted_{false};  // Add() waits for a place: the front frees one if it can
+    // Open connections by peer address (16 bytes, IPv4 mapped), while maxPerAddress is set.
+    struct TAddressHash {
+        size_t operator()(const std::string& key) const noexcept { return std::hash<std::string>()(key); }
+    };
+    std::mutex addressMutex_;
+    std::unordered_map<std::string, size_t, TAddressHash> perAddress_;
 
     std::vector<TConn*> watched_;  // owned by the front thread
     std::atomic<size_t> buffered_{0};  // bytes held by connections being read

@@ -12,10 +12,14 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <future>
@@ -32,8 +36,15 @@ namespace {
 // A raw client socket to the server.
 class TRawClient {
 public:
-    TRawClient() {
+    // `from`: the local address to send from (another loopback address is another client).
+    explicit TRawClient(const char* from = nullptr) {
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (from) {
+            sockaddr_in local{};
+            local.sin_family = AF_INET;
+            ::inet_pton(AF_INET, from, &local.sin_addr);
+            (void)::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local);
+        }
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
         addr.sin_port = htons(static_cast<uint16_t>(THorse::Port()));
@@ -46,6 +57,7 @@ public:
         if (fd_ >= 0) ::close(fd_);
     }
     bool Connected() const { return connected_; }
+    int Fd() const { return fd_; }
     void Send(const std::string& bytes) { (void)!::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
     // Everything until the server closes the connection (or 10 s pass).
     std::string ReadAll() {
@@ -175,6 +187,15 @@ protected:
         delete gGate;
         gGate = nullptr;
         THorse::KeepConnectionAlive(false);
+        THorse::MaxConnections(1000);
+        THorse::ConnectionsPerAddress(0);
+    }
+    // Serves with head and body deadlines long enough for the slow clients of a test to stay.
+    void StartPatient(int workers) {
+        THorse::WorkerThreads(workers);
+        THorse::KeepConnectionAlive(false);
+        THorse::RequestTimeouts(30, 30);
+        THorse::Listen(0, "127.0.0.1", nullptr);
     }
 
     static httplib::Result Get(const std::string& path) {
@@ -219,6 +240,100 @@ TEST_F(HttpFront, SlowAndIdleConnectionsNeverHoldTheWorkers) {
     EXPECT_EQ(slow[0]->ReadAll().rfind("HTTP/1.1 408", 0), 0u);
     const std::string silent = slow[1]->ReadAll();
     EXPECT_TRUE(silent.empty() || silent.rfind("HTTP/1.1 408", 0) == 0) << silent;
+}
+
+// One address holds at most its bound of connections: past it a connection is closed as soon as it is
+// taken, the first ones stay, and a client of another address is served.
+TEST_F(HttpFront, OneAddressHoldsAtMostItsBoundOfConnections) {
+    rlimit files{};
+    ::getrlimit(RLIMIT_NOFILE, &files);
+    files.rlim_cur = files.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &files);
+    // Both ends of each connection are in this process.
+    const size_t count = std::min<size_t>(1100, (files.rlim_cur - 200) / 2);
+    constexpr size_t kBound = 100;
+    ASSERT_GT(count, kBound + 100);
+    THorse::ConnectionsPerAddress(kBound);
+    StartPatient(4);
+    std::vector<std::unique_ptr<TRawClient>> slow;
+    for (size_t i = 0; i < count; ++i) {
+        slow.push_back(std::make_unique<TRawClient>());
+        ASSERT_TRUE(slow.back()->Connected()) << i;
+        slow.back()->Send("G");
+    }
+    // Every connection past the bound is closed: waits (on the sockets' events) until they all are.
+    std::vector<bool> closed(count, false);
+    size_t closedCount = 0;
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+         closedCount < count - kBound && std::chrono::steady_clock::now() < until;) {
+        std::vector<pollfd> fds;
+        std::vector<size_t> which;
+        for (size_t i = 0; i < count; ++i)
+            if (!closed[i]) {
+                fds.push_back({slow[i]->Fd(), POLLIN, 0});
+                which.push_back(i);
+            }
+        if (::poll(fds.data(), fds.size(), 1000) <= 0) continue;
+        for (size_t k = 0; k < fds.size(); ++k) {
+            if (!(fds[k].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            char b;
+            if (::recv(fds[k].fd, &b, 1, MSG_DONTWAIT) <= 0) {
+                closed[which[k]] = true;
+                ++closedCount;
+            }
+        }
+    }
+    EXPECT_EQ(closedCount, count - kBound);
+    EXPECT_EQ(THorse::OpenConnections(), kBound);
+    // Another address is another client.
+    TRawClient other("127.0.0.2");
+    ASSERT_TRUE(other.Connected());
+    other.Send("GET /ping HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    const std::string answer = other.ReadAll();
+    EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
+    EXPECT_NE(answer.find("pong"), std::string::npos);
+    // Nothing else was closed: the ones within the bound still wait for the rest of their head.
+    size_t open = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (closed[i]) continue;
+        char b;
+        const ssize_t n = ::recv(slow[i]->Fd(), &b, 1, MSG_DONTWAIT);
+        open += n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    }
+    EXPECT_EQ(open, kBound);
+}
+
+// With every place taken, a new connection takes the place of one that has sent the least of its head;
+// one further along keeps its place and is answered once its head is whole.
+TEST_F(HttpFront, WhenThePlacesRunShortTheConnectionsThatSentLeastOfTheirHeadGoFirst) {
+    constexpr int kPlaces = 50;
+    THorse::MaxConnections(kPlaces);
+    StartPatient(4);
+    TRawClient further;
+    further.Send("GET /ping HTTP/1.1\r\nHost: x\r\n");
+    ASSERT_TRUE(WaitForOpenConnections(1));
+    std::vector<std::unique_ptr<TRawClient>> slow;
+    for (int i = 1; i < kPlaces; ++i) {
+        slow.push_back(std::make_unique<TRawClient>());
+        slow.back()->Send("G");
+    }
+    ASSERT_TRUE(WaitForOpenConnections(kPlaces));
+    for (int i = 0; i < 5; ++i) {
+        auto res = Get("/ping");
+        ASSERT_TRUE(res) << i;
+        EXPECT_EQ(res->body, "pong");
+    }
+    further.Send("Connection: close\r\n\r\n");
+    const std::string answer = further.ReadAll();
+    EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
+    // The one that lost its place was told why.
+    size_t busy = 0;
+    for (auto& c : slow) {
+        char buf[64];
+        const ssize_t n = ::recv(c->Fd(), buf, sizeof buf, MSG_DONTWAIT);
+        busy += n > 0 && std::string(buf, static_cast<size_t>(n)).rfind("HTTP/1.1 503", 0) == 0;
+    }
+    EXPECT_GE(busy, 1u);
 }
 
 TEST_F(HttpFront, ABodyThatArrivesTooSlowlyIsDropped) {
