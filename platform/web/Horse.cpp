@@ -8,6 +8,7 @@
 
 #include <httplib.h>
 #include <arpa/inet.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <malloc.h>
@@ -15,6 +16,7 @@
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <strings.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -170,7 +172,6 @@ struct THorseState {
     std::mutex serverMutex;
     std::unique_ptr<THttpFront> front;
     std::unique_ptr<httplib::Server> server;
-    std::thread listenThread;
     std::atomic<bool> running{false};
     int port = 0;
     std::string host;
@@ -296,20 +297,13 @@ namespace {
 constexpr const char* kHiddenContentEncoding = "X-Horse-Content-Encoding";
 constexpr const char* kHiddenAcceptEncoding = "X-Horse-Accept-Encoding";
 
-// Runs each job at once on the accepting thread: the job hands the socket to the front, which waits there
-// only while the connection limit is reached.
-class TInlineTaskQueue : public httplib::TaskQueue {
-public:
-    void enqueue(std::function<void()> fn) override { fn(); }
-    void shutdown() override {}
-};
-
 // A request that the front has read whole, as the stream the HTTP server parses; the answer goes to the
 // socket within `answerTime` from when its writing begins (however long the handler took before it).
 class TRequestStream : public httplib::Stream {
 public:
     TRequestStream(const THttpFrontRequest& request, std::chrono::milliseconds answerTime)
-        : fd_(request.fd), in_(request.bytes), dropContinue_(request.continueSent), answerTime_(answerTime) {}
+        : fd_(request.fd), in_(request.bytes), remoteIp_(request.remoteIp), remotePort_(request.remotePort),
+          dropContinue_(request.continueSent), answerTime_(answerTime) {}
 
     // The bytes may be released once the body is read: nothing is read after that.
     bool is_readable() const override { return pos_ < in_.size(); }
@@ -374,7 +368,12 @@ public:
         }
         return true;
     }
-    void get_remote_ip_and_port(std::string& ip, int& port) const override { Address(true, ip, port); }
+    // The peer as accepted; looked up only for a socket the front did not accept itself.
+    void get_remote_ip_and_port(std::string& ip, int& port) const override {
+        if (remoteIp_.empty()) return Address(true, ip, port);
+        ip = remoteIp_;
+        port = remotePort_;
+    }
     // Nothing reads the local address of a request: it is not looked up (a system call per request).
     void get_local_ip_and_port(std::string&, int&) const override {}
     socket_t socket() const override { return fd_; }
@@ -432,40 +431,66 @@ private:
     int fd_;
     std::string pending_;  // written, not yet sent
     const std::string& in_;
+    const std::string& remoteIp_;
+    int remotePort_;
     size_t pos_ = 0;
     bool dropContinue_;
     std::chrono::milliseconds answerTime_;
     mutable std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::time_point::max();
 };
 
+// The HTTP library's server parses and answers the requests of an unusual form; the front accepts and
+// reads every connection itself.
 class TServer : public httplib::Server {
 public:
-    // Raises the backlog of the bound socket: Linux accepts a second listen() on a listening socket.
-    void RaiseBacklog(int backlog) {
-        socket_t s = svr_sock_;
-        if (s != INVALID_SOCKET) ::listen(s, backlog);
-    }
-    // A connection is accepted once its first bytes have arrived, so that the request is usually whole
-    // by then and goes straight to a worker.
-    void DeferAccept(int seconds) {
-        socket_t s = svr_sock_;
-        if (s != INVALID_SOCKET) ::setsockopt(s, IPPROTO_TCP, TCP_DEFER_ACCEPT, &seconds, sizeof seconds);
-    }
-    void SetFront(THttpFront* front) { front_ = front; }
     // Parses one request from the stream, runs it and writes its answer.
     bool Process(httplib::Stream& strm, bool closeConnection, bool& connectionClosed) {
         return process_request(strm, closeConnection, connectionClosed, nullptr);
     }
-
-private:
-    // An accepted socket goes to the front, which reads its requests without holding a worker.
-    bool process_and_close_socket(socket_t sock) override {
-        front_->Add(sock);
-        return true;
-    }
-
-    THttpFront* front_ = nullptr;
 };
+
+// A listening socket on host:port (port 0: any free one), non-blocking, for the front. Accepted sockets
+// inherit TCP_NODELAY (an answer is written in pieces, none may wait for an acknowledgement), and a
+// connection is accepted once its first bytes have arrived (TCP_DEFER_ACCEPT), so that its request is
+// usually whole by then. Throws with the system's own reason when it cannot listen.
+int OpenListener(const std::string& host, int port, int backlog, int deferSeconds, int& bound) {
+    const std::string where = (host.empty() ? std::string("0.0.0.0") : host) + ":" + std::to_string(port);
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+    addrinfo* found = nullptr;
+    const std::string service = std::to_string(port);
+    if (const int rc = ::getaddrinfo(host.empty() ? nullptr : host.c_str(), service.c_str(), &hints, &found); rc != 0)
+        throw EHorseException(500, "Could not bind to " + where + ": not an address (" + ::gai_strerror(rc) + ")");
+    std::string reason = "no address";
+    int fd = -1;
+    for (addrinfo* ai = found; ai && fd < 0; ai = ai->ai_next) {
+        fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai->ai_protocol);
+        if (fd < 0) {
+            reason = std::strerror(errno);
+            continue;
+        }
+        const int yes = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+        if (::bind(fd, ai->ai_addr, ai->ai_addrlen) != 0 || ::listen(fd, backlog) != 0) {
+            reason = std::strerror(errno);
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    ::freeaddrinfo(found);
+    if (fd < 0) throw EHorseException(500, "Could not bind to " + where + ": " + reason);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_DEFER_ACCEPT, &deferSeconds, sizeof deferSeconds);
+    sockaddr_storage local{};
+    socklen_t len = sizeof local;
+    bound = port;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &len) == 0)
+        bound = ntohs(local.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&local)->sin6_port
+                                                  : reinterpret_cast<sockaddr_in*>(&local)->sin_port);
+    return fd;
+}
 
 void ParseQuery(const std::string& raw, THorseList& out) {
     size_t i = 0;
@@ -743,15 +768,9 @@ void THorse::Listen(int port, const std::string& host, const std::function<void(
     auto& st = State();
     std::lock_guard lock(st.serverMutex);
     if (st.running) throw EHorseException(500, "server is already listening");
-    if (st.listenThread.joinable()) st.listenThread.join();
 
     auto server = std::make_unique<TServer>();
-    server->new_task_queue = [] { return new TInlineTaskQueue(); };
     server->set_payload_max_length(st.maxPayload);
-    server->set_socket_options([](socket_t sock) {
-        int yes = 1;
-        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    });
     server->set_pre_routing_handler([](const httplib::Request& creq, httplib::Response&) {
         // The request object is the server's own, non-const one; hiding the two encoding headers keeps
         // the server from decoding the body or encoding the answer by itself.
@@ -775,15 +794,7 @@ void THorse::Listen(int port, const std::string& host, const std::function<void(
     server->Options(".*", ServeWithoutBody);
 
     int bound = port;
-    if (port == 0) {
-        bound = server->bind_to_any_port(host);
-        if (bound < 0) throw EHorseException(500, "Could not bind to " + host);
-    } else if (!server->bind_to_port(host, port)) {
-        throw EHorseException(500, "Could not bind to " + host + ":" + std::to_string(port) +
-                                       " (address already in use?)");
-    }
-    server->RaiseBacklog(st.backlog);
-    server->DeferAccept(st.headTimeoutSeconds);
+    const int listener = OpenListener(host, port, st.backlog, st.headTimeoutSeconds, bound);
 
     THttpFrontLimits limits;
     limits.headTimeout = std::chrono::seconds(st.headTimeoutSeconds);
@@ -833,26 +844,19 @@ void THorse::Listen(int port, const std::string& host, const std::function<void(
     st.front = std::make_unique<THttpFront>(limits, serve, isLight);
     // The trim takes some milliseconds of the front's thread, once after each busy spell.
     st.front->SetIdleTask([] { malloc_trim(0); }, std::chrono::milliseconds(200));
-    server->SetFront(st.front.get());
+    st.front->Listen(listener);
     st.port = bound;
     st.host = host;
     st.running = true;
-    httplib::Server* raw = server.get();
     st.server = std::move(server);
-    st.listenThread = std::thread([raw] {
-        raw->listen_after_bind();
-        State().running = false;
-    });
     if (onListen) onListen();
 }
 
 void THorse::StopListen(std::chrono::steady_clock::time_point refuseAfter) {
     auto& st = State();
     std::lock_guard lock(st.serverMutex);
-    if (st.server) st.server->stop();
-    // The front stops before the accepting thread is joined: that thread may wait in it for a place.
+    // The front stops accepting at once and closes its listening socket.
     if (st.front) st.front->Stop(refuseAfter);
-    if (st.listenThread.joinable()) st.listenThread.join();
     st.server.reset();
     st.front.reset();
     st.running = false;

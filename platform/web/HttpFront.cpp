@@ -1,5 +1,6 @@
 #include "platform/web/HttpFront.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -28,6 +29,8 @@ const char* kBodyTooLarge = "HTTP/1.1 413 Payload Too Large\r\nConnection: close
 const char* kBusy = "HTTP/1.1 503 Service Unavailable\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
 const char* kBadRequest = "HTTP/1.1 400 Bad Request\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
 const char* kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+constexpr size_t kNotSending = static_cast<size_t>(-1);
+constexpr size_t kChosen = kNotSending - 1;
 
 void SendNow(int fd, const char* text) { (void)::send(fd, text, std::strlen(text), MSG_NOSIGNAL | MSG_DONTWAIT); }
 
@@ -56,10 +59,11 @@ size_t HeadEnd(const std::string& buf) {
 struct THttpFront::TConn {
     enum class TPhase { Head, Body };
     int fd = -1;
+    TLoop* loop = nullptr;  // the loop that watches it
     std::string buf;
     TPhase phase = TPhase::Head;
     TClock::time_point deadline;
-    size_t slot = 0;        // index in watched_
+    size_t slot = 0;        // index in its loop's watched
     size_t headEnd = 0;     // bytes of the head once complete
     size_t end = 0;         // bytes of the whole request once known (not chunked)
     bool chunked = false;
@@ -68,31 +72,67 @@ struct THttpFront::TConn {
     bool peerClosed = false;
     bool light = false;
     std::string address;  // counted under perAddress_ when not empty
+    uint64_t id = 0;      // in the order connections were taken
+    // The bytes of its head while its loop watches it in the head phase, else kNotSending: what the loops
+    // compare when one must give its place up (read by other loops).
+    std::atomic<size_t> headBytes{kNotSending};
     THttpFrontRequest request;
 };
 
+struct THttpFront::TLoop {
+    int epoll = -1;
+    int wakeFd = -1;
+    std::thread thread;
+    // Changed by the loop's thread only, under listMutex so that other loops may look for the connection
+    // that gives its place up.
+    std::vector<TConn*> watched;
+    std::mutex listMutex;
+    std::deque<TConn*> incoming;     // given to Add, not yet watched (under mutex_)
+    std::deque<TConn*> returning;    // kept connections back from a worker (under mutex_)
+    std::deque<std::pair<TConn*, uint64_t>> evictions;  // chosen to give their place up (under mutex_)
+    bool acceptPaused = false;             // the loop's thread only
+    TClock::time_point acceptAgain{};      // after the process ran out of descriptors
+};
+
+namespace {
+
+std::atomic<uint64_t> gConnectionIds{0};
+
+// Marks the listening socket's events (a wake's are marked with nullptr, a connection's with itself).
+char kListenTag;
+
+}  // namespace
+
 THttpFront::THttpFront(THttpFrontLimits limits, TServe serve, TIsLight isLight)
     : limits_(limits), serve_(std::move(serve)), isLight_(std::move(isLight)) {
-    epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
-    wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    epoll_event ev{};
-    ev.events = EPOLLIN;
-    ev.data.ptr = nullptr;
-    ::epoll_ctl(epoll_, EPOLL_CTL_ADD, wakeFd_, &ev);
-    loop_ = std::thread([this] { Loop(); });
+    size_t loops = limits_.loops;
+    if (loops == 0) loops = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+    for (size_t i = 0; i < loops; ++i) {
+        auto loop = std::make_unique<TLoop>();
+        loop->epoll = ::epoll_create1(EPOLL_CLOEXEC);
+        loop->wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        epoll_event ev{};
+        ev.events = EPOLLIN;
+        ev.data.ptr = nullptr;
+        ::epoll_ctl(loop->epoll, EPOLL_CTL_ADD, loop->wakeFd, &ev);
+        loops_.push_back(std::move(loop));
+    }
+    for (auto& loop : loops_) loop->thread = std::thread([this, l = loop.get()] { Loop(*l); });
     for (size_t i = 0; i < std::max<size_t>(1, limits_.workers); ++i) workers_.emplace_back([this] { WorkerLoop(false); });
     for (size_t i = 0; i < limits_.reservedWorkers; ++i) workers_.emplace_back([this] { WorkerLoop(true); });
 }
 
 THttpFront::~THttpFront() {
     Stop();
-    if (wakeFd_ >= 0) ::close(wakeFd_);
-    if (epoll_ >= 0) ::close(epoll_);
+    for (auto& loop : loops_) {
+        if (loop->wakeFd >= 0) ::close(loop->wakeFd);
+        if (loop->epoll >= 0) ::close(loop->epoll);
+    }
 }
 
-void THttpFront::Wake() {
+void THttpFront::Wake(TLoop& loop) {
     uint64_t one = 1;
-    (void)!::write(wakeFd_, &one, sizeof one);
+    (void)!::write(loop.wakeFd, &one, sizeof one);
 }
 
 void THttpFront::SetIdleTask(std::function<void()> task, std::chrono::milliseconds after) {
@@ -103,6 +143,16 @@ void THttpFront::SetIdleTask(std::function<void()> task, std::chrono::millisecon
 
 size_t THttpFront::OpenConnections() const { return open_.load(); }
 
+void THttpFront::Listen(int listenFd) {
+    listenFd_ = listenFd;
+    for (auto& loop : loops_) {
+        epoll_event ev{};
+        ev.events = EPOLLIN | EPOLLEXCLUSIVE;
+        ev.data.ptr = &kListenTag;
+        ::epoll_ctl(loop->epoll, EPOLL_CTL_ADD, listenFd, &ev);
+    }
+}
+
 // Counts one more open connection, waiting while the limit is reached; false when stopping.
 bool THttpFront::TakePlace() {
     size_t open = open_.load();
@@ -112,27 +162,23 @@ bool THttpFront::TakePlace() {
             if (open_.compare_exchange_weak(open, open + 1)) return true;
             continue;
         }
+        // The place of a connection still sending its head is freed, if there is one.
+        EvictLeast();
         std::unique_lock lock(mutex_);
         ++addWaiting_;
-        // The front frees the place of a connection still sending its head, if there is one.
-        evictWanted_ = true;
-        Wake();
         space_.wait(lock, [this] { return stopping_ || open_.load() < limits_.maxConnections; });
         --addWaiting_;
         open = open_.load();
     }
 }
 
-// Counts the connection under its peer's address; false when that address holds its most already.
-bool THttpFront::CountAddress(TConn* conn) {
-    sockaddr_storage peer{};
-    socklen_t len = sizeof peer;
-    if (::getpeername(conn->fd, reinterpret_cast<sockaddr*>(&peer), &len) != 0) return true;
+bool THttpFront::CountAddress(TConn* conn, const void* peerAddress) {
+    const auto* peer = static_cast<const sockaddr_storage*>(peerAddress);
     unsigned char key[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
-    if (peer.ss_family == AF_INET) {
-        std::memcpy(key + 12, &reinterpret_cast<sockaddr_in*>(&peer)->sin_addr, 4);
-    } else if (peer.ss_family == AF_INET6) {
-        std::memcpy(key, &reinterpret_cast<sockaddr_in6*>(&peer)->sin6_addr, 16);
+    if (peer->ss_family == AF_INET) {
+        std::memcpy(key + 12, &reinterpret_cast<const sockaddr_in*>(peer)->sin_addr, 4);
+    } else if (peer->ss_family == AF_INET6) {
+        std::memcpy(key, &reinterpret_cast<const sockaddr_in6*>(peer)->sin6_addr, 16);
     } else {
         return true;
     }
@@ -151,11 +197,16 @@ bool THttpFront::CountAddress(TConn* conn) {
 void THttpFront::Add(int fd) {
     auto* c = new TConn();
     c->fd = fd;
+    c->loop = loops_[nextLoop_++ % loops_.size()].get();
+    c->id = ++gConnectionIds;
     // One address past its bound: closed before it takes a place or waits for one.
-    if (limits_.maxPerAddress > 0 && !CountAddress(c)) {
-        ::close(fd);
-        delete c;
-        return;
+    if (limits_.maxPerAddress > 0) {
+        sockaddr_storage peer{};
+        socklen_t len = sizeof peer;
+        if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) == 0 && !CountAddress(c, &peer)) {
+            Close(c, false);
+            return;
+        }
     }
     if (!TakePlace()) {
         Close(c, false);
@@ -166,11 +217,21 @@ void THttpFront::Add(int fd) {
     // An answer is written in pieces (head, body); on a kept connection none may wait for an acknowledgement.
     const int yes = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+    // The rest is done by its loop's thread.
+    {
+        std::lock_guard lock(mutex_);
+        c->loop->incoming.push_back(c);
+    }
+    Wake(*c->loop);
+}
+
+// The first bytes of a new connection: most clients have sent their whole request by the time it is
+// accepted, and it goes to a worker at once.
+void THttpFront::Start(TConn* c) {
     c->deadline = TClock::now() + limits_.headTimeout;
-    // Most clients have sent their whole request by the time it is accepted: it goes to a worker at once.
     char chunk[16384];
     ssize_t n;
-    while ((n = ::recv(fd, chunk, sizeof chunk, 0)) < 0 && errno == EINTR) {
+    while ((n = ::recv(c->fd, chunk, sizeof chunk, 0)) < 0 && errno == EINTR) {
     }
     if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
         Close(c);
@@ -182,18 +243,64 @@ void THttpFront::Add(int fd) {
         switch (Parse(c, answer)) {
             case TParse::Complete: Dispatch(c); return;
             case TParse::Refused:
-                SendNow(fd, answer);
+                SendNow(c->fd, answer);
                 Close(c);
                 return;
             case TParse::More: break;
         }
     }
-    // The rest is read by the front thread.
-    {
-        std::lock_guard lock(mutex_);
-        incoming_.push_back(c);
+    Watch(c);
+}
+
+// Takes the connections waiting on the listening socket (a batch, so that the loop's other connections
+// get their turn). A connection taken with every place taken gets the place of one still sending its
+// head; with none to give, it stays (one over the bound at most, per loop) and the loop stops accepting
+// until a place is free (the listen backlog holds the rest).
+void THttpFront::AcceptSome(TLoop& loop) {
+    for (int taken = 0; taken < 64 && !loop.acceptPaused; ++taken) {
+        sockaddr_storage peer{};
+        socklen_t len = sizeof peer;
+        const int fd = ::accept4(listenFd_, reinterpret_cast<sockaddr*>(&peer), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                // Out of descriptors or memory: the loop tries again a little later rather than spin.
+                std::fprintf(stderr, "[HttpFront] accept: %s\n", std::strerror(errno));
+                ::epoll_ctl(loop.epoll, EPOLL_CTL_DEL, listenFd_, nullptr);
+                loop.acceptPaused = true;
+                loop.acceptAgain = TClock::now() + std::chrono::milliseconds(100);
+            }
+            return;  // EAGAIN: none left
+        }
+        auto* c = new TConn();
+        c->fd = fd;
+        c->loop = &loop;
+        c->id = ++gConnectionIds;
+        if (limits_.maxPerAddress > 0 && !CountAddress(c, &peer)) {
+            Close(c, false);
+            continue;
+        }
+        if (open_.load() >= limits_.maxConnections && !EvictLeast()) {
+            ::epoll_ctl(loop.epoll, EPOLL_CTL_DEL, listenFd_, nullptr);
+            loop.acceptPaused = true;
+            ++pausedLoops_;
+            // A place freed meanwhile is seen at the next turn of the loop.
+            Wake(loop);
+        }
+        ++open_;
+        char text[INET6_ADDRSTRLEN] = {0};
+        if (peer.ss_family == AF_INET) {
+            const auto* a = reinterpret_cast<const sockaddr_in*>(&peer);
+            ::inet_ntop(AF_INET, &a->sin_addr, text, sizeof text);
+            c->request.remotePort = ntohs(a->sin_port);
+        } else if (peer.ss_family == AF_INET6) {
+            const auto* a = reinterpret_cast<const sockaddr_in6*>(&peer);
+            ::inet_ntop(AF_INET6, &a->sin6_addr, text, sizeof text);
+            c->request.remotePort = ntohs(a->sin6_port);
+        }
+        c->request.remoteIp = text;
+        Start(c);
     }
-    Wake();
 }
 
 void THttpFront::Stop(std::chrono::steady_clock::time_point refuseAfter) {
@@ -204,8 +311,12 @@ void THttpFront::Stop(std::chrono::steady_clock::time_point refuseAfter) {
         refuseAfter_ = refuseAfter;
     }
     space_.notify_all();
-    Wake();
-    if (loop_.joinable()) loop_.join();
+    for (auto& loop : loops_) Wake(*loop);
+    for (auto& loop : loops_)
+        if (loop->thread.joinable()) loop->thread.join();
+    // Nothing accepts any more: new connections are refused from now on.
+    if (listenFd_ >= 0) ::close(listenFd_);
+    listenFd_ = -1;
     {
         std::lock_guard lock(mutex_);
         draining_ = true;
@@ -217,7 +328,9 @@ void THttpFront::Stop(std::chrono::steady_clock::time_point refuseAfter) {
 }
 
 void THttpFront::Close(TConn* conn, bool placed) {
-    ::shutdown(conn->fd, SHUT_RDWR);
+    // A close with bytes the server never read resets the connection, and the peer may lose the answer
+    // still on its way: those are shut down first. Otherwise the close alone ends it cleanly.
+    if (!conn->buf.empty()) ::shutdown(conn->fd, SHUT_RDWR);
     ::close(conn->fd);
     if (!conn->address.empty()) {
         std::lock_guard lock(addressMutex_);
@@ -227,6 +340,9 @@ void THttpFront::Close(TConn* conn, bool placed) {
     delete conn;
     if (!placed) return;
     --open_;
+    // A loop that stopped accepting for want of a place takes connections again.
+    if (pausedLoops_.load() > 0)
+        for (auto& loop : loops_) Wake(*loop);
     // A waiting Add() checks the count under the lock before it sleeps, so taking the lock here wakes it.
     if (addWaiting_.load() > 0) {
         std::lock_guard lock(mutex_);
@@ -296,6 +412,7 @@ THttpFront::TParse THttpFront::Parse(TConn* c, const char*& answer) {
         }
         if (otherCoding) return Refuse(kBadRequest);
         c->phase = TConn::TPhase::Body;
+        c->headBytes = kNotSending;
         c->deadline = TClock::now() + limits_.bodyTimeout;
         c->chunkPos = headEnd;
         c->bodyBytes = 0;
@@ -372,28 +489,78 @@ THttpFront::TParse THttpFront::Parse(TConn* c, const char*& answer) {
 
 }
 
-// ---- the front thread ----------------------------------------------------------------------------
+// ---- the event loops -----------------------------------------------------------------------------
+
+void THttpFront::Watch(TConn* c) {
+    TLoop& loop = *c->loop;
+    {
+        std::lock_guard lock(loop.listMutex);
+        c->slot = loop.watched.size();
+        loop.watched.push_back(c);
+    }
+    c->headBytes = c->phase == TConn::TPhase::Head ? c->buf.size() : kNotSending;
+    buffered_ += c->buf.size();
+    epoll_event ev{};
+    ev.events = EPOLLIN | EPOLLRDHUP;
+    ev.data.ptr = c;
+    ::epoll_ctl(loop.epoll, EPOLL_CTL_ADD, c->fd, &ev);
+}
 
 void THttpFront::Unwatch(TConn* c) {
-    ::epoll_ctl(epoll_, EPOLL_CTL_DEL, c->fd, nullptr);
-    TConn* last = watched_.back();
-    watched_[c->slot] = last;
-    last->slot = c->slot;
-    watched_.pop_back();
+    TLoop& loop = *c->loop;
+    ::epoll_ctl(loop.epoll, EPOLL_CTL_DEL, c->fd, nullptr);
+    {
+        std::lock_guard lock(loop.listMutex);
+        TConn* last = loop.watched.back();
+        loop.watched[c->slot] = last;
+        last->slot = c->slot;
+        loop.watched.pop_back();
+    }
+    c->headBytes = kNotSending;
     buffered_ -= std::min(buffered_.load(), c->buf.size());
 }
 
-void THttpFront::Loop() {
+// Chooses, among every loop's connections, the one that has sent the least of its head (the oldest of
+// equals) to give its place up, and has its loop close it; false when none is sending a head. A connection
+// is alive while it is in its loop's list, which is read under the list's lock.
+bool THttpFront::EvictLeast() {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        TConn* least = nullptr;
+        TLoop* owner = nullptr;
+        size_t leastBytes = kChosen;
+        uint64_t leastId = 0;
+        for (auto& loop : loops_) {
+            std::lock_guard lock(loop->listMutex);
+            for (TConn* c : loop->watched) {
+                const size_t bytes = c->headBytes.load();
+                if (bytes >= kChosen) continue;
+                if (!least || bytes < leastBytes || (bytes == leastBytes && c->id < leastId)) {
+                    least = c;
+                    leastBytes = bytes;
+                    leastId = c->id;
+                    owner = loop.get();
+                }
+            }
+        }
+        if (!least) return false;
+        {
+            std::lock_guard lock(owner->listMutex);
+            if (std::find(owner->watched.begin(), owner->watched.end(), least) == owner->watched.end() ||
+                least->id != leastId || !least->headBytes.compare_exchange_strong(leastBytes, kChosen))
+                continue;  // it moved on meanwhile: look again
+        }
+        {
+            std::lock_guard lock(mutex_);
+            owner->evictions.emplace_back(least, leastId);
+        }
+        Wake(*owner);
+        return true;
+    }
+    return false;
+}
+
+void THttpFront::Loop(TLoop& loop) {
     auto unwatch = [this](TConn* c) { Unwatch(c); };
-    auto watch = [this](TConn* c) {
-        c->slot = watched_.size();
-        watched_.push_back(c);
-        buffered_ += c->buf.size();
-        epoll_event ev{};
-        ev.events = EPOLLIN | EPOLLRDHUP;
-        ev.data.ptr = c;
-        ::epoll_ctl(epoll_, EPOLL_CTL_ADD, c->fd, &ev);
-    };
     auto refuse = [&](TConn* c, const char* answer) {
         unwatch(c);
         SendNow(c->fd, answer);
@@ -428,6 +595,7 @@ void THttpFront::Loop() {
                 if (awaitingNext && round == 0) c->deadline = TClock::now() + limits_.headTimeout;
                 c->buf.append(chunk, static_cast<size_t>(n));
                 buffered_ += static_cast<size_t>(n);
+                if (c->phase == TConn::TPhase::Head && c->headBytes.load() != kChosen) c->headBytes = c->buf.size();
                 round += static_cast<size_t>(n);
                 if (buffered_ > limits_.maxBufferedBytes) return refuse(c, kBusy), false;
                 if (round >= (1u << 20)) break;  // others get their turn
@@ -449,30 +617,45 @@ void THttpFront::Loop() {
     std::vector<epoll_event> events(256);
     auto nextSweep = TClock::now();
     for (;;) {
-        const int n = ::epoll_wait(epoll_, events.data(), static_cast<int>(events.size()), 100);
+        const int n = ::epoll_wait(loop.epoll, events.data(), static_cast<int>(events.size()), 100);
+        bool accept = false;
         for (int i = 0; i < n; ++i) {
-            auto* c = static_cast<TConn*>(events[i].data.ptr);
-            if (!c) {
+            void* tag = events[i].data.ptr;
+            if (!tag) {
                 uint64_t v;
-                (void)!::read(wakeFd_, &v, sizeof v);
+                (void)!::read(loop.wakeFd, &v, sizeof v);
                 continue;
             }
+            if (tag == &kListenTag) {
+                accept = true;  // after the connections' own events, so that they are read first
+                continue;
+            }
+            auto* c = static_cast<TConn*>(tag);
             if (readFrom(c)) process(c);
         }
 
         std::deque<TConn*> incoming;
         std::deque<TConn*> returning;
         bool stopping;
+        std::deque<std::pair<TConn*, uint64_t>> evictions;
         {
             std::lock_guard lock(mutex_);
-            incoming.swap(incoming_);
-            returning.swap(returning_);
+            incoming.swap(loop.incoming);
+            returning.swap(loop.returning);
+            evictions.swap(loop.evictions);
             stopping = stopping_;
         }
-        for (TConn* c : incoming) {
-            watch(c);
-            if (!c->buf.empty()) process(c);
+        // Those chosen to give their place up, if they still wait for their head here: an idle kept
+        // connection just closes, one that was sending is told the server is busy.
+        for (auto [chosen, id] : evictions) {
+            if (std::find(loop.watched.begin(), loop.watched.end(), chosen) == loop.watched.end() || chosen->id != id ||
+                chosen->phase != TConn::TPhase::Head)
+                continue;
+            unwatch(chosen);
+            if (!chosen->buf.empty() || chosen->request.served == 0) SendNow(chosen->fd, kBusy);
+            Close(chosen);
         }
+        for (TConn* c : incoming) Start(c);
         for (TConn* c : returning) {
             // A kept connection waits for its next request; bytes that followed the last one count already.
             c->phase = TConn::TPhase::Head;
@@ -480,17 +663,28 @@ void THttpFront::Loop() {
             c->request.continueSent = false;
             c->request.bytes.clear();
             c->deadline = TClock::now() + (c->buf.empty() ? limits_.keepAliveTimeout : limits_.headTimeout);
-            watch(c);
+            Watch(c);
             if (!c->buf.empty()) process(c);
         }
         if (stopping) break;
-        if (evictWanted_.exchange(false)) EvictOne();
+        if (accept && listenFd_ >= 0) AcceptSome(loop);
 
         const auto now = TClock::now();
+        if (loop.acceptPaused && listenFd_ >= 0 && now >= loop.acceptAgain &&
+            open_.load() < limits_.maxConnections) {
+            epoll_event ev{};
+            ev.events = EPOLLIN | EPOLLEXCLUSIVE;
+            ev.data.ptr = &kListenTag;
+            ::epoll_ctl(loop.epoll, EPOLL_CTL_ADD, listenFd_, &ev);
+            if (loop.acceptAgain == TClock::time_point{}) --pausedLoops_;
+            loop.acceptPaused = false;
+            loop.acceptAgain = TClock::time_point{};
+        }
         if (now >= nextSweep) {
             nextSweep = now + std::chrono::milliseconds(100);
             std::function<void()>* idleTask = nullptr;
-            {
+            // The idle task runs on the first loop only.
+            if (&loop == loops_.front().get()) {
                 std::lock_guard lock(mutex_);
                 const TClock::time_point lastReturn{TClock::duration(lastReturn_.load())};
                 if (idleTask_ && servedSinceIdle_ && serving_ == 0 && now - lastReturn >= idleAfter_ &&
@@ -498,8 +692,8 @@ void THttpFront::Loop() {
                     idleTask = &idleTask_;
             }
             if (idleTask) (*idleTask)();
-            for (size_t i = 0; i < watched_.size();) {
-                TConn* c = watched_[i];
+            for (size_t i = 0; i < loop.watched.size();) {
+                TConn* c = loop.watched[i];
                 if (now < c->deadline) {
                     ++i;
                     continue;
@@ -514,8 +708,9 @@ void THttpFront::Loop() {
     }
 
     // Stopping: connections still waiting for their request are closed.
-    while (!watched_.empty()) {
-        TConn* c = watched_.back();
+    if (listenFd_ >= 0 && !loop.acceptPaused) ::epoll_ctl(loop.epoll, EPOLL_CTL_DEL, listenFd_, nullptr);
+    while (!loop.watched.empty()) {
+        TConn* c = loop.watched.back();
         unwatch(c);
         Close(c);
     }
@@ -523,28 +718,11 @@ void THttpFront::Loop() {
     std::deque<TConn*> returning;
     {
         std::lock_guard lock(mutex_);
-        incoming.swap(incoming_);
-        returning.swap(returning_);
+        incoming.swap(loop.incoming);
+        returning.swap(loop.returning);
     }
     for (TConn* c : incoming) Close(c);
     for (TConn* c : returning) Close(c);
-}
-
-// Frees the place of the watched connection that has sent the least of its head (the oldest of equals):
-// an idle kept connection just closes, one that was sending is told the server is busy.
-void THttpFront::EvictOne() {
-    if (addWaiting_.load() == 0) return;
-    TConn* least = nullptr;
-    for (TConn* c : watched_) {
-        if (c->phase != TConn::TPhase::Head) continue;
-        if (!least || c->buf.size() < least->buf.size() ||
-            (c->buf.size() == least->buf.size() && c->deadline < least->deadline))
-            least = c;
-    }
-    if (!least) return;
-    Unwatch(least);
-    if (!least->buf.empty() || least->request.served == 0) SendNow(least->fd, kBusy);
-    Close(least);
 }
 
 void THttpFront::Dispatch(TConn* conn) {
@@ -613,10 +791,11 @@ void THttpFront::Returned(TConn* conn, bool keep) {
     lastReturn_ = TClock::now().time_since_epoch().count();
     servedSinceIdle_ = true;
     --serving_;
+    TLoop* loop = conn->loop;
     if (keep) {
         std::lock_guard lock(mutex_);
         if (!stopping_) {
-            returning_.push_back(conn);
+            loop->returning.push_back(conn);
             conn = nullptr;
         }
     }
@@ -624,7 +803,7 @@ void THttpFront::Returned(TConn* conn, bool keep) {
         Close(conn);
         return;
     }
-    Wake();
+    Wake(*loop);
 }
 
 }  // namespace horse

@@ -1,7 +1,8 @@
 // The front of the HTTP server: accepted connections wait here, not on a worker, until a whole request has
 // arrived.
 //
-// One thread watches every open connection (epoll) and collects what each sends: the request's head within
+// A few event loops (threads with an epoll each) accept the connections of the listening socket, all of
+// them waiting on it (EPOLLEXCLUSIVE: a new connection wakes one), and watch what each sends: the request's head within
 // a deadline that starts when the connection is taken (or, on a kept connection, when its previous answer
 // was written), then the body (by Content-Length or chunked framing) within a deadline that starts when the
 // head is complete. A connection that misses a deadline is answered 408 and closed; a head larger than the
@@ -28,6 +29,7 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -38,6 +40,7 @@
 namespace horse {
 
 struct THttpFrontLimits {
+    size_t loops = 0;  // event loops; 0: one per core, at most 4
     std::chrono::milliseconds headTimeout{10000};
     std::chrono::milliseconds bodyTimeout{60000};
     std::chrono::milliseconds keepAliveTimeout{5000};
@@ -56,6 +59,8 @@ struct THttpFrontRequest {
     std::string bytes;          // the request line, headers and body, exactly as received
     bool continueSent = false;  // the front answered "100 Continue" already
     int served = 0;             // requests served on this connection before this one
+    std::string remoteIp;       // the peer, as accepted (empty for a socket given to Add)
+    int remotePort = 0;
 };
 
 class THttpFront {
@@ -70,7 +75,10 @@ public:
     THttpFront(const THttpFront&) = delete;
     THttpFront& operator=(const THttpFront&) = delete;
 
-    // Takes an accepted socket; waits while the connection limit is reached. Closes it when stopping.
+    // Accepts the connections of a listening socket (non-blocking, bound and listening), which the front
+    // owns from now on: Stop closes it. Accepted sockets inherit its options (TCP_NODELAY).
+    void Listen(int listenFd);
+    // Takes a socket accepted elsewhere; waits while the connection limit is reached. Closes it when stopping.
     void Add(int fd);
     void Stop(std::chrono::steady_clock::time_point refuseAfter = std::chrono::steady_clock::time_point::max());
 
@@ -84,33 +92,39 @@ public:
     struct TConn;
 
 private:
+    struct TLoop;
     enum class TParse { More, Complete, Refused };
     TParse Parse(TConn* conn, const char*& answer);
-    void Loop();
+    void Loop(TLoop& loop);
     void WorkerLoop(bool reserved);
     void Dispatch(TConn* conn);
     void Returned(TConn* conn, bool keep);
     // `placed`: the connection holds a place (counted in open_).
     void Close(TConn* conn, bool placed = true);
-    void Wake();
+    void Wake(TLoop& loop);
     bool TakePlace();
-    bool CountAddress(TConn* conn);
-    void EvictOne();
-    void Unwatch(TConn* conn);  // the front thread only
+    // Counts the connection under its peer's address; false when that address holds its most already.
+    bool CountAddress(TConn* conn, const void* peer);
+    // Reads what arrived with a new connection and dispatches, refuses or watches it (its loop's thread).
+    void Start(TConn* conn);
+    bool EvictLeast();
+    void Watch(TConn* conn);    // the connection's loop's thread only
+    void Unwatch(TConn* conn);  // the same
+    void AcceptSome(TLoop& loop);
 
     THttpFrontLimits limits_;
     TServe serve_;
     TIsLight isLight_;
 
-    int epoll_ = -1;
-    int wakeFd_ = -1;
+    std::vector<std::unique_ptr<TLoop>> loops_;
+    std::atomic<size_t> nextLoop_{0};  // the loop a socket given to Add goes to
+    std::atomic<int> listenFd_{-1};
+    std::atomic<int> pausedLoops_{0};  // loops that stopped accepting while every place is taken
 
     mutable std::mutex mutex_;
     std::condition_variable space_;   // Add waits for a free place
     std::condition_variable generalJobs_;   // general workers wait for requests
     std::condition_variable reservedJobs_;  // reserved workers wait for light requests
-    std::deque<TConn*> incoming_;     // connections taken, not yet watched
-    std::deque<TConn*> returning_;    // kept connections back from a worker
     std::deque<TConn*> general_;      // complete requests for any worker
     std::deque<TConn*> light_;        // complete requests that reserved workers may take too
     // Counted without the lock, so that a request takes it only to be queued and to be taken from the queue.
@@ -126,18 +140,12 @@ private:
     std::chrono::steady_clock::time_point refuseAfter_ = std::chrono::steady_clock::time_point::max();
     bool stopped_ = false;
 
-    std::atomic<bool> evictWanted_{false};  // Add() waits for a place: the front frees one if it can
     // Open connections by peer address (16 bytes, IPv4 mapped), while maxPerAddress is set.
-    struct TAddressHash {
-        size_t operator()(const std::string& key) const noexcept { return std::hash<std::string>()(key); }
-    };
     std::mutex addressMutex_;
-    std::unordered_map<std::string, size_t, TAddressHash> perAddress_;
+    std::unordered_map<std::string, size_t> perAddress_;
 
-    std::vector<TConn*> watched_;  // owned by the front thread
     std::atomic<size_t> buffered_{0};  // bytes held by connections being read
 
-    std::thread loop_;
     std::vector<std::thread> workers_;
 };
 
