@@ -308,8 +308,11 @@ void Tserver::initialize() {
         FStartError = e.what();
         TLibFunctions::PrintLogs(Tlogs{"[Tserver.initialize:EStartupError]", e.what()}, true);
     } catch (const horse::EHorseException& e) {
+        // A service that cannot listen cannot serve: its start fails (the console's start is StartSever's).
+        FStartError = std::string("O servidor não foi iniciado: ") + e.what();
         TLibFunctions::PrintLogs(Tlogs{"[Tserver.initialize:EHorseException]", e.what()}, true);
     } catch (const std::exception& e) {
+        FStartError = std::string("O servidor não foi iniciado: ") + e.what();
         TLibFunctions::PrintLogs(Tlogs{"[Tserver.initialize:Exception]", e.what()}, true);
     }
 }
@@ -505,6 +508,8 @@ int Tserver::runApplication(int argc, char** argv) {
             .DisplayName(TSystemIdentity::ServiceName)
             .Description("Serviço de integração " + TSystemIdentity::SystemName)
             .OnStart([] {
+                // The journal is the console of a service: every log line goes to standard output too.
+                TLibFunctions::SetLogToStdout(true);
                 initialize();
                 if (FStartError.empty()) return;
                 // A service that cannot serve ends, so that the service manager reports it.
@@ -537,6 +542,7 @@ int Tserver::runApplication(int argc, char** argv) {
                                          true);
             initialize();
             if (!FStartError.empty()) {
+                std::cerr << FStartError << std::endl;
                 exitCode = 1;
             } else {
                 try {
@@ -544,6 +550,7 @@ int Tserver::runApplication(int argc, char** argv) {
                     platform::TMainThread::Run();
                 } catch (const std::exception& e) {
                     TLibFunctions::PrintLogs(Tlogs{"[Application.OnException]", ClassName(e), e.what()}, true);
+                    std::cerr << "O servidor não foi iniciado: " << e.what() << std::endl;
                     exitCode = 1;
                 }
             }

@@ -28,6 +28,12 @@ using TLogClock = std::chrono::steady_clock;
 constexpr TLogClock::rep kPostsNeverEnd = TLogClock::time_point::max().time_since_epoch().count();
 std::atomic<TLogClock::rep> gPostsEndAt{kPostsNeverEnd};
 std::mutex gStdoutMutex;
+std::atomic<bool> gLogToStdout{false};
+
+void WriteLogLineToStdout(const std::string& line) {
+    std::lock_guard lock(gStdoutMutex);
+    std::cout << line << std::endl;
+}
 
 bool PostsEnded() { return TLogClock::now().time_since_epoch().count() >= gPostsEndAt.load(); }
 
@@ -131,15 +137,16 @@ void TLibFunctions::PrintLogs(const Tlogs& Alogs, bool Ashow, const std::string&
         std::string line = BuildLogLine(Alogs);
         bool queued = horse::TWorkerPools::Pool("log").Enqueue(
             [line, fileName, AReplaceLastLine] {
+                const bool toStdout = gLogToStdout.load();
                 if (PostsEnded()) {
                     // The stop's time has come: the line is written where the operator (or the journal) sees it,
                     // directly, since the box's queue may be full or no longer read.
-                    std::lock_guard lock(gStdoutMutex);
-                    std::cout << line << std::endl;
+                    WriteLogLineToStdout(line);
                     return;
                 }
                 try {
-                    printMemo(line, "", AReplaceLastLine);
+                    if (toStdout) WriteLogLineToStdout(line);
+                    else printMemo(line, "", AReplaceLastLine);
                     std::string name = fileName;
                     TLocalStorage storage(name);
                     storage.add("log", line, 0);
@@ -148,7 +155,10 @@ void TLibFunctions::PrintLogs(const Tlogs& Alogs, bool Ashow, const std::string&
                 }
             },
             "log");
-        if (!queued) printMemo(line, "", AReplaceLastLine);
+        if (!queued) {
+            if (gLogToStdout.load()) WriteLogLineToStdout(line);
+            else printMemo(line, "", AReplaceLastLine);
+        }
     } catch (const std::exception& e) {
         printMemo(std::string("[*******]") + e.what(), Afolder, false);
     }
@@ -175,6 +185,8 @@ void TLibFunctions::PrintLogs(const std::string& Alog, const std::string& Afolde
 void TLibFunctions::EndLogPostsAt(std::chrono::steady_clock::time_point at) {
     gPostsEndAt = at.time_since_epoch().count();
 }
+
+void TLibFunctions::SetLogToStdout(bool on) { gLogToStdout = on; }
 
 void TLibFunctions::ResumeLogPosts() { gPostsEndAt = kPostsNeverEnd; }
 

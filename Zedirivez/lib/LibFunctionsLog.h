@@ -72,6 +72,8 @@ void printMemo(const std::string& Atext, const std::string& Afolder, bool ARepla
 // stop), the lines still queued go to standard output; a post begun before then ends by `at`. The next
 // start lifts it (ResumeLogPosts).
 void EndLogPostsAt(std::chrono::steady_clock::time_point at);
+// Every log line also to standard output, once (a service, whose standard output is the journal).
+void SetLogToStdout(bool on);
 void ResumeLogPosts();
 // The milliseconds a post to the log service may take: `usual`, or less when the stop's time is nearer.
 int LogPostTimeoutMs(int usual);

@@ -453,29 +453,42 @@ public:
 // inherit TCP_NODELAY (an answer is written in pieces, none may wait for an acknowledgement), and a
 // connection is accepted once its first bytes have arrived (TCP_DEFER_ACCEPT), so that its request is
 // usually whole by then. Throws with the system's own reason when it cannot listen.
+// Why a listening socket could not be made, in the words an operator looks for.
+std::string ListenFailure(int error) {
+    switch (error) {
+        case EADDRINUSE: return "address in use (another program listens on that port)";
+        case EADDRNOTAVAIL: return "address not available (no interface of this machine has it)";
+        case EACCES:
+        case EPERM: return "permission denied (a port below 1024 needs the right to bind it)";
+        default: return std::strerror(error);
+    }
+}
+
 int OpenListener(const std::string& host, int port, int backlog, int deferSeconds, int& bound) {
     const std::string where = (host.empty() ? std::string("0.0.0.0") : host) + ":" + std::to_string(port);
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+    // An address as digits (IPv4 or IPv6), or "localhost": no name is looked up at start.
+    hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV | AI_NUMERICHOST;
     addrinfo* found = nullptr;
     const std::string service = std::to_string(port);
-    if (const int rc = ::getaddrinfo(host.empty() ? nullptr : host.c_str(), service.c_str(), &hints, &found); rc != 0)
+    const std::string name = host == "localhost" ? std::string("127.0.0.1") : host;
+    if (const int rc = ::getaddrinfo(name.empty() ? nullptr : name.c_str(), service.c_str(), &hints, &found); rc != 0)
         throw EHorseException(500, "Could not bind to " + where + ": not an address (" + ::gai_strerror(rc) + ")");
     std::string reason = "no address";
     int fd = -1;
     for (addrinfo* ai = found; ai && fd < 0; ai = ai->ai_next) {
         fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai->ai_protocol);
         if (fd < 0) {
-            reason = std::strerror(errno);
+            reason = ListenFailure(errno);
             continue;
         }
         const int yes = 1;
         ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
         if (::bind(fd, ai->ai_addr, ai->ai_addrlen) != 0 || ::listen(fd, backlog) != 0) {
-            reason = std::strerror(errno);
+            reason = ListenFailure(errno);
             ::close(fd);
             fd = -1;
         }

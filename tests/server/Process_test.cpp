@@ -42,72 +42,84 @@ TRun RunProgram(const std::vector<std::string>& args, int seconds = 60) {
 
 }  // namespace
 
+// In the foreground and as a service (whose standard output is the journal) alike.
 TEST(ServerProcess, ServesInTheForegroundAndStopsOnSigterm) {
-    testing_support::TTempDir dir;
-    testing_support::TFakeHttpPeer logService;
-    const int port = UnusedPort();
-    dir.Write("log/NIMBREL.BKP", "");
-    // The configured database does not exist: the server serves all the same and says so in one line.
-    const std::string database = "127.0.0.1/1:" + dir.Path() + "nao-existe.fdb";
-    dir.Write("product/Orvane/ServidorApl/XVSCliente.ini",
-              "ENT_CODIGO=1\r\nCODIGO_ENT_ESTRUTURANTES=1\r\n3=" + database + "|3\r\n");
-    // It listens on the configured address only.
-    dir.Write("Vidazori.ini", "[NIMBREL_PYX]\nAutoStartGuardian=0\nListenAddress=127.0.0.1\nport=" + std::to_string(port) +
-                                  "\nLogServicePort=" + std::to_string(logService.Port()) + "\n");
+    for (const bool service : {false, true}) {
+        SCOPED_TRACE(service ? "as a service" : "in the foreground");
+        testing_support::TTempDir dir;
+        testing_support::TFakeHttpPeer logService;
+        const int port = UnusedPort();
+        dir.Write("log/NIMBREL.BKP", "");
+        // The configured database does not exist: the server serves all the same and says so in one line.
+        const std::string database = "127.0.0.1/1:" + dir.Path() + "nao-existe.fdb";
+        dir.Write("product/Orvane/ServidorApl/XVSCliente.ini",
+                  "ENT_CODIGO=1\r\nCODIGO_ENT_ESTRUTURANTES=1\r\n3=" + database + "|3\r\n");
+        // It listens on the configured address only.
+        dir.Write("Vidazori.ini", "[NIMBREL_PYX]\nAutoStartGuardian=0\nListenAddress=127.0.0.1\nport=" + std::to_string(port) +
+                                      "\nLogServicePort=" + std::to_string(logService.Port()) + "\n");
 
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::string exe = NIMBREL_SERVER_EXE, flag = "--config-dir", cfg = dir.Path(), pflag = "--product-dir",
-                product = dir.Path() + "product";
-    char* argv[] = {exe.data(), flag.data(), cfg.data(), pflag.data(), product.data(), nullptr};
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
+        int out[2];
+        ASSERT_EQ(pipe(out), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        std::string exe = NIMBREL_SERVER_EXE, flag = "--config-dir", cfg = dir.Path(), pflag = "--product-dir",
+                    product = dir.Path() + "product";
+        std::string serviceSwitch = "-RunService";
+        char* argv[] = {exe.data(), flag.data(), cfg.data(), pflag.data(), product.data(),
+                        service ? serviceSwitch.data() : nullptr, nullptr};
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
 
-    // The banner on the console tells that the server listens.
-    FILE* console = fdopen(out[0], "r");
-    std::string seen;
-    char line[4096];
-    bool listening = false;
-    while (!listening && fgets(line, sizeof line, console)) {
-        seen += line;
-        listening = std::string(line).find("Server rodando na porta " + std::to_string(port)) != std::string::npos;
+        // The banner on the console tells that the server listens.
+        FILE* console = fdopen(out[0], "r");
+        std::string seen;
+        char line[4096];
+        bool listening = false;
+        while (!listening && fgets(line, sizeof line, console)) {
+            seen += line;
+            listening = std::string(line).find("Server rodando na porta " + std::to_string(port)) != std::string::npos;
+        }
+        ASSERT_TRUE(listening) << seen;
+
+        httplib::Client client("127.0.0.1", port);
+        auto res = client.Get("/diag/memory");
+        ASSERT_TRUE(res);
+        // Another address of this machine (the loopback network is 127.0.0.0/8) is not listened on.
+        EXPECT_FALSE(httplib::Client("127.0.0.2", port).Get("/diag/memory"));
+        auto said = logService.WaitFor(1, [&](const testing_support::TRecordedRequest& r) {
+            return r.body.find("[Tserver.CheckDatabase]") != std::string::npos;
+        }, std::chrono::seconds(30));
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_NE(said[0].body.find("Banco de dados " + database + " não pôde ser aberto: "), std::string::npos)
+            << said[0].body;
+        EXPECT_EQ(res->status, 200);
+        // Without useSwagger=1 neither the API document nor its page is served.
+        for (const char* path : {"/swagger/doc/json", "/swagger/doc/html"}) {
+            auto doc = client.Get(path);
+            ASSERT_TRUE(doc) << path;
+            EXPECT_EQ(doc->status, 404) << path << ": " << doc->body;
+        }
+
+        ASSERT_EQ(kill(pid, SIGTERM), 0);
+        while (fgets(line, sizeof line, console)) seen += line;  // until the program closes its output
+        fclose(console);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status)) << seen;
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        if (!service) {
+            EXPECT_NE(seen.find("- Stopping Server"), std::string::npos) << seen;
+        }
+        EXPECT_FALSE(client.Get("/diag/memory"));
+        // Each log line reaches standard output once: the console's, or the journal's of a service.
+        const std::string banner = "Server rodando na porta " + std::to_string(port);
+        EXPECT_EQ(seen.find(banner), seen.rfind(banner)) << seen;
+        EXPECT_NE(seen.find("[Tserver.CheckDatabase]"), std::string::npos) << seen;
     }
-    ASSERT_TRUE(listening) << seen;
-
-    httplib::Client client("127.0.0.1", port);
-    auto res = client.Get("/diag/memory");
-    ASSERT_TRUE(res);
-    // Another address of this machine (the loopback network is 127.0.0.0/8) is not listened on.
-    EXPECT_FALSE(httplib::Client("127.0.0.2", port).Get("/diag/memory"));
-    auto said = logService.WaitFor(1, [&](const testing_support::TRecordedRequest& r) {
-        return r.body.find("[Tserver.CheckDatabase]") != std::string::npos;
-    }, std::chrono::seconds(30));
-    ASSERT_EQ(said.size(), 1u);
-    EXPECT_NE(said[0].body.find("Banco de dados " + database + " não pôde ser aberto: "), std::string::npos)
-        << said[0].body;
-    EXPECT_EQ(res->status, 200);
-    // Without useSwagger=1 neither the API document nor its page is served.
-    for (const char* path : {"/swagger/doc/json", "/swagger/doc/html"}) {
-        auto doc = client.Get(path);
-        ASSERT_TRUE(doc) << path;
-        EXPECT_EQ(doc->status, 404) << path << ": " << doc->body;
-    }
-
-    ASSERT_EQ(kill(pid, SIGTERM), 0);
-    while (fgets(line, sizeof line, console)) seen += line;  // until the program closes its output
-    fclose(console);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status)) << seen;
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_NE(seen.find("- Stopping Server"), std::string::npos) << seen;
-    EXPECT_FALSE(client.Get("/diag/memory"));
 }
 
 TEST(ServerProcess, HelpAndMistakesOnTheCommandLineTouchNoFile) {
@@ -156,6 +168,7 @@ TEST(ServerProcess, AStartThatCannotServeEndsWithALineThatSaysWhy) {
         std::string legacyPort;  // "PORTA" of path.ini; empty: no path.ini
         bool service;
         std::vector<std::string> said;
+        bool entity = false;  // the client settings name the entity: the start reaches the listen
     } cases[] = {
         {"no entity code, no legacy server", "port=" + std::to_string(UnusedPort()), "", false,
          {"O servidor não foi iniciado: código da entidade indisponível: ", "/product/Orvane/ServidorApl/XVSCliente.ini não traz ENT_CODIGO",
@@ -170,11 +183,24 @@ TEST(ServerProcess, AStartThatCannotServeEndsWithALineThatSaysWhy) {
           "O servidor não foi iniciado: ", "[NIMBREL_PYX] port=70000 está fora do intervalo de portas 1 a 65535"}},
         {"as a service", "port=" + std::to_string(UnusedPort()), "", true,
          {"O servidor não foi iniciado: código da entidade indisponível: "}},
+        // A start that cannot listen, with the system's reason.
+        {"port in use", "ListenAddress=127.0.0.1\nport=" + std::to_string(logService.Port()), "", false,
+         {"Could not bind to 127.0.0.1:" + std::to_string(logService.Port()) + ": address in use"}, true},
+        {"port in use, as a service", "ListenAddress=127.0.0.1\nport=" + std::to_string(logService.Port()), "", true,
+         {"O servidor não foi iniciado: Could not bind to 127.0.0.1:" + std::to_string(logService.Port()) +
+          ": address in use"}, true},
+        {"no address", "ListenAddress=garbage\nport=" + std::to_string(UnusedPort()), "", false,
+         {"Could not bind to garbage:", ": not an address"}, true},
+        {"no address, as a service", "ListenAddress=256.1.1.1\nport=" + std::to_string(UnusedPort()), "", true,
+         {"Could not bind to 256.1.1.1:", ": not an address"}, true},
+        {"an address of no interface", "ListenAddress=192.0.2.1\nport=" + std::to_string(UnusedPort()), "", false,
+         {"Could not bind to 192.0.2.1:", ": address not available"}, true},
     };
     for (auto& c : cases) {
         testing_support::TTempDir dir;
         dir.Write("log/NIMBREL.BKP", "");
-        dir.Write("product/Orvane/ServidorApl/XVSCliente.ini", "CODIGO_ENT_ESTRUTURANTES=1\r\n");
+        dir.Write("product/Orvane/ServidorApl/XVSCliente.ini",
+                  std::string(c.entity ? "ENT_CODIGO=1\r\n" : "") + "CODIGO_ENT_ESTRUTURANTES=1\r\n");
         if (!c.legacyPort.empty()) dir.Write(pathIni, "[SISTEMA]\r\nIP=127.0.0.1\r\nPORTA=" + c.legacyPort + "\r\n");
         dir.Write("Vidazori.ini", "[NIMBREL_PYX]\n" + c.settings + "\nLogServicePort=" + std::to_string(logService.Port()) + "\n");
         std::vector<std::string> args{"--config-dir", dir.Path(), "--product-dir", dir.Path() + "product"};
@@ -182,9 +208,11 @@ TEST(ServerProcess, AStartThatCannotServeEndsWithALineThatSaysWhy) {
         TRun run = RunProgram(args);
         ASSERT_FALSE(run.timedOut) << c.name << "\n" << run.out;
         EXPECT_EQ(run.exitCode, 1) << c.name << "\n" << run.out << run.err;
-        // The foreground shows the log lines on the console; a service tells the service manager on stderr.
+        // The foreground shows the log lines on the console, and both tell why on stderr.
         const std::string& text = c.service ? run.err : run.out;
         for (auto& part : c.said) EXPECT_NE(text.find(part), std::string::npos) << c.name << ": " << part << "\n" << text;
+        EXPECT_NE(run.err.find("O servidor não foi iniciado: "), std::string::npos) << c.name << "\n" << run.err;
+        EXPECT_NE(run.err.find(c.said.back()), std::string::npos) << c.name << "\n" << run.err;
         EXPECT_EQ(run.out.find("Server rodando na porta"), std::string::npos) << c.name;
         EXPECT_EQ(text.find("bad/illegal"), std::string::npos) << c.name;
     }
