@@ -139,6 +139,9 @@ void Tserver::initializeVars() {
     }
     // The configured secrets: the table's secret entries, never shown in what leaves the process.
     platform::text::SetConfiguredSecrets(std::move(report.Secrets));
+    // The embedded engine keeps its lock files in the config folder, which the server's user writes,
+    // whatever user that is (the system's lock folder may belong to another).
+    if (TDatabaseSettings::Embedded) platform::db::UseEngineLockFolder(TLibFunctions::GetExePath() + "firebird-lock");
 
     // The environment and the custom database hold only on the makers' development machines.
     if (!TXvServer::IsMaquinaOrvane()) {

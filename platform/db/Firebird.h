@@ -22,6 +22,10 @@ namespace platform::db {
 // an open one runs no further statement (it fails the same way and is rolled back by its owner), so a long
 // run of short statements ends too. ClearOperationsStop lifts it.
 void CancelOperationsAt(std::chrono::steady_clock::time_point at);
+// The embedded engine's lock files in `folder` (made, mode 0700) instead of the system's, which a user
+// outside the firebird group may not write: FIREBIRD_LOCK, unless the environment names one already. Call
+// before the client library is first loaded, while no other thread reads the environment.
+void UseEngineLockFolder(const std::string& folder);
 void ClearOperationsStop();
 
 struct TFbAttachParams {

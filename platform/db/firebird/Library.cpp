@@ -2,10 +2,28 @@
 
 #include "platform/db/DataSet.h"
 
+#include "platform/db/Firebird.h"
+
 #include <dlfcn.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
 
 #include <map>
 #include <mutex>
+
+namespace platform::db {
+
+void UseEngineLockFolder(const std::string& folder) {
+    if (folder.empty() || std::getenv("FIREBIRD_LOCK")) return;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    ::chmod(folder.c_str(), 0700);
+    ::setenv("FIREBIRD_LOCK", folder.c_str(), 1);
+}
+
+}  // namespace platform::db
 
 namespace platform::db::fb {
 
