@@ -3,6 +3,7 @@
 #include "DesktopTestSupport.h"
 
 #include "Zedirivez/Horse/view/MainForm.h"
+#include "Zedirivez/Horse/view/MainFormHost.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -171,6 +173,22 @@ TEST(MainForm, StartSavesTheOptionsAndAPortThatIsNoNumberStopsIt) {
     EXPECT_EQ(failing.Errors, std::vector<std::string>{"porta em uso"});
     EXPECT_TRUE(other.btnStart->isEnabled());
     EXPECT_FALSE(other.btnStop->isEnabled());
+}
+
+// The Install and Uninstall buttons run the server program beside the desktop one, so that the unit it
+// writes starts the server.
+TEST(MainForm, AServiceSwitchRunsTheServerProgramBesideTheDesktopOne) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string folder = dir.path().toStdString() + "/";
+    const std::string desktop = folder + "nimbrel_pyx_desktop", server = folder + "nimbrel_pyx";
+    std::ofstream(desktop) << "#!/bin/sh\n";
+    ::chmod(desktop.c_str(), 0755);
+    EXPECT_EQ(ServiceProgramFor(desktop), desktop);  // no server program beside it
+    std::ofstream(server) << "#!/bin/sh\n";
+    ::chmod(server.c_str(), 0755);
+    EXPECT_EQ(ServiceProgramFor(desktop), server);
+    EXPECT_EQ(ServiceProgramFor(server), server);
 }
 
 TEST(MainForm, ButtonsReachTheHost) {

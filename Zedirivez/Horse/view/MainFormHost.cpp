@@ -85,8 +85,8 @@ public:
         for (const Tlogs& line : lines) TLibFunctions::PrintLogs(line, true);
     }
     void RunServiceSwitch(const std::string& ASwitch) override {
-        // The program itself, with the switch and the places of this run, waited for.
-        const std::string exe = OwnExecutable();
+        // The server program, with the switch and the places of this run, waited for.
+        const std::string exe = ServiceProgramFor(OwnExecutable());
         std::vector<std::string> args{ASwitch, "--config-dir", TServerPlaces::ConfigDir, "--product-dir",
                                       TServerPlaces::ProductDir};
         if (exe.empty() || platform::desktop::Spawn(exe, args, true) < 0)
@@ -102,6 +102,15 @@ void StopFromSignal() {
 }
 
 }  // namespace
+
+std::string ServiceProgramFor(const std::string& own) {
+    const std::filesystem::path self(own);
+    const std::string name = self.filename().string();
+    const std::string suffix = "_desktop";
+    if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) return own;
+    const std::filesystem::path server = self.parent_path() / name.substr(0, name.size() - suffix.size());
+    return access(server.c_str(), X_OK) == 0 ? server.string() : own;
+}
 
 std::unique_ptr<IMainFormHost> MakeServerMainFormHost() { return std::make_unique<TServerMainFormHost>(); }
 

@@ -41,7 +41,7 @@ public:
     virtual void PrintMemo(const std::string& AText) = 0;
     // The help text, as log lines.
     virtual void PrintHelper() = 0;
-    // Runs this program again with a service switch ("-INSTALL", "-UNINSTALL") and waits for it; raises
+    // Runs the server program (ServiceProgramFor) with a service switch ("-INSTALL", "-UNINSTALL") and waits for it; raises
     // "The operation %s could not executed." when it cannot be started.
     virtual void RunServiceSwitch(const std::string& ASwitch) = 0;
     // The application's unhandled-exception handler: one log line.
@@ -50,6 +50,11 @@ public:
 
 // The host over Tserver and the server's settings.
 std::unique_ptr<IMainFormHost> MakeServerMainFormHost();
+
+// The program a service switch runs: the server program beside the desktop one ("nimbrel_pyx" beside
+// "nimbrel_pyx_desktop"), so that the unit it writes starts the server, never the desktop; `own` itself
+// when there is none.
+std::string ServiceProgramFor(const std::string& own);
 
 // The desktop mode of the program: the Qt application, the framework's desktop message boxes and the main
 // form, until the form is closed or a stop signal arrives. Returns the exit code.
