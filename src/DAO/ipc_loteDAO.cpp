@@ -216,21 +216,24 @@ bool TIpcLoteDAO::DeleteRecordById(int32_t Aid, THorseRequest& Req) {
     try {
         const TXvDadosCompetencia ctx = GetDadosCompetencia(Req);
         const std::vector<TValue> key = {TValue::Int(Aid), TValue::Int(ctx.Fexercicio), TValue::Int(ctx.Fentidade)};
-        // The items of each batch row that goes, by the batch's whole key as the items' own delete takes it; a
-        // batch saved with type 0 holds NULL there while its items hold 0. Then the batch's deductions of the
-        // year, then the rows themselves.
+        // The rows that go are the request's entity's; their items go by the batch's whole key, whatever the
+        // entity an item was saved with (a batch carries items of other entities, and of none). A batch saved
+        // with type 0 holds NULL there while its items hold 0.
         Fconnection->ExecuteSql(
-            "DELETE FROM IPC_ITEM_DOTACAO ID WHERE ID.CDLOTE=:id AND ID.ANO=:ano AND ID.ENT_CODIGO=:entidade AND EXISTS "
+            "DELETE FROM IPC_ITEM_DOTACAO ID WHERE ID.CDLOTE=:id AND ID.ANO=:ano AND EXISTS "
             "(SELECT 1 FROM IPC_LOTE IL WHERE IL.CDLOTE=:id AND IL.ANO=:ano AND IL.ENT_CODIGO=:entidade AND "
             "IL.IDSISTEMA IS NOT DISTINCT FROM ID.IDSISTEMA AND (IL.TPLOTE IS NOT DISTINCT FROM ID.TPLOTE OR "
             "(IL.TPLOTE IS NULL AND ID.TPLOTE = 0)))",
             key);
+        if (Fconnection->ExecuteSql("DELETE FROM IPC_LOTE WHERE CDLOTE=:id AND ANO=:ano AND ENT_CODIGO=:entidade", key) == 0)
+            return false;
+        // A deduction names only the batch's number and year: all of them go once no row of that number and
+        // year is left; while another entity's row of them stays, only the request's entity's.
         Fconnection->ExecuteSql(
-            "DELETE FROM IPC_ITEM_DOTACAO_DESCONTO WHERE CDLOTE=:id AND ANO=:ano AND ENT_CODIGO=:entidade AND EXISTS "
-            "(SELECT 1 FROM IPC_LOTE IL WHERE IL.CDLOTE=:id AND IL.ANO=:ano AND IL.ENT_CODIGO=:entidade)",
+            "DELETE FROM IPC_ITEM_DOTACAO_DESCONTO IDD WHERE IDD.CDLOTE=:id AND IDD.ANO=:ano AND (IDD.ENT_CODIGO=:entidade "
+            "OR NOT EXISTS (SELECT 1 FROM IPC_LOTE IL WHERE IL.CDLOTE=:id AND IL.ANO=:ano))",
             key);
-        return Fconnection->ExecuteSql("DELETE FROM IPC_LOTE WHERE CDLOTE=:id AND ANO=:ano AND ENT_CODIGO=:entidade",
-                                       key) > 0;
+        return true;
     } catch (const std::exception& e) {
         throw Plain(e);
     }

@@ -462,8 +462,8 @@ TEST_F(IpcLoteRoutes, DeleteTakesOnlyTheBatchOfTheRequestsYear) {
     EXPECT_NE(res->body.find("abc"), std::string::npos);
 }
 
-// The items that go are those of a deleted row's own key and of the request's entity; the deductions those
-// of the batch number, year and entity; nothing goes with a number that names no row of the year.
+// The items that go are those of a deleted row's own key, whatever their entity; the deductions those of the
+// batch number and year; nothing goes with a number that names no row of the year.
 TEST_F(IpcLoteRoutes, DeleteTakesTheItemsAndDeductionsOfEachDeletedRow) {
     Batch(61, 2041, "0", 1, 3);
     // Saved with type 0: the row holds NULL, its items 0.
@@ -471,7 +471,7 @@ TEST_F(IpcLoteRoutes, DeleteTakesTheItemsAndDeductionsOfEachDeletedRow) {
     Item(61, 2041, 1, 3, 900, 10, 1, 3);     // the first row's
     Item(61, 2041, 2, 3, 900, 10, 0, 4);     // the second row's
     Item(61, 2041, 3, 3, 900, 10, 2, 3);     // a type of no row: stays
-    Item(61, 2041, 4, 3, 900, 10, 1, 3, 6);  // another entity: stays
+    Item(61, 2041, 4, 3, 900, 10, 1, 3, 6);  // the first row's, saved by another entity
     Item(61, 2040, 5, 3, 900, 10, 1, 3);     // another year: stays
     Item(62, 2041, 6);                       // a number of no row: stays
     Deduction(61, 2041);
@@ -483,15 +483,53 @@ TEST_F(IpcLoteRoutes, DeleteTakesTheItemsAndDeductionsOfEachDeletedRow) {
     ASSERT_EQ(res->status, 200) << res->body;
     EXPECT_EQ(Body(res)["status"], true);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM IPC_LOTE WHERE CDLOTE = 61"), 0);
-    EXPECT_EQ(Column("SELECT CDITEM FROM IPC_ITEM_DOTACAO WHERE CDLOTE IN (61, 62) ORDER BY CDITEM"), "3,4,5,6");
+    EXPECT_EQ(Column("SELECT CDITEM FROM IPC_ITEM_DOTACAO WHERE CDLOTE IN (61, 62) ORDER BY CDITEM"), "3,5,6");
     EXPECT_EQ(Column("SELECT CDLOTE || '/' || ANO || '/' || ENT_CODIGO FROM IPC_ITEM_DOTACAO_DESCONTO WHERE CDLOTE IN "
                      "(61, 62) ORDER BY 1"),
-              "61/2040/5,61/2041/6,62/2041/5");
+              "61/2040/5,62/2041/5");
 
     res = ApiClient()->Delete(kBase + "/62", Period());
     EXPECT_EQ(Body(res)["status"], false) << res->body;
     EXPECT_EQ(Count("SELECT COUNT(*) FROM IPC_ITEM_DOTACAO WHERE CDLOTE = 62"), 1);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM IPC_ITEM_DOTACAO_DESCONTO WHERE CDLOTE = 62"), 1);
+}
+
+// Entity 1's batch carries an item of entity 2 and one of no entity: after the delete nothing of the batch
+// counts in entity 2's value to commit, and no item of it is left.
+TEST_F(IpcLoteRoutes, DeleteTakesTheItemsOfOtherEntitiesOfTheBatch) {
+    Batch(30, 2041, "0", 1, 3, 3, 1);
+    Item(30, 2041, 1, 3, 900, 10, 1, 3, 1);
+    Item(30, 2041, 2, 3, 900, 22, 1, 3, 2);
+    Item(30, 2041, 3, 3, 900, 5, 1, 3, 1);
+    Sql("UPDATE IPC_ITEM_DOTACAO SET ENT_CODIGO = NULL WHERE CDLOTE = 30 AND ANO = 2041 AND CDITEM = 3");
+    auto lotes = [](int entity) {
+        auto res = ApiClient()->Get(kBase + "/valor", Period(2041, 3, entity));
+        if (!res || res->status != 200) return "HTTP " + (res ? std::to_string(res->status) + " " + res->body : std::string());
+        std::string out;
+        const json values = Body(res)["data"]["valorEmpenhar"];
+        for (const auto& v : values) out += v["lotes"].get<std::string>() + ";";
+        return out;
+    };
+    ASSERT_EQ(lotes(2), "30;");
+
+    auto res = ApiClient()->Delete(kBase + "/30", Period(2041, 3, 1));
+    ASSERT_EQ(res->status, 200) << res->body;
+    EXPECT_EQ(Body(res)["data"], "Lote excluído.");
+    EXPECT_EQ(lotes(2), ";") << "only the placeholder row";
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM IPC_ITEM_DOTACAO WHERE CDLOTE = 30 AND ANO = 2041"), 0);
+}
+
+// Deductions name no system or type: while another entity's row of the number and year stays, only the
+// request's entity's go.
+TEST_F(IpcLoteRoutes, DeleteLeavesTheDeductionsOfARowThatStays) {
+    Batch(63, 2041, "0", 1, 3, 3, 5);
+    Batch(63, 2041, "0", 1, 4, 3, 6);
+    Deduction(63, 2041, 5);
+    Deduction(63, 2041, 6);
+    auto res = ApiClient()->Delete(kBase + "/63", Period());
+    ASSERT_EQ(Body(res)["status"], true) << res->body;
+    EXPECT_EQ(Column("SELECT ENT_CODIGO FROM IPC_LOTE WHERE CDLOTE = 63 AND ANO = 2041"), "6");
+    EXPECT_EQ(Column("SELECT ENT_CODIGO FROM IPC_ITEM_DOTACAO_DESCONTO WHERE CDLOTE = 63 AND ANO = 2041"), "6");
 }
 
 TEST_F(IpcLoteRoutes, DeductionsSaveReturnTheirCodeAndDeleteByBatchOfTheYear) {
