@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Starts a Firebird server with a fresh database and runs the servants send benchmark against it.
+# The short form (BENCH_SHORT=1) sends 1,000 servants instead of 50,000 (the program reads it).
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BIN="$1"

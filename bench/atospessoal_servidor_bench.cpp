@@ -3,7 +3,7 @@
 // that answers at once: the package key, 1,000 partial sends of 50, the finish, then the control rows. Prints
 // the server's own time per servant (the stand-in's handling left out) and its peak resident size above the
 // idle server; checks every envelope, the finish count, the answer and the control rows. Goal: at most
-// 0.2 ms per servant and a peak within 50 MB.
+// 0.2 ms per servant and a peak within 50 MB. The short form (bench/BenchShort.h) sends 1,000 servants.
 #include "Zedirivez/Horse/controllers/HorseAuth.h"
 #include "Zedirivez/Horse/horseclass.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
@@ -11,6 +11,7 @@
 #include "Zedirivez/lib/ServerConfig.h"
 #include "app/Product.h"
 #include "bench/BenchServer.h"
+#include "bench/BenchShort.h"
 #include "platform/service/MainThread.h"
 #include "platform/text/BrFormat.h"
 #include "platform/web/Horse.h"
@@ -36,13 +37,12 @@ namespace {
 using bench::Env;
 using bench::StatusKb;
 
-constexpr int kServants = 50000;
-
 // The eZavodo stand-in: login, package key, partial sends (each checked to hold 50 servants, the last
 // what is left), finish. Keeps only counts, and the time spent in its handlers.
 struct TStandIn {
     httplib::Server server;
     int port = 0;
+    int servants = 0;  // those the send must carry, in envelopes of 50
     std::atomic<long long> handlerNs{0};
     std::atomic<int> envelopes{0};
     std::atomic<int> badEnvelopes{0};
@@ -71,7 +71,7 @@ struct TStandIn {
                         const int n = ++envelopes;
                         if (n == 1) firstSend = Clock::now();
                         json items = json::parse(req.body, nullptr, false);
-                        const size_t expected = n <= kServants / 50 ? 50 : 0;
+                        const size_t expected = n <= servants / 50 ? 50 : 0;
                         if (!items.is_array() || items.size() != expected || req.get_param_value("chavePacote") != "PCT-1")
                             ++badEnvelopes;
                         res.set_content(R"({"codigoRegistroInformacao":"P","idRemessaOnline":1,"restricoesCONs":[]})",
@@ -97,7 +97,9 @@ int main(int argc, char** argv) {
     TNimbrelProduct::Install();
     platform::TMainThread::BlockStopSignals();
     const std::string dir = argc > 1 ? argv[1] : "/tmp/nimbrel-servidor-bench";
+    const int servants = bench::Sized(50000, 1000);
     TStandIn standIn;
+    standIn.servants = servants;
     standIn.Start();
     if (standIn.port <= 0) {
         std::fprintf(stderr, "the eZavodo stand-in did not start\n");
@@ -118,7 +120,7 @@ int main(int argc, char** argv) {
                    "(42, 'Unidade 42', 'h', 'p', 0)");
     db->ExecuteSql("INSERT INTO PYX_ENTIDADE_SEFIP (ES_CODIGO, CODIGO_UG) VALUES (1, '42')");
     db->ExecuteSql(
-        "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= " + std::to_string(kServants) +
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= " + std::to_string(servants) +
         ") DO BEGIN INSERT INTO EZAVODO_DTO_SER_AMOSTRA (CODIGO_UG, REMESSA_ORIGEM_SIGLA, ID, REFERENCIA, ENTIDADE_ID, "
         "TBL_FUNCIONARIO_ID, TBL_CONTRATO_ID, CODIGONACIONALIDADE, CODIGOSEXO, DATANASCIMENTO, NOMEMAE, NOMEPAI, "
         "NOMESERVIDOR, NUMEROCPF, NUMEROMATRICULA, NUMEROPISPASEP, NUMEROREGISTROGERAL, NUMEROTITULOELEITORAL) VALUES "
@@ -143,8 +145,8 @@ int main(int argc, char** argv) {
     const json body = json::parse(res->body, nullptr, false);
     const int controls = std::stoi(db->GetValueFromSql("SELECT COUNT(*) FROM EZAVODO_REMESSA_CTR WHERE TBL_CONTRATO_ID > 0")
                                        .begin()->second.AsText());
-    if (!body.is_object() || body["data"]["servidores"]["status"] != true || standIn.envelopes != kServants / 50 ||
-        standIn.badEnvelopes != 0 || standIn.finishCount != kServants || controls != kServants) {
+    if (!body.is_object() || body["data"]["servidores"]["status"] != true || standIn.envelopes != servants / 50 ||
+        standIn.badEnvelopes != 0 || standIn.finishCount != servants || controls != servants) {
         std::fprintf(stderr, "wrong send: %d envelopes (%d wrong), finish %d, %d control rows\n", standIn.envelopes.load(),
                      standIn.badEnvelopes.load(), standIn.finishCount.load(), controls);
         return 1;
@@ -154,7 +156,7 @@ int main(int argc, char** argv) {
     std::printf("servants send of %d (%d envelopes of 50): %.0f ms, server's own %.4f ms per servant (goal <= 0.2); "
                 "resident %.0f MB idle, peak %.1f MB above it (goal <= 50); to the first envelope %.0f ms, sends %.0f "
                 "ms, control rows %.0f ms\n",
-                kServants, kServants / 50, total, own / kServants, before / 1024.0, (peak - before) / 1024.0,
+                servants, servants / 50, total, own / servants, before / 1024.0, (peak - before) / 1024.0,
                 std::chrono::duration<double, std::milli>(standIn.firstSend - t0).count(),
                 std::chrono::duration<double, std::milli>(standIn.finish - standIn.firstSend).count(),
                 std::chrono::duration<double, std::milli>(t1 - standIn.finish).count());

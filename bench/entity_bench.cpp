@@ -10,8 +10,10 @@
 // record) must stay within 10 times its body: above, the benchmark fails (exit 1) once it has printed everything.
 // Then, with the gateway holding its answers, 40 audited posts of 10 MB (BENCH_HELD_MB) must leave the idle
 // server within 100 MB of its size before them while their records wait, and every record must reach the
-// gateway once it answers. With BENCH_EMPLOYEE_BATCH_ONLY set it runs that batch alone.
+// gateway once it answers. With BENCH_EMPLOYEE_BATCH_ONLY set it runs that batch alone. The short form
+// (bench/BenchShort.h) runs smaller batches, lists and posts and enforces neither memory goal.
 #include "bench/BenchServer.h"
+#include "bench/BenchShort.h"
 #include "Zedirivez/Horse/controllers/HorseAuth.h"
 #include "Zedirivez/Horse/horseclass.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
@@ -147,7 +149,7 @@ int main(int argc, char** argv) {
             return body.is_object() && body["data"]["modelArray"].is_array() &&
                    static_cast<int>(body["data"]["modelArray"].size()) == pageRows;
         };
-        for (int i = 0; i < std::max(16, runs / 10); ++i) {  // warm both (and each allocator arena)
+        for (int i = 0; i < std::max(bench::Sized(16, 2), runs / 10); ++i) {  // warm both (and each allocator arena)
             platform::db::TMemDataSet rows;
             att.Query(statement, {}, rows);
             if (!check(client.Get(path, headers), rows)) return false;
@@ -176,15 +178,15 @@ int main(int argc, char** argv) {
         return true;
     };
     if (!employeeBatchOnly && (!comparePage(50, iterations, "identity") ||
-                               !comparePage(5000, std::max(30, iterations / 5), "identity") ||
-                               !comparePage(5000, std::max(10, iterations / 30), "gzip")))
+                               !comparePage(5000, std::max(bench::Sized(30, 3), iterations / 5), "identity") ||
+                               !comparePage(5000, std::max(bench::Sized(10, 2), iterations / 30), "gzip")))
         return 1;
 
     // 32 unpaged lists of the same rows at once: the resident peak above the idle size, and how many were
     // answered whole (200, every row) or refused by the budget of answers in flight (503). The clients count
     // the rows as the answer arrives and keep none of it, so the figure is the server's.
     auto concurrentLists = [&](const std::string& path, const std::string& marker, int expected) {
-        const int lists = argc > 4 ? std::atoi(argv[4]) : 32;
+        const int lists = argc > 4 ? std::atoi(argv[4]) : bench::Sized(32, 4);
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         const long idle = ResidentKb();
         ResetPeak();
@@ -257,7 +259,7 @@ int main(int argc, char** argv) {
         // A large batch: about 8.8 MB of JSON. Resident memory before, at the peak and after, in this process
         // (the client's copy of the body and of the answer included).
         db->ExecuteSql("DELETE FROM TBL_FALTAS WHERE CODIGO_CONTRATO = 9999");
-        const int largeCount = argc > 3 ? std::atoi(argv[3]) : 30000;
+        const int largeCount = argc > 3 ? std::atoi(argv[3]) : bench::Sized(30000, 2000);
         json large = json::array();
         for (int i = 0; i < largeCount; ++i)
             large.push_back({{"codigoContrato", 9999}, {"codigo", nullptr}, {"ano", 2025}, {"mes", i % 12 + 1},
@@ -294,7 +296,7 @@ int main(int argc, char** argv) {
     if (!employeeBatchOnly && !absenceBatches()) return 1;
 
     // A large batch of employees (about 10.6 MB of JSON), then 32 unpaged lists of them at once.
-    const int employees = argc > 5 ? std::atoi(argv[5]) : 20971;
+    const int employees = argc > 5 ? std::atoi(argv[5]) : bench::Sized(20971, 1000);
     constexpr int kFirstEmployee = 700001;
     db->ExecuteSql("DELETE FROM TBL_FUNCIONARIO WHERE FUN_CODIGO >= " + std::to_string(kFirstEmployee));
     json people = json::array();
@@ -373,17 +375,17 @@ int main(int argc, char** argv) {
                 "%.0f: %s), %.0f MB after the server's idle trim\n",
                 employees, peopleBytes / 1048576.0, peopleAnswer / 1048576.0,
                 std::chrono::duration<double>(b1 - b0).count(), peopleBefore / 1024.0, sampledPeak / 1024.0,
-                highWater / 1024.0, peopleTimes, kPeopleGoal, peopleTimes <= kPeopleGoal ? "met" : "NOT MET",
+                highWater / 1024.0, peopleTimes, kPeopleGoal, bench::GoalOutcome(peopleTimes <= kPeopleGoal),
                 ResidentKb() / 1024.0);
     if (!employeeBatchOnly && !concurrentLists("/api/v2/nimbrel/pyx/tbl_funcionario/?funCodigo=" + std::to_string(kFirstEmployee) + "-" +
                              std::to_string(kFirstEmployee + employees - 1),
                          "\"funEmail\":\"teste@example.com\"", employees))
         return 1;
 
-    // The gateway accepts and does not answer: 40 audited posts of 10 MB each wait for it within the
-    // queue's bound (the rest in its spool file), then all reach it once it answers again.
-    constexpr int kHeldPosts = 40;
-    const size_t heldBytes = static_cast<size_t>(std::getenv("BENCH_HELD_MB") ? std::atoi(std::getenv("BENCH_HELD_MB")) : 10) << 20;
+    // The gateway accepts and does not answer: 40 audited posts of 10 MB each (4 of 1 MB in the short form)
+    // wait for it within the queue's bound (the rest in its spool file), then all reach it once it answers again.
+    const int heldPosts = bench::Sized(40, 4);
+    const size_t heldBytes = static_cast<size_t>(bench::EnvSized("BENCH_HELD_MB", 10, 1)) << 20;
     const long heldBefore = bench::SettledResidentKb();
     size_t auditedBefore = 0;
     {
@@ -394,7 +396,7 @@ int main(int argc, char** argv) {
     {
         bench::TPeakSampler heldSampler;
         const std::string name(heldBytes, 'n');
-        for (int n = 0; n < kHeldPosts; ++n) {
+        for (int n = 0; n < heldPosts; ++n) {
             auto res = client.Post("/api/v1/nimbrel/checkVersion", {{"Authorization", "Bearer " + token}},
                                    json{{"name", "retido-" + std::to_string(n) + name}, {"version", "1"}, {"idSistema", "3"}}.dump(),
                                    "application/json");
@@ -418,7 +420,7 @@ int main(int argc, char** argv) {
                 arrived = 0;
                 for (size_t i = auditedBefore; i < audited.size(); ++i)
                     arrived += audited[i].rfind("/api/v1/nimbrel/checkVersion ", 0) == 0;
-                return arrived >= static_cast<size_t>(kHeldPosts);
+                return arrived >= static_cast<size_t>(heldPosts);
             });
         }
         constexpr long kHeldGoalMb = 100;
@@ -426,17 +428,17 @@ int main(int argc, char** argv) {
         std::printf("audit gateway hanging, %d posts of %zu MB: resident %.0f MB idle before, %.0f MB at the peak "
                     "while posting, %.0f MB idle with the records waiting (+%.0f MB, goal %ld: %s); %zu of %d records "
                     "arrived once it answered\n",
-                    kHeldPosts, heldBytes >> 20, heldBefore / 1024.0, heldPeak / 1024.0, heldAfter / 1024.0, grew,
-                    kHeldGoalMb, grew <= kHeldGoalMb ? "met" : "NOT MET", arrived, kHeldPosts);
-        if (arrived != static_cast<size_t>(kHeldPosts) || grew > kHeldGoalMb) {
-            std::fprintf(stderr, "the held audit records: %zu of %d arrived, memory +%.0f MB\n", arrived, kHeldPosts, grew);
+                    heldPosts, heldBytes >> 20, heldBefore / 1024.0, heldPeak / 1024.0, heldAfter / 1024.0, grew,
+                    kHeldGoalMb, bench::GoalOutcome(grew <= kHeldGoalMb), arrived, heldPosts);
+        if (arrived != static_cast<size_t>(heldPosts) || (!bench::Short() && grew > kHeldGoalMb)) {
+            std::fprintf(stderr, "the held audit records: %zu of %d arrived, memory +%.0f MB\n", arrived, heldPosts, grew);
             return 1;
         }
     }
 
     Tserver::Stop();
     horse::TWorkerPools::StopAll();
-    if (peopleTimes > kPeopleGoal) {
+    if (!bench::Short() && peopleTimes > kPeopleGoal) {
         std::fprintf(stderr, "the employee batch's peak is %.1f times its body, above the goal of %.0f\n", peopleTimes,
                      kPeopleGoal);
         return 1;

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Starts a Firebird server with a fresh database and runs the framework DAO benchmark against it.
+# RUNS (15): the loads whose median is taken; 3 in the short form (BENCH_SHORT=1, bench/short.sh).
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$ROOT/bench/short.sh"
 BIN="$1"
 # The server and its database live in the build folder, beside the binary.
 STATE="$(cd "$(dirname "$BIN")" && pwd)/framework-dao-firebird"
@@ -9,4 +11,4 @@ bash "$ROOT/scripts/firebird-test.sh" stop "$STATE"  # one left by a run that wa
 rm -rf "$STATE"
 eval "$(bash "$ROOT/scripts/firebird-test.sh" start "$STATE")"
 trap 'bash "$ROOT/scripts/firebird-test.sh" stop "$STATE"' EXIT
-"$BIN" "${RUNS:-15}"
+"$BIN" "${RUNS:-$(sized 15 3)}"

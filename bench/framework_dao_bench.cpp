@@ -2,8 +2,10 @@
 //  1. a list of 10,000 framework models loaded from a table, against fetching the same rows with the same
 //     statement through the Firebird client directly, in the same run (goal: at most 1.3 times);
 //  2. 500 new models saved one EXECUTE BLOCK each in one transaction: rows per second.
-// Every answer is checked (row counts, values of the rows, keys written back).
+// Every answer is checked (row counts, values of the rows, keys written back). The short form
+// (bench/BenchShort.h) takes the median of 3 loads.
 #include "bench/BenchDatabase.h"
+#include "bench/BenchShort.h"
 #include "RadOzar/DAOClass.h"
 #include "RadOzar/VariablesClass.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
@@ -47,7 +49,7 @@ double Median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int runs = argc > 1 ? std::atoi(argv[1]) : 15;
+    const int runs = argc > 1 ? std::atoi(argv[1]) : bench::Sized(15, 3);
     if (Env("NIMBREL_TEST_FB_DATABASE").empty()) {
         std::fprintf(stderr, "NIMBREL_TEST_FB_* not set: run bench/framework_dao.sh\n");
         return 2;

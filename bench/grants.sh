@@ -5,7 +5,8 @@
 # Fails when the server does not start or an answer or a post is wrong.
 # With 4 cores or more, the server runs on the first half of the cores and the client on the other.
 #   bench/grants.sh GRANTS_CLIENT_BINARY SERVER_BINARY
-# GRANTS (5000) and PDF_BYTES (204800) size the send.
+# GRANTS (5000) and PDF_BYTES (204800) size the send; the short form (BENCH_SHORT=1, read by the client) makes
+# them 50 and 20480.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 CLIENT="$1"
@@ -42,6 +43,9 @@ free_port() {
 PORT=$(free_port)
 FAKE_PORT=$(free_port)
 KEY="grants-access-key"
+# The server's eZavodo credentials, which the fake's login checks.
+EZAVODO_ACCESS="grants-login"
+EZAVODO_PASSWORD="grants-password"
 CFG="$WORK/server"
 REPO="$WORK/repo"
 mkdir -p "$CFG/log" "$CFG/product/Orvane/ServidorApl" "$REPO"
@@ -49,8 +53,8 @@ mkdir -p "$CFG/log" "$CFG/product/Orvane/ServidorApl" "$REPO"
 printf 'ENT_CODIGO=1\r\nCODIGO_ENT_ESTRUTURANTES=1\r\n3=%s/%s:%s|3\r\nREPOSITORIO=%s\r\n' "$NIMBREL_TEST_FB_HOST" \
   "$NIMBREL_TEST_FB_PORT" "$NIMBREL_TEST_FB_DATABASE" "$REPO" > "$CFG/product/Orvane/ServidorApl/XVSCliente.ini"
 # The log service and the hub point at a closed port: the server logs that they are down and goes on.
-printf '[NIMBREL_PYX]\r\nAutoStartGuardian=0\r\nusePool=1\r\nShowLogs=0\r\nport=%s\r\nLogServicePort=9\r\nHubPort=9\r\nTokenAccessKey=%s\r\nTokenRefreshKey=%s-refresh\r\nAmbiente=0\r\nEzavodoUrlProducao=http://127.0.0.1:%s\r\nEzavodoCodigoAcesso=bench\r\nEzavodoSenha=bench\r\n' \
-  "$PORT" "$KEY" "$KEY" "$FAKE_PORT" > "$CFG/Vidazori.ini"
+printf '[NIMBREL_PYX]\r\nAutoStartGuardian=0\r\nusePool=1\r\nShowLogs=0\r\nport=%s\r\nLogServicePort=9\r\nHubPort=9\r\nTokenAccessKey=%s\r\nTokenRefreshKey=%s-refresh\r\nAmbiente=0\r\nEzavodoUrlProducao=http://127.0.0.1:%s\r\nEzavodoCodigoAcesso=%s\r\nEzavodoSenha=%s\r\n' \
+  "$PORT" "$KEY" "$KEY" "$FAKE_PORT" "$EZAVODO_ACCESS" "$EZAVODO_PASSWORD" > "$CFG/Vidazori.ini"
 NIMBREL_DB_ADMIN_PASSWORD="$NIMBREL_TEST_FB_PASSWORD" DISPLAY= WAYLAND_DISPLAY= \
   "${SERVER_PIN[@]}" "$SERVER" --config-dir "$CFG" --product-dir "$CFG/product" --console > "$WORK/server.out" 2>&1 &
 PID=$!
@@ -63,7 +67,8 @@ grep -q "Server rodando na porta $PORT" "$WORK/server.out" || { echo "the server
 
 echo "machine: $CORES cores, $(lscpu | sed -n 's/^Model name: *//p'), $(free -g | awk '/^Mem:/{print $2}') GiB RAM" \
   "${SERVER_PIN:+(server on cores ${SERVER_PIN[2]}, client and fake eZavodo on ${CLIENT_PIN[2]})}"
-"${CLIENT_PIN[@]}" "$CLIENT" "$PORT" "$PID" "$KEY" "$FAKE_PORT" "$REPO"
+EZAVODO_ACCESS="$EZAVODO_ACCESS" EZAVODO_PASSWORD="$EZAVODO_PASSWORD" \
+  "${CLIENT_PIN[@]}" "$CLIENT" "$PORT" "$PID" "$KEY" "$FAKE_PORT" "$REPO"
 kill "$PID"
 wait "$PID" && echo "the server stopped cleanly (exit 0)" || echo "the server exited with $?"
 PID=""

@@ -9,8 +9,12 @@
 // its CPU time per grant, and its peak over its size before the send.
 // Every post is compared byte for byte with the body its grant must have, and the answer of the route, the
 // posts and the control rows are checked: the program fails (exit 1) on any difference.
+// The short form (bench/BenchShort.h): 50 grants with PDFs of 20 kB.
 //   bench_grants PORT SERVER_PID TOKEN_ACCESS_KEY FAKE_PORT REPOSITORY
+// The server's eZavodo access code and password (bench/grants.sh writes them to its settings) are
+// EZAVODO_ACCESS and EZAVODO_PASSWORD.
 #include "bench/BenchDatabase.h"
+#include "bench/BenchShort.h"
 #include "Zedirivez/Horse/controllers/HorseAuth.h"
 #include "Zedirivez/lib/AccessToken.h"
 #include "Zedirivez/lib/TextCodec.h"
@@ -43,6 +47,12 @@ constexpr int kDocuments = 3, kEarnings = 10, kServiceTimes = 10;
 constexpr int kLaws = 30;          // PDFs of each size in the repository, shared by the grants' documents
 constexpr int kBigLaw = 9001, kSmallLaw = 9101;
 const char* const kUnit = "77";
+// The unit's token of the production environment (its EZAVODO_CONFIG row).
+const char* const kUnitToken = "tok-p";
+// The key the fake's login gives. It holds none of the server's configured secrets (its eZavodo password,
+// its token keys): the server masks those wherever they stand in what leaves the process, and a key that
+// contained one would not read as the key in its logs.
+const char* const kKey = "ezv-session-4f1c9a";
 
 int gPid = 0;
 
@@ -205,14 +215,24 @@ bool Matches(const std::string& body, const TExpected& expected, const std::vect
     return at == body.size();
 }
 
-// The fake eZavodo: a login, and the grants' end point, which compares each body with its grant's.
+// The fake eZavodo: a login, which checks the server's access code, password and the unit's token, and the
+// grants' end point, which compares each body with its grant's.
 class TFake {
 public:
-    TFake(int port) {
+    TFake(int port, std::string access, std::string password) : access_(std::move(access)), password_(std::move(password)) {
         server_.new_task_queue = [] { return new httplib::ThreadPool(4); };
         server_.set_payload_max_length(256u << 20);
-        server_.Post("/autenticacao/login", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content(R"({"chave":"bench-key"})", "application/json");
+        server_.Post("/autenticacao/login", [this](const httplib::Request& req, httplib::Response& res) {
+            if (req.get_header_value("codigoAcesso") != access_ || req.get_header_value("senha") != password_ ||
+                req.get_param_value("codigoUg") != kUnit || req.get_param_value("tokenAmbiente") != kUnitToken) {
+                Fail(0, "login refused: codigoAcesso \"" + req.get_header_value("codigoAcesso") + "\", senha \"" +
+                            req.get_header_value("senha") + "\", codigoUg \"" + req.get_param_value("codigoUg") +
+                            "\", tokenAmbiente \"" + req.get_param_value("tokenAmbiente") + "\"");
+                res.status = 401;
+                res.set_content(R"({"mensagem":"Credenciais inválidas"})", "application/json");
+                return;
+            }
+            res.set_content(std::string(R"({"chave":")") + kKey + "\"}", "application/json");
         });
         server_.Post("/atosdepessoal/concessao/aposentadoria/enviar", [this](const httplib::Request& req, httplib::Response& res) {
             const auto t0 = Clock::now();
@@ -220,7 +240,8 @@ public:
             if (n == 1) first_ = t0;
             // Posts may arrive in any order (several at once): the grant is the one its registration names.
             const int grant = GrantOf(req.body);
-            if (req.get_header_value("AUTH_TOKEN") != "bench-key") Fail(n, "no key");
+            if (req.get_header_value("AUTH_TOKEN") != kKey)
+                Fail(n, "no key: AUTH_TOKEN \"" + req.get_header_value("AUTH_TOKEN") + "\" instead of \"" + kKey + "\"");
             else if (n > grants_) Fail(n, "more posts than grants");
             else if (grant < 1 || grant > grants_) Fail(n, "no grant's registration");
             else if (!Seen(grant)) Fail(n, "grant " + std::to_string(grant) + " posted twice");
@@ -292,10 +313,12 @@ private:
         seen_[static_cast<size_t>(grant)] = true;
         return true;
     }
+    // A wrong post (n, from 1) or login (n 0).
     void Fail(int n, const std::string& what) {
         std::lock_guard lock(mutex_);
-        if (failures_++ == 0) firstFailure_ = "post " + std::to_string(n) + ": " + what;
+        if (failures_++ == 0) firstFailure_ = (n > 0 ? "post " + std::to_string(n) + ": " : std::string()) + what;
     }
+    const std::string access_, password_;
     httplib::Server server_;
     std::thread thread_;
     std::atomic<int> posts_{0};
@@ -316,7 +339,7 @@ void Prepare(platform::db::TFbAttachment& db, int grants) {
     db.Execute("DELETE FROM PYX_LEI WHERE LEI_CODIGO BETWEEN 9000 AND 9199");
     db.Execute(std::string("DELETE FROM EZAVODO_CONFIG WHERE COD_UG = ") + kUnit);
     db.Execute(std::string("INSERT INTO EZAVODO_CONFIG (COD_UG, NOME, TOKEN_HOMOLOGACAO, TOKEN_PRODUCAO, AMBIENTE) VALUES (") +
-               kUnit + ", 'Bench', 'tok-h', 'tok-p', 0)");
+               kUnit + ", 'Bench', 'tok-h', '" + kUnitToken + "', 0)");
     db.Execute(std::string("DELETE FROM PYX_ENTIDADE_SEFIP WHERE CODIGO_UG = '") + kUnit + "'");
     db.Execute(std::string("INSERT INTO PYX_ENTIDADE_SEFIP (ES_CODIGO, CODIGO_UG) VALUES (1, '") + kUnit + "')");
     // The sample procedures read their tables by grant: indexed, as the product's tables are.
@@ -429,8 +452,13 @@ int main(int argc, char** argv) {
     const std::string token = MakeToken(argv[3]);
     const int fakePort = std::atoi(argv[4]);
     const std::string repository = argv[5];
-    const int grants = std::getenv("GRANTS") ? std::atoi(std::getenv("GRANTS")) : 5000;
-    const size_t pdfBytes = std::getenv("PDF_BYTES") ? std::strtoul(std::getenv("PDF_BYTES"), nullptr, 10) : 200u * 1024u;
+    const int grants = bench::EnvSized("GRANTS", 5000, 50);
+    const size_t pdfBytes = static_cast<size_t>(bench::EnvSized("PDF_BYTES", 200 * 1024, 20 * 1024));
+    const std::string access = bench::Env("EZAVODO_ACCESS"), password = bench::Env("EZAVODO_PASSWORD");
+    if (access.empty() || password.empty()) {
+        std::fprintf(stderr, "EZAVODO_ACCESS and EZAVODO_PASSWORD not set: run bench/grants.sh\n");
+        return 2;
+    }
 
     // The PDFs, where the naming service puts a law's of March 2024.
     const std::string folder = repository + "/ARQUIVOS/S3/2024/03/";
@@ -455,11 +483,12 @@ int main(int argc, char** argv) {
                 grants, kDocuments, pdfBytes / 1024, kEarnings, kServiceTimes,
                 std::chrono::duration<double>(Clock::now() - p0).count());
 
-    TFake fake(fakePort);
+    TFake fake(fakePort, access, password);
     Send(fake, db, port, token, 1, kSmallLaw, small);  // the login, the pools and the caches
     TSend base = Send(fake, db, port, token, grants, kSmallLaw, small);
     TSend full = Send(fake, db, port, token, grants, kBigLaw, big);
-    for (auto [what, s] : {std::pair{"PDFs of 1 byte", base}, std::pair{"PDFs of 200 kB", full}}) {
+    const std::string fullWhat = "PDFs of " + std::to_string(pdfBytes / 1024) + " kB";
+    for (auto [what, s] : {std::pair{"PDFs of 1 byte", base}, std::pair{fullWhat.c_str(), full}}) {
         const double own = (s.seconds - s.fakeSeconds) * 1000.0 / grants;
         std::printf("  %-15s body %7.1f kB: %6.1f s in all (%.1f s before the first post), the fake's %5.1f s; server "
                     "%.3f ms/grant (CPU %.3f ms/grant); resident before %ld kB, peak %ld kB\n",
@@ -468,9 +497,9 @@ int main(int argc, char** argv) {
     }
     const double own = (full.seconds - full.fakeSeconds) * 1000.0 / grants;
     const double held = static_cast<double>(full.peak - base.peak) * 1024.0 / full.bodyBytes;
-    std::printf("  server's own time per grant with 200 kB PDFs: %.3f ms (goal <= 2 ms: %s)\n", own,
-                own <= 2.0 ? "met" : "missed");
+    std::printf("  server's own time per grant with %zu kB PDFs: %.3f ms (goal <= 2 ms: %s)\n", pdfBytes / 1024, own,
+                bench::GoalOutcome(own <= 2.0));
     std::printf("  files held at once: peak %ld kB over the 1-byte send's = %.1f grants' payloads (goal <= 3: %s)\n",
-                full.peak - base.peak, held, held <= 3.0 ? "met" : "missed");
+                full.peak - base.peak, held, bench::GoalOutcome(held <= 3.0));
     return 0;
 }

@@ -2,8 +2,10 @@
 // is stored, against a route of the benchmark's own that answers the way the route did before it wrote in
 // pieces (a copy of the stored list, wrapped in the envelope, written whole). Every answer is checked
 // (status, length and a hash of its bytes against the whole envelope's text); prints the resident peak
-// above the idle size for each.
+// above the idle size for each. The short form (bench/BenchShort.h) stores 2,000 rows and makes one round of
+// 4 calls.
 #include "bench/BenchServer.h"
+#include "bench/BenchShort.h"
 #include "Zedirivez/Horse/middlewares/xvDadosCompetencia.h"
 #include "Zedirivez/lib/ReturnDefault.h"
 #include "Zedirivez/lib/singletonStorageclass.h"
@@ -59,9 +61,9 @@ int main(int argc, char** argv) {
     TNimbrelProduct::Install();
     platform::TMainThread::BlockStopSignals();
     const std::string dir = argc > 1 ? argv[1] : "/tmp/nimbrel-infogestao-bench";
-    const int rowCount = argc > 2 ? std::atoi(argv[2]) : 40000;
-    const int calls = argc > 3 ? std::atoi(argv[3]) : 16;
-    const int rounds = argc > 4 ? std::atoi(argv[4]) : 2;
+    const int rowCount = argc > 2 ? std::atoi(argv[2]) : bench::Sized(40000, 2000);
+    const int calls = argc > 3 ? std::atoi(argv[3]) : bench::Sized(16, 4);
+    const int rounds = argc > 4 ? std::atoi(argv[4]) : bench::Sized(2, 1);
     std::string listKey;
     bench::StartServer(dir, std::string(), [&listKey] {
         horse::THorse::Get(kWholeRoute, [&listKey](horse::THorseRequest& r, horse::THorseResponse& s) {

@@ -5,7 +5,8 @@
 # With 4 cores or more, the server runs on the first half of the cores and the load client on the other.
 #   bench/load.sh LOAD_CLIENT_BINARY SERVER_BINARY
 # LOAD_CONNECTIONS (1000), LOAD_LIST_REQUESTS (100000) and LOAD_BATCHES (500,500,500,20000,20000: the items
-# of each batch, in turn) size the loads; LOAD_USE_POOL=0 runs the server without its connection pool.
+# of each batch, in turn) size the loads; LOAD_USE_POOL=0 runs the server without its connection pool. The short
+# form (BENCH_SHORT=1, read by the client) makes them 100, 2000 and 500,2000.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 CLIENT="$1"

@@ -8,8 +8,10 @@
 //     the server's peak resident size during the save against the size of the body.
 // Every answer is checked: its status and its body (the page's 50 rows, the batch's items). The program fails
 // (exit 1) when an answer is wrong in the warm-up or the batches; in the loads it counts them as failed.
+// The short form (bench/BenchShort.h): 100 connections, 2,000 requests of the page, batches of 500 and 2,000.
 //   bench_load PORT SERVER_PID TOKEN_ACCESS_KEY
 #include "bench/BenchDatabase.h"
+#include "bench/BenchShort.h"
 #include "Zedirivez/Horse/controllers/HorseAuth.h"
 #include "Zedirivez/lib/AccessToken.h"
 #include "Zedirivez/lib/LibSystemSecurity.h"
@@ -169,8 +171,9 @@ int main(int argc, char** argv) {
     gPort = std::atoi(argv[1]);
     gPid = std::atoi(argv[2]);
     const std::string token = MakeToken(argv[3]);
-    const int wide = std::getenv("LOAD_CONNECTIONS") ? std::atoi(std::getenv("LOAD_CONNECTIONS")) : 1000;
-    const int listTotal = std::getenv("LOAD_LIST_REQUESTS") ? std::atoi(std::getenv("LOAD_LIST_REQUESTS")) : 100000;
+    const int wide = bench::EnvSized("LOAD_CONNECTIONS", 1000, 100);
+    const int listTotal = bench::EnvSized("LOAD_LIST_REQUESTS", 100000, 2000);
+    const int warmRequests = bench::Sized(50, 5);  // per connection, of each of 64
 
     // 200 rows of absences: 4 contracts of 50.
     platform::db::TFbAttachment db(bench::DirectAttachParams());
@@ -195,11 +198,11 @@ int main(int argc, char** argv) {
     };
 
     // Warm-up: the connection pool, the caches and each allocator arena; any wrong answer here ends the run.
-    if (TLoad warm = Run(64, 50, page, pageHeaders, pageOk); warm.failed > 0) {
+    if (TLoad warm = Run(64, warmRequests, page, pageHeaders, pageOk); warm.failed > 0) {
         std::fprintf(stderr, "the page is answered wrongly: %s\n", warm.firstFailure.c_str());
         return 1;
     }
-    if (TLoad warm = Run(64, 50, light, {}, lightOk); warm.failed > 0) {
+    if (TLoad warm = Run(64, warmRequests, light, {}, lightOk); warm.failed > 0) {
         std::fprintf(stderr, "%s is answered wrongly: %s\n", light.c_str(), warm.firstFailure.c_str());
         return 1;
     }
@@ -231,7 +234,7 @@ int main(int argc, char** argv) {
     }
 
     std::printf("3. batches (one transaction each)\n");
-    std::vector<int> batches = {500, 500, 500, 20000, 20000};
+    std::vector<int> batches = bench::Short() ? std::vector<int>{500, 2000} : std::vector<int>{500, 500, 500, 20000, 20000};
     if (const char* list = std::getenv("LOAD_BATCHES")) {  // e.g. "20000,20000,20000"
         batches.clear();
         for (const char* p = list; *p;) {

@@ -3,13 +3,14 @@
 // against a local fake eZavodo (and hub) that answers at once. Every post is checked (its servants, the
 // finish body's counts and sums). Prints the server's own time per servant (the time inside the fake taken
 // out) and its peak resident memory above the idle server. Goals: at most 0.5 ms per servant, a peak within
-// 50 MB above the idle server.
+// 50 MB above the idle server. The short form (bench/BenchShort.h) sends 500 servants.
 #include "Zedirivez/Horse/controllers/HorseAuth.h"
 #include "Zedirivez/Horse/horseclass.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
 #include "Zedirivez/lib/LibSystemSecurity.h"
 #include "app/Product.h"
 #include "bench/BenchServer.h"
+#include "bench/BenchShort.h"
 #include "platform/service/MainThread.h"
 #include "platform/text/BrFormat.h"
 #include "platform/web/Horse.h"
@@ -97,7 +98,7 @@ int main(int argc, char** argv) {
     TNimbrelProduct::Install();
     platform::TMainThread::BlockStopSignals();
     const std::string dir = argc > 1 ? argv[1] : "/tmp/nimbrel-payroll-bench";
-    const int servants = argc > 2 ? std::atoi(argv[2]) : 20000;
+    const int servants = argc > 2 ? std::atoi(argv[2]) : bench::Sized(20000, 500);
     const int entries = 30;
     TFake fake;
     fake.Start();

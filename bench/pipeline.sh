@@ -16,14 +16,21 @@
 # rounds and the median of the rounds' shares.
 # With 4 cores or more, the servers (nginx included) run on the first half of the cores and the load
 # generator on the other. Every answer must be 200: the script fails otherwise, and when a server of its own
-# does not start.
+# does not start. Without wrk (Debian package wrk) it checks every server's answer, says so and loads nothing:
+# the full form then fails (it has no figure to give), the short form passes.
+# DURATION (5s) and ROUNDS (5) size the loads, WARMUP (2s) the warm-up of each, WRK_THREADS (4) and
+# WRK_CONNECTIONS (64) the load generator; the short form (BENCH_SHORT=1) makes them 1s, 1, 1s, 2 and 16.
 #   bench/pipeline.sh PIPELINE_SERVER_BINARY
 set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$ROOT/bench/short.sh"
 BIN="$1"
-DURATION="${DURATION:-5s}"
-ROUNDS="${ROUNDS:-5}"
-THREADS="${WRK_THREADS:-4}"
-CONNECTIONS="${WRK_CONNECTIONS:-64}"
+DURATION="${DURATION:-$(sized 5s 1s)}"
+ROUNDS="${ROUNDS:-$(sized 5 1)}"
+WARMUP="${WARMUP:-$(sized 2s 1s)}"
+THREADS="${WRK_THREADS:-$(sized 4 2)}"
+CONNECTIONS="${WRK_CONNECTIONS:-$(sized 64 16)}"
+command -v curl > /dev/null || { echo "curl is not installed: the answers cannot be checked" >&2; exit 1; }
 # Its working folder is in the build folder, beside the binary.
 WORK="$(cd "$(dirname "$BIN")" && pwd)/pipeline-run"
 rm -rf "$WORK"; mkdir -p "$WORK"
@@ -167,6 +174,13 @@ if [ -n "$NGINX" ]; then
   echo "nginx: 4 workers on 127.0.0.1:$NGINX, pid $(cat "$WORK/nginx/nginx.pid"), folder $WORK/nginx"
 fi
 
+if ! command -v wrk > /dev/null; then
+  cleanup
+  echo "wrk is not installed (Debian package wrk): every server's answer was checked, no load was measured"
+  bench_short && exit 0
+  exit 1
+fi
+
 url_of() {  # what -> the URL it is loaded on
   case "$1" in
     plain) echo "http://127.0.0.1:$PLAIN/bench" ;;
@@ -182,7 +196,7 @@ for mode in closed keep-alive; do
   [ "$mode" = keep-alive ] && connection=""
   # Warm each, then measure each in turn.
   for what in "${WHATS[@]}"; do
-    wrk -t1 -c8 -d2s ${connection:+-H "Connection: $connection"} -H "$AUTH" "$(url_of "$what")" > /dev/null
+    wrk -t1 -c8 -d"$WARMUP" ${connection:+-H "Connection: $connection"} -H "$AUTH" "$(url_of "$what")" > /dev/null
   done
   for round in $(seq 1 "$ROUNDS"); do
     count=${#WHATS[@]}

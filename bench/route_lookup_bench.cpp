@@ -1,11 +1,15 @@
 // Route lookup at 1,000 routes: hits on the first, a middle and the last registered route, a parameter
 // route, a path whose routes are all of other methods (405) and a path that no route has (404). Every timed
-// lookup is checked: the answer, the route that answered and its parameters.
+// lookup is checked: the answer, the route that answered and its parameters; a wrong one fails the program
+// (exit 1). The short form (bench/BenchShort.h) measures each for 0.01 s (--benchmark_min_time, unless given).
+#include "bench/BenchShort.h"
 #include "platform/web/RouteTable.h"
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -120,11 +124,15 @@ std::string Check(const TRouteTable::TResult& r, const TCase& c) {
     return "";
 }
 
+// Set by a lookup whose answer was wrong.
+std::atomic<bool> gWrong{false};
+
 void BM_Find(benchmark::State& state, const TCase* c) {
     const TRouteTable& table = Table();
     for (auto _ : state) {
         auto r = table.Find(c->method, c->path);
         if (auto err = Check(r, *c); !err.empty()) {
+            gWrong = true;
             state.SkipWithError(err.c_str());
             break;
         }
@@ -149,9 +157,20 @@ int main(int argc, char** argv) {
         // Lookups from many workers at once, as the server makes them.
         if (std::string(c.name) == "hit_middle") b->Threads(1)->Threads(8)->UseRealTime();
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    std::vector<char*> args(argv, argv + argc);
+    static char shortTime[] = "--benchmark_min_time=0.01";
+    bool timeGiven = false;
+    for (char* a : args) timeGiven = timeGiven || std::strncmp(a, "--benchmark_min_time", 20) == 0;
+    if (bench::Short() && !timeGiven) args.push_back(shortTime);
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (gWrong) {
+        std::fprintf(stderr, "a lookup answered wrong\n");
+        return 1;
+    }
     return 0;
 }

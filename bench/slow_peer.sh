@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Starts a Firebird server with a fresh database and runs the slow-eZavodo benchmark against it.
+# The short form (BENCH_SHORT=1) makes 20 lists and 5 logins instead of 200 and 50 (the program reads it).
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BIN="$1"

@@ -4,7 +4,8 @@
 // calls still wait. Prints how long the refused plans took to be answered (503) and the lists' and logins'
 // times (median, 99th percentile, most). Every answer is checked: 16 plans held and then answered 200, the
 // other 54 refused with 503 and Retry-After, every list 200 and every login 201; the program fails (exit 1)
-// otherwise, and when the server or the stand-in for eZavodo does not start.
+// otherwise, and when the server or the stand-in for eZavodo does not start. The short form
+// (bench/BenchShort.h) makes 20 lists and 5 logins.
 //   bench_slow_peer DIR
 #include "Zedirivez/Horse/horseclass.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
@@ -12,6 +13,7 @@
 #include "Zedirivez/lib/TextCodec.h"
 #include "app/Product.h"
 #include "bench/BenchServer.h"
+#include "bench/BenchShort.h"
 #include "platform/service/MainThread.h"
 #include "platform/web/Horse.h"
 #include "platform/web/WorkerPool.h"
@@ -33,7 +35,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kPlans = 70, kPeerWorkers = 16, kLists = 200, kLogins = 50;
+constexpr int kPlans = 70, kPeerWorkers = 16;
 const char* const kPlanPath = "/planejamento/planoplurianual/enviar";
 
 // The stand-in for eZavodo: logins answered at once, plans held until Release (or 120 s).
@@ -108,6 +110,7 @@ int main(int argc, char** argv) {
     TNimbrelProduct::Install();
     platform::TMainThread::BlockStopSignals();
     const std::string dir = argc > 1 ? argv[1] : "/tmp/nimbrel-slow-peer-bench";
+    const int listCount = bench::Sized(200, 20), loginCount = bench::Sized(50, 5);
     TSlowEzavodo ezavodo;
     ezavodo.Start();
     if (ezavodo.port <= 0) {
@@ -127,6 +130,9 @@ int main(int argc, char** argv) {
     db->ExecuteSql("DELETE FROM EZAVODO_CONFIG WHERE COD_UG = 1001");
     db->ExecuteSql("INSERT INTO EZAVODO_CONFIG (COD_UG, NOME, TOKEN_HOMOLOGACAO, TOKEN_PRODUCAO, AMBIENTE) VALUES "
                    "(1001, 'Bench', 'tok', 'tok', 0)");
+    // The unit belongs to the token's entity: the server sends nothing for a unit of another.
+    db->ExecuteSql("DELETE FROM PYX_ENTIDADE_SEFIP WHERE CODIGO_UG = '1001'");
+    db->ExecuteSql("INSERT INTO PYX_ENTIDADE_SEFIP (ES_CODIGO, CODIGO_UG) VALUES (1, '1001')");
     const std::string login = "NBTBENCH", password = "bench-senha";
     db->ExecuteSql("DELETE FROM TBL_USUARIO WHERE LOGIN = '" + login + "'");
     db->ExecuteSql("INSERT INTO TBL_USUARIO (CODIGO, LOGIN, NOME, SENHA, USU_DESABILITADO) SELECT COALESCE(MAX(CODIGO), 0) + "
@@ -145,6 +151,7 @@ int main(int argc, char** argv) {
     std::mutex resultsMutex;
     std::condition_variable resultsCv;
     std::vector<int> statuses;
+    std::string otherAnswer;  // the first plan's answer that is neither 200 nor 503
     TTimes refusedTimes;
     bool retryAfter = true;
     std::vector<std::thread> plans;
@@ -158,6 +165,9 @@ int main(int argc, char** argv) {
             if (res && res->status == 503) {
                 refusedTimes.Add(t0);
                 retryAfter = retryAfter && res->get_header_value("Retry-After") == "5";
+            } else if ((!res || res->status != 200) && otherAnswer.empty()) {
+                otherAnswer = res ? std::to_string(res->status) + " " + res->body.substr(0, 300)
+                                  : "no answer: " + httplib::to_string(res.error());
             }
             resultsCv.notify_all();
         });
@@ -174,13 +184,13 @@ int main(int argc, char** argv) {
     TTimes lists, logins;
     int badLists = 0, badLogins = 0;
     auto c = client();
-    for (int i = 0; held && i < kLists; ++i) {
+    for (int i = 0; held && i < listCount; ++i) {
         const auto t0 = Clock::now();
         auto res = c->Get("/api/v2/nimbrel/pyx/tbl_funcionario", bearer);
         lists.Add(t0);
         if (!res || res->status != 200) ++badLists;
     }
-    for (int i = 0; held && i < kLogins; ++i) {
+    for (int i = 0; held && i < loginCount; ++i) {
         const auto t0 = Clock::now();
         auto res = c->Get("/api/v1/nimbrel/auth", basic);
         logins.Add(t0);
@@ -200,7 +210,11 @@ int main(int argc, char** argv) {
     logins.Print("logins while the plans wait");
     const bool ok = held && refusedAll && retryAfter && heldMeanwhile == kPeerWorkers && answered == kPeerWorkers &&
                     refused == kPlans - kPeerWorkers && badLists == 0 && badLogins == 0;
-    if (!ok) std::printf("  FAILED: %d lists and %d logins answered wrong\n", badLists, badLogins);
+    if (!ok) {
+        std::printf("  FAILED: %s%d lists and %d logins answered wrong\n",
+                    held ? "" : "eZavodo did not get the plans it should hold within 60 s; ", badLists, badLogins);
+        if (!otherAnswer.empty()) std::printf("  a plan answered %s\n", otherAnswer.c_str());
+    }
     db->ExecuteSql("DELETE FROM TBL_USUARIO WHERE LOGIN = '" + login + "'");
     Tserver::Stop();
     horse::TWorkerPools::StopAll();

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Builds the benchmarks and runs them (not part of the test run).
+# Builds the benchmarks optimised, without the tests, in build-bench/ (BUILD_DIR), and runs them for their
+# figures; the test run runs each once in its short form instead.
+BUILD_DIR="${BUILD_DIR:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/build-bench}"
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 # nginx-light: the reference server of the pipeline benchmark.
 install_packages nginx-light
-build KEEP ON
+build OFF ON
 bash "$ROOT/bench/pipeline.sh" "$BUILD_DIR/bench/bench_pipeline_server"
 "$BUILD_DIR/bench/bench_route_lookup"
 bash "$ROOT/bench/entity.sh" "$BUILD_DIR/bench/bench_entity"
