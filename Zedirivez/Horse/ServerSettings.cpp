@@ -192,8 +192,9 @@ const std::vector<TSetting>& ServerSettings() {
             {.Key = "GatewaySocketAccessValue", .Env = "NIMBREL_GATEWAY_SOCKET_ACCESS_VALUE", .Secret = true,
              .Holder = Into(TFrameworkSettings::GatewaySocketAccessValue)},
             // The API page and external tokens.
-            {.Key = "SwaggerUiDir", .Default = "the build's `swagger-ui` folder", .Holder = Into(TSwaggerDoc::UiFolder),
-             .DefaultOf = [] { return std::string(NIMBREL_SWAGGER_UI_DIR); }},
+            {.Key = "SwaggerUiDir", .Default = "the installed `share/nimbrel_pyx/swagger-ui`, else the build's `swagger-ui` folder",
+             .Holder = Into(TSwaggerDoc::UiFolder),
+             .DefaultOf = [] { return TServerPlaces::InstalledData("swagger-ui", NIMBREL_SWAGGER_UI_DIR); }},
             {.Key = "JwksTrustedHosts",
              .Holder = IntoText([](const std::string& v) { TJwksValidator::TrustedHosts = TrustedHostList(v); })},
         };

@@ -526,6 +526,7 @@ int Tserver::runApplication(int argc, char** argv) {
             .WorkingFolder(TServerPlaces::ConfigDir)
             .RequiredFile("Vidazori.ini")
             .ServiceUser(FCommandLine.ServiceUser)
+            .ProductFolder(TServerPlaces::ProductDir)
             .DefaultServiceUser(Lower(TSystemIdentity::SystemName));
         if (service.RunAsService(static_cast<int>(args.size()), serviceArgv.data())) {
             // A service that could not start, or a switch whose systemctl step failed, ends non-zero.

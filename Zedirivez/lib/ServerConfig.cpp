@@ -41,6 +41,15 @@ std::string TServerPlaces::ToLocalPath(const std::string& name) {
     return out;
 }
 
+std::string TServerPlaces::InstalledData(const std::string& name, const std::string& fallback) {
+    const std::string exe = ExePath.empty() ? ReadExePath() : ExePath;
+    if (exe.empty()) return fallback;
+    const std::filesystem::path installed =
+        std::filesystem::path(exe).parent_path().parent_path() / "share" / "nimbrel_pyx" / name;
+    std::error_code ec;
+    return std::filesystem::is_directory(installed, ec) ? installed.string() : fallback;
+}
+
 std::string TServerPlaces::InConfigDir(const std::string& relative) {
     std::string rel = ToLocalPath(relative);
     while (!rel.empty() && rel.front() == '/') rel.erase(0, 1);

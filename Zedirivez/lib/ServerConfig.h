@@ -113,6 +113,9 @@ struct TServerPlaces {
     static std::string InConfigDir(const std::string& relative);
     // Backslashes become "/" for opening a file.
     static std::string ToLocalPath(const std::string& name);
+    // The folder `name` of the installed program's data (share/nimbrel_pyx/<name>/ beside the executable's
+    // bin/) when it is there, else `fallback` (the build's own).
+    static std::string InstalledData(const std::string& name, const std::string& fallback);
 };
 
 // Database settings: the connection string and Firebird generation (from the client settings), the client

@@ -51,6 +51,17 @@ std::string FolderKey(const std::string& folder) {
     return p;
 }
 
+// A text with its control characters written as \\xNN, for a message.
+std::string Printable(const std::string& text) {
+    std::string out;
+    static const char* hex = "0123456789abcdef";
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7f) out += std::string("\\x") + hex[c >> 4] + hex[c & 15];
+        else out += static_cast<char>(c);
+    }
+    return out;
+}
+
 std::string ExePath() {
     std::error_code ec;
     auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -120,26 +131,56 @@ std::string TServiceWrapper::UnitFileText(const std::string& exePath) const {
     std::string service = "[Service]\n"
                           "Type=simple\n";
     if (!User().empty()) service += "User=" + User() + "\n";
-    if (!workingFolder_.empty()) {
-        // The working folder (settings, keys, logs, stored files) is the service user's: systemd hands it
-        // over before each start ("+": that step runs with full privileges) and leaves it writable.
-        const std::string folder = QuoteArg(workingFolder_);
-        service += "WorkingDirectory=" + EscapeSpecifiers(workingFolder_) + "\n";
-        if (!User().empty()) service += "ExecStartPre=+/bin/chown -R " + User() + ": " + folder + "\n";
-        service += "ReadWritePaths=" + folder + "\n"
-                   "ProtectSystem=full\n";
+    // The program, its folders and the sandbox (which leaves writable only the folders named here). Home
+    // folders stay hidden unless one of the program's places lies in one; then they are read-only.
+    std::vector<std::string> places{exePath};
+    std::string writable;
+    for (const std::string& folder : {workingFolder_, productFolder_}) {
+        if (folder.empty()) continue;
+        places.push_back(folder);
+        writable += (writable.empty() ? "" : " ") + QuoteArg(folder);
     }
+    if (!workingFolder_.empty()) service += "WorkingDirectory=" + EscapeSpecifiers(workingFolder_) + "\n";
+    if (!writable.empty()) service += "ReadWritePaths=" + writable + "\n";
+    bool inHome = false;
+    for (const std::string& p : places) {
+        const std::string key = FolderKey(p) + "/";
+        for (const char* home : {"/home/", "/root/", "/run/user/"})
+            if (key.rfind(home, 0) == 0) inHome = true;
+    }
+    service += std::string("ProtectHome=") + (inHome ? "read-only" : "yes") + "\n";
+    service += UnitSandbox();
     service += "ExecStart=" + exec + "\n"
                "Restart=on-failure\n"
                "KillSignal=SIGTERM\n"
                "TimeoutStopSec=30\n";
     return "[Unit]\n"
-           "Description=" + description_ + "\n"
+           "Description=" + EscapeSpecifiers(description_) + "\n"
            "After=network.target\n"
            "\n" + service +
            "\n"
            "[Install]\n"
            "WantedBy=multi-user.target\n";
+}
+
+std::string TServiceWrapper::UnitSandbox() {
+    // The lines of packaging/sandbox.conf, shared with the package's unit, without its comments.
+    static const std::string lines = [] {
+        std::istringstream in(
+#include "UnitSandbox.inc"
+        );
+        std::string out;
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty() && line[0] != '#') out += line + "\n";
+        return out;
+    }();
+    return lines;
+}
+
+bool TServiceWrapper::HasControlCharacter(const std::string& text) {
+    for (unsigned char c : text)
+        if (c < 0x20 || c == 0x7f) return true;
+    return false;
 }
 
 bool TServiceWrapper::RunReporting(const std::string& program, const std::vector<std::string>& args) {
@@ -156,6 +197,21 @@ bool TServiceWrapper::RunReporting(const std::string& program, const std::vector
 }
 
 bool TServiceWrapper::InstallChecks() {
+    // A line break (or any other control character) in a place would start a line of its own in the unit.
+    std::vector<std::pair<std::string, std::string>> texts{{"o programa", ExePath()},
+                                                             {"a pasta de configuração", workingFolder_},
+                                                             {"a pasta do produto", productFolder_},
+                                                             {"o usuário", User()},
+                                                             {"o nome do serviço", serviceName_},
+                                                             {"a descrição", description_}};
+    for (const auto& a : serviceArgs_) texts.emplace_back("um argumento", a);
+    for (const auto& [what, text] : texts)
+        if (HasControlCharacter(text)) {
+            std::cerr << "Serviço não instalado: " << what << " tem um caractere de controle (quebra de linha, "
+                      << "tabulação ou outro): \"" << Printable(text) << "\"\n";
+            failed_ = true;
+            return false;
+        }
     if (!requiredFile_.empty()) {
         std::error_code ec;
         const auto file = std::filesystem::path(workingFolder_) / requiredFile_;
@@ -173,7 +229,16 @@ bool TServiceWrapper::InstallChecks() {
         failed_ = true;
         return false;
     }
-    if (getpwnam(user.c_str())) return true;
+    if (const passwd* pw = getpwnam(user.c_str())) {
+        if (pw->pw_uid == 0) {
+            std::cerr << "Serviço não instalado: o usuário " << user << " é o superusuário (uid 0); o serviço não "
+                      << "roda como root (deixe --service-user de fora para usar o usuário de sistema "
+                      << defaultUser_ << ")\n";
+            failed_ = true;
+            return false;
+        }
+        return true;
+    }
     if (!serviceUser_.empty() && serviceUser_ != defaultUser_) {
         std::cerr << "Serviço não instalado: o usuário " << user << " não existe (crie-o, ou deixe --service-user de "
                   << "fora para usar o usuário de sistema " << defaultUser_ << ")\n";
@@ -196,6 +261,10 @@ bool TServiceWrapper::RunAsService(int argc, char** argv) {
     switch (sw) {
         case TSwitch::Install: {
             if (!InstallChecks()) return true;
+            // The working folder (settings, keys, logs, stored files) becomes the service user's, once, here.
+            if (geteuid() == 0 && !User().empty() && !workingFolder_.empty() &&
+                !RunReporting("chown", {"-R", User() + ":", workingFolder_}))
+                return true;
             std::error_code ec;
             std::filesystem::create_directories(unitFile.parent_path(), ec);
             std::ofstream out(unitFile, std::ios::trunc);

@@ -3,14 +3,15 @@
 // RunAsService decides from the command line: one of the switches "INSTALL", "UNINSTALL", "RUNSERVICE" or
 // "RESTART" (led by "-" or "/", any case) without "P" makes the process a service program, and the call
 // handles the switch and returns true when that work is over; otherwise it returns false at once (desktop
-// mode). INSTALL refuses a working folder that lacks the required file, makes sure the service's user
-// exists (the default user is created with "useradd --system" when missing; a user named by the operator
-// must exist), writes "<ServiceName>.service" into the unit folder (the NIMBREL_SYSTEMD_UNIT_DIR environment
+// mode). INSTALL refuses a working folder that lacks the required file, a place or name with a control
+// character and a user whose uid is 0, makes sure the service's user exists (the default user is created
+// with "useradd --system" when missing; a user named by the operator must exist), hands the working folder
+// to that user (chown -R, when run as root), writes "<ServiceName>.service" into the unit folder (the NIMBREL_SYSTEMD_UNIT_DIR environment
 // variable, else /etc/systemd/system) and, when that folder is one that systemd reads units from, enables it;
 // a unit in another folder is told to need the operator's own link and enable. The unit runs the program as
-// that user, and systemd hands the working folder to the user before each start. UNINSTALL disables and
+// that user in the sandbox of UnitSandbox, with only its working and product folders writable. UNINSTALL disables and
 // stops it and removes the file; RESTART restarts it; RUNSERVICE runs the start action, waits for SIGTERM or
-// SIGINT and runs the stop action. systemctl and useradd are found on PATH and run without a shell. A step
+// SIGINT and runs the stop action. systemctl, useradd and chown are found on PATH and run without a shell. A step
 // that fails (or cannot be run), and a unit file that cannot be written or removed, is told on stderr with
 // the command and its exit code, and Failed() is true afterwards: the program then ends with a non-zero
 // exit code.
@@ -35,6 +36,8 @@ public:
     // be in it for INSTALL to go on.
     TServiceWrapper& WorkingFolder(const std::string& v) { workingFolder_ = v; return *this; }
     TServiceWrapper& RequiredFile(const std::string& v) { requiredFile_ = v; return *this; }
+    // The product's folder, which the service may write besides its working folder.
+    TServiceWrapper& ProductFolder(const std::string& v) { productFolder_ = v; return *this; }
     // The user the service runs as. The default user (named when the operator names none) is created when
     // missing; a user the operator named must exist.
     TServiceWrapper& ServiceUser(const std::string& v) { serviceUser_ = v; return *this; }
@@ -58,6 +61,10 @@ public:
     // The user the unit runs as: the one named, else the default.
     const std::string& User() const { return serviceUser_.empty() ? defaultUser_ : serviceUser_; }
     std::string UnitFileText(const std::string& exePath) const;
+    // The sandbox lines of every unit of the service (packaging/sandbox.conf, also in the package's unit).
+    static std::string UnitSandbox();
+    // Whether `text` holds a C0 control character or DEL: such a place or name is refused by INSTALL.
+    static bool HasControlCharacter(const std::string& text);
 
 private:
     // Runs a program; a failure is told on stderr and marks the run failed.
@@ -68,7 +75,7 @@ private:
     std::string serviceName_, displayName_, description_;
     std::function<void()> onStart_, onStop_;
     std::vector<std::string> serviceArgs_;
-    std::string workingFolder_, requiredFile_, serviceUser_, defaultUser_;
+    std::string workingFolder_, requiredFile_, productFolder_, serviceUser_, defaultUser_;
     bool failed_ = false;
 };
 

@@ -191,6 +191,30 @@ TEST(MainForm, AServiceSwitchRunsTheServerProgramBesideTheDesktopOne) {
     EXPECT_EQ(ServiceProgramFor(server), server);
 }
 
+// The Install and Uninstall buttons show what the server program said and whether it failed.
+TEST(MainForm, AServiceSwitchShowsWhatTheProgramSaidAndHowItEnded) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string program = dir.path().toStdString() + "/nimbrel_pyx";
+    struct Case {
+        const char* name;
+        const char* script;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"installed", "echo \"Serviço NIMBREL_PYX instalado: $3\"\nexit 0\n",
+         {"Serviço NIMBREL_PYX instalado: /cfg/", "-INSTALL concluído"}},
+        {"refused on stderr", "echo 'Serviço não instalado: a pasta de configuração /cfg/ não tem Vidazori.ini' >&2\nexit 1\n",
+         {"Serviço não instalado: a pasta de configuração /cfg/ não tem Vidazori.ini", "-INSTALL falhou (código 1)"}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(program) << "#!/bin/sh\n" << c.script;
+        ::chmod(program.c_str(), 0755);
+        EXPECT_EQ(RunServiceProgram(program, {"-INSTALL", "--config-dir", "/cfg/"}), c.lines);
+    }
+    EXPECT_THROW(RunServiceProgram(dir.path().toStdString() + "/absent", {"-UNINSTALL"}), std::runtime_error);
+}
+
 TEST(MainForm, ButtonsReachTheHost) {
     TFakeHost host;
     host.Dev = true;

@@ -228,6 +228,9 @@ TEST(ServerProcess, ServiceSwitchesWriteAUnitOfItsOwnUserAndEndNonZeroWhenAStepF
     dir.Write("Vidazori.ini", "[NIMBREL_PYX]\nLogServicePort=" + std::to_string(logService.Port()) + "\n");
     dir.Write("bin/useradd", "#!/bin/sh\necho \"$@\" >> \"" + dir.File("useradd.log") + "\"\nexit 0\n");
     chmod(dir.File("bin/useradd").c_str(), 0755);
+    // The fake user owns nothing: the hand-over of the folder is only logged.
+    dir.Write("bin/chown", "#!/bin/sh\necho \"$@\" >> \"" + dir.File("chown.log") + "\"\nexit 0\n");
+    chmod(dir.File("bin/chown").c_str(), 0755);
     const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
     setenv("PATH", (dir.File("bin") + ":" + oldPath).c_str(), 1);
     setenv("NIMBREL_SYSTEMD_UNIT_DIR", dir.File("units").c_str(), 1);
@@ -248,7 +251,8 @@ TEST(ServerProcess, ServiceSwitchesWriteAUnitOfItsOwnUserAndEndNonZeroWhenAStepF
     const std::string unit = dir.Read("units/NIMBREL_PYX.service");
     EXPECT_NE(unit.find("\nUser=nimbrel_pyx\n"), std::string::npos) << unit;
     EXPECT_NE(unit.find("\nWorkingDirectory=" + dir.Path() + "\n"), std::string::npos) << unit;
-    EXPECT_NE(unit.find("\nReadWritePaths=" + dir.Path() + "\n"), std::string::npos) << unit;
+    EXPECT_NE(unit.find("\nReadWritePaths=" + dir.Path() + " " + dir.Path() + "product/\n"), std::string::npos) << unit;
+    EXPECT_NE(unit.find("\nProtectSystem=strict\n"), std::string::npos) << unit;
     EXPECT_NE(unit.find(" -RunService --config-dir " + dir.Path() + " --product-dir " + dir.Path() + "product/\n"),
               std::string::npos) << unit;
     // The system user is created when missing (the fake creates none, so each install asks again).

@@ -384,3 +384,18 @@ TEST_F(SettingsTest, EverySecretOfTheTableIsMaskedInEverySpelling) {
     unsetenv("NIMBREL_EZAVODO_SENHA");
     EXPECT_EQ(platform::text::MaskForExit("x senha-do-ambiente-77"), "x ***");
 }
+
+// An installed program finds its data at share/nimbrel_pyx/ beside its bin/; a program in a build, its
+// build's folder.
+TEST(InstalledData, IsFoundBesideTheProgramsBinFolderElseTheBuildsOwn) {
+    testing_support::TTempDir dir;
+    const std::string saved = TServerPlaces::ExePath;
+    dir.Write("usr/bin/nimbrel_pyx", "");
+    dir.Write("usr/share/nimbrel_pyx/swagger-ui/swagger-ui.css", "");
+    TServerPlaces::ExePath = dir.File("usr/bin/nimbrel_pyx");
+    EXPECT_EQ(TServerPlaces::InstalledData("swagger-ui", "/build/ui"), dir.File("usr/share/nimbrel_pyx/swagger-ui"));
+    EXPECT_EQ(TServerPlaces::InstalledData("db", "/build/db"), "/build/db");
+    TServerPlaces::ExePath = dir.File("build/app/nimbrel_pyx");
+    EXPECT_EQ(TServerPlaces::InstalledData("swagger-ui", "/build/ui"), "/build/ui");
+    TServerPlaces::ExePath = saved;
+}

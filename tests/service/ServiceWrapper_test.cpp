@@ -32,6 +32,8 @@ protected:
         chmod(dir.File("bin/systemctl").c_str(), 0755);
         dir.Write("bin/useradd", "#!/bin/sh\necho \"$@\" >> \"" + dir.File("useradd.log") + "\"\nexit ${USERADD_EXIT:-0}\n");
         chmod(dir.File("bin/useradd").c_str(), 0755);
+        dir.Write("bin/chown", "#!/bin/sh\necho \"$@\" >> \"" + dir.File("chown.log") + "\"\nexit 0\n");
+        chmod(dir.File("bin/chown").c_str(), 0755);
         oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
         setenv("PATH", (dir.File("bin") + ":" + oldPath).c_str(), 1);
         setenv("NIMBREL_SYSTEMD_UNIT_DIR", dir.File("units").c_str(), 1);
@@ -188,17 +190,20 @@ TEST_F(ServiceWrapperTest, InstallWritesAUnitThatRunsAsAUserOfItsOwn) {
     } cases[] = {
         {"default user missing", absent, "", "0", false, absent,
          "--system --user-group --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin nimbrel_nouser_t\n", ""},
-        {"default user present", "root", "", "0", false, "root", "", ""},
-        {"named user present", absent, "root", "0", false, "root", "", ""},
-        {"named user missing", "root", absent, "0", true, nullptr, "", "o usuário nimbrel_nouser_t não existe"},
+        {"default user present", "nobody", "", "0", false, "nobody", "", ""},
+        {"named user present", absent, "nobody", "0", false, "nobody", "", ""},
+        {"named user missing", "nobody", absent, "0", true, nullptr, "", "o usuário nimbrel_nouser_t não existe"},
         {"useradd fails", absent, "", "9", true, nullptr, "--system", "useradd --system"},
-        {"no user name", "root", "a b", "0", true, nullptr, "", "\"a b\" não é um nome de usuário"},
+        {"no user name", "nobody", "a b", "0", true, nullptr, "", "\"a b\" não é um nome de usuário"},
+        {"the superuser named", absent, "root", "0", true, nullptr, "", "o usuário root é o superusuário (uid 0)"},
+        {"the superuser by default", "root", "", "0", true, nullptr, "", "o usuário root é o superusuário (uid 0)"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove_all(dir.File("units"));
         std::filesystem::remove(dir.File("useradd.log"));
         std::filesystem::remove(dir.File("systemctl.log"));
+        std::filesystem::remove(dir.File("chown.log"));
         setenv("USERADD_EXIT", c.useraddExit, 1);
         wrapper.DefaultServiceUser(c.defaultUser).ServiceUser(c.named);
         testing::internal::CaptureStderr();
@@ -222,9 +227,74 @@ TEST_F(ServiceWrapperTest, InstallWritesAUnitThatRunsAsAUserOfItsOwn) {
         const std::string user = c.user;
         EXPECT_NE(unit.find("\nUser=" + user + "\n"), std::string::npos) << unit;
         EXPECT_NE(unit.find("\nWorkingDirectory=" + cfg + "\n"), std::string::npos) << unit;
-        EXPECT_NE(unit.find("\nExecStartPre=+/bin/chown -R " + user + ": \"" + cfg + "\"\n"), std::string::npos) << unit;
+        // The folder is handed over once, at the install, not before each start.
+        EXPECT_EQ(unit.find("ExecStartPre"), std::string::npos) << unit;
+        if (geteuid() == 0) {
+            EXPECT_EQ(dir.Read("chown.log"), "-R " + user + ": " + cfg + "\n");
+        }
         EXPECT_NE(unit.find("\nReadWritePaths=\"" + cfg + "\"\n"), std::string::npos) << unit;
+        EXPECT_NE(unit.find("\nProtectSystem=strict\n"), std::string::npos) << unit;
+        EXPECT_NE(unit.find("\n" + TServiceWrapper::UnitSandbox()), std::string::npos) << unit;
         EXPECT_EQ(dir.Read("systemctl.log"), "daemon-reload\nenable NIMBREL_PYX.service\n");
+    }
+}
+
+// A control character in a place or a name would put a line of its own into the unit (a line break before
+// "ReadWritePaths=/" undoes the sandbox): refused, nothing written, nobody made.
+TEST_F(ServiceWrapperTest, InstallRefusesAPlaceOrNameWithAControlCharacter) {
+    const std::string cfg = dir.File("cfg/");
+    dir.Write("cfg/Vidazori.ini", "[NIMBREL_PYX]\n");
+    struct Case {
+        const char* name;
+        std::string folder, product, argument, description;
+    } cases[] = {
+        {"line feed in the folder", cfg + "\nReadWritePaths=", "", "", "d"},
+        {"carriage return in the product folder", cfg, "/srv/p\r", "", "d"},
+        {"tab in an argument", cfg, "", "/srv/a\tb", "d"},
+        {"DEL in the description", cfg, "", "", "d\x7f"},
+        {"another C0 character", cfg, "", "/srv/\x01", "d"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.folder != cfg) dir.Write(c.folder.substr(dir.File("").size()) + "Vidazori.ini", "[NIMBREL_PYX]\n");
+        TServiceWrapper w;
+        w.ServiceName("NIMBREL_PYX").Description(c.description).WorkingFolder(c.folder).ProductFolder(c.product)
+            .RequiredFile("Vidazori.ini").DefaultServiceUser("nimbrel_nouser_t");
+        if (!c.argument.empty()) w.ServiceArguments({"--product-dir", c.argument});
+        std::vector<std::string> args{"prog", "-INSTALL"};
+        auto argv = Argv(args);
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(w.RunAsService(static_cast<int>(args.size()), argv.data()));
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(w.Failed());
+        EXPECT_NE(err.find("tem um caractere de controle"), std::string::npos) << err;
+        EXPECT_FALSE(std::filesystem::exists(dir.File("units/NIMBREL_PYX.service")));
+        EXPECT_FALSE(std::filesystem::exists(dir.File("useradd.log")));
+        EXPECT_FALSE(std::filesystem::exists(dir.File("chown.log")));
+    }
+}
+
+// The unit as systemd's own checker reads it: clean, and sandboxed to an exposure of at most 4.0, with the
+// program's places outside home folders and inside one.
+TEST_F(ServiceWrapperTest, TheWrittenUnitPassesSystemdsChecksAndIsSandboxed) {
+    if (std::system("systemd-analyze --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no systemd-analyze";
+    for (const std::string& folder : {dir.File("cfg/"), std::string("/root/nimbrel-cfg/")}) {
+        SCOPED_TRACE(folder);
+        wrapper.WorkingFolder(folder).ProductFolder(folder + "product/").DefaultServiceUser("nimbrel_pyx");
+        dir.Write("analyze/NIMBREL_PYX.service", wrapper.UnitFileText("/bin/true"));
+        const std::string unit = dir.File("analyze/NIMBREL_PYX.service");
+        const std::string out = dir.File("analyze/out");
+        EXPECT_EQ(std::system(("systemd-analyze verify --man=no '" + unit + "' > '" + out + "' 2>&1").c_str()), 0)
+            << dir.Read("analyze/out");
+        EXPECT_EQ(dir.Read("analyze/out"), "");
+        ASSERT_EQ(std::system(("systemd-analyze security --offline=true --threshold=40 '" + unit + "' > '" + out +
+                               "' 2>&1").c_str()), 0)
+            << dir.Read("analyze/out");
+        const std::string said = dir.Read("analyze/out");
+        const auto at = said.find("Overall exposure level");
+        ASSERT_NE(at, std::string::npos) << said;
+        const double score = std::atof(said.c_str() + said.find(": ", at) + 2);
+        EXPECT_LE(score, 4.0) << said.substr(at);
     }
 }
 

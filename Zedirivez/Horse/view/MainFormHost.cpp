@@ -8,6 +8,7 @@
 #include "Zedirivez/lib/XvServer.h"
 #include "platform/desktop/Desktop.h"
 #include "platform/service/MainThread.h"
+#include "platform/service/RunProgram.h"
 
 #include <QApplication>
 
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -85,12 +87,11 @@ public:
         for (const Tlogs& line : lines) TLibFunctions::PrintLogs(line, true);
     }
     void RunServiceSwitch(const std::string& ASwitch) override {
-        // The server program, with the switch and the places of this run, waited for.
-        const std::string exe = ServiceProgramFor(OwnExecutable());
-        std::vector<std::string> args{ASwitch, "--config-dir", TServerPlaces::ConfigDir, "--product-dir",
-                                      TServerPlaces::ProductDir};
-        if (exe.empty() || platform::desktop::Spawn(exe, args, true) < 0)
-            throw std::runtime_error("The operation " + ASwitch + " could not executed.");
+        // The server program, with the switch and the places of this run; what it said and how it ended
+        // go into the form's log.
+        const std::vector<std::string> args{ASwitch, "--config-dir", TServerPlaces::ConfigDir, "--product-dir",
+                                            TServerPlaces::ProductDir};
+        for (const std::string& line : RunServiceProgram(ServiceProgramFor(OwnExecutable()), args)) PrintMemo(line);
     }
     void ReportException(const std::exception& e) override {
         TLibFunctions::PrintLogs(Tlogs{"[Application.OnException]", e.what()}, true);
@@ -110,6 +111,21 @@ std::string ServiceProgramFor(const std::string& own) {
     if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) return own;
     const std::filesystem::path server = self.parent_path() / name.substr(0, name.size() - suffix.size());
     return access(server.c_str(), X_OK) == 0 ? server.string() : own;
+}
+
+std::vector<std::string> RunServiceProgram(const std::string& AProgram, const std::vector<std::string>& AArgs) {
+    const std::string what = AArgs.empty() ? std::string() : AArgs.front();
+    std::vector<std::string> argv{AProgram};
+    argv.insert(argv.end(), AArgs.begin(), AArgs.end());
+    std::string said;
+    const int rc = AProgram.empty() ? -1 : platform::RunProgram(argv, &said, platform::TProgramErrors::IntoOutput);
+    if (rc < 0) throw std::runtime_error("The operation " + what + " could not executed.");
+    std::vector<std::string> lines;
+    std::istringstream in(said);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) lines.push_back(line);
+    lines.push_back(rc == 0 ? what + " concluído" : what + " falhou (código " + std::to_string(rc) + ")");
+    return lines;
 }
 
 std::unique_ptr<IMainFormHost> MakeServerMainFormHost() { return std::make_unique<TServerMainFormHost>(); }

@@ -6,6 +6,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
 // The options the form shows and edits.
 struct TMainFormOptions {
@@ -41,8 +42,9 @@ public:
     virtual void PrintMemo(const std::string& AText) = 0;
     // The help text, as log lines.
     virtual void PrintHelper() = 0;
-    // Runs the server program (ServiceProgramFor) with a service switch ("-INSTALL", "-UNINSTALL") and waits for it; raises
-    // "The operation %s could not executed." when it cannot be started.
+    // Runs the server program (ServiceProgramFor) with a service switch ("-INSTALL", "-UNINSTALL") and waits for
+    // it, and shows in the form what it said and whether it failed (RunServiceProgram); raises "The operation %s
+    // could not executed." when it cannot be started.
     virtual void RunServiceSwitch(const std::string& ASwitch) = 0;
     // The application's unhandled-exception handler: one log line.
     virtual void ReportException(const std::exception& AError) = 0;
@@ -55,6 +57,11 @@ std::unique_ptr<IMainFormHost> MakeServerMainFormHost();
 // "nimbrel_pyx_desktop"), so that the unit it writes starts the server, never the desktop; `own` itself
 // when there is none.
 std::string ServiceProgramFor(const std::string& own);
+
+// Runs `AProgram` with `AArgs` (the switch first) and waits for it: the lines it wrote on its standard output
+// and error, then "<switch> concluído", or "<switch> falhou (código N)" when it ended non-zero. Raises
+// "The operation %s could not executed." when it cannot be run.
+std::vector<std::string> RunServiceProgram(const std::string& AProgram, const std::vector<std::string>& AArgs);
 
 // The desktop mode of the program: the Qt application, the framework's desktop message boxes and the main
 // form, until the form is closed or a stop signal arrives. Returns the exit code.
