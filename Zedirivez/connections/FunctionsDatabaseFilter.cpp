@@ -49,8 +49,6 @@ size_t FindCI(const std::string& s, const std::string& word, size_t from = 0) {
     return Upper(s).find(Upper(word), from);
 }
 
-bool ContainsCI(const std::string& s, const std::string& word) { return FindCI(s, word) != std::string::npos; }
-
 bool StartsWithCI(const std::string& s, const std::string& word) {
     return s.size() >= word.size() && SameText(s.substr(0, word.size()), word);
 }
@@ -70,6 +68,25 @@ std::string ReplaceCI(const std::string& s, const std::string& word, const std::
 }
 
 std::string Remove(const std::string& s, const std::string& word) { return ReplaceCI(s, word, ""); }
+
+// A character of a word: a letter (ISO-8859-1's, the database's character set), a digit or "_".
+bool IsWordCodePoint(char32_t c) {
+    if (c < 0x80) return platform::text::IsAsciiDigit(static_cast<char>(c)) || c == U'_' ||
+                         (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z');
+    return c >= 0xC0 && c <= 0xFF && c != 0xD7 && c != 0xF7;
+}
+
+// Whether `word` (ASCII upper case) stands whole in the text, without regard to case: no character of a
+// word directly before or after it. "Walter" holds no ALTER, "x;drop" holds DROP.
+bool HoldsWholeWord(const std::u32string& text, const std::string& word) {
+    const std::u32string w(word.begin(), word.end());
+    for (size_t at = text.find(w); at != std::u32string::npos; at = text.find(w, at + 1)) {
+        const bool before = at > 0 && IsWordCodePoint(text[at - 1]);
+        const bool after = at + w.size() < text.size() && IsWordCodePoint(text[at + w.size()]);
+        if (!before && !after) return true;
+    }
+    return false;
+}
 
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
@@ -387,8 +404,13 @@ std::string TLibFunctionsDatabase::MakeFilter(const std::string& AField, const s
     if (!IsBlank(V)) {
         for (const char* joiner : {")OR(", " OR ", ")AND(", " AND "}) V = Remove(V, joiner);
         V = ReplaceCI(V, "%3a", ":");
+        // The statement words, refused where they stand whole: a name that holds one (Walter, Alterosa) is
+        // a name.
+        std::u32string upper = TTextCodec::Utf8ToCodePoints(V);
+        for (auto& c : upper)
+            if (c >= U'a' && c <= U'z') c -= 0x20;
         for (const char* word : {"INSERT", "DELETE", "UPDATE", "EXECUTE", "DROP", "ALTER", "CREATE"})
-            if (ContainsCI(V, word)) Invalid();
+            if (HoldsWholeWord(upper, word)) Invalid();
         result = Condition(AField, V, AFieldIsdate);
     }
 

@@ -198,8 +198,8 @@ TEST_F(FilterLanguage, TheDocumentedFormsWithParenthesesAreAccepted) {
 
 TEST_F(FilterLanguage, RefusedValues) {
     const std::vector<std::string> values = {
-        // Forbidden words, in any case, anywhere.
-        "INSERT", "x;delete", "Rua Update 5", "EXECUTE", "drop", "alter", "CrEaTeD",
+        // Forbidden words standing whole, in any case.
+        "INSERT", "x;delete", "Rua Update 5", "EXECUTE", "drop", "alter", "CrEaTe",
         // Operands that are not one literal (or one list) where the operator takes one.
         "CONTAINING abc", "CONTAINING 'a''", "CONTAINING 'a' || (SELECT 1 FROM RDB$DATABASE)",
         "x CONTAINING 'a'", "NUMBER_CONTAINING 1 OR 1=1", "STARTING_WITH 'a' || 'b'",
@@ -219,6 +219,30 @@ TEST_F(FilterLanguage, RefusedValues) {
     // A date column takes any text in the date comparisons: it becomes a date literal.
     EXPECT_EQ(TLibFunctionsDatabase::MakeFilter("F", "LESS_EQUALS_DATE_NULL(1 = 1)", false, true, false),
               "((F IS NULL) OR (F <= null))");
+}
+
+// A statement word is refused only where it stands whole: names that hold one are names.
+TEST_F(FilterLanguage, StatementWordsAreRefusedOnlyWhereTheyStandWhole) {
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"CONTAINING('Walter')", true},
+        {"CONTAINING('Valter')", true},
+        {"Alterosa", true},
+        {"EQUALS(Updated)", true},
+        {"CrEaTeD;Dropped;Inserted", true},
+        {"CONTAINING('_DELETE_')", true},       // "_" joins a word
+        {"CONTAINING('Jo\xC3\xA3oDROP')", true},  // so does an accented letter
+        {"CONTAINING('2delete')", true},
+        {"x'; DROP TABLE x", false},
+        {"CONTAINING('Update')", false},
+        {"DELETE", false},
+        {"CONTAINING('Rua\xC2\xA0" "Alter')", false},  // a no-break space is no letter
+        {"EQUALS(a.execute)", false},
+        {"*insert;1", false},
+    };
+    for (const auto& [value, accepted] : cases) {
+        const std::string error = ErrorOf([&] { TLibFunctionsDatabase::MakeFilter("F", value, false, false, false); });
+        EXPECT_EQ(error, accepted ? "(no error)" : kInvalid) << value;
+    }
 }
 
 TEST_F(FilterLanguage, FromField) {
