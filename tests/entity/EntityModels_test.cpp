@@ -6,6 +6,7 @@
 #include "Zedirivez/connections/FunctionsDatabase.h"
 #include "src/RegisterRouters.h"
 #include "platform/text/TextUtil.h"
+#include "tests/fakes/CatalogColumns.h"
 #include "tests/fakes/TestPlaces.h"
 
 #include <gtest/gtest.h>
@@ -642,121 +643,18 @@ TEST(EntityModels, EveryEntityOfTheRegistrationServesARegisteredModel) {
 
 namespace {
 
-// What a column holds, by its catalog type or by the type of a statement's output column.
-enum class TColumnKind { Integer, Decimal, Text, Date, Time, Timestamp, Boolean, Other };
-
-const char* KindName(TColumnKind k) {
-    switch (k) {
-        case TColumnKind::Integer: return "integer";
-        case TColumnKind::Decimal: return "decimal";
-        case TColumnKind::Text: return "text";
-        case TColumnKind::Date: return "date";
-        case TColumnKind::Time: return "time";
-        case TColumnKind::Timestamp: return "timestamp";
-        case TColumnKind::Boolean: return "boolean";
-        case TColumnKind::Other: return "other";
-    }
-    return "?";
-}
-
-// RDB$FIELDS.RDB$FIELD_TYPE, with its scale and sub type.
-TColumnKind CatalogKind(int type, int scale, int subType) {
-    switch (type) {
-        case 7:
-        case 8:
-        case 16: return scale < 0 ? TColumnKind::Decimal : TColumnKind::Integer;
-        case 10:
-        case 27: return TColumnKind::Decimal;
-        case 12: return TColumnKind::Date;
-        case 13: return TColumnKind::Time;
-        case 35: return TColumnKind::Timestamp;
-        case 14:
-        case 37: return TColumnKind::Text;
-        case 261: return subType == 1 ? TColumnKind::Text : TColumnKind::Other;
-        case 23: return TColumnKind::Boolean;
-        default: return TColumnKind::Other;
-    }
-}
-
-TColumnKind OutputKind(platform::db::TFieldType t) {
-    using platform::db::TFieldType;
-    switch (t) {
-        case TFieldType::ftSmallint:
-        case TFieldType::ftInteger:
-        case TFieldType::ftLargeint: return TColumnKind::Integer;
-        case TFieldType::ftFloat:
-        case TFieldType::ftBCD: return TColumnKind::Decimal;
-        case TFieldType::ftString:
-        case TFieldType::ftFixedChar:
-        case TFieldType::ftMemo: return TColumnKind::Text;
-        case TFieldType::ftDate: return TColumnKind::Date;
-        case TFieldType::ftTime: return TColumnKind::Time;
-        case TFieldType::ftDateTime: return TColumnKind::Timestamp;
-        case TFieldType::ftBoolean: return TColumnKind::Boolean;
-        default: return TColumnKind::Other;
-    }
-}
-
-// The column kinds a field reads and writes, by its member and sub type.
-std::set<TColumnKind> Holds(const TFieldMeta& f) {
-    using K = TColumnKind;
-    const TFieldSubType st = f.Props ? f.Props->FieldSubType : fstString;
-    auto dated = [&]() -> std::set<K> {
-        if (st == fstTTime) return {K::Time, K::Timestamp};
-        return {K::Date, K::Timestamp};
-    };
-    switch (f.Kind) {
-        case TFieldKind::Integer:
-        case TFieldKind::Int64: return {K::Integer};
-        case TFieldKind::Double: return {K::Integer, K::Decimal};
-        case TFieldKind::DateTime: return dated();
-        case TFieldKind::Boolean: return {K::Boolean, K::Integer};
-        case TFieldKind::String:
-            if (!f.Props || st == fstString) return {K::Text};
-            if (st == fstInteger) return {K::Integer};
-            if (st == fstDouble) return {K::Integer, K::Decimal};
-            return dated();
-    }
-    return {};
-}
-
-struct TColumn {
-    TColumnKind kind = TColumnKind::Other;
-    bool notNull = false;
-};
+using namespace testing_support;
 
 class EntityModelsInTheDatabase : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { ASSERT_TRUE(testing_support::UseTestDatabase()) << "the test script starts Firebird"; }
-
-    // The columns of a relation from the catalog (upper-case names); empty when there is no such relation.
-    static std::map<std::string, TColumn> CatalogColumns(IConnection& db, const std::string& relation) {
-        auto ds = db.GetDataSet(
-            "SELECT TRIM(RF.RDB$FIELD_NAME) AS NAME, F.RDB$FIELD_TYPE AS FTYPE, COALESCE(F.RDB$FIELD_SCALE, 0) AS FSCALE, "
-            "COALESCE(F.RDB$FIELD_SUB_TYPE, 0) AS FSUB, COALESCE(RF.RDB$NULL_FLAG, F.RDB$NULL_FLAG, 0) AS NOTNULL "
-            "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
-            "WHERE RF.RDB$RELATION_NAME = :RELATION",
-            false);
-        ds->addParameter("RELATION", TValue::Text(relation));
-        ds->open();
-        std::map<std::string, TColumn> out;
-        auto& rows = ds->DataSet();
-        for (rows.First(); !rows.Eof(); rows.Next()) {
-            TColumn c;
-            c.kind = CatalogKind(rows.FieldByName("FTYPE").AsInteger(), rows.FieldByName("FSCALE").AsInteger(),
-                                 rows.FieldByName("FSUB").AsInteger());
-            c.notNull = rows.FieldByName("NOTNULL").AsInteger() == 1;
-            out[rows.FieldByName("NAME").AsString()] = c;
-        }
-        return out;
-    }
 
     // The output columns of a read model's own statement.
     static std::map<std::string, TColumn> SelectColumns(IConnection& db, const TModelMeta& meta) {
         auto model = meta.Create();
         auto ds = db.GetDataSet("SELECT * FROM (" + model->getSelect("") + ") T WHERE 1 = 0", true);
         std::map<std::string, TColumn> out;
-        for (auto& def : ds->DataSet().FieldDefs()) out[platform::text::Upper(def.Name)].kind = OutputKind(def.DataType);
+        for (auto& def : ds->DataSet().FieldDefs()) out[platform::text::Upper(def.Name)].Kind = OutputKind(def.DataType);
         return out;
     }
 };
@@ -783,9 +681,9 @@ TEST_F(EntityModelsInTheDatabase, EveryColumnExistsWithATypeItsFieldHoldsAndKeys
                 continue;
             }
             const auto holds = Holds(f);
-            EXPECT_TRUE(holds.count(it->second.kind)) << column << " is " << KindName(it->second.kind);
+            EXPECT_TRUE(holds.count(it->second.Kind)) << column << " is " << KindName(it->second.Kind);
             if (f.Props && f.Props->PK && !view) {
-                EXPECT_TRUE(it->second.notNull) << column << " is a key but may be NULL";
+                EXPECT_TRUE(it->second.NotNull) << column << " is a key but may be NULL";
             }
         }
     }

@@ -807,6 +807,12 @@ const TAtosPessoalQuery kControleDaLinha{.Procedure = "SP_I",
 const TAtosPessoalQuery kControleDoControle{.Procedure = "SP_I",
                                             .Model = TTesteItemDTO_Model::Meta,
                                             .Control = {{.From = "TBL_CONTRATO_ID", .To = "CONTRATO_ID"}}};
+const TAtosPessoalQuery kColunaSemCampo{.Procedure = "SP_I",
+                                        .Model = TTesteItemDTO_Model::Meta,
+                                        .Columns = {"TBL_CONTRATO_ID", "CONTRATO_ID"}};
+const TAtosPessoalQuery kColunaComNome{.Procedure = "SP_I",
+                                       .Model = TTesteItemDTO_Model::Meta,
+                                       .Columns = {"CODIGO AS TBL_CONTRATO_ID"}};
 const TAtosPessoalQuery kSemContagem{.Procedure = "SP_M",
                                      .Model = TTesteLoteSemContagemDTO_Model::Meta,
                                      .Children = {{.Collection = "itens", .Query = QueryOf<kItens>}}};
@@ -828,6 +834,8 @@ TEST(FamilyDeclarations, ANameThatItsModelLacksFailsTheCheckNamingIt) {
         {QueryOf<kControleDaLinha>,
          "SP_I: the control column \"TBL_CONTRATO\" is no integer field of TTesteItemDTO_Model"},
         {QueryOf<kControleDoControle>, "SP_I: \"CONTRATO_ID\" is no column of EZAVODO_REMESSA_CTR"},
+        {QueryOf<kColunaSemCampo>, "SP_I: the column \"CONTRATO_ID\" is read into no field of TTesteItemDTO_Model"},
+        {QueryOf<kColunaComNome>, ""},
         {QueryOf<kSemContagem>,
          "SP_M: the count field FqtdeIten of \"itens\" is no integer field of TTesteLoteSemContagemDTO_Model"},
     };

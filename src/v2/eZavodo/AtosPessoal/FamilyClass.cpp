@@ -217,19 +217,21 @@ void TAtosPessoalFamilyDAO::CheckUnit(const TRecParamsAtosPessoal& AParams, cons
 
 namespace {
 
-// The columns a query reads: the base columns, its own, one per selected payload field.
-std::string FamilyColumns(const TAtosPessoalQuery& AQuery) {
-    std::string sql = "SEL.REMESSA_ORIGEM_SIGLA, SEL.ID, SEL.REFERENCIA, SEL.ENTIDADE_ID";
+// The column expressions a query reads: the base columns, its own, one per selected payload field.
+std::vector<std::string> FamilyColumnTexts(const TAtosPessoalQuery& AQuery) {
     std::vector<std::string> read = {"REMESSA_ORIGEM_SIGLA", "ID", "REFERENCIA", "ENTIDADE_ID"};
     auto add = [&](const std::string& AColumn) {
-        for (const auto& r : read)
-            if (r == AColumn) return;
-        read.push_back(AColumn);
-        sql += ", SEL." + AColumn;
+        if (std::find(read.begin(), read.end(), AColumn) == read.end()) read.push_back(AColumn);
     };
     for (const char* c : AQuery.Columns) add(c);
     for (const auto& f : AQuery.Model().Fields)
         if (f.Marshalled && (!f.Props || f.Props->SelectField)) add(platform::text::Upper(f.Column()));
+    return read;
+}
+
+std::string FamilyColumns(const TAtosPessoalQuery& AQuery) {
+    std::string sql;
+    for (const auto& c : FamilyColumnTexts(AQuery)) sql += (sql.empty() ? "SEL." : ", SEL.") + c;
     return sql;
 }
 
@@ -258,6 +260,16 @@ std::string TAtosPessoalFamilyDAO::SelectText(const TAtosPessoalQuery& AQuery, b
     sql += ") SEL";
     if (AQuery.OrderBy && *AQuery.OrderBy) sql += " ORDER BY " + std::string(AQuery.OrderBy);
     return sql;
+}
+
+std::vector<std::string> TAtosPessoalFamilyDAO::ColumnsRead(const TAtosPessoalQuery& AQuery) {
+    return FamilyColumnTexts(AQuery);
+}
+
+std::string TAtosPessoalFamilyDAO::ColumnName(const std::string& AColumn) {
+    const std::string upper = platform::text::Upper(AColumn);
+    const size_t as = upper.rfind(" AS ");
+    return platform::text::Trim(as == std::string::npos ? upper : upper.substr(as + 4));
 }
 
 std::string TAtosPessoalFamilyDAO::BatchSelectText(const TAtosPessoalQuery& AQuery, size_t AParents) {
@@ -704,6 +716,13 @@ bool FamilyIntegerField(const TModelMeta& AModel, const std::string& AName) {
     return f && f->IsInteger();
 }
 
+// Whether a field of the model reads the column (the name a dataset's column fills it by).
+bool FamilyHolds(const TModelMeta& AModel, const std::string& AColumn) {
+    for (const auto& f : AModel.Fields)
+        if (platform::text::Upper(f.Column()) == AColumn) return true;
+    return false;
+}
+
 std::string FamilyText(const char* AText) { return AText ? std::string("\"") + AText + "\"" : "(none)"; }
 
 // Children deeper than this are taken for a query that reads itself.
@@ -729,6 +748,9 @@ void FamilyCheckQuery(const TAtosPessoalQuery& AQuery, const TModelMeta* AParent
             AOut.push_back(at + ": the argument's parent column " + FamilyText(a.Column) + " is no integer field of " +
                            AParent->ClassName);
     }
+    for (const char* c : AQuery.Columns)
+        if (!c || !FamilyHolds(model, TAtosPessoalFamilyDAO::ColumnName(c)))
+            AOut.push_back(at + ": the column " + FamilyText(c) + " is read into no field of " + model.ClassName);
     for (const auto& id : AQuery.Control) {
         if (!id.From || !FamilyIntegerField(model, std::string("F") + id.From))
             AOut.push_back(at + ": the control column " + FamilyText(id.From) + " is no integer field of " +

@@ -221,6 +221,10 @@ public:
     // fields included (a field flagged NotSelect is filled by the family, never read); ":CODIGO_UG, :INICIO, :FIM" and ":A1".. as markers
     // ("?" each when positional, bound by the values of BoundValues in that order).
     static std::string SelectText(const TAtosPessoalQuery& AQuery, bool APositional = false);
+    // The columns that SelectText reads, in its order ("CODIGO AS RUBRICAS_COD" as a Columns entry has it), and
+    // the name of the column one of them gives (RUBRICAS_COD), which fills the model's field of that column.
+    static std::vector<std::string> ColumnsRead(const TAtosPessoalQuery& AQuery);
+    static std::string ColumnName(const std::string& AColumn);
     // The values of a query's markers for a call whose Args are the query's: unit, window start and end, then
     // each further argument.
     static std::vector<TValue> BoundValues(const TAtosPessoalQuery& AQuery, const TAtosPessoalCall& ACall);
@@ -285,7 +289,7 @@ public:
     // What a family names by text, against its models, at every level of its queries: its record's texts and
     // query; each query's procedure and model; each child's collection (one of the model's child collections,
     // named once, whose item class is the child query's), and every child collection of the model read by a
-    // child; the count field of each collection (an integer field); the parent columns of a child's arguments
+    // child; each of the query's Columns (a field of the model reads it); the count field of each collection (an integer field); the parent columns of a child's arguments
     // (integer fields of the parent's model); the control columns (integer fields of the row's model and
     // columns of EZAVODO_REMESSA_CTR). Raises std::logic_error naming every mismatch.
     static void Check(const TAtosPessoalFamilyDef& AFamily);

@@ -6,7 +6,6 @@ const TAtosPessoalQuery& TBeneficiarioDTO_DAO::Query() {
     static const TAtosPessoalQuery query{.Procedure = "SP_EZAVODO_DTO_BEN",
                                          .Model = TBeneficiarioDTO_Model::Meta,
                                          .Args = {TAtosPessoalArg::Parent("EZAVODO_PENSAO_ID")},
-                                         .Columns = {"EZAVODO_BENEFICIARIO_ID"},
                                          .OrderBy = "SEL.EZAVODO_BENEFICIARIO_ID"};
     return query;
 }

@@ -7,7 +7,7 @@ const TAtosPessoalQuery& TEditalConcursoDTO_DAO::Query() {
     static const TAtosPessoalQuery query{.Procedure = "SP_EZAVODO_DTO_EDT_CON",
                                          .Model = TEditalConcursoDTO_Model::Meta,
                                          .Args = {TAtosPessoalArg::Id()},
-                                         .Columns = {"CONCURSO_ID", "QTDEREGISTROSDOCUMENTOS"},
+                                         .Columns = {"CONCURSO_ID"},
                                          .OrderBy = "SEL.NUMEROEDITAL",
                                          .Children = {{.Collection = "documentos",
                                                        .Query = TDocumentoAtosPessoalDTO_DAO::Concurso}},

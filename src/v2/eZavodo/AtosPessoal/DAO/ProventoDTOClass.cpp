@@ -7,7 +7,6 @@ const TAtosPessoalQuery& TProventoDTO_DAO::Query() {
         .Procedure = "SP_EZAVODO_DTO_PRV",
         .Model = TProventoDTO_Model::Meta,
         .Args = {TAtosPessoalArg::Parent("EZAVODO_APOSENTADORIA_ID"), TAtosPessoalArg::Parent("EZAVODO_PENSAO_ID")},
-        .Columns = {"EZAVODO_PROVENTO_ID"},
         .OrderBy = "SEL.EZAVODO_PROVENTO_ID"};
     return query;
 }

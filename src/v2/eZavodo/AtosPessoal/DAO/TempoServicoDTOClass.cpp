@@ -7,7 +7,6 @@ const TAtosPessoalQuery& TTempoServicoDTO_DAO::Query() {
         .Procedure = "SP_EZAVODO_DTO_TMP_SRV",
         .Model = TTempoServicoDTO_Model::Meta,
         .Args = {TAtosPessoalArg::Parent("EZAVODO_APOSENTADORIA_ID"), TAtosPessoalArg::Parent("EZAVODO_PENSAO_ID")},
-        .Columns = {"EZAVODO_TEMPO_SERVICO_ID"},
         .OrderBy = "SEL.CODIGOORIGEMTEMPOSERVICO"};
     return query;
 }
