@@ -78,6 +78,12 @@ void Refuse(horse::THorseResponse& res, const EPortalRefused& e) {
 
 void Fail(horse::THorseResponse& res, const char* tag, const char* text, const std::exception& e, int status) {
     TLibFunctions::PrintLogs(Tlogs{tag, e.what()}, TServerSettings::ShowLogs);
+    if (status == 204) {
+        // No Content carries no body: the log line above is where the reason goes.
+        res.Send(std::string()).Status(204);
+        res.RemoveHeader("Content-Type");
+        return;
+    }
     res.Send(TReturnDefault::getReturn(false, text, e.what())).Status(status);
 }
 

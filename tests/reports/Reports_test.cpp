@@ -393,13 +393,22 @@ TEST_F(Reports, EmployeeDataHasExactlyItsSevenKeysAndNoPassword) {
     EXPECT_EQ(res->status, 200);
     EXPECT_EQ(Data(res), json::object());
 
-    // A body it cannot use answers 204.
+    // A body it cannot use answers 204 without a body: nothing is left on the connection for the next
+    // answer's place.
+    auto client = ApiClient();
+    client->set_keep_alive(true);
     for (const json& body : {json{{"CPF", kAnaCpf}}, json{{"matricula", "960001"}},
                              json{{"CPF", kAnaCpf}, {"matricula", "abc"}}}) {
-        res = ApiClient()->Post(kRel + "holerith/EmployeData", body.dump(), "application/json");
+        res = client->Post(kRel + "holerith/EmployeData", body.dump(), "application/json");
         ASSERT_TRUE(res) << body.dump();
         EXPECT_EQ(res->status, 204) << body.dump();
+        EXPECT_TRUE(!res->has_header("Content-Length") || res->get_header_value("Content-Length") == "0") << body.dump();
+        EXPECT_FALSE(res->has_header("Content-Type")) << body.dump();
     }
+    res = client->Post(kRel + "holerith/EmployeData", json{{"CPF", kAnaCpf}, {"matricula", "960001"}}.dump(),
+                       "application/json");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200) << res->body;
 }
 
 TEST_F(Reports, ParametersThatAreNoIntegersAnswerTheRoutesFailure) {
