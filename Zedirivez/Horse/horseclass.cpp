@@ -373,6 +373,8 @@ void Tserver::ListenCallback() {
     if (TServerSettings::useSwagger) {
         banner({"********** URL DOC-API SWAGGER ***************"});
         banner({"http://localhost:" + std::to_string(port) + "/swagger/doc/html"});
+        const std::string missing = TSwaggerDoc::UiMissingNote();
+        if (!missing.empty()) banner({"[Tserver.StartSever - SWAGGER]", missing});
         banner({""});
     }
     // The database is tried once, in the background: a database that is missing, down or stalled is told at

@@ -303,7 +303,7 @@ TEST(ApiDocument, DocumentsTheTokenRouteAndTheBearerScheme) {
     EXPECT_EQ(schemes["bearer"]["type"], "apiKey");
     EXPECT_EQ(schemes["bearer"]["in"], "header");
     EXPECT_EQ(schemes["bearer"]["name"], "Authorization");
-    EXPECT_NE(schemes["bearer"].value("description", "").find("\"Bearer <token>\""), std::string::npos) << schemes;
+    EXPECT_NE(schemes["bearer"].value("description", "").find("`Bearer <token>`"), std::string::npos) << schemes;
     EXPECT_EQ(schemes["basic"]["type"], "basic");
     EXPECT_NE(schemes["basic"].value("description", "").find("base-31"), std::string::npos) << schemes;
     EXPECT_EQ(doc["security"], json::parse(R"([{"bearer": []}])"));

@@ -325,7 +325,7 @@ void THorseAuth::RegisterSwagger() {
                 {"responses",
                  {{"200", {{"description", "OK"}, {"schema", success}}},
                   // What this route answers: the token in data.token.
-                  {"201", {{"description", "Created: o token de acesso em data.token, para o cabeçalho Authorization como \"Bearer <token>\""}, {"schema", success}}},
+                  {"201", {{"description", "Created: o token de acesso em data.token, para o cabeçalho Authorization como `Bearer <token>`"}, {"schema", success}}},
                   {"400", error("Bad Request")},
                   {"401", error("Unauthorized")},
                   {"500", error("Internal Server Error")}}}};
@@ -363,11 +363,11 @@ void THorseAuth::RegisterSwagger() {
     TRouteDoc external;
     external.Summary = "Token de acesso em troca de um token externo";
     external.Description = "Com um token emitido por outro sistema (RS256, verificado no conjunto de chaves do emissor) "
-                           "no cabeçalho Authorization (\"Bearer <token>\") ou na chave token, responde o token de acesso "
+                           "no cabeçalho Authorization (`Bearer <token>`) ou na chave token, responde o token de acesso "
                            "do usuário que ele identifica, fora do envelope: {\"token\": \"...\"}.";
     external.Answer = token;
     external.Failures = {{401, "Unauthorized: token ausente, recusado ou de usuário desconhecido"}};
     external.Parameters = json::array({{{"name", "Authorization"}, {"in", "header"}, {"required", false}, {"type", "string"},
-                                        {"description", "\"Bearer <token emitido por outro sistema>\""}}});
+                                        {"description", "`Bearer <token emitido por outro sistema>`"}}});
     TSwaggerDoc::DescribeRoute("post", "api/v1/nimbrel/refresh-token-with-token", std::move(external));
 }

@@ -147,7 +147,7 @@ void THorseAuth::RegistryStatus() {
     TSwaggerDoc::DescribeRoute("get", "/checkStatus", std::move(status));
     TRouteDoc version;
     version.Summary = "Há versão mais nova do instalador?";
-    version.Description = "Compara a versão informada com a do instalador Files/S<idSistema>/Install<name>.exe (que "
+    version.Description = "Compara a versão informada com a do instalador `Files/S<idSistema>/Install<name>.exe` (que "
                           "ele atualiza do repositório); responde {\"status\", \"data\": {\"hasUpdate\"}}.";
     version.Body = {{"type", "object"},
                     {"required", {"name", "version", "idSistema"}},

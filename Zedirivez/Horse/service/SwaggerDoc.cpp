@@ -227,6 +227,24 @@ const char* ContentTypeOf(const std::string& file) {
     return "application/octet-stream";
 }
 
+// The page without the Swagger UI's files: what is missing, and how to install it.
+std::string MissingUiPage(const std::string& ANote) {
+    std::string text;
+    for (char c : ANote) {
+        switch (c) {
+            case '<': text += "&lt;"; break;
+            case '>': text += "&gt;"; break;
+            case '&': text += "&amp;"; break;
+            case '"': text += "&quot;"; break;
+            default: text += c;
+        }
+    }
+    return "<!DOCTYPE html>\n<html lang=\"pt-BR\">\n<head>\n  <meta charset=\"UTF-8\">\n  <title>NIMBREL_PYX - API</title>\n"
+           "</head>\n<body>\n  <h1>A página da API está sem os arquivos do Swagger UI</h1>\n  <p>" +
+           text + "</p>\n  <p>O documento da API está em <a href=\"/swagger/doc/json\">/swagger/doc/json</a>.</p>\n"
+           "</body>\n</html>\n";
+}
+
 const char* kPage = R"(<!DOCTYPE html>
 <html lang="pt-BR">
 <head>
@@ -486,13 +504,13 @@ json TSwaggerDoc::Document(const std::string& AHost) {
           {"name", "Authorization"},
           {"in", "header"},
           {"description", "Token de acesso de GET /api/v1/nimbrel/auth (o membro data.token da resposta). Informe o "
-                          "valor \"Bearer <token>\": a palavra Bearer, um espaço e o token."}}},
+                          "valor `Bearer <token>`: a palavra Bearer, um espaço e o token."}}},
         {"refresh",
          {{"type", "apiKey"},
           {"name", "Authorization"},
           {"in", "header"},
           {"description", "Token de renovação: o membro data.tokenRefresh de GET /api/v1/nimbrel/auth feito com o "
-                          "cabeçalho keepconnection: true. Informe o valor \"Bearer <token de renovação>\". Só para "
+                          "cabeçalho keepconnection: true. Informe o valor `Bearer <token de renovação>`. Só para "
                           "GET /api/v1/nimbrel/authrefresh."}}},
         {"basic",
          {{"type", "basic"},
@@ -501,7 +519,7 @@ json TSwaggerDoc::Document(const std::string& AHost) {
     const char* description =
         "API REST de RH e folha de pagamento. Quase toda resposta é o envelope {\"status\", \"data\"}; numa falha "
         "traz \"error\" e, das falhas do banco, \"message\" e \"errorOriginal\". O token vem de GET "
-        "/api/v1/nimbrel/auth (Basic) e vai no cabeçalho Authorization como \"Bearer <token>\". As listagens "
+        "/api/v1/nimbrel/auth (Basic) e vai no cabeçalho Authorization como `Bearer <token>`. As listagens "
         "paginam com os cabeçalhos XV-Paginate, offset e page; o bloco data.paginacao traz total (páginas), page e "
         "totalReg (registros), como textos.";
     json doc = {{"swagger", "2.0"},
@@ -563,6 +581,26 @@ json TSwaggerDoc::Document(const std::string& AHost) {
     return doc;
 }
 
+std::string TSwaggerDoc::UiMissingNote() {
+    std::error_code ec;
+    std::string name = UiFolder;
+    while (name.size() > 1 && name.back() == '/') name.pop_back();
+    const fs::path folder(name);
+    if (!name.empty() && fs::is_regular_file(folder / "swagger-ui-bundle.js", ec) &&
+        fs::is_regular_file(folder / "swagger-ui.css", ec))
+        return "";
+    // The folder npm installs into: the one that holds node_modules/swagger-ui-dist.
+    const bool npmFolder = folder.filename() == "swagger-ui-dist" && folder.parent_path().filename() == "node_modules";
+    const std::string prefix = npmFolder ? folder.parent_path().parent_path().string() : "PASTA";
+    std::string note = "Os arquivos do Swagger UI (swagger-ui-bundle.js e swagger-ui.css, do pacote npm "
+                       "swagger-ui-dist) não estão em " +
+                       (UiFolder.empty() ? std::string("(pasta não configurada)") : UiFolder) +
+                       ": instale-os com \"npm install --prefix " + prefix + " swagger-ui-dist@5\"";
+    note += npmFolder ? " (scripts/run.sh e scripts/test.sh o fazem na pasta swagger-ui do build) e recarregue a página"
+                      : " e aponte a chave SwaggerUiDir do Vidazori.ini para PASTA/node_modules/swagger-ui-dist";
+    return note + ".";
+}
+
 void TSwaggerDoc::Clear() {
     std::lock_guard lock(gMutex);
     Doc() = json::object();
@@ -583,7 +621,8 @@ horse::THorseCallback TSwaggerDoc::Middleware() {
             throw horse::EHorseCallbackInterrupted();
         }
         if (path == "/swagger/doc/html") {
-            res.SendBytes(kPage, "text/html; charset=UTF-8");
+            const std::string missing = UiMissingNote();
+            res.SendBytes(missing.empty() ? std::string(kPage) : MissingUiPage(missing), "text/html; charset=UTF-8");
             res.Status(200);
             res.AddHeader("Content-Disposition", "inline");
             throw horse::EHorseCallbackInterrupted();

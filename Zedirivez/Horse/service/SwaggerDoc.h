@@ -99,6 +99,9 @@ public:
 
     // The folder of the Swagger UI files (swagger-ui-dist).
     static inline std::string UiFolder;
+    // Empty when the folder holds the files the page loads; else what is missing and how to install it, for
+    // the page and the log at start.
+    static std::string UiMissingNote();
 
     // Serves the document, the page and the page's files; other requests go on.
     static horse::THorseCallback Middleware();
