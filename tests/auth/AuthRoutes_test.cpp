@@ -422,6 +422,10 @@ TEST(AuthRoutes, EveryRefusalOfTheMiddleware) {
     // Public paths pass without a token, in any spelling.
     EXPECT_EQ(Client()->Get("/Diag/Memory/")->status, 200);
     EXPECT_EQ(Client()->Get("/diag/memory/x")->status, 401);
+    // Two public paths name no route: not found, where any other path without a route is refused first.
+    for (const char* path : {"/api/v1/nimbrel/getFile", "/api/v1/nimbrel/info"})
+        EXPECT_EQ(Client()->Get(path)->status, 404) << path;
+    EXPECT_EQ(Client()->Get("/api/v1/nimbrel/semRota")->status, 401);
 }
 
 TEST(AuthRoutes, ShortLivedTokensAreCutFromAValidOne) {
