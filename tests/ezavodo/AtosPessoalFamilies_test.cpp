@@ -93,7 +93,7 @@ const TAtosPessoalFamilyDef& ServidorFamily() {
 const auto* env = ::testing::AddGlobalTestEnvironment(new TServerEnvironment(
     [] {
         TAtosPessoalFamilies::Add(ServidorFamily());
-        TAtosPessoalLib::Provide("testeservidor", TAtosPessoalFamilies::ExecuteRequestGET);
+        TAtosPessoalLib::Provide("testeservidor", TAtosPessoalFamilies::Handler(ServidorFamily()));
         TAtosPessoalLib::RegisterFamilies();
     },
     EzavodoSettings() + kApHubSettings));

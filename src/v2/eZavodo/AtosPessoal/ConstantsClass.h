@@ -40,8 +40,8 @@ enum class TRequestProperty { trpProperty, trpHeader, trpParams, trpQuery };
 using TAtosPessoalFunction = std::function<void(TParamsAtosPessoal& ASender)>;
 using TAtosPessoalThreadCallback = std::function<void(TParamsAtosPessoal& ASender, TTypeWebSocket AWebSocket,
                                                       const std::string& AMessage, const std::string& AError)>;
-// The handler of a send route.
-using THorseCallbackEx = void (*)(THorseRequest& ARequest, THorseResponse& AResponse);
+// The handler of a send route (a family's knows its family).
+using THorseCallbackEx = std::function<void(THorseRequest& ARequest, THorseResponse& AResponse)>;
 
 // Filter values that a family DAO may use; the core passes them through.
 struct TRecArrays {

@@ -18,6 +18,9 @@
 // open cursor at a time, let go once posted, their control rows kept for the package's acknowledgement, the
 // finish's count the rows read. TAtosPessoalFamilies is the registry from which the routes, the API document
 // and start-up come; at start-up it checks every family's names against its models (Check).
+// The units: the record, the registry and the amounts (FamilyClass.cpp), the reading (FamilyReadClass.cpp),
+// the control rows (FamilyControlClass.cpp), the start-up check (FamilyCheckClass.cpp), the routes and their
+// handler (FamilyRouteClass.cpp); the product's list (FamiliesClass.cpp).
 #pragma once
 
 #include "src/v2/eZavodo/AtosPessoal/ControllerClass.h"
@@ -298,8 +301,8 @@ public:
     // Checks the product's families (CheckAll, which ends the start when one fails), hands each family's
     // handler to the route table and documents its two routes (start-up).
     static void RegisterHorse();
-    // The handler of every family route: the family of the path's resource, run by the core.
-    static void ExecuteRequestGET(THorseRequest& ARequest, THorseResponse& AResponse);
+    // The handler of a family's routes: the family run by the core.
+    static THorseCallbackEx Handler(const TAtosPessoalFamilyDef& AFamily);
 };
 
 // Amounts of the payroll families: of "." and ",", the rightmost is the decimal point (a lone one too);

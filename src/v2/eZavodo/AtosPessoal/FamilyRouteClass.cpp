@@ -1,0 +1,29 @@
+// The families' routes: each family's handler, which knows its family, and its entries in the API document.
+#include "src/v2/eZavodo/AtosPessoal/FamilyClass.h"
+
+#include "src/v2/eZavodo/AtosPessoal/LibraryMapClass.h"
+
+void TAtosPessoalFamilies::RegisterHorse() {
+    CheckAll(Product());
+    for (const auto* f : Product()) {
+        TAtosPessoalLib::Provide(f->Resource, Handler(*f));
+        TAtosPessoalLib::TSwaggerAnswer answer;
+        for (const auto& pass : f->Passes) answer.Keys.push_back(pass.Key);
+        if (f->Background) {
+            answer.Background = true;
+            answer.Text = atospessoal_texts::Started(f->Record().Started);
+        }
+        TAtosPessoalLib::RegisterSwagger(f->Documents(), "atospessoal", f->Resource, "enviar", ":codigo_ug",
+                                         TTipoRequisicao::trGet, answer);
+    }
+}
+
+THorseCallbackEx TAtosPessoalFamilies::Handler(const TAtosPessoalFamilyDef& AFamily) {
+    const TAtosPessoalFamilyDef* family = &AFamily;
+    return [family](THorseRequest& ARequest, THorseResponse& AResponse) {
+        TAtosPessoalController::Route(ARequest, AResponse, family->Record(), [family]() -> std::unique_ptr<TAtosPessoalDAOBase> {
+            if (family->DAO) return family->DAO(*family);
+            return std::make_unique<TAtosPessoalFamilyDAO>(*family);
+        });
+    };
+}
