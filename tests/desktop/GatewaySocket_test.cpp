@@ -173,6 +173,8 @@ TEST(GatewaySocket, NormalAndBrokenClosesStopTheTimerAndGoingAwayDoesNot) {
 }
 
 // A message longer than the limit closes the connection (1009) before it is held, and reaches no handler.
+// The close is waited on as its log line and the gateway's end of the connection, which stay: the client's
+// state does not, since after a 1009 the reconnect timer (100 ms here) connects again.
 TEST(GatewaySocket, AMessageOverTheLimitClosesTheConnectionUnread) {
     TFakeGateway gateway;
     ASSERT_TRUE(gateway.Listen());
@@ -185,14 +187,18 @@ TEST(GatewaySocket, AMessageOverTheLimitClosesTheConnectionUnread) {
                                                  const std::string& m) { got.push_back(m); });
     ASSERT_TRUE(client.Connect());
     ASSERT_TRUE(QTest::qWaitFor([&] { return gateway.Registrations() == 1; }, 5000));
-    gateway.Last()->sendTextMessage("curta");
+    QWebSocket* first = gateway.Last();
+    first->sendTextMessage("curta");
     ASSERT_TRUE(QTest::qWaitFor([&] { return got.size() == 1; }, 5000));
-    gateway.Last()->sendTextMessage(QString(4096, QChar('A')));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !client.connected(); }, 5000));
+    first->sendTextMessage(QString(4096, QChar('A')));
+    auto closedOverTheLimit = [&log] {
+        return std::any_of(log.begin(), log.end(), [](const std::string& l) {
+            return l.rfind("[TXvSocket.onDisconnected]: StatusCode: 1009", 0) == 0;
+        });
+    };
+    ASSERT_TRUE(QTest::qWaitFor(closedOverTheLimit, 5000)) << ::testing::PrintToString(log);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first->state() == QAbstractSocket::UnconnectedState; }, 5000));
     EXPECT_EQ(got, std::vector<std::string>{"curta"});
-    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& l) {
-        return l.rfind("[TXvSocket.onDisconnected]: StatusCode: 1009", 0) == 0;
-    }));
 }
 
 // Single-task mode: a listen thread of the client's own sends the registration and pumps the connection
