@@ -1,6 +1,7 @@
 #include "platform/db/ClientDataSet.h"
 
 #include "platform/text/BrFormat.h"
+#include "platform/text/Markup.h"
 
 #include <cctype>
 #include <charconv>
@@ -15,25 +16,6 @@ bool SameParamName(const std::string& a, const std::string& b) {
     for (size_t i = 0; i < a.size(); ++i)
         if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
     return true;
-}
-
-std::string PacketEscaped(const std::string& AText) {
-    std::string out;
-    out.reserve(AText.size());
-    for (char c : AText) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&apos;"; break;
-            case '\r': out += "&#13;"; break;
-            case '\n': out += "&#10;"; break;
-            case '\t': out += "&#9;"; break;
-            default: out += c;
-        }
-    }
-    return out;
 }
 
 std::string PacketHex(const std::string& ABytes) {
@@ -75,7 +57,7 @@ std::string PacketValue(const TValue& AValue) {
         case K::Int: return std::to_string(AValue.RawInt());
         case K::Float: return PacketNumber(AValue.RawFloat());
         case K::Decimal: return PacketDecimal(AValue.RawInt(), AValue.Scale());
-        case K::Text: return PacketEscaped(AValue.RawText());
+        case K::Text: return text::MarkupEscaped(AValue.RawText());
         case K::Bytes: return PacketHex(AValue.RawText());
         case K::Date: return TBrFormat::FormatDateTime("yyyymmdd", AValue.RawFloat());
         case K::Time: return TBrFormat::FormatDateTime("hh:nn:sszzz", AValue.RawFloat());
@@ -127,11 +109,11 @@ TValue TClientDataSet::GetOptionalParam(const std::string& AName) const {
 std::string TClientDataSet::SaveToXML() const {
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
     xml += "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>";
-    for (const TFieldDef& f : FieldDefs()) xml += "<FIELD attrname=\"" + PacketEscaped(f.Name) + "\" " + PacketFieldType(f) + "/>";
+    for (const TFieldDef& f : FieldDefs()) xml += "<FIELD attrname=\"" + text::MarkupEscaped(f.Name) + "\" " + PacketFieldType(f) + "/>";
     xml += "</FIELDS>";
     if (!params_.empty()) {
         xml += "<PARAMS";
-        for (const auto& [name, value] : params_) xml += " " + PacketEscaped(name) + "=\"" + PacketValue(value) + "\"";
+        for (const auto& [name, value] : params_) xml += " " + text::MarkupEscaped(name) + "=\"" + PacketValue(value) + "\"";
         xml += "/>";
     }
     xml += "</METADATA><ROWDATA>";
@@ -140,7 +122,7 @@ std::string TClientDataSet::SaveToXML() const {
         const std::vector<TValue>& row = Row(r);
         for (int c = 0; c < FieldCount() && c < static_cast<int>(row.size()); ++c) {
             if (row[static_cast<size_t>(c)].IsNull()) continue;
-            xml += " " + PacketEscaped(FieldDefs()[static_cast<size_t>(c)].Name) + "=\"" + PacketValue(row[static_cast<size_t>(c)]) + "\"";
+            xml += " " + text::MarkupEscaped(FieldDefs()[static_cast<size_t>(c)].Name) + "=\"" + PacketValue(row[static_cast<size_t>(c)]) + "\"";
         }
         xml += "/>";
     }

@@ -5,6 +5,7 @@
 #include "Zedirivez/lib/ReturnDefault.h"
 #include "Zedirivez/lib/ServerConfig.h"
 #include "Zedirivez/lib/Vars.h"
+#include "platform/text/Markup.h"
 #include "platform/text/TextUtil.h"
 #include "platform/web/Horse.h"
 
@@ -229,16 +230,7 @@ const char* ContentTypeOf(const std::string& file) {
 
 // The page without the Swagger UI's files: what is missing, and how to install it.
 std::string MissingUiPage(const std::string& ANote) {
-    std::string text;
-    for (char c : ANote) {
-        switch (c) {
-            case '<': text += "&lt;"; break;
-            case '>': text += "&gt;"; break;
-            case '&': text += "&amp;"; break;
-            case '"': text += "&quot;"; break;
-            default: text += c;
-        }
-    }
+    const std::string text = platform::text::MarkupEscaped(ANote);
     return "<!DOCTYPE html>\n<html lang=\"pt-BR\">\n<head>\n  <meta charset=\"UTF-8\">\n  <title>NIMBREL_PYX - API</title>\n"
            "</head>\n<body>\n  <h1>A página da API está sem os arquivos do Swagger UI</h1>\n  <p>" +
            text + "</p>\n  <p>O documento da API está em <a href=\"/swagger/doc/json\">/swagger/doc/json</a>.</p>\n"
