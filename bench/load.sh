@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Load figures of the server program as a process of its own, in one run: starts a Firebird server with a
 # fresh database and the server program beside it, runs the load client (bench/load_client.cpp) against
-# them, then stops both by their pids. Fails when the server does not start or an answer is wrong.
+# them, then stops both by their pids. Fails when the server does not start, an answer is wrong or a goal of
+# the status route is missed. A stand-in `systemctl` first on the server's PATH notes each call in a file (the
+# client counts the server's calls of it) and answers `show` as systemd does for an active unit.
 # With 4 cores or more, the server runs on the first half of the cores and the load client on the other.
 #   bench/load.sh LOAD_CLIENT_BINARY SERVER_BINARY
 # LOAD_CONNECTIONS (1000), LOAD_LIST_REQUESTS (100000) and LOAD_BATCHES (500,500,500,20000,20000: the items
-# of each batch, in turn) size the loads; LOAD_USE_POOL=0 runs the server without its connection pool. The short
-# form (BENCH_SHORT=1, read by the client) makes them 100, 2000 and 500,2000.
+# of each batch, in turn) size the loads; LOAD_USE_POOL=0 runs the server without its connection pool;
+# LOAD_STATE_PERIOD (1) is the server's ServiceStateCacheSeconds, LOAD_STATUS_ROUNDS (5) the status route's
+# rounds and LOAD_STATUS_ONLY=1 runs that load alone. The short form (BENCH_SHORT=1, read by the client) makes
+# them 100, 2000, 500,2000 and 2 rounds.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 CLIENT="$1"
@@ -32,6 +36,19 @@ if [ "$CORES" -ge 4 ] && command -v taskset > /dev/null; then
   CLIENT_PIN=(taskset -c "$((CORES / 2))-$((CORES - 1))")
 fi
 
+# The stand-in for systemd's client.
+CALLS="$WORK/systemctl.calls"
+mkdir -p "$WORK/bin"
+: > "$CALLS"
+cat > "$WORK/bin/systemctl" <<EOF
+#!/bin/bash
+echo "\$EPOCHREALTIME \$*" >> "$CALLS"
+[ "\$1" = show ] && printf 'LoadState=loaded\nActiveState=active\n'
+exit 0
+EOF
+chmod +x "$WORK/bin/systemctl"
+PERIOD="${LOAD_STATE_PERIOD:-1}"
+
 PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 KEY="load-access-key"
 CFG="$WORK/server"
@@ -41,9 +58,9 @@ printf 'ENT_CODIGO=1\r\nCODIGO_ENT_ESTRUTURANTES=1\r\n3=%s/%s:%s|3\r\n' "$NIMBRE
   "$NIMBREL_TEST_FB_DATABASE" > "$CFG/product/Orvane/ServidorApl/XVSCliente.ini"
 # The log service and the hub point at a closed port: the server logs that they are down and goes on.
 # Every load comes from the loopback address, as from one proxy: no bound of connections per address.
-printf '[NIMBREL_PYX]\r\nAutoStartGuardian=0\r\nusePool=%s\r\nShowLogs=0\r\nHttpConnectionsPerAddress=0\r\nport=%s\r\nLogServicePort=9\r\nHubPort=9\r\nTokenAccessKey=%s\r\nTokenRefreshKey=%s-refresh\r\n' \
-  "${LOAD_USE_POOL:-1}" "$PORT" "$KEY" "$KEY" > "$CFG/Vidazori.ini"
-NIMBREL_DB_ADMIN_PASSWORD="$NIMBREL_TEST_FB_PASSWORD" DISPLAY= WAYLAND_DISPLAY= \
+printf '[NIMBREL_PYX]\r\nAutoStartGuardian=0\r\nusePool=%s\r\nShowLogs=0\r\nHttpConnectionsPerAddress=0\r\nServiceStateCacheSeconds=%s\r\nport=%s\r\nLogServicePort=9\r\nHubPort=9\r\nTokenAccessKey=%s\r\nTokenRefreshKey=%s-refresh\r\n' \
+  "${LOAD_USE_POOL:-1}" "$PERIOD" "$PORT" "$KEY" "$KEY" > "$CFG/Vidazori.ini"
+PATH="$WORK/bin:$PATH" NIMBREL_DB_ADMIN_PASSWORD="$NIMBREL_TEST_FB_PASSWORD" DISPLAY= WAYLAND_DISPLAY= \
   "${SERVER_PIN[@]}" "$SERVER" --config-dir "$CFG" --product-dir "$CFG/product" --console > "$WORK/server.out" 2>&1 &
 PID=$!
 for _ in $(seq 1 600); do
@@ -55,7 +72,9 @@ grep -q "Server rodando na porta $PORT" "$WORK/server.out" || { echo "the server
 
 echo "machine: $CORES cores, $(lscpu | sed -n 's/^Model name: *//p'), $(free -g | awk '/^Mem:/{print $2}') GiB RAM" \
   "${SERVER_PIN:+(server on cores ${SERVER_PIN[2]}, load client on ${CLIENT_PIN[2]})}"
-"${CLIENT_PIN[@]}" "$CLIENT" "$PORT" "$PID" "$KEY"
+STATUS=0
+"${CLIENT_PIN[@]}" "$CLIENT" "$PORT" "$PID" "$KEY" "$CALLS" "$PERIOD" || STATUS=$?
 kill "$PID"
 wait "$PID" && echo "the server stopped cleanly (exit 0)" || echo "the server exited with $?"
 PID=""
+exit "$STATUS"

@@ -5,11 +5,17 @@
 //     right after, and once it has settled again;
 //  2. the resident size idle and after 50,000 and 100,000 requests of that page;
 //  3. payroll-to-accounting batches of 500 and 20,000 items (one transaction each): items per second, and
-//     the server's peak resident size during the save against the size of the body.
+//     the server's peak resident size during the save against the size of the body;
+//  4. 1,000 simultaneous "/checkStatus" (no token) beside as many "/diag/memory", in turns over five rounds:
+//     the p99 of each (goal: the status route's within 2 x that of "/diag/memory"), and the calls of
+//     `systemctl` the server made for the log service's state meanwhile, read from the file the stand-in
+//     `systemctl` that bench/load.sh puts first on the server's PATH appends to (goal: at most one a period).
 // Every answer is checked: its status and its body (the page's 50 rows, the batch's items). The program fails
 // (exit 1) when an answer is wrong in the warm-up or the batches; in the loads it counts them as failed.
-// The short form (bench/BenchShort.h): 100 connections, 2,000 requests of the page, batches of 500 and 2,000.
-//   bench_load PORT SERVER_PID TOKEN_ACCESS_KEY
+// The program fails (exit 1) too when a goal of the status route is missed (its figures printed first).
+// The short form (bench/BenchShort.h): 100 connections, 2,000 requests of the page, batches of 500 and 2,000,
+// two rounds of the status route; its goals are not enforced. LOAD_STATUS_ONLY=1 runs the status route alone.
+//   bench_load PORT SERVER_PID TOKEN_ACCESS_KEY SYSTEMCTL_CALLS_FILE STATE_PERIOD_SECONDS
 #include "bench/BenchDatabase.h"
 #include "bench/BenchShort.h"
 #include "Zedirivez/Horse/controllers/HorseAuth.h"
@@ -81,6 +87,7 @@ struct TLoad {
     double seconds = 0;
     double p50ms = 0, p99ms = 0;
     std::string firstFailure;
+    std::vector<double> latencies;  // ms, every request's
 };
 
 using TCheck = std::function<bool(const httplib::Result&)>;
@@ -130,6 +137,7 @@ TLoad Run(int connections, int perConnection, const std::string& path, const htt
     load.p50ms = Percentile(all, 0.50);
     load.p99ms = Percentile(all, 0.99);
     load.firstFailure = firstFailure;
+    load.latencies = std::move(all);
     return load;
 }
 
@@ -160,17 +168,92 @@ json BatchBody(int items) {
             {"ipcItemDotacaoArray", list}};
 }
 
+// The times (seconds since the epoch) at which the stand-in `systemctl` was asked the log service's state,
+// from its file of calls: a line a call, "<the time> <its arguments>".
+std::vector<double> StateCalls(const std::string& file) {
+    std::vector<double> at;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);)
+        if (line.find(THorseAuth::kLogServiceUnit) != std::string::npos && line.find("LoadState") != std::string::npos)
+            at.push_back(std::strtod(line.c_str(), nullptr));
+    return at;
+}
+
+// 4. `connections` simultaneous "/checkStatus" beside as many "/diag/memory", one request each, the two in
+// turns (the first of a round alternates), half a period between rounds; the state is kept `period` seconds
+// by the server. True when every
+// answer was right and the goals were met (in the short form only the answers count).
+bool StatusRoute(int connections, const std::string& callsFile, double period, const TCheck& memoryOk) {
+    const int rounds = bench::EnvSized("LOAD_STATUS_ROUNDS", 5, 2);
+    const TCheck statusOk = [](const httplib::Result& res) {
+        if (!res || res->status != 200) return false;
+        auto body = json::parse(res->body, nullptr, false);
+        return body.is_object() && body["data"].is_object() && body["data"]["logAtivo"] == true;
+    };
+    std::printf("4. %d simultaneous /checkStatus beside as many /diag/memory, one request each, %d rounds in turns "
+                "(the log service's state kept %g s)\n", connections, rounds, period);
+    const size_t callsBefore = StateCalls(callsFile).size();
+    const double startedAt = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    const auto t0 = Clock::now();
+    std::vector<double> status, memory;
+    long failed = 0;
+    for (int round = 1; round <= rounds; ++round) {
+        // Half a period between rounds, so that the rounds span a few periods and the state is read again.
+        if (round > 1) std::this_thread::sleep_for(std::chrono::duration<double>(period / 2));
+        for (int k = 0; k < 2; ++k) {
+            const bool isStatus = (round + k) % 2 == 1;
+            TLoad load = Run(connections, 1, isStatus ? "/checkStatus" : "/diag/memory", {}, isStatus ? statusOk : memoryOk);
+            const std::string what = "round " + std::to_string(round) + (isStatus ? ", /checkStatus" : ", /diag/memory");
+            Print(what.c_str(), load);
+            failed += load.failed;
+            auto& into = isStatus ? status : memory;
+            into.insert(into.end(), load.latencies.begin(), load.latencies.end());
+        }
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    std::vector<double> calls = StateCalls(callsFile);
+    calls.erase(calls.begin(), calls.begin() + static_cast<long>(std::min(callsBefore, calls.size())));
+    std::sort(calls.begin(), calls.end());  // simultaneous calls append out of order
+    double closest = 0;  // the shortest time between two calls
+    for (size_t i = 1; i < calls.size(); ++i)
+        if (const double gap = calls[i] - calls[i - 1]; i == 1 || gap < closest) closest = gap;
+    const long allowed = static_cast<long>(seconds / period) + 1;
+    const double statusP99 = Percentile(status, 0.99), memoryP99 = Percentile(memory, 0.99);
+    const double ratio = memoryP99 > 0 ? statusP99 / memoryP99 : 0;
+    std::printf("  all rounds: /checkStatus p50 %.2f ms p99 %.2f ms, /diag/memory p50 %.2f ms p99 %.2f ms: "
+                "p99 %.2f x (goal at most 2: %s)\n",
+                Percentile(status, 0.5), statusP99, Percentile(memory, 0.5), memoryP99, ratio,
+                bench::GoalOutcome(ratio <= 2.0));
+    const bool perPeriod = calls.size() <= static_cast<size_t>(allowed) && (calls.size() < 2 || closest >= period - 0.05);
+    std::printf("  systemctl asked %zu times in %.2f s (the first %.2f s after the start; shortest time between two "
+                "%.2f s; at most %ld for one a period: %s)\n",
+                calls.size(), seconds, calls.empty() ? 0.0 : calls.front() - startedAt, calls.size() < 2 ? 0.0 : closest,
+                allowed, bench::GoalOutcome(perPeriod));
+    if (failed > 0) {
+        std::fprintf(stderr, "%ld answers of the status phase were wrong\n", failed);
+        return false;
+    }
+    return bench::Short() || (ratio <= 2.0 && perPeriod);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 4) {
-        std::fprintf(stderr, "usage: bench_load PORT SERVER_PID TOKEN_ACCESS_KEY\n");
+    if (argc < 6) {
+        std::fprintf(stderr, "usage: bench_load PORT SERVER_PID TOKEN_ACCESS_KEY SYSTEMCTL_CALLS_FILE STATE_PERIOD_SECONDS\n");
         return 2;
     }
     std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as soon as it is measured
     gPort = std::atoi(argv[1]);
     gPid = std::atoi(argv[2]);
     const std::string token = MakeToken(argv[3]);
+    const std::string systemctlCalls = argv[4];
+    const double statePeriod = std::atof(argv[5]);
+    if (statePeriod <= 0) {
+        std::fprintf(stderr, "the state period must be above 0 s\n");
+        return 2;
+    }
+    const bool statusOnly = std::getenv("LOAD_STATUS_ONLY") && std::strcmp(std::getenv("LOAD_STATUS_ONLY"), "1") == 0;
     const int wide = bench::EnvSized("LOAD_CONNECTIONS", 1000, 100);
     const int listTotal = bench::EnvSized("LOAD_LIST_REQUESTS", 100000, 2000);
     const int warmRequests = bench::Sized(50, 5);  // per connection, of each of 64
@@ -206,6 +289,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s is answered wrongly: %s\n", light.c_str(), warm.firstFailure.c_str());
         return 1;
     }
+    if (statusOnly) return StatusRoute(wide, systemctlCalls, statePeriod, lightOk) ? 0 : 1;
 
     std::printf("1. %d simultaneous connections\n", wide);
     for (auto [what, path, headers, check, per] :
@@ -280,5 +364,5 @@ int main(int argc, char** argv) {
     }
     db.Execute("DELETE FROM IPC_ITEM_DOTACAO WHERE ANO = 2044");
     db.Execute("DELETE FROM IPC_LOTE WHERE ANO = 2044");
-    return 0;
+    return StatusRoute(wide, systemctlCalls, statePeriod, lightOk) ? 0 : 1;
 }
