@@ -56,9 +56,12 @@ install_npm_test_tool() {
     || echo "warning: $package could not be installed; the API document's $what test will be skipped"
 }
 
-# The Swagger validator, and the linter whose OpenAPI rules the document must pass.
+# The Swagger validator, and the linters whose rules the document must pass.
 install_swagger_validator() { install_npm_test_tool swagger-cli swagger-cli @apidevtools/swagger-cli@4 validation; }
-install_api_linter() { install_npm_test_tool spectral spectral @stoplight/spectral-cli@6 lint; }
+install_api_linter() {
+  install_npm_test_tool spectral spectral @stoplight/spectral-cli@6 lint
+  install_npm_test_tool redocly redocly @redocly/cli@2 "Redocly lint"
+}
 
 # Sets CHILDREN_CPU_MS to the CPU time (user + sys, milliseconds) of this shell's finished child processes and
 # theirs. Run in the shell itself, not in a command substitution (a subshell counts only its own children).

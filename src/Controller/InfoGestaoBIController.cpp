@@ -134,8 +134,22 @@ void TInfoGestaoBIController::Registry() {
     doc.Parameters = json::array({{{"name", "exercicio"}, {"in", "header"}, {"required", true}, {"type", "integer"},
                                    {"minimum", kFirstYear}, {"maximum", kLastYear}, {"x-example", 2025},
                                    {"description", "o ano das despesas"}}});
-    doc.Data = {{"description", "as linhas do último cálculo, um objeto por linha com um membro por coluna; {} antes "
-                                "do primeiro"}};
+    // An array of rows, or {} before the first computation: the rows' schema applies to an array alone.
+    const json integer = {{"type", "integer"}}, text = {{"type", "string"}};
+    doc.Data = {{"description", "as linhas do último cálculo (do ano exercicio e do anterior), uma por mês, secretaria, "
+                                "projeto ou atividade, cargo, lotação e provento; {} antes do primeiro; um cálculo sem "
+                                "linhas dá uma só, com \"isempty\": \"True\" e os demais membros 0 ou vazios"},
+                {"items", {{"type", "object"},
+                           {"required", {"ano", "mes", "codsecretaria", "secretaria", "codprojat", "projetoatividade",
+                                         "codcargo", "cargo", "codlotacao", "lotacao", "codprovento", "provento", "valor"}},
+                           {"properties", {{"ano", integer}, {"mes", integer}, {"codsecretaria", integer},
+                                           {"secretaria", text}, {"codprojat", integer}, {"projetoatividade", text},
+                                           {"codcargo", integer}, {"cargo", text}, {"codlotacao", integer},
+                                           {"lotacao", text}, {"codprovento", integer}, {"provento", text},
+                                           {"valor", {{"type", "number"}}},
+                                           {"isempty", {{"type", "string"}, {"enum", {"True"}}}}}}}}};
+    // Each call starts a new computation in the background, whose list the process keeps.
+    doc.SideEffects = {TSwaggerDoc::kServerState};
     TSwaggerDoc::DescribeRoute("get", "api/v1/nimbrel/pyx/infogestao/gastospessoal/", std::move(doc));
 }
 

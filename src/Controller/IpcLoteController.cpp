@@ -187,14 +187,17 @@ void TIpcLoteController::registerSwagger() {
     Doc::AddDefinition("TIpcLoteDetalheClass", {{"type", "object"},
                                                 {"properties", {{"ipcLoteDetalheArray", Doc::ArrayOf("TIpcLoteDetalhe")},
                                                                 {"cocCodigoPadrao", {{"type", "integer"}}},
-                                                                {"empDataPadrao", {{"type", "string"}}}}}});
+                                                                {"empDataPadrao", Doc::DateSchema(TDateShape::Date)}}}});
     const std::string base = "api/v1/nimbrel/pyx/ipc/lote/";
     const char* filters = " As chaves da consulta com os nomes dos campos do lote filtram a listagem.";
     TRouteDoc list;
     list.Summary = "Lotes da folha para a contabilidade";
     list.Description = std::string("Os lotes, página a página.") + filters;
     list.Paged = true;
+    list.Parameters = Doc::PeriodHeaders();
     list.Data = Doc::Ref("TIpcArrayList<TIpcLote>");
+    // The batches the accounting server holds are asked of it.
+    list.SideEffects = {Doc::kExternalRead};
     Doc::DescribeRoute("get", base, std::move(list));
     TRouteDoc amounts;
     amounts.Summary = "Valores a empenhar por dotação";
@@ -207,17 +210,24 @@ void TIpcLoteController::registerSwagger() {
                                                     {"properties", {{"codReduzido", {{"type", "integer"}, {"x-nullable", true}}},
                                                                     {"lotes", {{"type", "string"}}},
                                                                     {"valorPyx", {{"type", "number"}}}}}}}}}}}};
+    amounts.Parameters = Doc::PeriodHeaders();
     Doc::DescribeRoute("get", base + "valor/", std::move(amounts));
     TRouteDoc full;
     full.Summary = "Lotes com itens e descontos";
     full.Description = std::string("Os lotes com seus itens de dotação e descontos, sem paginação.") + filters;
     full.Data = Doc::Ref("TIpcLoteDetalheClass");
+    full.Parameters = Doc::PeriodHeaders();
+    full.SideEffects = {Doc::kExternalRead};
     Doc::DescribeRoute("get", base + "detalhe/", std::move(full));
     for (const char* method : {"post", "put"}) {
         TRouteDoc save;
         save.Summary = "Grava um lote";
-        save.Description = "Insere (cdlote 0) ou altera o lote com seus itens, que substituem os de antes; responde o "
-                           "lote gravado.";
+        save.Description = "Grava o lote cdlote do sistema idsistema (ambos obrigatórios, maiores que 0: sem eles "
+                           "responde 400) e do tipo tplote no exercício do cabeçalho exercicio e na entidade do "
+                           "cabeçalho entidade: insere-o, ou altera o lote de mesmo número, sistema, ano e tipo, com "
+                           "seus itens, que substituem os de antes, numa transação; responde o lote gravado.";
+        save.Parameters = Doc::PeriodHeaders(true);
+        save.SideEffects = {Doc::kWrite};
         save.Body = Doc::Ref("TIpcLoteDetalhe");
         save.Data = Doc::Ref("TIpcLoteDetalhe");
         Doc::DescribeRoute(method, base, std::move(save));
@@ -227,6 +237,8 @@ void TIpcLoteController::registerSwagger() {
     remove.Description = "Exclui o lote id e seus itens (status false quando não há o lote).";
     remove.Data = {{"type", "string"}};
     remove.Examples = {{"id", "1"}};
+    remove.Parameters = Doc::PeriodHeaders();
+    remove.SideEffects = {Doc::kWrite};
     Doc::DescribeRoute("delete", base + ":id", std::move(remove));
 }
 

@@ -159,10 +159,12 @@ void TRelController::registerSwagger() {
         doc.Examples = std::move(examples);
         return doc;
     };
-    Doc::DescribeRoute("get", base + "CedulaC/:year/:CodeEmployee",
-                       describe("Comprovante de rendimentos",
-                                "A cédula C (comprovante anual de rendimentos) do ano year do funcionário CodeEmployee.",
-                                Doc::Ref("TPyxCedulaC"), {{"year", "2025"}, {"CodeEmployee", "1"}}));
+    TRouteDoc income = describe("Comprovante de rendimentos",
+                                "A cédula C (comprovante anual de rendimentos) do ano year do funcionário CodeEmployee. "
+                                "De 2025 em diante grava antes o filtro salvo de tag 274 do administrador.",
+                                Doc::Ref("TPyxCedulaC"), {{"year", "2025"}, {"CodeEmployee", "1"}});
+    income.SideEffects = {Doc::kWrite};
+    Doc::DescribeRoute("get", base + "CedulaC/:year/:CodeEmployee", std::move(income));
     Doc::DescribeRoute("get", base + "CountTime/:CodeEmployee",
                        describe("Contagem de tempo de serviço",
                                 "Os períodos de serviço do funcionário CodeEmployee, com os totais.",
@@ -194,7 +196,8 @@ void TRelController::registerSwagger() {
                      {"properties", {{"CPF", {{"type", "string"}}},
                                      {"matricula", {{"type", "integer"}, {"description", "o contrato (número, ou texto de um número)"}}}}},
                      {"example", {{"CPF", "71428793860"}, {"matricula", 1}}}};
-    employee.Failures = {{204, "No Content: CPF ou matrícula ausentes ou inválidos, ou falha da leitura"}};
+    employee.Failures = {{204, "No Content, sem corpo: CPF ou matrícula ausentes ou inválidos, ou falha da leitura "
+                               "(o motivo vai só para o log)"}};
     Doc::DescribeRoute("post", base + "holerith/EmployeData", std::move(employee));
 }
 

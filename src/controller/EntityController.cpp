@@ -1,4 +1,5 @@
 #include "src/controller/EntityController.h"
+#include "src/controller/EntityDocument.h"
 
 #include "Zedirivez/Horse/service/SwaggerDoc.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
@@ -369,7 +370,9 @@ void TEntityController::RegisterRoutes(const TEntity& AEntity) {
 }
 
 void TEntityController::registerSwagger(const TEntity& AEntity) {
-    TSwaggerDoc::RegisterEntity(AEntity.BasePath, AEntity.Model());
+    entity_document::DescribeDates();
+    TSwaggerDoc::RegisterEntity(AEntity.BasePath, AEntity.Model(), entity_document::Example(AEntity.BasePath),
+                                entity_document::SaveEffects(AEntity.BasePath));
 }
 
 void TEntityController::Registry(const TEntity& AEntity) {

@@ -1,8 +1,10 @@
 // The API document as a client reads it from the running server (useSwagger=1): it names exactly the routes
 // of the route table, passes the Swagger validator and the linter's OpenAPI rules (both installed by
-// scripts/test.sh into the build folder; skipped, saying so, when they are not there), gives every operation
-// an operationId and every answer a schema, documents what each route takes and answers, the token route
-// with its Basic credentials, and tells that the bearer scheme's value is "Bearer <token>".
+// scripts/test.sh into the build folder; skipped, saying so, when they are not there), and Redocly's rules,
+// gives every operation an operationId and every answer a schema, documents what each route takes and
+// answers, the token route with its Basic credentials, and tells that the bearer scheme's value is "Bearer
+// <token>"; marks every operation that acts, declares every header a handler reads and gives every date
+// member its shape.
 #include "platform/web/Horse.h"
 #include "tests/fakes/RunCommand.h"
 #include "tests/fakes/ServerFixture.h"
@@ -15,8 +17,10 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <iterator>
+#include <regex>
 #include <set>
 #include <string>
 #include <utility>
@@ -31,6 +35,7 @@ const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new testing_support
 
 const std::string kValidator = std::string(NIMBREL_BUILD_DIR) + "/swagger-cli/node_modules/.bin/swagger-cli";
 const std::string kLinter = std::string(NIMBREL_BUILD_DIR) + "/spectral/node_modules/.bin/spectral";
+const std::string kRedocly = std::string(NIMBREL_BUILD_DIR) + "/redocly/node_modules/.bin/redocly";
 
 // The document as an anonymous client gets it.
 json Document() {
@@ -90,6 +95,33 @@ TEST(ApiDocument, PassesTheLintersOpenApiRules) {
     std::cout << warningCount << " warnings of the linter:" << warnings << std::endl;
 }
 
+// Redocly's recommended rules find no error either (its checks of the extensions it knows, such as a body's
+// named examples, go beyond the OpenAPI rules). Its warnings are printed. It runs without telemetry.
+TEST(ApiDocument, PassesRedoclysRules) {
+    const fs::path file = DocumentFile();
+    if (!fs::exists(kRedocly))
+        GTEST_SKIP() << "Redocly is not installed at " << kRedocly
+                     << " (scripts/test.sh installs @redocly/cli there with npm)";
+    auto run = testing_support::RunCommand({"env", "REDOCLY_TELEMETRY=off", "REDOCLY_SUPPRESS_UPDATE_NOTICE=true", kRedocly,
+                                            "lint", "--format", "json", "--max-problems", "10000", file.string()},
+                                           "", 300);
+    ASSERT_FALSE(run.timedOut);
+    const json found = json::parse(run.out, nullptr, false);
+    ASSERT_TRUE(found.is_object() && found.contains("problems")) << run.out << run.err;
+    std::string errors;
+    int warningCount = 0;
+    for (const json& problem : found["problems"]) {
+        std::string where;
+        for (const json& location : problem.value("location", json::array())) where += " " + location.value("pointer", "");
+        if (problem.value("severity", "") == "error")
+            errors += "\n  " + problem.value("ruleId", "") + where + ": " + problem.value("message", "");
+        else
+            ++warningCount;
+    }
+    EXPECT_TRUE(errors.empty()) << "errors:" << errors;
+    std::cout << warningCount << " warnings of Redocly" << std::endl;
+}
+
 // What a client generator and a contract tester read: every operation has a unique operationId, every
 // answer a schema, every path parameter and every required key of the query or the headers an example.
 TEST(ApiDocument, EveryOperationHasAnIdAndEveryAnswerASchema) {
@@ -105,8 +137,9 @@ TEST(ApiDocument, EveryOperationHasAnIdAndEveryAnswerASchema) {
             const std::string where = method + " " + path;
             ASSERT_TRUE(operation.contains("operationId")) << where;
             EXPECT_TRUE(ids.insert(operation["operationId"].get<std::string>()).second) << where << " " << operation["operationId"];
+            // No Content has no body, and so no schema.
             for (const auto& [status, answer] : operation["responses"].items())
-                EXPECT_TRUE(answer.contains("schema")) << where << " " << status;
+                EXPECT_EQ(answer.contains("schema"), status != "204") << where << " " << status;
             for (const json& p : operation.value("parameters", json::array())) {
                 if (p.value("in", "") != "body" && (p.value("in", "") == "path" || p.value("required", false))) {
                     EXPECT_TRUE(p.contains("x-example") || p.contains("default")) << where << " " << p["name"];
@@ -312,21 +345,22 @@ TEST(ApiDocument, DocumentsTheTokenRouteAndTheBearerScheme) {
     const json& login = doc["paths"]["/api/v1/nimbrel/auth"];
     ASSERT_EQ(login.size(), 1u) << login;
     const json& get = login["get"];
-    EXPECT_EQ(get["tags"], json::array({"auth"}));
+    EXPECT_EQ(get["tags"], json::array({"Tokens"}));
     EXPECT_EQ(get["summary"], "Basic Authorization");
-    EXPECT_EQ(get["description"], "obtem token para utilização das rotas");
+    EXPECT_EQ(get["description"].get<std::string>().rfind("obtem token para utilização das rotas", 0), 0u) << get["description"];
     EXPECT_EQ(get["security"], json::parse(R"([{"basic": []}])"));
     const json& answers = get["responses"];
     const std::vector<std::pair<std::string, std::string>> texts = {
         {"200", "OK"}, {"400", "Bad Request"}, {"401", "Unauthorized"}, {"500", "Internal Server Error"}};
     for (const auto& [code, text] : texts) EXPECT_EQ(answers[code]["description"], text) << code;
+    EXPECT_EQ(answers["401"]["schema"]["$ref"], "#/definitions/TAPIUnauthorized");
     // The route answers 201 with the token in data.token.
     for (const char* code : {"200", "201"}) {
         const json& schema = answers[code]["schema"];
         EXPECT_EQ(schema["properties"]["status"]["type"], "boolean") << code;
         EXPECT_EQ(schema["properties"]["data"]["$ref"], "#/definitions/TAuthModel") << code;
     }
-    for (const char* code : {"400", "401", "500"}) EXPECT_EQ(answers[code]["schema"]["$ref"], "#/definitions/TAPIError") << code;
+    for (const char* code : {"400", "500"}) EXPECT_EQ(answers[code]["schema"]["$ref"], "#/definitions/TAPIError") << code;
     std::vector<std::string> members;
     for (auto& [name, schema] : doc["definitions"]["TAuthModel"]["properties"].items()) {
         members.push_back(name);
@@ -336,20 +370,24 @@ TEST(ApiDocument, DocumentsTheTokenRouteAndTheBearerScheme) {
     EXPECT_EQ(doc["definitions"]["TAPIError"]["properties"].size(), 2u);
 }
 
-// A save takes one body, in either of its two forms, each shown as a named example.
+// A save takes one body, in either of its two forms, each shown as a named example of a real row.
 TEST(ApiDocument, TheSaveOperationHasOneBodyWithBothForms) {
     const json doc = Document();
     const json& post = doc["paths"]["/api/v2/nimbrel/pyx/tbl_faltas"]["post"];
     EXPECT_EQ(post["summary"], "inserir ou alterar");
-    EXPECT_EQ(post["description"], "insere ou altera conforme o valor das chaves primarias");
+    EXPECT_EQ(post["description"].get<std::string>().rfind("insere ou altera conforme o valor das chaves primarias", 0), 0u);
     ASSERT_EQ(post["parameters"].size(), 1u) << post["parameters"];
     const json& body = post["parameters"][0];
     EXPECT_EQ(body["in"], "body");
-    // Named examples by media type, each an example object around its value.
-    const json& single = body["x-examples"]["application/json"]["Single Records"]["value"];
-    const json& multiple = body["x-examples"]["application/json"]["multiplos Records"]["value"];
+    // Named examples, each an example object around its value (keyed by name, not by media type).
+    const json& single = body["x-examples"]["Single Records"]["value"];
+    const json& multiple = body["x-examples"]["multiplos Records"]["value"];
     ASSERT_TRUE(single.is_object()) << body;
-    EXPECT_TRUE(single.contains("codigoContrato")) << single;
+    EXPECT_FALSE(body["x-examples"].contains("application/json")) << body;
+    // The demo's first absence of contract 1, not an empty row.
+    EXPECT_EQ(single["codigoContrato"], 1) << single;
+    EXPECT_EQ(single["dataInicio"], "15/01/2024") << single;
+    EXPECT_EQ(single["observacao"], "Faltas sem justificativa") << single;
     EXPECT_EQ(body["schema"]["example"], single);
     EXPECT_EQ(multiple, json({{"modelArray", json::array({single})}}));
     // The list's sort example reads as the sort key accepts it.
@@ -362,7 +400,7 @@ TEST(ApiDocument, TheSaveOperationHasOneBodyWithBothForms) {
 TEST(ApiDocument, DocumentsTheEzavodoLoginAndThePlanningSends) {
     const json doc = Document();
     const json& login = doc["paths"]["/api/v2/nimbrel/ezavodo/auth/{codigoUG}"]["get"];
-    EXPECT_EQ(login["tags"], json::array({"ezavodo"}));
+    EXPECT_EQ(login["tags"], json::array({"eZavodo"}));
     EXPECT_EQ(login["summary"], "Autenticação no sistema do TCE Ezavodo");
     ASSERT_EQ(login["parameters"].size(), 1u) << login;
     EXPECT_EQ(login["parameters"][0]["name"], "codigoUG");
@@ -393,7 +431,7 @@ TEST(ApiDocument, DocumentsTheEzavodoLoginAndThePlanningSends) {
          }) {
         const json& post = doc["paths"][s.path]["post"];
         ASSERT_TRUE(post.is_object()) << s.path;
-        EXPECT_EQ(post["tags"], json::array({s.tag}));
+        EXPECT_EQ(post["tags"], json::array({"eZavodo"})) << s.tag;
         EXPECT_EQ(post["summary"], "Envio");
         ASSERT_EQ(post["parameters"].size(), 2u) << post;
         EXPECT_EQ(post["parameters"][1]["name"], s.body);
@@ -407,6 +445,302 @@ TEST(ApiDocument, DocumentsTheEzavodoLoginAndThePlanningSends) {
     }
     EXPECT_TRUE(doc["definitions"].contains("TModelList<TEzavodoRetorno>"));
     EXPECT_TRUE(doc["definitions"]["TDocumentosModelClass"]["properties"].contains("nomeArquivo"));
+}
+
+
+// ---- what a contract runner and a client generator rely on ----
+
+using TOperationVisit = std::function<void(const std::string& method, const std::string& path, const json& operation)>;
+
+void EachOperation(const json& doc, const TOperationVisit& visit) {
+    static const std::set<std::string> methods = {"get", "put", "post", "delete", "patch", "head", "options"};
+    for (const auto& [path, item] : doc["paths"].items())
+        for (const auto& [method, operation] : item.items())
+            if (methods.count(method)) visit(method, path, operation);
+}
+
+// The route a test of this file registers late, which tells the document nothing of itself.
+bool IsTestRoute(const std::string& path) { return path.find("/teste-tardio/") != std::string::npos; }
+
+std::vector<std::string> SideEffects(const json& operation) {
+    std::vector<std::string> out;
+    for (const json& e : operation.value("x-side-effects", json::array())) out.push_back(e.get<std::string>());
+    return out;
+}
+
+// Every operation that sends to a peer, changes the server's state or writes says so: each one whose method
+// is not GET (but the two reads that take a body), and the GET routes known to act, with the words expected
+// of them; the words are of the document's vocabulary and stand in the description too.
+TEST(ApiDocument, MarksEveryOperationThatActs) {
+    const json doc = Document();
+    ASSERT_TRUE(doc.is_object());
+    const std::set<std::string> vocabulary = {"external-send", "server-state", "write", "external-read"};
+    const std::set<std::string> reads = {"post /api/v1/nimbrel/PYX/rel/holerith/EmployeData",
+                                         "post /api/v2/nimbrel/pyx/tbl_funcionario/auth"};
+    size_t personnelSends = 0;
+    EachOperation(doc, [&](const std::string& method, const std::string& path, const json& operation) {
+        const std::string where = method + " " + path;
+        const std::vector<std::string> effects = SideEffects(operation);
+        if (method != "get" && !reads.count(where) && !IsTestRoute(path)) {
+            EXPECT_FALSE(effects.empty()) << where << " acts but is not marked";
+        }
+        if (reads.count(where)) {
+            EXPECT_TRUE(effects.empty()) << where;
+        }
+        const std::string description = operation.value("description", "");
+        for (const std::string& effect : effects) {
+            EXPECT_TRUE(vocabulary.count(effect)) << where << ": " << effect;
+            EXPECT_NE(description.find(effect), std::string::npos) << where << ": " << effect << " not in the description";
+        }
+        // The personnel acts' sends are GET routes that submit to eZavodo and write control rows.
+        if (path.find("/atospessoal/") != std::string::npos && path.find("/enviar/") != std::string::npos) {
+            ++personnelSends;
+            EXPECT_EQ(method, "get") << where;
+            for (const char* effect : {"external-send", "write"})
+                EXPECT_NE(std::find(effects.begin(), effects.end(), effect), effects.end()) << where << " " << effect;
+        }
+    });
+    EXPECT_EQ(personnelSends, 34u);
+    // GET routes that act, and routes whose words matter to a runner.
+    struct Acts {
+        const char* method;
+        const char* path;
+        std::vector<std::string> effects;
+    };
+    const Acts known[] = {
+        {"get", "/startGuardian", {"server-state"}},
+        {"get", "/stopGuardian", {"server-state"}},
+        {"get", "/testProtocol", {"server-state", "write", "external-send"}},
+        {"get", "/endTestProtocol", {"server-state"}},
+        {"post", "/notifyUpdate", {"server-state"}},
+        {"get", "/api/v1/nimbrel/logoff", {"server-state"}},
+        {"get", "/api/v1/nimbrel/authrefresh", {"server-state"}},
+        {"get", "/api/v2/nimbrel/ezavodo/auth/{codigoUG}", {"external-send", "server-state"}},
+        {"get", "/api/v1/nimbrel/PYX/rel/CedulaC/{year}/{CodeEmployee}", {"write"}},
+        {"get", "/api/v1/nimbrel/pyx/infogestao/gastospessoal", {"server-state"}},
+        {"get", "/api/v1/nimbrel/pyx/ipc/lote", {"external-read"}},
+        {"get", "/api/v2/nimbrel/ezavodo/servicos-gerais/consultarPorData/{dataFim}/{dataInicio}", {"external-read"}},
+        {"post", "/api/v1/nimbrel/tolm/sync", {"external-send"}},
+        {"post", "/api/v2/nimbrel/ezavodo/planoPluriAnual/{codigoUG}", {"external-send", "write"}},
+        {"post", "/api/v2/nimbrel/ezavodo/pyx/atospessoal/servicosGerais/cancelamentoremessa/{codigo_ug}",
+         {"external-send", "write"}},
+        {"post", "/api/v2/nimbrel/ezavodo/servicos-gerais/cancelarPorCodigoRegistroInformacao/{codigoUG}", {"external-send"}},
+        {"post", "/api/v2/nimbrel/pyx/solicitacoes_alteracao_web", {"write", "external-send"}},
+        {"post", "/api/v2/nimbrel/pyx/tbl_faltas", {"write"}},
+        {"delete", "/api/v2/nimbrel/pyx/tbl_faltas", {"write"}},
+        {"post", "/api/v1/nimbrel/execute", {"write", "server-state", "external-send"}},
+    };
+    for (const Acts& a : known) {
+        const json& operation = doc["paths"][a.path][a.method];
+        ASSERT_TRUE(operation.is_object()) << a.method << " " << a.path;
+        EXPECT_EQ(SideEffects(operation), a.effects) << a.method << " " << a.path;
+    }
+    // Reads stay unmarked.
+    for (const char* path : {"/api/v2/nimbrel/pyx/tbl_faltas", "/checkStatus", "/api/v1/nimbrel/pyx/ipc/lote/valor"})
+        EXPECT_FALSE(doc["paths"][path]["get"].contains("x-side-effects")) << path;
+}
+
+// Every header that a route's handler reads (beside those the server reads of every request, which the
+// document's description names) is declared on its operation, with an example.
+TEST(ApiDocument, DeclaresEveryHeaderAHandlerReads) {
+    const json doc = Document();
+    const std::vector<std::string> period = {"exercicio", "competencia", "entidade"};
+    const std::vector<std::string> notices = {"prefix-user", "alias", "entidade"};
+    struct Reads {
+        std::string method, path;
+        std::vector<std::string> headers;
+    };
+    const std::string batches = "/api/v1/nimbrel/pyx/ipc/lote";
+    const std::vector<Reads> routes = {
+        {"get", batches, period},
+        {"get", batches + "/valor", period},
+        {"get", batches + "/detalhe", period},
+        {"post", batches, {"exercicio", "competencia", "entidade", "idusuario"}},
+        {"put", batches, {"exercicio", "competencia", "entidade", "idusuario"}},
+        {"delete", batches + "/{id}", period},
+        {"get", "/api/v1/nimbrel/pyx/share/vwcontratos", {"exercicio", "competencia"}},
+        {"get", "/api/v1/nimbrel/pyx/share/vwcontratos/assinatura", {"exercicio", "competencia"}},
+        {"get", "/api/v1/nimbrel/pyx/share/contrato/liquidar", {"exercicio", "competencia"}},
+        {"get", "/api/v1/nimbrel/pyx/infogestao/gastospessoal", {"exercicio"}},
+        {"get", "/api/v1/nimbrel/auth", {"keepconnection", "data", "internalSystem"}},
+        {"post", "/api/v1/nimbrel/execute", {"type", "useSocket", "prefix-user", "alias", "entidade"}},
+        {"get", "/testProtocol", notices},
+        {"get", "/api/v2/nimbrel/pyx/lancamentos/apontamentos/diarias", {"server", "XV-Paginate", "offset", "page"}},
+        {"get", "/testeLocalStorage", {"teste-async-local"}},
+        {"get", "/api/v2/nimbrel/ezavodo/pyx/atospessoal/folhapagamento/enviar/{codigo_ug}", notices},
+        {"get", "/api/v3/nimbrel/ezavodo/pyx/atospessoal/ingressocontrato/enviar/{codigo_ug}", notices},
+    };
+    for (const Reads& r : routes) {
+        const json& operation = doc["paths"][r.path][r.method];
+        ASSERT_TRUE(operation.is_object()) << r.method << " " << r.path;
+        for (const std::string& name : r.headers) {
+            const json* found = nullptr;
+            for (const json& p : operation.value("parameters", json::array()))
+                if (p.value("in", "") == "header" && p.value("name", "") == name) found = &p;
+            EXPECT_NE(found, nullptr) << r.method << " " << r.path << ": header " << name << " not declared";
+        }
+    }
+    // Every declared header shows a value to send.
+    EachOperation(doc, [&](const std::string& method, const std::string& path, const json& operation) {
+        for (const json& p : operation.value("parameters", json::array()))
+            if (p.value("in", "") == "header") {
+                EXPECT_TRUE(p.contains("x-example") || p.contains("default")) << method << " " << path << " " << p["name"];
+            }
+    });
+    // The batch's save says what the caller must send.
+    const std::string save = doc["paths"][batches]["post"].value("description", "");
+    EXPECT_EQ(save.find("cdlote 0"), std::string::npos) << save;
+    EXPECT_NE(save.find("obrigatórios"), std::string::npos) << save;
+}
+
+// A member that holds a date (by its name) has the shape it is answered in: a pattern and an example that
+// matches it, or, for eZavodo's own texts passed on, a description that says so; and what the answers of
+// a table carry matches the pattern of each member.
+TEST(ApiDocument, GivesEveryDateMemberItsShape) {
+    const json doc = Document();
+    const std::regex dateName(
+        "^(dt|data|hora|inicio|fim|nascimento|admissao|demissao|periodo|competencia|entrada[0-9]|saida[0-9]|"
+        "updateVersion|updateTime|ref$)|Data|Dt|Dat|Hora|Nasc|Admissao|Emissao|Inicio|Periodo|Competencia|DATA|"
+        "(^|_)(dt|data)(_|$)");
+    // Names that match and hold no date.
+    const std::set<std::string> notDates = {"tipo_admissao", "numeroPortariaAdmissao", "inicioTpFalta", "fimTpFalta",
+                                            "quantidadeCargaHoraria", "qtdCargaHoraria", "data"};
+    size_t shaped = 0;
+    std::function<void(const json&, const std::string&)> walk = [&](const json& schema, const std::string& where) {
+        if (!schema.is_object()) return;
+        const json properties = schema.value("properties", json::object());
+        for (const auto& [name, member] : properties.items()) {
+            const std::string at = where + "." + name;
+            if (member.value("type", "") == "string" && std::regex_search(name, dateName) && !notDates.count(name)) {
+                const std::string description = member.value("description", "");
+                if (description.find("como o eZavodo a envia") != std::string::npos) continue;
+                ++shaped;
+                EXPECT_TRUE(member.contains("pattern")) << at << " has no shape";
+                EXPECT_TRUE(member.contains("example") && !description.empty()) << at;
+            }
+            if (member.contains("pattern") && member.contains("example")) {
+                const std::string example = member["example"];
+                EXPECT_TRUE(std::regex_search(example, std::regex(member["pattern"].get<std::string>()))) << at << " " << example;
+            }
+            walk(member, at);
+        }
+        if (schema.contains("items")) walk(schema["items"], where + "[]");
+        for (const json& part : schema.value("allOf", json::array())) walk(part, where);
+    };
+    for (const auto& [name, schema] : doc["definitions"].items()) walk(schema, name);
+    EachOperation(doc, [&](const std::string& method, const std::string& path, const json& operation) {
+        for (const auto& [status, answer] : operation["responses"].items()) walk(answer.value("schema", json::object()), method + " " + path);
+        for (const json& p : operation.value("parameters", json::array())) walk(p.value("schema", json::object()), method + " " + path);
+    });
+    EXPECT_GT(shaped, 150u);
+
+    // A row as the list answers it: a date column (dd/mm/yyyy), a date-time member (ISO, a time on the zero
+    // date) and an empty one.
+    testing_support::Sql("UPDATE OR INSERT INTO TBL_FALTAS (CODIGO_CONTRATO, CODIGO, ANO, MES, DATA_INICIO, DATA_FIM, "
+                         "HORA_INICIO, DATAMOD) VALUES (9051, 1, 2024, 2, '2024-02-07', NULL, '08:00', '2024-02-08') "
+                         "MATCHING (CODIGO_CONTRATO, CODIGO)");
+    auto res = testing_support::ApiClient()->Get("/api/v2/nimbrel/pyx/tbl_faltas?codigoContrato=9051");
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 200) << res->body;
+    const json rows = json::parse(res->body)["data"]["modelArray"];
+    ASSERT_EQ(rows.size(), 1u) << res->body;
+    const json& members = doc["definitions"]["TTblFaltasModelClass"]["properties"];
+    for (const char* name : {"dataInicio", "dataFim", "horaInicio", "horaFim", "datamod", "datacadastro"}) {
+        const std::string value = rows[0][name];
+        EXPECT_TRUE(std::regex_search(value, std::regex(members[name].value("pattern", "^$")))) << name << " " << value;
+    }
+    EXPECT_EQ(rows[0]["dataInicio"], "07/02/2024");
+    EXPECT_EQ(rows[0]["horaInicio"].get<std::string>().rfind("1899-12-30T", 0), 0u) << rows[0]["horaInicio"];
+    testing_support::Sql("DELETE FROM TBL_FALTAS WHERE CODIGO_CONTRATO = 9051");
+}
+
+// The 401 as served: without a token the plain text the description names, with an expired token the
+// member "expired"; every JSON form has the members of the 401's own schema.
+TEST(ApiDocument, DocumentsThe401AsServed) {
+    const json doc = Document();
+    const json& schema = doc["definitions"]["TAPIUnauthorized"];
+    ASSERT_TRUE(schema.is_object());
+    const json& guarded = doc["paths"]["/api/v2/nimbrel/pyx/tbl_faltas"]["get"]["responses"]["401"];
+    EXPECT_EQ(guarded["schema"]["$ref"], "#/definitions/TAPIUnauthorized");
+    const std::string text = guarded["description"];
+    EXPECT_NE(text.find("\"Token not found\" (text/plain"), std::string::npos) << text;
+    // Every JSON 401 of the document has that schema.
+    EachOperation(doc, [&](const std::string& method, const std::string& path, const json& operation) {
+        if (!operation["responses"].contains("401")) return;
+        const json& refused = operation["responses"]["401"];
+        if (refused["schema"].value("type", "") == "string") return;
+        EXPECT_EQ(refused["schema"]["$ref"], "#/definitions/TAPIUnauthorized") << method << " " << path;
+    });
+
+    httplib::Client anonymous("127.0.0.1", horse::THorse::Port());
+    auto none = anonymous.Get("/api/v2/nimbrel/pyx/tbl_faltas");
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->status, 401);
+    EXPECT_EQ(none->body, "Token not found");
+    auto temp = testing_support::ApiClient()->Get("/api/v1/nimbrel/authTemp?seconds=0");
+    ASSERT_TRUE(temp);
+    const std::string dead = json::parse(temp->body)["data"]["token"];
+    const auto members = [&](const httplib::Result& r) {
+        const json answer = json::parse(r->body, nullptr, false);
+        ASSERT_TRUE(answer.is_object()) << r->body;
+        for (const auto& [name, value] : answer.items()) {
+            ASSERT_TRUE(schema["properties"].contains(name)) << name << " of " << r->body;
+            const std::string type = schema["properties"][name].value("type", "");
+            if (type == "boolean") {
+                EXPECT_TRUE(value.is_boolean()) << name;
+            } else if (type == "string") {
+                EXPECT_TRUE(value.is_string()) << name;
+            }
+        }
+    };
+    auto expired = anonymous.Get("/api/v2/nimbrel/pyx/tbl_faltas", {{"Authorization", "Bearer " + dead}});
+    ASSERT_TRUE(expired);
+    EXPECT_EQ(expired->status, 401);
+    EXPECT_EQ(json::parse(expired->body, nullptr, false).value("expired", false), true) << expired->body;
+    members(expired);
+    auto basic = anonymous.Get("/api/v2/nimbrel/pyx/tbl_faltas", {{"Authorization", "Basic eDp5"}});
+    ASSERT_TRUE(basic);
+    EXPECT_EQ(basic->status, 401);
+    members(basic);
+    auto invalid = anonymous.Get("/api/v2/nimbrel/pyx/tbl_faltas", {{"Authorization", "Bearer abc"}});
+    ASSERT_TRUE(invalid);
+    members(invalid);
+    // The employee data's failure: No Content, documented without a body.
+    const json& noContent = doc["paths"]["/api/v1/nimbrel/PYX/rel/holerith/EmployeData"]["post"]["responses"]["204"];
+    EXPECT_FALSE(noContent.contains("schema")) << noContent;
+}
+
+// The reads whose answer is a list of rows or {} type their rows; the areas of the routes are the tags.
+TEST(ApiDocument, TypesEveryAnswerAndGroupsTheRoutesByArea) {
+    const json doc = Document();
+    EXPECT_EQ(doc.dump().find("x-items"), std::string::npos);
+    for (const char* path : {"/api/v1/nimbrel/pyx/infogestao/gastospessoal",
+                             "/api/v2/nimbrel/pyx/lancamentos/apontamentos/diarias/complementar/{ano}"}) {
+        const json& data = doc["paths"][path]["get"]["responses"]["200"]["schema"]["properties"]["data"];
+        EXPECT_EQ(data["items"]["type"], "object") << path << " " << data;
+        EXPECT_FALSE(data["items"]["properties"].empty()) << path;
+        EXPECT_FALSE(data["items"]["required"].empty()) << path;
+    }
+    // Members always there are required.
+    EXPECT_EQ(doc["definitions"]["TReturnDefault"]["required"], json::array({"status"}));
+    EXPECT_EQ(doc["definitions"]["TPaginacao"]["required"].size(), 3u);
+    EXPECT_EQ(doc["definitions"]["TModelList<TTblFaltasModelClass>"]["required"], json::array({"modelArray"}));
+    // One tag per area, each described; every operation under one.
+    std::set<std::string> areas;
+    for (const json& tag : doc["tags"]) {
+        if (tag["name"] == "teste-tardio") continue;  // the late test route's, of no area
+        EXPECT_FALSE(tag.value("description", "").empty()) << tag;
+        areas.insert(tag["name"].get<std::string>());
+    }
+    EXPECT_EQ(areas.size(), 10u) << doc["tags"];
+    EachOperation(doc, [&](const std::string& method, const std::string& path, const json& operation) {
+        if (IsTestRoute(path)) return;
+        ASSERT_EQ(operation["tags"].size(), 1u) << method << " " << path;
+        EXPECT_TRUE(areas.count(operation["tags"][0].get<std::string>())) << method << " " << path << " " << operation["tags"];
+    });
+    EXPECT_EQ(doc["paths"]["/api/v2/nimbrel/pyx/lancamentos/tbl_apontamentos"]["get"]["tags"][0], "Time and attendance");
+    EXPECT_EQ(doc["paths"]["/api/v2/nimbrel/pyx/tbl_funcionario/updatesenha"]["post"]["tags"][0], "Employee portal");
+    EXPECT_EQ(doc["paths"]["/api/v2/nimbrel/pyx/tbl_funcionario"]["get"]["tags"][0], "HR tables");
 }
 
 }  // namespace

@@ -313,10 +313,14 @@ void THorseAuth::RegisterSwagger() {
     // The headers the login reads besides the credentials.
     const json headers = json::array(
         {{{"name", "keepconnection"}, {"in", "header"}, {"required", false}, {"type", "string"}, {"enum", {"true", "false"}},
+          {"x-example", "true"},
           {"description", "\"true\": a resposta traz também o token de renovação (data.tokenRefresh), aceito por GET "
                           "/api/v1/nimbrel/authrefresh"}},
          {{"name", "data"}, {"in", "header"}, {"required", false}, {"type", "string"},
-          {"description", "um objeto JSON de TAuthModel; seu \"emitente\" vira o emissor (iss) dos tokens"}}});
+          {"x-example", "{\"emitente\": \"portal\"}"},
+          {"description", "um objeto JSON de TAuthModel; seu \"emitente\" vira o emissor (iss) dos tokens"}},
+         TSwaggerDoc::HeaderParameter("internalSystem", "o sistema interno que o token nomeia (internalSystem do "
+                                      "titular)", "3")});
     json get = {{"tags", {"auth"}},
                 {"summary", "Basic Authorization"},
                 {"description", "obtem token para utilização das rotas"},
@@ -329,6 +333,8 @@ void THorseAuth::RegisterSwagger() {
                   {"400", error("Bad Request")},
                   {"401", error("Unauthorized")},
                   {"500", error("Internal Server Error")}}}};
+    // With keepconnection the refresh token joins the server's list of refresh tokens.
+    TSwaggerDoc::MarkSideEffects(get, {TSwaggerDoc::kServerState});
     TSwaggerDoc::AddOperation("api/v1/nimbrel/auth", "get", std::move(get));
 
     const json token = {{"type", "object"}, {"properties", {{"token", {{"type", "string"}}}}}};
@@ -341,6 +347,7 @@ void THorseAuth::RegisterSwagger() {
     renewal.Success = 201;
     renewal.Data = TSwaggerDoc::Ref("TAuthModel");
     renewal.Security = refreshToken;
+    renewal.SideEffects = {TSwaggerDoc::kServerState};
     TSwaggerDoc::DescribeRoute("get", "api/v1/nimbrel/authrefresh", std::move(renewal));
     TRouteDoc logoff;
     logoff.Summary = "Encerra a sessão";
@@ -349,6 +356,7 @@ void THorseAuth::RegisterSwagger() {
     logoff.Success = 202;
     logoff.Data = {{"type", "string"}};
     logoff.Security = json::array({refreshToken[0], json::object()});
+    logoff.SideEffects = {TSwaggerDoc::kServerState};
     TSwaggerDoc::DescribeRoute("get", "api/v1/nimbrel/logoff", std::move(logoff));
     TRouteDoc temporary;
     temporary.Summary = "Token de acesso de curta duração";
@@ -366,8 +374,11 @@ void THorseAuth::RegisterSwagger() {
                            "no cabeçalho Authorization (`Bearer <token>`) ou na chave token, responde o token de acesso "
                            "do usuário que ele identifica, fora do envelope: {\"token\": \"...\"}.";
     external.Answer = token;
+    // The check may fetch the issuer's key set.
+    external.SideEffects = {TSwaggerDoc::kExternalRead};
     external.Failures = {{401, "Unauthorized: token ausente, recusado ou de usuário desconhecido"}};
     external.Parameters = json::array({{{"name", "Authorization"}, {"in", "header"}, {"required", false}, {"type", "string"},
+                                        {"x-example", "Bearer eyJhbGciOiJSUzI1NiJ9.e30.c2lnbmF0dXJh"},
                                         {"description", "`Bearer <token emitido por outro sistema>`"}}});
     TSwaggerDoc::DescribeRoute("post", "api/v1/nimbrel/refresh-token-with-token", std::move(external));
 }

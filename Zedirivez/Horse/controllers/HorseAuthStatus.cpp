@@ -156,28 +156,38 @@ void THorseAuth::RegistryStatus() {
     version.Answer = {{"type", "object"},
                       {"properties", {{"status", {{"type", "boolean"}}},
                                       {"data", {{"type", "object"}, {"properties", {{"hasUpdate", {{"type", "boolean"}}}}}}}}}};
+    // The refresh fetches the installer from the product's repository and writes it.
+    version.SideEffects = {TSwaggerDoc::kExternalRead, TSwaggerDoc::kWrite};
     TSwaggerDoc::DescribeRoute("post", "/api/v1/nimbrel/checkVersion", std::move(version));
     const std::map<int, std::string> administrators = {{403, "Forbidden: só um administrador ou técnico"}};
     TRouteDoc update;
     update.Summary = "Aviso de atualização";
     update.Description = "Guarda a hora de uma atualização (updateTime, HH:MM:SS); as respostas seguintes trazem "
                          "\"updateVersion\". Só para administradores e técnicos.";
-    update.Body = {{"type", "object"}, {"properties", {{"updateTime", text}}}, {"example", {{"updateTime", "10:30:00"}}}};
+    update.Body = {{"type", "object"},
+                   {"properties", {{"updateTime", TSwaggerDoc::DateSchema(TDateShape::Time, "10:30:00")}}},
+                   {"example", {{"updateTime", "10:30:00"}}}};
     update.Data = text;
     update.Failures = administrators;
+    update.SideEffects = {TSwaggerDoc::kServerState};
     TSwaggerDoc::DescribeRoute("post", "/notifyUpdate", std::move(update));
     TRouteDoc test;
     test.Summary = "Teste de protocolo";
     test.Description = "Abre um registro de protocolo e o atualiza em segundo plano até o fim do teste; responde o "
                        "registro aberto. Só para administradores e técnicos.";
     test.Data = TSwaggerDoc::Ref(TSwaggerDoc::ModelDefinition(TTblProtocoloRequisicoes::Meta()));
+    // The record's times, as the timestamp columns read back.
+    TSwaggerDoc::DescribeDates("TTblProtocoloRequisicoes", {{"dataInicio", TDateShape::DateTime}, {"dataFim", TDateShape::DateTime}});
     test.Failures = administrators;
+    test.Parameters = TSwaggerDoc::NoticeHeaders();
+    test.SideEffects = {TSwaggerDoc::kServerState, TSwaggerDoc::kWrite, TSwaggerDoc::kExternalSend};
     TSwaggerDoc::DescribeRoute("get", "/testProtocol", std::move(test));
     TRouteDoc stop;
     stop.Summary = "Fim dos testes de protocolo";
     stop.Description = "Encerra todo teste de protocolo em andamento. Só para administradores e técnicos.";
     stop.Data = text;
     stop.Failures = administrators;
+    stop.SideEffects = {TSwaggerDoc::kServerState};
     TSwaggerDoc::DescribeRoute("get", "/endTestProtocol", std::move(stop));
 }
 

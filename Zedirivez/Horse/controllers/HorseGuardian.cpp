@@ -79,6 +79,8 @@ void THorseGuardian::Registry() {
         doc.Description = std::string(description) + " Só para administradores e técnicos.";
         doc.Answer = answer;
         doc.Failures = {{403, "Forbidden: só um administrador ou técnico"}};
+        // The watchdog starts the companion service through systemctl.
+        doc.SideEffects = {TSwaggerDoc::kServerState};
         TSwaggerDoc::DescribeRoute("get", path, std::move(doc));
     }
 }

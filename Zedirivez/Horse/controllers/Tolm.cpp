@@ -112,6 +112,8 @@ void TTolmController::Registry() {
         doc.Examples = std::move(examples);
         doc.Failures = peer;
         doc.Failures.insert(more.begin(), more.end());
+        // Every route but the status asks the registry or the sanctions service; the sync sends to it.
+        doc.SideEffects = {std::string(method) == "post" ? TSwaggerDoc::kExternalSend : TSwaggerDoc::kExternalRead};
         TSwaggerDoc::DescribeRoute(method, std::string("api/v1/nimbrel/tolm") + route, std::move(doc));
     };
     const std::map<int, std::string> invalid = {{422, "Unprocessable Entity: documento (CPF ou CNPJ) inválido"}};

@@ -123,6 +123,7 @@ void TWebSocketMessage::Registry() {
     send.Data = {{"type", "string"}};
     send.Security = json::array({{{"bearer", json::array()}}, json::object()});
     send.Failures = {{401, "Unauthorized: de fora da máquina, sem token válido"}};
+    send.SideEffects = {TSwaggerDoc::kExternalSend};
     TSwaggerDoc::DescribeRoute("post", "api/v1/nimbrel/wsMessage", std::move(send));
     TRouteDoc receive;
     receive.Summary = "Mensagem do hub de mensagens";
@@ -131,7 +132,10 @@ void TWebSocketMessage::Registry() {
     receive.Body = {{"type", "object"}};
     receive.Data = {{"type", "string"}};
     receive.Security = json::array({{{"basic", json::array()}}});
-    receive.Failures = {{401, "Unauthorized: o texto \"Token Inválido, faça o login novamente.\""}};
+    receive.Failures = {{401, "Unauthorized: o texto \"Token Inválido, faça o login novamente.\" (text/plain)"}};
+    receive.FailureSchemas = {{401, {{"type", "string"}}}};
+    // The message is handled in the background.
+    receive.SideEffects = {TSwaggerDoc::kServerState};
     TSwaggerDoc::DescribeRoute("post", "api/v1/nimbrel/wsReceive", std::move(receive));
 }
 

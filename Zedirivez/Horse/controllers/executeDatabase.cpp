@@ -204,11 +204,14 @@ void TExecuteDatabase::Registry() {
     auto header = [](const char* name, json values, const char* description, bool required) {
         json p = {{"name", name}, {"in", "header"}, {"required", required}, {"type", "string"},
                   {"enum", values}, {"description", description}};
-        if (required) p["x-example"] = values.front();
+        p["x-example"] = values.front();
         return p;
     };
     doc.Parameters = json::array({header("type", {"edtExecute", "edtOpen"}, "executar ou ler", true),
                                   header("useSocket", {"false", "true"}, "\"true\": em segundo plano", false)});
+    // With useSocket the answer is a protocol record and the caller hears of the end through the hub.
+    for (json& notice : TSwaggerDoc::NoticeHeaders()) doc.Parameters.push_back(std::move(notice));
+    doc.SideEffects = {TSwaggerDoc::kWrite, TSwaggerDoc::kServerState, TSwaggerDoc::kExternalSend};
     doc.Body = {{"type", "object"},
                 {"required", {"command"}},
                 {"properties", {{"command", {{"type", "string"}, {"format", "byte"}, {"description", "o comando SQL em Base64"}}},

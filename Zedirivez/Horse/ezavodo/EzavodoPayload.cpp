@@ -1,5 +1,7 @@
 #include "Zedirivez/Horse/ezavodo/EzavodoPayload.h"
 
+#include "Zedirivez/Horse/service/SwaggerDoc.h"
+
 #include "platform/text/BrFormat.h"
 #include "platform/text/JsonText.h"
 #include "platform/text/TextUtil.h"
@@ -229,7 +231,7 @@ json TEzavodoPayload::Schema(const TModelMeta& AModel) {
             case TFieldKind::Int64: p = {{"type", "integer"}, {"x-nullable", true}}; break;
             case TFieldKind::Double: p = {{"type", "number"}, {"x-nullable", true}}; break;
             case TFieldKind::DateTime:
-                if (f.SuppressZero) p = {{"type", "string"}, {"description", "data em ISO 8601 (UTC); vazio quando não há"}};
+                if (f.SuppressZero) p = TSwaggerDoc::DateSchema(TDateShape::IsoOrEmpty);
                 else p = {{"type", "number"}, {"x-nullable", true}, {"description", "data como número de dias desde 30/12/1899"}};
                 break;
             case TFieldKind::String: p = {{"type", "string"}}; break;

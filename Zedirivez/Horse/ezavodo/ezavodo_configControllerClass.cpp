@@ -632,7 +632,11 @@ void TEzavodoConfigControllerClass::SwaggerPathMehotd() {
         const json failure = TReturnDefault::getReturn(false, "", "Falha ao Autenticar no sistema do TCE Ezavodo");
         const std::string base = GetBasePath();
         // eZavodo's login answer as the example shows it, its log block a class of its own.
-        TSwaggerDoc::AddDefinition("TLogInfo", TSwaggerDoc::JsonSchema(TLogInfo().ToJson()));
+        json logInfo = TSwaggerDoc::JsonSchema(TLogInfo().ToJson());
+        // eZavodo's own texts, passed on as they come.
+        for (const char* hour : {"horaInicio", "horaFim"})
+            logInfo["properties"][hour]["description"] = "a hora como o eZavodo a envia no seu login, repassada sem mudança";
+        TSwaggerDoc::AddDefinition("TLogInfo", std::move(logInfo));
         json login = TSwaggerDoc::JsonSchema(TEsfingAuthModellClass().ToJson());
         login["properties"]["logInfo"] = TSwaggerDoc::Ref("TLogInfo");
         TSwaggerDoc::AddDefinition("TEsfingAuthModellClass", std::move(login));
@@ -647,7 +651,9 @@ void TEzavodoConfigControllerClass::SwaggerPathMehotd() {
                                   {{"tags", {base.substr(base.rfind('/') + 1)}},
                                    {"summary", "Autenticação no sistema do TCE Ezavodo"},
                                    {"parameters", json::array({std::move(unit)})},
-                                   {"responses", {{"200", std::move(signedIn)}, {"400", std::move(refused)}}}});
+                                   {"responses", {{"200", std::move(signedIn)}, {"400", std::move(refused)}}},
+                                   // A login at eZavodo, whose key the server keeps for the unit.
+                                   {"x-side-effects", {TSwaggerDoc::kExternalSend, TSwaggerDoc::kServerState}}});
     } catch (const std::exception& e) {
         // The document is an aid: a failure to build this entry leaves the route served.
         Log("[TEzavodoConfigControllerClass.SwaggerPathMehotd]", e.what());

@@ -33,7 +33,7 @@ void TTesteAsyncLocal::Registry() {
     doc.Description = "Guarda o cabeçalho teste-async-local no armazenamento da requisição e responde o que lê dele: "
                       "o request-id e o valor guardado.";
     doc.Parameters = horse::json::array({{{"name", "teste-async-local"}, {"in", "header"}, {"required", false},
-                                          {"type", "string"}, {"description", "o valor a guardar"}}});
+                                          {"type", "string"}, {"description", "o valor a guardar"}, {"x-example", "valor"}}});
     doc.Answer = {{"type", "object"},
                   {"properties", {{"requestId", {{"type", "string"}}}, {"testeAsyncLocal", {{"type", "string"}}}}}};
     TSwaggerDoc::DescribeRoute("get", "/testeLocalStorage", std::move(doc));

@@ -36,6 +36,12 @@ std::map<std::string, TRouteDoc>& Notes() {
     return *notes;
 }
 
+// The date shapes of definitions' members that their declaration does not tell, by definition and member.
+std::map<std::string, std::map<std::string, TDateShape>>& DateNotes() {
+    static auto* notes = new std::map<std::string, std::map<std::string, TDateShape>>();  // for the process
+    return *notes;
+}
+
 json Ref(const std::string& name) { return {{"$ref", "#/definitions/" + name}}; }
 
 json Param(const std::string& name, const std::string& in, const std::string& description, const std::string& def = "") {
@@ -138,9 +144,16 @@ json DefaultOperation(horse::TMethodType method, const std::string& path, const 
     json responses = json::object();
     responses[std::to_string(doc.Success)] = std::move(success);
     responses["400"] = {{"description", "fail operation"}, {"schema", Ref("TReturnDefault")}};
-    for (const auto& [status, description] : doc.Failures)
-        responses[std::to_string(status)] = {{"description", description}, {"schema", Ref("TReturnDefault")}};
+    for (const auto& [status, description] : doc.Failures) {
+        json& failure = responses[std::to_string(status)];
+        failure = {{"description", description}};
+        // No Content has no body.
+        if (status == 204) continue;
+        auto own = doc.FailureSchemas.find(status);
+        failure["schema"] = own == doc.FailureSchemas.end() ? Ref("TReturnDefault") : own->second;
+    }
     operation["responses"] = std::move(responses);
+    if (!doc.SideEffects.empty()) TSwaggerDoc::MarkSideEffects(operation, doc.SideEffects);
     if (!doc.Security.is_null()) operation["security"] = doc.Security;
     else if (TServerHorseAuthorization::IsPublicPath(path, TServerHorseAuthorization::PublicPaths()))
         operation["security"] = json::array();
@@ -185,12 +198,20 @@ bool IsDocumentHost(const std::string& host) {
     return true;
 }
 
+// The time of the last update notice that an envelope carries after one.
+json UpdateVersionSchema() {
+    json schema = TSwaggerDoc::DateSchema(TDateShape::Time, "10:30:00");
+    schema["description"] = "a hora hh:nn:ss do último aviso de atualização (POST /notifyUpdate); só depois de um";
+    return schema;
+}
+
 // The envelope of nearly every answer.
 json EnvelopeSchema() {
     return {{"type", "object"},
             {"description", "O envelope das respostas: \"status\"; numa falha \"message\", \"error\" e \"errorOriginal\"; "
                             "\"data\" (objeto, lista ou texto); \"paginacao\" quando a requisição pede paginação; "
                             "\"updateVersion\" depois de um aviso de atualização."},
+            {"required", {"status"}},
             {"properties",
              {{"status", {{"type", "boolean"}}},
               {"message", {{"type", "string"}}},
@@ -200,7 +221,7 @@ json EnvelopeSchema() {
               {"paginacao",
                {{"type", "object"},
                 {"properties", {{"total", {{"type", "integer"}}}, {"page", {{"type", "integer"}}}, {"totalReg", {{"type", "integer"}}}}}}},
-              {"updateVersion", {{"type", "string"}}}}}};
+              {"updateVersion", UpdateVersionSchema()}}}};
 }
 
 // The query parameters that document a model's fields of one kind (the JSON names of its columns).
@@ -215,6 +236,127 @@ json FieldParameters(const TModelBase& model, TKindFileds kind) {
         if (f && !f->JsonName.empty()) params.push_back(Param(f->JsonName, "query", ""));
     }
     return params;
+}
+
+// The areas of the routes (as docs/routes.md has them), one tag each: a path's area is the one of its
+// longest prefix; an entity's base path is an HR table; a path of no area keeps its default tag.
+struct TArea {
+    const char* name;
+    const char* description;
+};
+const TArea kTokens{"Tokens", "O login (Basic) e os tokens de acesso: renovação, token curto, troca de um token externo, fim da "
+                              "sessão (docs/routes.md, Tokens)."};
+const TArea kHrTables{"HR tables", "As tabelas de RH sob `/api/v2/nimbrel/pyx/<tabela>`: listagem filtrada e paginada, gravação "
+                                   "(um registro ou um lote numa transação) e exclusão (docs/routes.md, The HR tables)."};
+const TArea kTime{"Time and attendance", "Os lançamentos de ponto, suas consultas, as diárias e a importação de movimentos "
+                                         "(docs/routes.md, Time and attendance)."};
+const TArea kPortal{"Employee portal", "O login do portal do servidor e a troca da sua senha (docs/routes.md, The employee "
+                                       "portal)."};
+const TArea kEzavodo{"eZavodo", "O sistema eZavodo do tribunal de contas: configuração por unidade gestora, login, envios do "
+                                "planejamento e serviços gerais (docs/routes.md, eZavodo)."};
+const TArea kActs{"Personnel acts", "Os envios dos atos de pessoal ao eZavodo, versões 2 e 3, e o cancelamento de uma remessa "
+                                    "(docs/routes.md, Personnel acts)."};
+const TArea kSql{"SQL", "SQL para os outros servidores da família (docs/routes.md, SQL for other servers of the family)."};
+const TArea kBatches{"Accounting batches", "Os lotes da folha para a contabilidade, do período dos cabeçalhos exercicio, "
+                                           "competencia e entidade (docs/routes.md, The payroll-to-accounting batches)."};
+const TArea kService{"Service routes", "Estado e memória do servidor, aviso de atualização, versão do instalador, testes de "
+                                       "protocolo, o vigia e o hub de mensagens (docs/routes.md, Service routes)."};
+const TArea kReports{"Reports and integrations", "Relatórios da folha, contratos ativos, o cadastro de fornecedores e sanções e os "
+                                                 "gastos com pessoal (docs/routes.md, Payroll reports and integrations)."};
+const TArea* const kAreas[] = {&kTokens, &kHrTables, &kTime, &kPortal, &kEzavodo, &kActs, &kSql, &kBatches, &kService, &kReports};
+
+const std::pair<const char*, const TArea*> kAreaPrefixes[] = {
+    {"/api/v1/nimbrel/auth", &kTokens},
+    {"/api/v1/nimbrel/authrefresh", &kTokens},
+    {"/api/v1/nimbrel/authtemp", &kTokens},
+    {"/api/v1/nimbrel/logoff", &kTokens},
+    {"/api/v1/nimbrel/refresh-token-with-token", &kTokens},
+    {"/api/v2/nimbrel/pyx/lancamentos", &kTime},
+    {"/api/v2/nimbrel/pyx/tbl_funcionario/auth", &kPortal},
+    {"/api/v2/nimbrel/pyx/tbl_funcionario/updatesenha", &kPortal},
+    {"/api/v2/nimbrel/ezavodo", &kEzavodo},
+    {"/api/v2/nimbrel/ezavodo/pyx/atospessoal", &kActs},
+    {"/api/v3/nimbrel/ezavodo/pyx/atospessoal", &kActs},
+    {"/api/v1/nimbrel/execute", &kSql},
+    {"/api/v1/nimbrel/pyx/ipc", &kBatches},
+    {"/checkstatus", &kService},
+    {"/diag", &kService},
+    {"/notifyupdate", &kService},
+    {"/api/v1/nimbrel/checkversion", &kService},
+    {"/testprotocol", &kService},
+    {"/endtestprotocol", &kService},
+    {"/startguardian", &kService},
+    {"/stopguardian", &kService},
+    {"/testelocalstorage", &kService},
+    {"/api/v1/nimbrel/wsmessage", &kService},
+    {"/api/v1/nimbrel/wsreceive", &kService},
+    {"/api/v1/nimbrel/pyx/rel", &kReports},
+    {"/api/v1/nimbrel/pyx/share", &kReports},
+    {"/api/v1/nimbrel/tolm", &kReports},
+    {"/api/v1/nimbrel/pyx/infogestao", &kReports},
+};
+
+// The document paths of the entities (RegisterEntity).
+std::set<std::string>& EntityPaths() {
+    static auto* paths = new std::set<std::string>();  // for the process
+    return *paths;
+}
+
+const TArea* AreaOf(const std::string& path) {
+    const std::string lower = platform::text::Lower(path);
+    const TArea* area = nullptr;
+    size_t longest = 0;
+    for (const auto& [prefix, of] : kAreaPrefixes) {
+        const std::string p = prefix;
+        const bool under = lower.rfind(p, 0) == 0 && (lower.size() == p.size() || lower[p.size()] == '/');
+        if (under && p.size() > longest) longest = p.size(), area = of;
+    }
+    if (!area && EntityPaths().count(path)) area = &kHrTables;
+    return area;
+}
+
+// What each side effect means, for the operation's description.
+const std::map<std::string, std::string>& SideEffectTexts() {
+    static const std::map<std::string, std::string> texts = {
+        {TSwaggerDoc::kExternalSend, "envia a um sistema de fora (eZavodo, hub de mensagens, cadastro de fornecedores, "
+                                     "repositório)"},
+        {TSwaggerDoc::kServerState, "muda o estado do servidor (tokens, vigia, avisos, tarefas em segundo plano)"},
+        {TSwaggerDoc::kWrite, "grava no banco ou em arquivos"},
+        {TSwaggerDoc::kExternalRead, "consulta um sistema de fora, sem mudar nada nele"}};
+    return texts;
+}
+
+// The 401 of a request that the bearer check refused, and the schema of every JSON form of a 401.
+const char* const kUnauthorized =
+    "Unauthorized. Sem token, o texto \"Token not found\" (text/plain, não JSON); token expirado: {\"status\": false, "
+    "\"message\": \"Token expirado\", \"expired\": true}; token inválido, de outro grupo de entidades ou do portal fora "
+    "das suas rotas: o envelope com \"status\" false, \"message\" e \"error\"; um cabeçalho Authorization que não é "
+    "Bearer: {\"message\", \"error\"}.";
+
+json UnauthorizedSchema() {
+    return {{"type", "object"},
+            {"description", "Toda forma JSON de um 401: o envelope de uma falha, com \"expired\" true de um token "
+                            "expirado, ou {\"message\", \"error\"} de credenciais recusadas. Sem token a resposta é o "
+                            "texto \"Token not found\" (text/plain)."},
+            {"properties",
+             {{"status", {{"type", "boolean"}}},
+              {"message", {{"type", "string"}}},
+              {"error", {{"type", "string"}}},
+              {"errorOriginal", {{"type", "string"}}},
+              {"expired", {{"type", "boolean"}, {"description", "true: o token expirou; faça o login de novo"}}},
+              {"data", json::object()},
+              {"updateVersion", UpdateVersionSchema()}}}};
+}
+
+// Gives the members of a definition the date shapes noted for it (DescribeDates), keeping an example of a
+// member that has one.
+void ApplyDateNotes(json& definitions) {
+    for (const auto& [name, members] : DateNotes()) {
+        if (!definitions.contains(name) || !definitions[name].contains("properties")) continue;
+        json& properties = definitions[name]["properties"];
+        for (const auto& [member, shape] : members)
+            if (properties.contains(member)) properties[member] = TSwaggerDoc::DateSchema(shape);
+    }
 }
 
 const char* ContentTypeOf(const std::string& file) {
@@ -312,12 +454,21 @@ json TSwaggerDoc::PagingParameters() {
                         Param("page", "header", "pagina atual", "1")});
 }
 
-void TSwaggerDoc::RegisterEntity(const std::string& ABasePath, const TModelMeta& AModel) {
+void TSwaggerDoc::RegisterEntity(const std::string& ABasePath, const TModelMeta& AModel, const json& AExample,
+                                 const std::vector<std::string>& ASaveEffects) {
     auto model = AModel.Create();
     const std::string tag = LastSegment(ABasePath);
     const std::string name = ModelDefinition(AModel);
     const std::string list = ListDefinition(AModel);
+    {
+        std::lock_guard lock(gMutex);
+        EntityPaths().insert(DocumentPath(ABasePath));
+    }
     json modelJson = TLibRtti::ObjectToJson(*model);
+    // A real row: the example's members over the model's JSON, so that every member shows (a write-only one,
+    // which the model's JSON leaves out, too).
+    if (AExample.is_object())
+        for (const auto& [member, value] : AExample.items()) modelJson[member] = value;
     json listExample = TReturnDefault::getReturn(true, json{{"modelArray", json::array({modelJson})}}.dump(), "");
     json failure = {{"status", false}, {"error", "Falha ao Atualizar o registro"},
                     {"data", json::array({{{"path", ""}, {"message", "Especificação do erro"}}})}};
@@ -349,10 +500,9 @@ void TSwaggerDoc::RegisterEntity(const std::string& ABasePath, const TModelMeta&
                                  "[registro, ...]}, salvos numa só transação (todos ou nenhum)."},
                  {"schema", saved},
                  {"x-examples",
-                  {{"application/json",
-                    {{"Single Records", {{"summary", "um registro"}, {"value", modelJson}}},
-                     {"multiplos Records", {{"summary", "um lote, salvo numa só transação"},
-                                            {"value", json{{"modelArray", json::array({modelJson})}}}}}}}}}};
+                  {{"Single Records", {{"summary", "um registro"}, {"value", modelJson}}},
+                   {"multiplos Records", {{"summary", "um lote, salvo numa só transação"},
+                                          {"value", json{{"modelArray", json::array({modelJson})}}}}}}}};
     body["schema"]["example"] = modelJson;
     json post = {{"tags", {tag}},
                  {"summary", "inserir ou alterar"},
@@ -361,6 +511,9 @@ void TSwaggerDoc::RegisterEntity(const std::string& ABasePath, const TModelMeta&
                  {"parameters", json::array({body})},
                  {"responses", {{"200", answer("successful operation", APISucessSchema(name, saved), listExample)},
                                 {"400", answer("fail operation", Ref("TReturnDefault"), postFailure)}}}};
+    std::vector<std::string> saveEffects = {kWrite};
+    saveEffects.insert(saveEffects.end(), ASaveEffects.begin(), ASaveEffects.end());
+    MarkSideEffects(post, saveEffects);
     AddOperation(ABasePath, "post", post);
 
     json delFailure = failure;
@@ -372,7 +525,77 @@ void TSwaggerDoc::RegisterEntity(const std::string& ABasePath, const TModelMeta&
                 {"responses", {{"200", answer("successful operation", APISucessSchema("string", {{"type", "string"}}),
                                               TReturnDefault::getReturn(true, "Registro excluido com sucesso.", ""))},
                                {"400", answer("fail operation", Ref("TReturnDefault"), delFailure)}}}};
+    MarkSideEffects(del, {kWrite});
     AddOperation(ABasePath, "delete", del);
+}
+
+void TSwaggerDoc::DescribeDates(const std::string& ADefinition, const std::map<std::string, TDateShape>& AShapes) {
+    std::lock_guard lock(gMutex);
+    for (const auto& [member, shape] : AShapes) DateNotes()[ADefinition][member] = shape;
+}
+
+void TSwaggerDoc::MarkSideEffects(json& operation, const std::vector<std::string>& AEffects) {
+    json& marks = operation["x-side-effects"];
+    if (!marks.is_array()) marks = json::array();
+    for (const std::string& effect : AEffects)
+        if (std::find(marks.begin(), marks.end(), effect) == marks.end()) marks.push_back(effect);
+}
+
+json TSwaggerDoc::HeaderParameter(const std::string& AName, const std::string& ADescription, const std::string& AExample,
+                                  bool ARequired, const char* AType) {
+    json p = {{"name", AName}, {"in", "header"}, {"required", ARequired}, {"type", AType}, {"description", ADescription}};
+    if (std::string(AType) == "integer") p["x-example"] = std::stoll(AExample);
+    else p["x-example"] = AExample;
+    return p;
+}
+
+json TSwaggerDoc::PeriodHeaders(bool AWithUser) {
+    json headers = json::array(
+        {HeaderParameter("exercicio", "o exercício (ano) do chamador; sem ele, 0", "2024", false, "integer"),
+         HeaderParameter("competencia", "a competência (mês, 1 a 12) do chamador; sem ela, 0", "1", false, "integer"),
+         HeaderParameter("entidade", "a entidade do chamador; sem ela, 0", "1", false, "integer")});
+    if (AWithUser)
+        headers.push_back(HeaderParameter("idusuario", "o usuário que a gravação registra; sem ele, o do token", "1",
+                                          false, "integer"));
+    return headers;
+}
+
+json TSwaggerDoc::NoticeHeaders() {
+    return json::array(
+        {HeaderParameter("prefix-user", "o prefixo do usuário nos avisos do hub de mensagens", "PYX"),
+         HeaderParameter("alias", "o apelido da aplicação que recebe os avisos do hub", "nimbrel-web"),
+         HeaderParameter("entidade", "a entidade a que os avisos do hub se dirigem", "1", false, "integer")});
+}
+
+json TSwaggerDoc::DateSchema(TDateShape AShape, const std::string& AExample) {
+    struct Shape {
+        const char* pattern;
+        const char* description;
+        const char* example;
+    };
+    static const std::map<TDateShape, Shape> kShapes = {
+        {TDateShape::Iso,
+         {R"(^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}Z$)",
+          "data e hora em ISO 8601, em UTC (yyyy-mm-ddThh:nn:ss.zzzZ); sem data, a data zero 1899-12-30 (uma hora "
+          "sem data: a hora no dia 1899-12-30)",
+          "2024-01-15T00:00:00.000Z"}},
+        {TDateShape::IsoOrEmpty,
+         {R"(^(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}Z)?$)",
+          "data e hora em ISO 8601, em UTC (yyyy-mm-ddThh:nn:ss.zzzZ); vazio quando não há", "2024-01-15T00:00:00.000Z"}},
+        {TDateShape::Date, {R"(^(\d{2}/\d{2}/\d{4})?$)", "data dd/mm/yyyy; vazio quando não há", "15/01/2024"}},
+        {TDateShape::DateTime,
+         {R"(^(\d{2}/\d{2}/\d{4}( \d{2}:\d{2}:\d{2})?)?$)",
+          "data e hora dd/mm/yyyy hh:nn:ss (só dd/mm/yyyy à meia-noite); vazio quando não há", "05/03/2024 10:00:00"}},
+        {TDateShape::Time, {R"(^(\d{2}:\d{2}:\d{2})?$)", "hora hh:nn:ss; vazio quando não há", "08:00:00"}},
+        {TDateShape::Month, {R"(^\d{2}/\d{4}$)", "competência mm/yyyy", "01/2024"}},
+        {TDateShape::IsoDate,
+         {R"(^(\d{4}-\d{2}-\d{2})?$)", "data yyyy-mm-dd, como o eZavodo a recebe; vazio quando não há", "2025-01-10"}},
+    };
+    const Shape& shape = kShapes.at(AShape);
+    return {{"type", "string"},
+            {"pattern", shape.pattern},
+            {"description", shape.description},
+            {"example", AExample.empty() ? std::string(shape.example) : AExample}};
 }
 
 void TSwaggerDoc::DescribeRoute(const std::string& AMethod, const std::string& APath, TRouteDoc ADoc) {
@@ -412,8 +635,16 @@ json TSwaggerDoc::ModelSchema(const TModelMeta& AModel) {
             case TFieldKind::Integer: p = {{"type", "integer"}, {"format", "int32"}, {"x-nullable", true}}; break;
             case TFieldKind::Int64: p = {{"type", "integer"}, {"format", "int64"}, {"x-nullable", true}}; break;
             case TFieldKind::Double: p = {{"type", "number"}, {"format", "double"}, {"x-nullable", true}}; break;
-            case TFieldKind::DateTime: p = {{"type", "string"}, {"description", "data e hora em ISO 8601"}}; break;
-            case TFieldKind::String: p = {{"type", "string"}}; break;
+            case TFieldKind::DateTime: p = DateSchema(f.SuppressZero ? TDateShape::IsoOrEmpty : TDateShape::Iso); break;
+            case TFieldKind::String: {
+                // A text that holds a date, as a list of the database writes it.
+                const TFieldSubType kind = f.Props ? f.Props->FieldSubType : fstString;
+                if (kind == fstDate) p = DateSchema(TDateShape::Date);
+                else if (kind == fstDateTime) p = DateSchema(TDateShape::DateTime);
+                else if (kind == fstTTime) p = DateSchema(TDateShape::Time);
+                else p = {{"type", "string"}};
+                break;
+            }
             case TFieldKind::Boolean: p = {{"type", "boolean"}}; break;
         }
         if (f.WriteOnly) p["description"] = "só na gravação: as respostas não o trazem";
@@ -440,6 +671,7 @@ std::string TSwaggerDoc::ListDefinition(const TModelMeta& AModel) {
     const std::string item = ModelDefinition(AModel);
     const std::string name = "TModelList<" + item + ">";
     json list = ListOf(item);
+    list["required"] = {"modelArray"};
     list["properties"]["paginacao"] = ::Ref("TPaginacao");
     AddDefinition(name, std::move(list));
     return name;
@@ -467,7 +699,9 @@ json TSwaggerDoc::JsonSchema(const json& AExample) {
 }
 
 json TSwaggerDoc::APIErrorSchema() {
-    return {{"type", "object"}, {"properties", {{"status", {{"type", "boolean"}}}, {"error", {{"type", "string"}}}}}};
+    return {{"type", "object"},
+            {"required", {"status", "error"}},
+            {"properties", {{"status", {{"type", "boolean"}}}, {"error", {{"type", "string"}}}}}};
 }
 
 json TSwaggerDoc::SuccessSchema(const json& data) {
@@ -483,8 +717,9 @@ json TSwaggerDoc::SuccessSchema(const json& data) {
 json TSwaggerDoc::APISucessSchema(const std::string& ATypeName, json dataSchema) {
     return {{"type", "object"},
             {"title", "TAPISucess<" + ATypeName + ">"},
+            {"required", {"status"}},
             {"properties",
-             {{"status", {{"type", "boolean"}}}, {"data", std::move(dataSchema)}, {"updateVersion", {{"type", "string"}}}}}};
+             {{"status", {{"type", "boolean"}}}, {"data", std::move(dataSchema)}, {"updateVersion", UpdateVersionSchema()}}}};
 }
 
 json TSwaggerDoc::Document(const std::string& AHost) {
@@ -514,8 +749,17 @@ json TSwaggerDoc::Document(const std::string& AHost) {
         "/api/v1/nimbrel/auth (Basic) e vai no cabeçalho Authorization como `Bearer <token>`. As listagens "
         "paginam com os cabeçalhos XV-Paginate, offset e page; o bloco data.paginacao traz total (páginas), page e "
         "totalReg (registros), como textos.";
+    // The headers that the server reads of every request, declared on no operation.
+    const char* common =
+        "\n\nCabeçalhos que o servidor lê de toda requisição: Authorization (ou Xvauthorization, que o substitui), "
+        "sistema (o código do sistema chamador: o deste servidor abre o banco com o usuário ativo), AccessConnection "
+        "(acIntranet: os servidores da família são chamados pelo endereço da intranet), idusuario, idsistemaorigem, "
+        "Content-Encoding e Accept-Encoding (gzip), Origin (CORS) e, para o log, xvRemote, User-Agent e "
+        "X-Forwarded-For. Os que uma rota lê além desses estão nos seus parâmetros. As operações com efeitos além da "
+        "resposta trazem x-side-effects: external-send (envia a um sistema de fora), server-state (muda o estado do "
+        "servidor), write (grava no banco ou em arquivos) e external-read (só consulta um sistema de fora).";
     json doc = {{"swagger", "2.0"},
-                {"info", {{"title", TSystemIdentity::SystemName}, {"description", description},
+                {"info", {{"title", TSystemIdentity::SystemName}, {"description", std::string(description) + common},
                           {"version", GetServerVersion()}}}};
     if (IsDocumentHost(AHost)) doc["host"] = AHost;
     doc["basePath"] = "/";
@@ -530,7 +774,10 @@ json TSwaggerDoc::Document(const std::string& AHost) {
     doc["definitions"]["TPaginacao"] = {
         {"type", "object"},
         {"description", "A página de uma listagem, em textos: total de páginas, página atual e total de registros."},
+        {"required", {"total", "page", "totalReg"}},
         {"properties", {{"total", {{"type", "string"}}}, {"page", {{"type", "string"}}}, {"totalReg", {{"type", "string"}}}}}};
+    doc["definitions"]["TAPIUnauthorized"] = UnauthorizedSchema();
+    ApplyDateNotes(doc["definitions"]);
     // Every route registered is in the document: those without an entry of their own get the one their
     // registration tells (method, path, parameters, the envelope), so that no route can be missed.
     json& paths = doc["paths"];
@@ -560,16 +807,40 @@ json TSwaggerDoc::Document(const std::string& AHost) {
             if (operation.contains("security"))
                 for (const json& alternative : operation["security"]) open = open || alternative.empty();
             open = open || (operation.contains("security") && operation["security"].empty());
-            if (!open && !responses.contains("401"))
-                responses["401"] = {{"description", "Unauthorized: sem token (o texto \"Token not found\"), token "
-                                                    "inválido ou expirado ({\"status\": false, \"message\": \"Token "
-                                                    "expirado\", \"expired\": true})"},
-                                    {"schema", Ref("TReturnDefault")}};
+            if (!open && !responses.contains("401")) {
+                responses["401"] = {{"description", std::string("Unauthorized. ") + kUnauthorized},
+                                    {"schema", Ref("TAPIUnauthorized")}};
+            } else if (responses.contains("401")) {
+                // A route's own 401: every JSON one has the schema of them all, a text stays a text.
+                json& refused = responses["401"];
+                if (!refused.contains("schema") || refused["schema"].value("type", "") != "string") {
+                    refused["schema"] = Ref("TAPIUnauthorized");
+                    if (!open && !TServerHorseAuthorization::IsPublicPath(path, TServerHorseAuthorization::PublicPaths()))
+                        refused["description"] = refused.value("description", "Unauthorized") + ". " + kUnauthorized;
+                }
+            }
             if (!responses.contains("500"))
                 responses["500"] = {{"description", "Falha ao processar a requisicao."}, {"schema", Ref("TReturnDefault")}};
+            // Each side effect is said in the description too, for a reader of the page.
+            if (operation.contains("x-side-effects")) {
+                std::string said;
+                for (const json& effect : operation["x-side-effects"]) {
+                    auto text = SideEffectTexts().find(effect.get<std::string>());
+                    said += (said.empty() ? "" : "; ") + effect.get<std::string>() +
+                            (text == SideEffectTexts().end() ? std::string() : " (" + text->second + ")");
+                }
+                const std::string before = operation.value("description", "");
+                operation["description"] = before + (before.empty() ? "" : "\n\n") + "Efeitos colaterais (x-side-effects): " +
+                                           said + ".";
+            }
+            if (const TArea* area = AreaOf(path)) operation["tags"] = json::array({area->name});
             for (const json& tag : operation.value("tags", json::array()))
-                if (tag.is_string() && tags.insert(tag.get<std::string>()).second) doc["tags"].push_back({{"name", tag}});
+                if (tag.is_string()) tags.insert(tag.get<std::string>());
         }
+    // The areas first, in their order, each with its description; then any other tag used.
+    for (const TArea* area : kAreas)
+        if (tags.erase(area->name)) doc["tags"].push_back({{"name", area->name}, {"description", area->description}});
+    for (const std::string& tag : tags) doc["tags"].push_back({{"name", tag}});
     return doc;
 }
 

@@ -17,7 +17,9 @@
 // Every operation the document serves has an operationId (from its method and path, unique), a schema for
 // each answer (the envelope around the route's model where the route tells it, the plain envelope
 // otherwise), the 500 of an exception that escapes a route and, outside the public paths, the 401 of a
-// refused token; every tag it uses is listed. The model classes are definitions named after the class, a
+// refused token (TAPIUnauthorized, true of every JSON 401); the tag of its area of the routes, each area
+// listed with its description; its side effects (x-side-effects) said in its description too. A date
+// member has the pattern of its shape (TDateShape). The model classes are definitions named after the class, a
 // child collection an array of its item class; a list is "TModelList<class>" as the server writes it:
 // {"modelArray": [...], "paginacao": {"total", "page", "totalReg"}} with texts in the paging block.
 #pragma once
@@ -43,15 +45,45 @@ struct TRouteDoc {
     nlohmann::ordered_json Parameters = nlohmann::ordered_json::array();  // the headers and query keys it reads
     nlohmann::ordered_json Body;          // the schema of a JSON body; null: any JSON object (methods with a body)
     std::map<std::string, std::string> Examples;  // an example value of each path parameter
-    std::map<int, std::string> Failures;  // answers beside 400, 401 and 500: status and description
+    std::map<int, std::string> Failures;  // answers beside 400, 401 and 500: status and description (a 204 without body)
+    std::map<int, nlohmann::ordered_json> FailureSchemas;  // a failure's schema when it is no envelope
     nlohmann::ordered_json Security;      // null: the bearer token (none on a public path); else the operation's own
+    std::vector<std::string> SideEffects;  // what the route does beyond answering (TSwaggerDoc::kExternalSend, ...)
+};
+
+// The shapes of the dates that answers carry, each with its pattern, description and example.
+enum class TDateShape {
+    Iso,          // a date-time member: ISO 8601 in UTC, the zero date 1899-12-30 when it holds none
+    IsoOrEmpty,   // the same, "" when it holds none
+    Date,         // a text of a date column: dd/mm/yyyy, "" when none
+    DateTime,     // a text of a timestamp column: dd/mm/yyyy hh:nn:ss (dd/mm/yyyy at midnight), "" when none
+    Time,         // a text of a time column: hh:nn:ss, "" when none
+    Month,        // a competence: mm/yyyy
+    IsoDate,      // a text that a payload carries to eZavodo: yyyy-mm-dd, "" when none
 };
 
 class TSwaggerDoc {
 public:
-    // The entity's GET (list), POST (save) and DELETE operations under its base path, tagged with the base
-    // path's last segment.
-    static void RegisterEntity(const std::string& ABasePath, const TModelMeta& AModel);
+    // The side effects the document marks on an operation ("x-side-effects" and its description), so that a
+    // contract runner or a client generator can leave such operations out: it sends to a peer outside the
+    // server, changes the server's own state, or writes to the database or to files. kExternalRead marks
+    // an operation that only asks an outside peer.
+    static constexpr const char* kExternalSend = "external-send";
+    static constexpr const char* kServerState = "server-state";
+    static constexpr const char* kWrite = "write";
+    static constexpr const char* kExternalRead = "external-read";
+    // Marks an operation object with its side effects (the words above).
+    static void MarkSideEffects(nlohmann::ordered_json& operation, const std::vector<std::string>& AEffects);
+
+    // The entity's GET (list), POST (save) and DELETE operations under its base path. AExample holds members
+    // of a real row (the demo's): the save's example is the model's JSON with them. A save and a delete
+    // write; ASaveEffects are what a save does besides.
+    static void RegisterEntity(const std::string& ABasePath, const TModelMeta& AModel,
+                               const nlohmann::ordered_json& AExample = nlohmann::ordered_json(),
+                               const std::vector<std::string>& ASaveEffects = {});
+    // The date shapes of members of a definition that its declaration does not tell (a text member that
+    // holds a date, a date of another shape): the document gives each member its shape.
+    static void DescribeDates(const std::string& ADefinition, const std::map<std::string, TDateShape>& AShapes);
     // The path as the document writes it: one leading "/", no trailing one, parameters ":name" (or "{name}",
     // "{{name}}") written "{name}".
     static std::string DocumentPath(const std::string& APath);
@@ -80,6 +112,17 @@ public:
     static nlohmann::ordered_json JsonSchema(const nlohmann::ordered_json& AExample);
     // The paging headers of a list: "XV-Paginate", "offset", "page".
     static nlohmann::ordered_json PagingParameters();
+    // A header the route reads, with an example of its value.
+    static nlohmann::ordered_json HeaderParameter(const std::string& AName, const std::string& ADescription,
+                                                  const std::string& AExample, bool ARequired = false,
+                                                  const char* AType = "string");
+    // The headers of the caller's period: "exercicio", "competencia", "entidade" (and "idusuario", the user
+    // that a save records, with AWithUser).
+    static nlohmann::ordered_json PeriodHeaders(bool AWithUser = false);
+    // The headers that address the hub notices of a route to the caller: "prefix-user", "alias", "entidade".
+    static nlohmann::ordered_json NoticeHeaders();
+    // A string schema of a date member in its shape, with AExample (or the shape's own) as its example.
+    static nlohmann::ordered_json DateSchema(TDateShape AShape, const std::string& AExample = "");
     // A response object with a description and an example of its JSON answer.
     static nlohmann::ordered_json ExampleResponse(const std::string& ADescription, const nlohmann::ordered_json& AExample);
     // The answer objects that describe the envelope in the document: a failure {"status", "error"}

@@ -34,7 +34,13 @@ void TShareContratosController::registry() {
                                 {"properties", {{"shareVwContratos", TSwaggerDoc::ArrayOf(contract)},
                                                 {"paginacao", TSwaggerDoc::Ref("TPaginacao")}}}});
     const json day = {{"name", "dia"}, {"in", "query"}, {"required", false}, {"type", "string"},
-                      {"description", "o dia de referência (dd/mm/aaaa; hoje quando ausente)"}};
+                      {"description", "o dia de referência (dd/mm/aaaa; hoje quando ausente; 30/12/1899, a data "
+                                      "zero: o dia 1 da competência dos cabeçalhos exercicio e competencia)"},
+                      {"pattern", "^\\d{2}/\\d{2}/\\d{4}$"},
+                      {"x-example", "15/03/2024"}};
+    // The period of the zero date.
+    json period = TSwaggerDoc::PeriodHeaders();
+    period.erase(2);
     for (const auto& [route, summary, description] :
          {std::tuple{"/vwcontratos/", "Contratos ativos", "Os contratos ativos no dia de referência, com cargo e salário."},
           std::tuple{"/vwcontratos/assinatura/", "Contratos ativos admitidos até o mês",
@@ -43,7 +49,7 @@ void TShareContratosController::registry() {
         doc.Summary = summary;
         doc.Description = std::string(description) + " As chaves da consulta com os nomes dos campos filtram.";
         doc.Paged = true;
-        doc.Parameters = json::array({day});
+        doc.Parameters = json::array({day, period[0], period[1]});
         doc.Data = TSwaggerDoc::Ref("TShareVwContratoList");
         TSwaggerDoc::DescribeRoute("get", std::string("api/v1/nimbrel/pyx/share") + route, std::move(doc));
     }
@@ -56,7 +62,7 @@ void TShareContratosController::registry() {
                                      {{"name", "respLiquid"}, {"in", "query"}, {"required", false}, {"type", "string"},
                                       {"description", "\"S\": ativo no dia de referência e admitido até o fim do seu mês; "
                                                       "senão, não encerrado antes deste mês"}},
-                                     day});
+                                     day, period[0], period[1]});
     settle.Data = {{"type", "object"},
                    {"properties",
                     {{"contrato", {{"type", "array"},

@@ -101,6 +101,7 @@ void TTblFuncionarioControllerClass::RegisterMoreRoutes(const TEntity& AEntity) 
                      {"properties", {{"funCodigo", {{"type", "integer"}}}, {"funSenhaonline", text}}},
                      {"example", {{"funCodigo", 1}, {"funSenhaonline", "nova senha"}}}};
     password.Data = {{"type", "object"}, {"properties", {{"message", text}}}};
+    password.SideEffects = {TSwaggerDoc::kWrite};
     TSwaggerDoc::DescribeRoute("post", std::string(AEntity.BasePath) + "/updatesenha/", std::move(password));
 }
 

@@ -117,7 +117,9 @@ void RegisterSendDocument(const std::string& ARoute, const std::string& ATag, co
                                {"description", ""},
                                {"consumes", {"application/json"}},
                                {"parameters", json::array({std::move(unit), std::move(body)})},
-                               {"responses", {{"200", std::move(accepted)}, {"400", std::move(refused)}}}});
+                               {"responses", {{"200", std::move(accepted)}, {"400", std::move(refused)}}},
+                               // Sent to eZavodo, the acceptance recorded in EZAVODO_REMESSA.
+                               {"x-side-effects", {TSwaggerDoc::kExternalSend, TSwaggerDoc::kWrite}}});
 }
 
 }  // namespace

@@ -74,6 +74,8 @@ void Describe(const char* AMethod, const std::string& ARoute, const char* ASumma
     doc.Data = std::move(AData);
     doc.Examples = std::move(AExamples);
     doc.Body = std::move(ABody);
+    // Every general service asks eZavodo; a POST cancels there.
+    doc.SideEffects = {std::string(AMethod) == "post" ? TSwaggerDoc::kExternalSend : TSwaggerDoc::kExternalRead};
     TSwaggerDoc::DescribeRoute(AMethod, std::string(kBase) + ARoute, std::move(doc));
 }
 
@@ -160,6 +162,8 @@ void TconsultarPorCodigoRegistroInformacaoController::registry() {
              TPeerWorkers::Bound(kEzavodoPeer, SendConsultaPorCodigoRegistroInformacaoGeral))
         .Get("/consultarPorData/:dataFim/:dataInicio", TPeerWorkers::Bound(kEzavodoPeer, SendconsultarPorData));
     const json records = TSwaggerDoc::ListOf(PayloadDefinition(TRetornoConsultaModel::Meta()));
+    // eZavodo's date of the submission.
+    TSwaggerDoc::DescribeDates("TRetornoConsultaModel", {{"dataEnvio", TDateShape::IsoDate}});
     Describe("get", "/consultarPorCodigoRegistroInformacao/:codigoRegistroInformacao", "Consulta um registro",
              "O registro codigoRegistroInformacao no eZavodo: situação, data de envio e restrições.", records,
              {{"codigoRegistroInformacao", "123456"}});

@@ -120,7 +120,8 @@ void TAtosPessoalLib::RegisterSwagger(const std::vector<const TModelMeta*>& ALis
         } else {
             // A send reads its window and record from the query; its payload classes are among the definitions.
             parameters.push_back({{"name", "ref"}, {"in", "query"}, {"required", true}, {"type", "string"},
-                                  {"description", "Data de referência (AAAAMMDD)"}, {"x-example", "20250131"}});
+                                  {"description", "Data de referência (AAAAMMDD)"}, {"pattern", "^\\d{8}$"},
+                                  {"x-example", "20250131"}});
             parameters.push_back({{"name", "id"}, {"in", "query"}, {"required", false}, {"type", "integer"},
                                   {"description", "Código do registro a enviar"}});
         }
@@ -142,7 +143,14 @@ void TAtosPessoalLib::RegisterSwagger(const std::vector<const TModelMeta*>& ALis
         if (AAnswer.Background)
             description += " O envio corre em segundo plano: a resposta diz que começou e o progresso vai pelo hub "
                            "de mensagens.";
+        // A background send tells its steps to the caller through the hub, addressed by these headers.
+        if (AAnswer.Background)
+            for (json& header : TSwaggerDoc::NoticeHeaders()) parameters.push_back(std::move(header));
         json operation = {{"tags", {tag}}, {"summary", "Envio"}, {"description", description}, {"parameters", parameters}};
+        // Sent to eZavodo, with control and log rows written; a background send keeps running in the server.
+        std::vector<std::string> effects = {TSwaggerDoc::kExternalSend, TSwaggerDoc::kWrite};
+        if (AAnswer.Background) effects.push_back(TSwaggerDoc::kServerState);
+        TSwaggerDoc::MarkSideEffects(operation, effects);
         if (!AListModelClassType.empty() && AListModelClassType.front())
             operation["x-payload"] = {{"description", "o que o eZavodo recebe de cada registro"},
                                       {"schema", TSwaggerDoc::Ref(AListModelClassType.front()->ClassName)}};

@@ -513,13 +513,15 @@ void TTblApontamentosControllerV2Class::RegisterSwagger(const TEntity& AEntity) 
         doc.Data = TSwaggerDoc::Ref(TSwaggerDoc::ListDefinition(lookup.Model()));
         TSwaggerDoc::DescribeRoute("get", base + lookup.Route, std::move(doc));
     }
-    const json server = {{"name", "server"}, {"in", "header"}, {"required", false}, {"type", "string"},
-                         {"description", "qual servidor de contabilidade lê as diárias, quando há mais de um"}};
+    const json server = TSwaggerDoc::HeaderParameter(
+        "server", "qual servidor de contabilidade lê as diárias (um dos seus códigos), quando há mais de um", "1");
     TRouteDoc allowances;
     allowances.Summary = "Diárias";
     allowances.Description = std::string("As diárias, lidas do servidor de contabilidade.") + filters;
     allowances.Paged = true;
     allowances.Parameters = json::array({server});
+    // Read from the accounting server.
+    allowances.SideEffects = {TSwaggerDoc::kExternalRead};
     allowances.Data = TSwaggerDoc::Ref(TSwaggerDoc::ListDefinition(TApontamentoDiariasModelClass::Meta()));
     TSwaggerDoc::DescribeRoute("get", base + "/diarias", std::move(allowances));
     const json integer = {{"type", "integer"}, {"x-nullable", true}};
@@ -527,10 +529,12 @@ void TTblApontamentosControllerV2Class::RegisterSwagger(const TEntity& AEntity) 
     TRouteDoc complement;
     complement.Summary = "Diárias complementares";
     complement.Description = "As diárias complementares do ano, uma linha por provento; {} quando não há.";
-    // An array of lines, or {} when there is none: no one type.
+    // An array of lines, or {} when there is none: the lines' schema applies to an array alone.
     complement.Data = {{"description", "as linhas (ano, mes, matricula, funcionario, nome, codigo, provento, base, ref, "
                                        "valor) ou {} quando não há"},
-                       {"x-items", {{"type", "object"},
+                       {"items", {{"type", "object"},
+                                    {"required", {"ano", "mes", "matricula", "funcionario", "nome", "codigo", "provento",
+                                                  "base", "ref", "valor"}},
                                     {"properties", {{"ano", integer}, {"mes", integer}, {"matricula", integer},
                                                     {"funcionario", integer}, {"nome", {{"type", "string"}}},
                                                     {"codigo", integer}, {"provento", {{"type", "string"}}},
@@ -548,14 +552,16 @@ void TTblApontamentosControllerV2Class::RegisterSwagger(const TEntity& AEntity) 
                       {{"type", "array"},
                        {"items", {{"type", "object"},
                                   {"properties", {{"matricula", {{"type", "integer"}}},
-                                                  {"competencia", {{"type", "string"}}},
+                                                  {"competencia", TSwaggerDoc::DateSchema(TDateShape::Month, "03/2024")},
                                                   {"apontamentos", TSwaggerDoc::ArrayOf(AEntity.Model().ClassName)}}}}}}}}}};
     import.Data = TSwaggerDoc::Ref(entries);
+    import.SideEffects = {TSwaggerDoc::kWrite};
     TSwaggerDoc::DescribeRoute("post", base + "/", std::move(import));
     TRouteDoc remove;
     remove.Summary = "Exclui um lançamento";
     remove.Description = "Exclui o lançamento id.";
     remove.Data = {{"type", "string"}};
     remove.Examples = {{"id", "1"}};
+    remove.SideEffects = {TSwaggerDoc::kWrite};
     TSwaggerDoc::DescribeRoute("delete", base + "/:id", std::move(remove));
 }
