@@ -642,6 +642,7 @@ bool ServeDirect(THttpFrontRequest& request, const wire::TRequestHead& head, std
     std::string answerHead;
     std::string answerBody;
     TBodyProducer pieces;
+    bool noContent = false;  // a 1xx or 204 answer: no body and so no framing of one (no Content-Length, no chunks)
     {
         THorseRequest req;
         std::string ip;
@@ -697,7 +698,8 @@ bool ServeDirect(THttpFrontRequest& request, const wire::TRequestHead& head, std
         // line break would end the head early and is left out.
         const int status = res.Status();
         const std::string* contentType = res.Headers().Find("Content-Type");
-        const bool hasPieces = res.HasPieces();
+        noContent = status == 204 || (status >= 100 && status < 200);
+        const bool hasPieces = res.HasPieces() && !noContent;
         const std::string keepAliveText = close ? std::string()
                                                 : "timeout=" + std::to_string(kKeepAliveSeconds) + ", max=" +
                                                       std::to_string(kMaxRequestsPerConnection - request.served - 1);
@@ -712,8 +714,8 @@ bool ServeDirect(THttpFrontRequest& request, const wire::TRequestHead& head, std
         const std::pair<const char*, const char*> framing[] = {
             {"Accept-Ranges", acceptRanges ? "bytes" : nullptr},
             {"Connection", connection},
-            {"Content-Length", hasPieces ? nullptr : length.c_str()},
-            {"Content-Type", typeText},
+            {"Content-Length", hasPieces || noContent ? nullptr : length.c_str()},
+            {"Content-Type", noContent ? nullptr : typeText},
             {"Keep-Alive", close ? nullptr : keepAliveText.c_str()},
             {"Transfer-Encoding", hasPieces ? "chunked" : nullptr},
         };
@@ -751,7 +753,8 @@ bool ServeDirect(THttpFrontRequest& request, const wire::TRequestHead& head, std
         else answerBody = res.TakeBody();
     }  // the request and what the chain held go before the answer is written
 
-    if (!pieces || isHead) return strm.SendAnswer(answerHead, isHead ? std::string_view() : answerBody) && !close;
+    if (!pieces || isHead || noContent)
+        return strm.SendAnswer(answerHead, isHead || noContent ? std::string_view() : answerBody) && !close;
     // Written chunk by chunk as the producer makes it; a producer that fails ends the connection, so that
     // the client sees a cut answer, never a whole-looking one.
     if (strm.write(answerHead.data(), answerHead.size()) < 0) return false;

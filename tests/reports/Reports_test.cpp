@@ -402,7 +402,7 @@ TEST_F(Reports, EmployeeDataHasExactlyItsSevenKeysAndNoPassword) {
         res = client->Post(kRel + "holerith/EmployeData", body.dump(), "application/json");
         ASSERT_TRUE(res) << body.dump();
         EXPECT_EQ(res->status, 204) << body.dump();
-        EXPECT_TRUE(!res->has_header("Content-Length") || res->get_header_value("Content-Length") == "0") << body.dump();
+        EXPECT_FALSE(res->has_header("Content-Length")) << body.dump();
         EXPECT_FALSE(res->has_header("Content-Type")) << body.dump();
     }
     res = client->Post(kRel + "holerith/EmployeData", json{{"CPF", kAnaCpf}, {"matricula", "960001"}}.dump(),

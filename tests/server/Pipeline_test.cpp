@@ -163,6 +163,9 @@ TEST(Pipeline, PreflightIsAnsweredAtOnceWithTheCorsHeaders) {
     auto res = Client()->send(req);
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 204);
+    // No body, so no framing of one.
+    EXPECT_FALSE(res->has_header("Content-Length"));
+    EXPECT_FALSE(res->has_header("Transfer-Encoding"));
     EXPECT_EQ(res->get_header_value("Access-Control-Allow-Origin"), "https://portal.example");
     EXPECT_EQ(res->get_header_value("Access-Control-Allow-Credentials"), "true");
     EXPECT_EQ(res->get_header_value("Access-Control-Allow-Headers"), "*");
