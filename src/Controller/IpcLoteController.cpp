@@ -189,6 +189,9 @@ void TIpcLoteController::registerSwagger() {
                                                                 {"cocCodigoPadrao", {{"type", "integer"}}},
                                                                 {"empDataPadrao", Doc::DateSchema(TDateShape::Date)}}}});
     const std::string base = "api/v1/nimbrel/pyx/ipc/lote/";
+    // A save and a delete name the batch by the year and the entity alone: they read no competence.
+    json yearAndEntity = Doc::PeriodHeaders(true);
+    yearAndEntity.erase(1);
     const char* filters = " As chaves da consulta com os nomes dos campos do lote filtram a listagem.";
     TRouteDoc list;
     list.Summary = "Lotes da folha para a contabilidade";
@@ -226,7 +229,7 @@ void TIpcLoteController::registerSwagger() {
                            "responde 400) e do tipo tplote no exercício do cabeçalho exercicio e na entidade do "
                            "cabeçalho entidade: insere-o, ou altera o lote de mesmo número, sistema, ano e tipo, com "
                            "seus itens, que substituem os de antes, numa transação; responde o lote gravado.";
-        save.Parameters = Doc::PeriodHeaders(true);
+        save.Parameters = yearAndEntity;
         save.SideEffects = {Doc::kWrite};
         save.Body = Doc::Ref("TIpcLoteDetalhe");
         save.Data = Doc::Ref("TIpcLoteDetalhe");
@@ -237,7 +240,7 @@ void TIpcLoteController::registerSwagger() {
     remove.Description = "Exclui o lote id e seus itens (status false quando não há o lote).";
     remove.Data = {{"type", "string"}};
     remove.Examples = {{"id", "1"}};
-    remove.Parameters = Doc::PeriodHeaders();
+    remove.Parameters = json::array({yearAndEntity[0], yearAndEntity[1]});
     remove.SideEffects = {Doc::kWrite};
     Doc::DescribeRoute("delete", base + ":id", std::move(remove));
 }
