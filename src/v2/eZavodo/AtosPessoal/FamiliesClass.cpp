@@ -1,30 +1,34 @@
-// The product's personnel-acts families, in the order of their routes: one line per family, naming its
-// controller, whose unit holds the family's record (TAtosPessoalFamilyController, FamilyClass.h). The build
-// takes every unit of the family folders; a new family is its units and its line here.
+// The product's personnel-acts families, in the order of their routes: one line per family by its name, whose
+// controller's unit holds the family's record (NB_ATOSPESSOAL_FAMILY, FamilyClass.h). The build takes every
+// unit of the family folders; a new family is its units and its line here.
 #include "src/v2/eZavodo/AtosPessoal/FamilyClass.h"
 
-#define NB_ATOSPESSOAL_PRODUCT_FAMILIES(FAMILY)                    \
-    FAMILY(TAposentadoriaDTO_Controller)                           \
-    FAMILY(TPensaoDTO_Controller)                                  \
-    FAMILY(TQuadroVagasEnviarDTO_Controller)                       \
-    FAMILY(TAtualizacaoCargoEnviarDTO_Controller)                  \
-    FAMILY(TAtualizacaoCargoEnviarComplementoDTO_Controller)       \
-    FAMILY(TComponenteFolhaPagamentoEnviarDTO_Controller)          \
-    FAMILY(TConcursoDTO_Controller)                                \
-    FAMILY(TEditalConcursoDTO_Controller)                          \
-    FAMILY(TConvocacaoConcursoDTO_Controller)                      \
-    FAMILY(TResultadoConcursoComplementoDTO_Controller)            \
-    FAMILY(TDadosFuncionaisAgentePublicoAtivoEnviarDTO_Controller) \
-    FAMILY(TDadosVinculoInativoEnviarDTO_Controller)               \
-    FAMILY(TDadosVinculoPensionistaEnviarDTO_Controller)           \
-    FAMILY(TServidorEnviarDTO_Controller)                          \
-    FAMILY(TFolhaPagamentoServidorEnviarDTO_Controller)            \
-    FAMILY(TIngressoContratoDTO_Controller)                        \
-    FAMILY(TIngressoEstatutarioDTO_Controller)
+#define NB_ATOSPESSOAL_PRODUCT_FAMILIES(FAMILY)        \
+    FAMILY(AposentadoriaDTO)                           \
+    FAMILY(PensaoDTO)                                  \
+    FAMILY(QuadroVagasEnviarDTO)                       \
+    FAMILY(AtualizacaoCargoEnviarDTO)                  \
+    FAMILY(AtualizacaoCargoEnviarComplementoDTO)       \
+    FAMILY(ComponenteFolhaPagamentoEnviarDTO)          \
+    FAMILY(ConcursoDTO)                                \
+    FAMILY(EditalConcursoDTO)                          \
+    FAMILY(ConvocacaoConcursoDTO)                      \
+    FAMILY(ResultadoConcursoComplementoDTO)            \
+    FAMILY(DadosFuncionaisAgentePublicoAtivoEnviarDTO) \
+    FAMILY(DadosVinculoInativoEnviarDTO)               \
+    FAMILY(DadosVinculoPensionistaEnviarDTO)           \
+    FAMILY(ServidorEnviarDTO)                          \
+    FAMILY(FolhaPagamentoServidorEnviarDTO)            \
+    FAMILY(IngressoContratoDTO)                        \
+    FAMILY(IngressoEstatutarioDTO)
 
-NB_ATOSPESSOAL_PRODUCT_FAMILIES(NB_ATOSPESSOAL_FAMILY)
+#define NB_ATOSPESSOAL_PRODUCT_DECLARATION_(name) \
+    class T##name##_Controller;                   \
+    template <>                                   \
+    const TAtosPessoalFamilyDef& TAtosPessoalFamilyController<T##name##_Controller>::Family();
+NB_ATOSPESSOAL_PRODUCT_FAMILIES(NB_ATOSPESSOAL_PRODUCT_DECLARATION_)
 
-#define NB_ATOSPESSOAL_PRODUCT_ENTRY_(controller) &TAtosPessoalFamilyController<controller>::Family(),
+#define NB_ATOSPESSOAL_PRODUCT_ENTRY_(name) &TAtosPessoalFamilyController<T##name##_Controller>::Family(),
 
 const std::vector<const TAtosPessoalFamilyDef*>& TAtosPessoalFamilies::Product() {
     static const std::vector<const TAtosPessoalFamilyDef*> families = {
@@ -33,4 +37,5 @@ const std::vector<const TAtosPessoalFamilyDef*>& TAtosPessoalFamilies::Product()
 }
 
 #undef NB_ATOSPESSOAL_PRODUCT_ENTRY_
+#undef NB_ATOSPESSOAL_PRODUCT_DECLARATION_
 #undef NB_ATOSPESSOAL_PRODUCT_FAMILIES

@@ -53,8 +53,8 @@ void FamilyCheckQuery(const TAtosPessoalQuery& AQuery, const TModelMeta* AParent
         if (!id.From || !FamilyIntegerField(model, std::string("F") + id.From))
             AOut.push_back(at + ": the control column " + FamilyText(id.From) + " is no integer field of " +
                            model.ClassName);
-        if (!id.To || !FamilyIntegerField(TEZAVODO_REMESSA_CTR_Model::Meta(), std::string("F") + id.To))
-            AOut.push_back(at + ": " + FamilyText(id.To) + " is no column of EZAVODO_REMESSA_CTR");
+        if (!id.Target() || !FamilyIntegerField(TEZAVODO_REMESSA_CTR_Model::Meta(), std::string("F") + id.Target()))
+            AOut.push_back(at + ": " + FamilyText(id.Target()) + " is no column of EZAVODO_REMESSA_CTR");
     }
     for (const auto& c : model.Children)
         if (!c.CountField.empty() && !FamilyIntegerField(model, c.CountField))

@@ -43,6 +43,12 @@ TAtosPessoalFamily TAtosPessoalFamilyDef::Record() const {
     return r;
 }
 
+const char* TAtosPessoalChild::CollectionOf(const TModelMeta& AModel, TChildItems TMetaObject::*AMember) {
+    for (const auto& c : AModel.Children)
+        if (c.Items == AMember) return c.JsonName.c_str();
+    return nullptr;
+}
+
 std::vector<const TModelMeta*> TAtosPessoalFamilyDef::Documents() const {
     std::vector<const TModelMeta*> classes;
     if (!Documented.empty()) {

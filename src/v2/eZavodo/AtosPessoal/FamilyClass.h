@@ -5,12 +5,13 @@
 //     NB_CHILDREN line per child collection (array, JSON name, count field), in the order of the payload;
 //   - one query per level (TAtosPessoalQuery): the SP_EZAVODO_DTO_ procedure and its further arguments
 //     (after the unit code and the window), the columns read before the payload's, the ORDER BY, the
-//     children read per row (each by the JSON name of its collection in the model), the control-row mapping
+//     children read per row (each by the member of its collection in the model), the control-row mapping
 //     of its rows and an optional step after the fill;
 //   - its record (TAtosPessoalFamilyDef, the Family() of its controller): resource, eZavodo path, event, one
 //     or three steps, background; the classes the API document names follow from its model.
-// Every record, query and child is written with named members ({.Procedure = "SP_EZAVODO_DTO_APO", ...}):
-// a member left out takes the default written beside it below.
+// The family's name is written once; its classes and its record's name follow from it (NB_ATOSPESSOAL_DAO
+// and NB_ATOSPESSOAL_FAMILY, at the end of this file). Every record, query and child is written with named
+// members (.Args = {TAtosPessoalArg::Id()}, ...): a member left out takes the default written beside it below.
 // TAtosPessoalFamilyDAO turns these into the request checks (unit of the token's entity, "ref", "id"), the
 // window, the SELECT with every value bound, the row fill, the children, the counts (Totalizar), the
 // envelopes of a three-step family, the files read per post, the version removal and the control rows.
@@ -29,6 +30,7 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 // A further argument of a procedure, after the unit code, the window start and the window end.
@@ -77,12 +79,26 @@ struct TAtosPessoalChild {
     const char* Collection = nullptr;  // "documentos"
     const TAtosPessoalQuery& (*Query)() = nullptr;
     unsigned SkipVersions = AllVersions;  // bit 0: eZavodo version 1, bit 1: any other version
+
+    // The child of a collection named by its member (&TPensaoDTO_Model::FBeneficiarioDTO_Array): its JSON name
+    // is the model's own (NB_CHILDREN).
+    template <class TModel>
+    static TAtosPessoalChild Of(TChildItems TModel::*AMember, const TAtosPessoalQuery& (*AQuery)(),
+                                unsigned ASkipVersions = AllVersions) {
+        return {.Collection = CollectionOf(TModel::Meta(), static_cast<TChildItems TMetaObject::*>(AMember)),
+                .Query = AQuery,
+                .SkipVersions = ASkipVersions};
+    }
+    // The JSON name of the model's collection of that member; none when the model has no such collection.
+    static const char* CollectionOf(const TModelMeta& AModel, TChildItems TMetaObject::*AMember);
 };
 
-// A column of a control row: the value of the row's field (column name) goes to the control column.
+// A column of a control row: the value of the row's field (column name) goes to the control column, of the
+// same name unless To names another.
 struct TAtosPessoalControlId {
     const char* From = nullptr;  // the row's column ("CI_CODIGO")
-    const char* To = nullptr;    // the control row's column ("CONCURSO_INSCRICAO_ID")
+    const char* To = nullptr;    // the control row's column ("CONCURSO_INSCRICAO_ID"); none: From
+    const char* Target() const { return To ? To : From; }
 };
 
 using TAtosPessoalAfterFill = void (*)(const TAtosPessoalCall& ACall, TChildItems& ARows);
@@ -152,6 +168,11 @@ struct TAtosPessoalFamilyDef {
     TAtosPessoalFamilyDAOMaker DAO = nullptr;  // a DAO of its own in place of TAtosPessoalFamilyDAO
     TAtosPessoalFamilyJob Job = nullptr;       // background: a job of its own in place of the one run
 
+    // The record of a family named once (NB_ATOSPESSOAL_FAMILY): AClassName its controller's name; unless the
+    // record names them, its query is TDAO::Query, or, when TDAO is a family DAO (an envelope DAO), TDAO runs it.
+    template <class TDAO>
+    static TAtosPessoalFamilyDef Named(const char* AClassName, TAtosPessoalFamilyDef ARecord);
+
     // The core's record of the family: a three-step family appends "/iniciarEnvio", "/enviarParcial" and
     // "/finalizarEnvio" to its path and cancels through "/servicosGerais/cancelarEnvioParcial".
     TAtosPessoalFamily Record() const;
@@ -161,20 +182,13 @@ struct TAtosPessoalFamilyDef {
 };
 
 // A family's controller: a class of the family's own name (TAposentadoriaDTO_Controller) whose Family() is
-// the family's record, defined in the controller's unit as
-//     template <>
-//     const TAtosPessoalFamilyDef& TAtosPessoalFamilyController<TAposentadoriaDTO_Controller>::Family() {...}
-// so that the registry's list names a family by its controller alone (FamiliesClass.cpp). The controller's
-// header defines the class and declares its Family() with NB_ATOSPESSOAL_FAMILY.
+// the family's record, so that the registry's list names a family by its name alone (FamiliesClass.cpp).
+// NB_ATOSPESSOAL_FAMILY (below) defines both.
 template <class TController>
 class TAtosPessoalFamilyController {
 public:
     static const TAtosPessoalFamilyDef& Family();
 };
-#define NB_ATOSPESSOAL_FAMILY(controller) \
-    class controller;                      \
-    template <>                            \
-    const TAtosPessoalFamilyDef& TAtosPessoalFamilyController<controller>::Family();
 
 // An envelope of a three-step family: {"dados": [items]}, of which only the array is posted. Once posted,
 // its items go and their control rows (Control) wait for the package's acknowledgement.
@@ -311,3 +325,64 @@ struct TAtosPessoalAmounts {
     static double Parse(const std::string& AText);
     static std::string Format(double AValue);
 };
+
+template <class TDAO>
+TAtosPessoalFamilyDef TAtosPessoalFamilyDef::Named(const char* AClassName, TAtosPessoalFamilyDef ARecord) {
+    ARecord.ClassName = AClassName;
+    if constexpr (std::is_base_of_v<TAtosPessoalFamilyDAO, TDAO>) {
+        if (!ARecord.DAO) ARecord.DAO = FamilyDAOOf<TDAO>;
+    } else if (!ARecord.Query) {
+        ARecord.Query = TDAO::Query;
+    }
+    return ARecord;
+}
+
+// ---- a family declared once ----------------------------------------------------------------------------
+// A family's units spell its name once ("AposentadoriaDTO"); its classes follow from it:
+//   - Model/<X>Class.h: class T<X>_Model, the payload;
+//   - DAO/<X>Class.h: NB_ATOSPESSOAL_DAO(<X>, "SP_...", members...) is the class T<X>_DAO whose Query() reads rows
+//     of T<X>_Model (TModel) from that procedure, the query's further members after .Model (.Args, .Columns,
+//     .OrderBy, ...). A child NB_CHILD(<Y>) is the collection of the model's member F<Y>_Array read by
+//     T<Y>_DAO::Query (NB_CHILD(<Y>, NotInV1) not read under a version; TAtosPessoalChild::Of for another query);
+//     a control column of the same name in the row and in the control row is {.From = "X"}. A DAO with code of
+//     its own declares its class and defines its query with NB_ATOSPESSOAL_QUERY(<X>, "SP_...", members...);
+//   - Controller/<X>Class.cpp: NB_ATOSPESSOAL_FAMILY(<X>, .Resource = ..., .Path = ..., .Evento = ..., ...) is
+//     the class T<X>_Controller and its record, named "T<X>_Controller", whose query is T<X>_DAO's or which
+//     T<X>_DAO runs when it is a family DAO (Named); NB_ATOSPESSOAL_RECORD the record of a controller class
+//     declared apart;
+//   - its line FAMILY(<X>) in FamiliesClass.cpp.
+#define NB_ATOSPESSOAL_QUERY_OF_(name, procedure, ...)                                                \
+    static const TAtosPessoalQuery query{.Procedure = procedure,                                       \
+                                         .Model = T##name##_Model::Meta __VA_OPT__(, ) __VA_ARGS__}; \
+    return query;
+#define NB_ATOSPESSOAL_DAO(name, procedure, ...)                                 \
+    class T##name##_DAO {                                                        \
+    public:                                                                      \
+        using TModel = T##name##_Model;                                          \
+        static const TAtosPessoalQuery& Query() {                                \
+            NB_ATOSPESSOAL_QUERY_OF_(name, procedure __VA_OPT__(, ) __VA_ARGS__) \
+        }                                                                        \
+    };
+#define NB_ATOSPESSOAL_QUERY(name, procedure, ...)                           \
+    const TAtosPessoalQuery& T##name##_DAO::Query() {                        \
+        using TModel [[maybe_unused]] = T##name##_Model;                     \
+        NB_ATOSPESSOAL_QUERY_OF_(name, procedure __VA_OPT__(, ) __VA_ARGS__) \
+    }
+#define NB_CHILD(item, ...) \
+    TAtosPessoalChild::Of(&TModel::F##item##_Array, T##item##_DAO::Query __VA_OPT__(, TAtosPessoalChild::__VA_ARGS__))
+// The DAO of a three-step family that is the family DAO under the family's name.
+#define NB_ATOSPESSOAL_ENVELOPE_DAO(name)                      \
+    class T##name##_DAO final : public TAtosPessoalFamilyDAO { \
+    public:                                                    \
+        using TAtosPessoalFamilyDAO::TAtosPessoalFamilyDAO;    \
+    };
+#define NB_ATOSPESSOAL_RECORD(name, ...)                                                        \
+    template <>                                                                                 \
+    const TAtosPessoalFamilyDef& TAtosPessoalFamilyController<T##name##_Controller>::Family() { \
+        static const TAtosPessoalFamilyDef family =                                             \
+            TAtosPessoalFamilyDef::Named<T##name##_DAO>("T" #name "_Controller", {__VA_ARGS__}); \
+        return family;                                                                          \
+    }
+#define NB_ATOSPESSOAL_FAMILY(name, ...)                                                       \
+    class T##name##_Controller : public TAtosPessoalFamilyController<T##name##_Controller> {}; \
+    NB_ATOSPESSOAL_RECORD(name, __VA_ARGS__)

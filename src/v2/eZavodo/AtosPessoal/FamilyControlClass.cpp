@@ -103,8 +103,8 @@ std::unique_ptr<TEZAVODO_REMESSA_CTR_Model> TAtosPessoalFamilyDAO::ControlRow(co
     ctr->FEZAVODO_REMESSA_ID = ARemessa;
     ctr->FENTIDADE_ID = row->FENTIDADE_ID;
     for (const auto& id : AQuery.Control) {
-        const TFieldMeta* to = meta.ByName(std::string("F") + id.To);
-        if (!to) throw std::logic_error(std::string("EZAVODO_REMESSA_CTR has no column ") + id.To);
+        const TFieldMeta* to = meta.ByName(std::string("F") + id.Target());
+        if (!to) throw std::logic_error(std::string("EZAVODO_REMESSA_CTR has no column ") + id.Target());
         to->Set(*ctr, TValue::Int(atospessoal_family::IntOf(ARow, id.From)));
     }
     ctr->FSTATUS = 1;

@@ -1,14 +1,6 @@
-#include "src/v2/eZavodo/AtosPessoal/Controller/AposentadoriaDTOClass.h"
-
+// The retirement-grant family: GET api/v2|v3/nimbrel/ezavodo/pyx/atospessoal/concessaoaposentadoria/enviar/:codigo_ug
+// ("ref", "id"), one POST per grant to /atosdepessoal/concessao/aposentadoria/enviar.
 #include "src/v2/eZavodo/AtosPessoal/DAO/AposentadoriaDTOClass.h"
 
-template <>
-const TAtosPessoalFamilyDef& TAtosPessoalFamilyController<TAposentadoriaDTO_Controller>::Family() {
-    static const TAtosPessoalFamilyDef family{
-        .ClassName = "TAposentadoriaDTO_Controller",
-        .Resource = "concessaoaposentadoria",
-        .Path = "/atosdepessoal/concessao/aposentadoria/enviar",
-        .Evento = "CONCESSAO APOSENTADORIA",
-        .Query = TAposentadoriaDTO_DAO::Query};
-    return family;
-}
+NB_ATOSPESSOAL_FAMILY(AposentadoriaDTO, .Resource = "concessaoaposentadoria",
+                      .Path = "/atosdepessoal/concessao/aposentadoria/enviar", .Evento = "CONCESSAO APOSENTADORIA")

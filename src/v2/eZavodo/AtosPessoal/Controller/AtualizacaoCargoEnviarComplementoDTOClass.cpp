@@ -1,14 +1,8 @@
-#include "src/v2/eZavodo/AtosPessoal/Controller/AtualizacaoCargoEnviarComplementoDTOClass.h"
-
+// The position-update complement family: GET
+// api/v2|v3/nimbrel/ezavodo/pyx/atospessoal/atualizacaocargocomplemento/enviar/:codigo_ug ("ref", "id" checked
+// but not used), one POST per legal text to /atosdepessoal/atualizacaocargocomplemento/enviar.
 #include "src/v2/eZavodo/AtosPessoal/DAO/AtualizacaoCargoEnviarComplementoDTOClass.h"
 
-template <>
-const TAtosPessoalFamilyDef& TAtosPessoalFamilyController<TAtualizacaoCargoEnviarComplementoDTO_Controller>::Family() {
-    static const TAtosPessoalFamilyDef family{
-        .ClassName = "TAtualizacaoCargoEnviarComplementoDTO_Controller",
-        .Resource = "atualizacaocargocomplemento",
-        .Path = "/atosdepessoal/atualizacaocargocomplemento/enviar",
-        .Evento = "ATUALIZAÇÃO DE CARGO - COMPLEMENTO",
-        .Query = TAtualizacaoCargoEnviarComplementoDTO_DAO::Query};
-    return family;
-}
+NB_ATOSPESSOAL_FAMILY(AtualizacaoCargoEnviarComplementoDTO, .Resource = "atualizacaocargocomplemento",
+                      .Path = "/atosdepessoal/atualizacaocargocomplemento/enviar",
+                      .Evento = "ATUALIZAÇÃO DE CARGO - COMPLEMENTO")

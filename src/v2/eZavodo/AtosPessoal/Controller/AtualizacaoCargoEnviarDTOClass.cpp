@@ -1,14 +1,6 @@
-#include "src/v2/eZavodo/AtosPessoal/Controller/AtualizacaoCargoEnviarDTOClass.h"
-
+// The position-update family: GET api/v2|v3/nimbrel/ezavodo/pyx/atospessoal/atualizacaocargo/enviar/:codigo_ug
+// ("ref", "id" checked but not used), one POST per legal text to /atosdepessoal/atualizacaocargo/enviar.
 #include "src/v2/eZavodo/AtosPessoal/DAO/AtualizacaoCargoEnviarDTOClass.h"
 
-template <>
-const TAtosPessoalFamilyDef& TAtosPessoalFamilyController<TAtualizacaoCargoEnviarDTO_Controller>::Family() {
-    static const TAtosPessoalFamilyDef family{
-        .ClassName = "TAtualizacaoCargoEnviarDTO_Controller",
-        .Resource = "atualizacaocargo",
-        .Path = "/atosdepessoal/atualizacaocargo/enviar",
-        .Evento = "ATUALIZAÇÃO DE CARGO",
-        .Query = TAtualizacaoCargoEnviarDTO_DAO::Query};
-    return family;
-}
+NB_ATOSPESSOAL_FAMILY(AtualizacaoCargoEnviarDTO, .Resource = "atualizacaocargo",
+                      .Path = "/atosdepessoal/atualizacaocargo/enviar", .Evento = "ATUALIZAÇÃO DE CARGO")

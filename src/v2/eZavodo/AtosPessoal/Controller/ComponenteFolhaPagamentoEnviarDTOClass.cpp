@@ -1,14 +1,8 @@
-#include "src/v2/eZavodo/AtosPessoal/Controller/ComponenteFolhaPagamentoEnviarDTOClass.h"
-
+// The payroll-components family: GET
+// api/v2|v3/nimbrel/ezavodo/pyx/atospessoal/componentefolhapagamento/enviar/:codigo_ug ("ref", "id" checked but
+// not used), one POST to /atosdepessoal/componentefolhapagamento/enviar.
 #include "src/v2/eZavodo/AtosPessoal/DAO/ComponenteFolhaPagamentoEnviarDTOClass.h"
 
-template <>
-const TAtosPessoalFamilyDef& TAtosPessoalFamilyController<TComponenteFolhaPagamentoEnviarDTO_Controller>::Family() {
-    static const TAtosPessoalFamilyDef family{
-        .ClassName = "TComponenteFolhaPagamentoEnviarDTO_Controller",
-        .Resource = "componentefolhapagamento",
-        .Path = "/atosdepessoal/componentefolhapagamento/enviar",
-        .Evento = "COMPONENTE FOLHA DE PAGAMENTO",
-        .Query = TComponenteFolhaPagamentoEnviarDTO_DAO::Query};
-    return family;
-}
+NB_ATOSPESSOAL_FAMILY(ComponenteFolhaPagamentoEnviarDTO, .Resource = "componentefolhapagamento",
+                      .Path = "/atosdepessoal/componentefolhapagamento/enviar",
+                      .Evento = "COMPONENTE FOLHA DE PAGAMENTO")

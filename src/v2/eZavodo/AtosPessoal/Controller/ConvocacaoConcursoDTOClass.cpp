@@ -1,14 +1,6 @@
-#include "src/v2/eZavodo/AtosPessoal/Controller/ConvocacaoConcursoDTOClass.h"
-
+// The exam-call family: GET api/v2|v3/nimbrel/ezavodo/pyx/atospessoal/convocacaoconcurso/enviar/:codigo_ug
+// ("ref", "id"), one POST per call to /atosdepessoal/convocacaoconcurso/enviar.
 #include "src/v2/eZavodo/AtosPessoal/DAO/ConvocacaoConcursoDTOClass.h"
 
-template <>
-const TAtosPessoalFamilyDef& TAtosPessoalFamilyController<TConvocacaoConcursoDTO_Controller>::Family() {
-    static const TAtosPessoalFamilyDef family{
-        .ClassName = "TConvocacaoConcursoDTO_Controller",
-        .Resource = "convocacaoconcurso",
-        .Path = "/atosdepessoal/convocacaoconcurso/enviar",
-        .Evento = "CONVOCAÇÃO CONCURSO",
-        .Query = TConvocacaoConcursoDTO_DAO::Query};
-    return family;
-}
+NB_ATOSPESSOAL_FAMILY(ConvocacaoConcursoDTO, .Resource = "convocacaoconcurso",
+                      .Path = "/atosdepessoal/convocacaoconcurso/enviar", .Evento = "CONVOCAÇÃO CONCURSO")

@@ -1,18 +1,10 @@
-#include "src/v2/eZavodo/AtosPessoal/Controller/DadosVinculoInativoEnviarDTOClass.h"
-
+// The retired agents' bond family: GET api/v2|v3/nimbrel/ezavodo/pyx/atospessoal/dadosvinculoinativo/enviar/
+// :codigo_ug ("ref", "id"), one package at /atosdepessoal/dadosvinculoinativo with envelopes of 50; the answer
+// under "aposentados".
 #include "src/v2/eZavodo/AtosPessoal/DAO/DadosVinculoInativoDTOClass.h"
 #include "src/v2/eZavodo/AtosPessoal/DAO/DadosVinculoInativoEnviarDTOClass.h"
 
-template <>
-const TAtosPessoalFamilyDef& TAtosPessoalFamilyController<TDadosVinculoInativoEnviarDTO_Controller>::Family() {
-    static const TAtosPessoalFamilyDef family{
-        .ClassName = "TDadosVinculoInativoEnviarDTO_Controller",
-        .Resource = "dadosvinculoinativo",
-        .Path = "/atosdepessoal/dadosvinculoinativo",
-        .Evento = "DADOS VINCULO INATIVO",
-        .ThreeStep = true,
-        .Query = TDadosVinculoInativoDTO_DAO::Query,
-        .Passes = {{.Key = "aposentados"}},
-        .DAO = FamilyDAOOf<TDadosVinculoInativoEnviarDTO_DAO>};
-    return family;
-}
+NB_ATOSPESSOAL_FAMILY(DadosVinculoInativoEnviarDTO, .Resource = "dadosvinculoinativo",
+                      .Path = "/atosdepessoal/dadosvinculoinativo", .Evento = "DADOS VINCULO INATIVO",
+                      .ThreeStep = true, .Query = TDadosVinculoInativoDTO_DAO::Query,
+                      .Passes = {{.Key = "aposentados"}})

@@ -1,14 +1,6 @@
-#include "src/v2/eZavodo/AtosPessoal/Controller/EditalConcursoDTOClass.h"
-
+// The exam-notice family: GET api/v2|v3/nimbrel/ezavodo/pyx/atospessoal/editalconcurso/enviar/:codigo_ug
+// ("ref", "id"), one POST per notice to /atosdepessoal/editalconcurso/enviar, the same payload in both versions.
 #include "src/v2/eZavodo/AtosPessoal/DAO/EditalConcursoDTOClass.h"
 
-template <>
-const TAtosPessoalFamilyDef& TAtosPessoalFamilyController<TEditalConcursoDTO_Controller>::Family() {
-    static const TAtosPessoalFamilyDef family{
-        .ClassName = "TEditalConcursoDTO_Controller",
-        .Resource = "editalconcurso",
-        .Path = "/atosdepessoal/editalconcurso/enviar",
-        .Evento = "EDITAL CONCURSO",
-        .Query = TEditalConcursoDTO_DAO::Query};
-    return family;
-}
+NB_ATOSPESSOAL_FAMILY(EditalConcursoDTO, .Resource = "editalconcurso", .Path = "/atosdepessoal/editalconcurso/enviar",
+                      .Evento = "EDITAL CONCURSO")

@@ -14,35 +14,25 @@
 
 namespace {
 
-const char* const kFolhaClass = "TFolhaPagamentoServidorEnviarDTO_Controller";
 const char* const kFolhaStart = "/atosdepessoal/folhapagamento/iniciarEnvio";
 
 void FolhaProgress(TParamsAtosPessoal& ASender, TTypeWebSocket ATag, const std::string& AMessage,
                    const std::string& AData) {
-    TAtosPessoalController::SendGroupedProgress(ASender, ATag, AMessage, AData, kFolhaClass);
+    TAtosPessoalController::SendGroupedProgress(ASender, ATag, AMessage, AData,
+                                              TFolhaPagamentoServidorEnviarDTO_Controller::Family().ClassName);
 }
 
 }  // namespace
 
-template <>
-const TAtosPessoalFamilyDef& TAtosPessoalFamilyController<TFolhaPagamentoServidorEnviarDTO_Controller>::Family() {
-    static const TAtosPessoalFamilyDef family{
-        .ClassName = kFolhaClass,
-        .Resource = "folhapagamento",
-        .Path = "/atosdepessoal/folhapagamento",
-        .Evento = "FOLHA DE PAGAMENTO",
-        .ThreeStep = true,
-        .Background = true,
-        .Query = TFolhaPagamentoServidorDTO_DAO::Query,
-        // The envelope is the family's own (its DAO's): the document names it alone.
-        .Documented = {TFolhaPagamentoServidorEnviarDTO_Model::Meta},
-        .Window = TAtosPessoalWindow::AfterThresholdWholeMonth,
-        .FirstMessage = "Inicio do envio de todas as folhas de pagamentos.",
-        .LastMessage = "Termino do envio de todas as folhas de pagamentos.",
-        .DAO = FamilyDAOOf<TFolhaPagamentoServidorEnviarDTO_DAO>,
-        .Job = TFolhaPagamentoServidorEnviarDTO_Controller::ThreadExecuteSend};
-    return family;
-}
+NB_ATOSPESSOAL_RECORD(FolhaPagamentoServidorEnviarDTO, .Resource = "folhapagamento",
+                      .Path = "/atosdepessoal/folhapagamento", .Evento = "FOLHA DE PAGAMENTO", .ThreeStep = true,
+                      .Background = true, .Query = TFolhaPagamentoServidorDTO_DAO::Query,
+                      // The envelope is the family's own (its DAO's): the document names it alone.
+                      .Documented = {TFolhaPagamentoServidorEnviarDTO_Model::Meta},
+                      .Window = TAtosPessoalWindow::AfterThresholdWholeMonth,
+                      .FirstMessage = "Inicio do envio de todas as folhas de pagamentos.",
+                      .LastMessage = "Termino do envio de todas as folhas de pagamentos.",
+                      .Job = TFolhaPagamentoServidorEnviarDTO_Controller::ThreadExecuteSend)
 
 const std::vector<TFolhaPagamentoServidorEnviarDTO_Controller::TTipoFolha>&
 TFolhaPagamentoServidorEnviarDTO_Controller::Tipos() {
@@ -115,7 +105,7 @@ void TFolhaPagamentoServidorEnviarDTO_Controller::ThreadExecuteSend(TRecParamsAt
         run.Constants.TXT_SUB_TITLE = tipo.Title;
         if (!tipo.PorNumero) {
             run.Arrays.ArrInteger = {tipo.Tipo, 0};
-            TAtosPessoalController::Run(std::move(run), AFactory, kFolhaClass);
+            TAtosPessoalController::Run(std::move(run), AFactory, Family().ClassName);
             continue;
         }
         run.Arrays.ArrInteger = {tipo.Tipo, -1};
@@ -124,7 +114,7 @@ void TFolhaPagamentoServidorEnviarDTO_Controller::ThreadExecuteSend(TRecParamsAt
                 if (TAtosPessoalController::Stopping() || !horse::THorse::IsRunning()) break;
                 TRecParamsAtosPessoal one = run;
                 one.Arrays.ArrInteger = {tipo.Tipo, numero};
-                TAtosPessoalController::Run(std::move(one), AFactory, kFolhaClass);
+                TAtosPessoalController::Run(std::move(one), AFactory, Family().ClassName);
             }
         } catch (const std::exception& e) {
             run.Process.Error = TTypeProcessError::tpeErrorException;

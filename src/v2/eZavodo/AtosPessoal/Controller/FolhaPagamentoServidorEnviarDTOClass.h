@@ -26,4 +26,3 @@ public:
     // The payroll numbers of the type of Arrays.ArrInteger[0], in the order listed, each once.
     static std::vector<int32_t> ListFolhaNumeros(const TRecParamsAtosPessoal& AParams);
 };
-NB_ATOSPESSOAL_FAMILY(TFolhaPagamentoServidorEnviarDTO_Controller)

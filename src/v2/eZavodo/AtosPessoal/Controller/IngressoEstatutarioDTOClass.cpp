@@ -1,18 +1,10 @@
-#include "src/v2/eZavodo/AtosPessoal/Controller/IngressoEstatutarioDTOClass.h"
-
+// The statutory admissions: GET api/v2|v3/nimbrel/ezavodo/pyx/atospessoal/ingressoestatutario/enviar/:codigo_ug ("ref" after
+// 31/12/2024, "id"); answers "INGRESSO ESTATUTÁRIO: Processo iniciado." at once and posts each admission on its own to
+// /atosdepessoal/ingressoEstatutario/enviar in the background, with its progress on the messaging hub.
 #include "src/v2/eZavodo/AtosPessoal/DAO/IngressoEstatutarioDTOClass.h"
 
-template <>
-const TAtosPessoalFamilyDef& TAtosPessoalFamilyController<TIngressoEstatutarioDTO_Controller>::Family() {
-    static const TAtosPessoalFamilyDef family{
-        .ClassName = "TIngressoEstatutarioDTO_Controller",
-        .Resource = "ingressoestatutario",
-        .Path = "/atosdepessoal/ingressoEstatutario/enviar",
-        .Evento = "INGRESSO ESTATUTÁRIO",
-        .Background = true,
-        .Query = TIngressoEstatutarioDTO_DAO::Query,
-        .Window = TAtosPessoalWindow::AfterThreshold,
-        .FirstMessage = "Inicio do envio dos ingressos estatutário.",
-        .LastMessage = "Termino do envio dos ingressos estatutário."};
-    return family;
-}
+NB_ATOSPESSOAL_FAMILY(IngressoEstatutarioDTO, .Resource = "ingressoestatutario",
+                      .Path = "/atosdepessoal/ingressoEstatutario/enviar", .Evento = "INGRESSO ESTATUTÁRIO",
+                      .Background = true, .Window = TAtosPessoalWindow::AfterThreshold,
+                      .FirstMessage = "Inicio do envio dos ingressos estatutário.",
+                      .LastMessage = "Termino do envio dos ingressos estatutário.")

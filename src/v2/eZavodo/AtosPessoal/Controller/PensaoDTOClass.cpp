@@ -1,14 +1,6 @@
-#include "src/v2/eZavodo/AtosPessoal/Controller/PensaoDTOClass.h"
-
+// The pension-grant family: GET api/v2|v3/nimbrel/ezavodo/pyx/atospessoal/concessaopensao/enviar/:codigo_ug
+// ("ref", "id"), one POST per pension to /atosdepessoal/concessao/pensao/enviar.
 #include "src/v2/eZavodo/AtosPessoal/DAO/PensaoDTOClass.h"
 
-template <>
-const TAtosPessoalFamilyDef& TAtosPessoalFamilyController<TPensaoDTO_Controller>::Family() {
-    static const TAtosPessoalFamilyDef family{
-        .ClassName = "TPensaoDTO_Controller",
-        .Resource = "concessaopensao",
-        .Path = "/atosdepessoal/concessao/pensao/enviar",
-        .Evento = "CONCESSAO PENSAO",
-        .Query = TPensaoDTO_DAO::Query};
-    return family;
-}
+NB_ATOSPESSOAL_FAMILY(PensaoDTO, .Resource = "concessaopensao", .Path = "/atosdepessoal/concessao/pensao/enviar",
+                      .Evento = "CONCESSAO PENSAO")

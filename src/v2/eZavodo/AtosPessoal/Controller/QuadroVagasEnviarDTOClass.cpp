@@ -1,14 +1,6 @@
-#include "src/v2/eZavodo/AtosPessoal/Controller/QuadroVagasEnviarDTOClass.h"
-
+// The vacancy-table family: GET api/v2|v3/nimbrel/ezavodo/pyx/atospessoal/quadrovagas/enviar/:codigo_ug
+// ("ref", "id" checked but not used), one POST per table to /atosdepessoal/quadrovagas/enviar.
 #include "src/v2/eZavodo/AtosPessoal/DAO/QuadroVagasEnviarDTOClass.h"
 
-template <>
-const TAtosPessoalFamilyDef& TAtosPessoalFamilyController<TQuadroVagasEnviarDTO_Controller>::Family() {
-    static const TAtosPessoalFamilyDef family{
-        .ClassName = "TQuadroVagasEnviarDTO_Controller",
-        .Resource = "quadrovagas",
-        .Path = "/atosdepessoal/quadrovagas/enviar",
-        .Evento = "QUADRO DE VAGAS",
-        .Query = TQuadroVagasEnviarDTO_DAO::Query};
-    return family;
-}
+NB_ATOSPESSOAL_FAMILY(QuadroVagasEnviarDTO, .Resource = "quadrovagas", .Path = "/atosdepessoal/quadrovagas/enviar",
+                      .Evento = "QUADRO DE VAGAS")

@@ -1,18 +1,8 @@
-#include "src/v2/eZavodo/AtosPessoal/Controller/ServidorEnviarDTOClass.h"
-
+// The servants family: GET api/v2|v3/nimbrel/ezavodo/pyx/atospessoal/servidor/enviar/:codigo_ug ("ref", "id"),
+// one package at /atosdepessoal/servidor with envelopes of 50 servants; the answer under "servidores".
 #include "src/v2/eZavodo/AtosPessoal/DAO/ServidorDTOClass.h"
 #include "src/v2/eZavodo/AtosPessoal/DAO/ServidorEnviarDTOClass.h"
 
-template <>
-const TAtosPessoalFamilyDef& TAtosPessoalFamilyController<TServidorEnviarDTO_Controller>::Family() {
-    static const TAtosPessoalFamilyDef family{
-        .ClassName = "TServidorEnviarDTO_Controller",
-        .Resource = "servidor",
-        .Path = "/atosdepessoal/servidor",
-        .Evento = "SERVIDOR",
-        .ThreeStep = true,
-        .Query = TServidorDTO_DAO::Query,
-        .Passes = {{.Key = "servidores"}},
-        .DAO = FamilyDAOOf<TServidorEnviarDTO_DAO>};
-    return family;
-}
+NB_ATOSPESSOAL_FAMILY(ServidorEnviarDTO, .Resource = "servidor", .Path = "/atosdepessoal/servidor",
+                      .Evento = "SERVIDOR", .ThreeStep = true, .Query = TServidorDTO_DAO::Query,
+                      .Passes = {{.Key = "servidores"}})

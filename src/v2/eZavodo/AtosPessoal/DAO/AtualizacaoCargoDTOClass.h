@@ -4,9 +4,26 @@
 #pragma once
 
 #include "src/v2/eZavodo/AtosPessoal/FamilyClass.h"
+#include "src/v2/eZavodo/AtosPessoal/Model/AtualizacaoCargoDTOClass.h"
 
 class TAtualizacaoCargoDTO_DAO {
 public:
-    static const TAtosPessoalQuery& Query();        // "N"
-    static const TAtosPessoalQuery& Complemento();  // "S"
+    static const TAtosPessoalQuery& Query() {  // "N"
+        static const TAtosPessoalQuery query = Updates("N");
+        return query;
+    }
+    static const TAtosPessoalQuery& Complemento() {  // "S"
+        static const TAtosPessoalQuery query = Updates("S");
+        return query;
+    }
+
+private:
+    static TAtosPessoalQuery Updates(const char* AComplemento) {
+        return {.Procedure = "SP_EZAVODO_DTO_ATU_CAR",
+                .Model = TAtualizacaoCargoDTO_Model::Meta,
+                .Args = {TAtosPessoalArg::Parent("LEI_CODIGO"), TAtosPessoalArg::Text(AComplemento)},
+                .Columns = {"ALTERACAOFUNCAOPESSOAL_ID", "LEI_CODIGO"},
+                .OrderBy = "SEL.LEI_CODIGO, SEL.CODIGOCARGO",
+                .Control = {{.From = "codigoCargo", .To = "TBL_CARGOS_ID"}, {.From = "ALTERACAOFUNCAOPESSOAL_ID"}}};
+    }
 };

@@ -3,9 +3,13 @@
 // counts by kind; no documents. Control rows as for the position updates.
 #pragma once
 
-#include "src/v2/eZavodo/AtosPessoal/FamilyClass.h"
+#include "src/v2/eZavodo/AtosPessoal/DAO/AtualizacaoCargoDTOClass.h"
+#include "src/v2/eZavodo/AtosPessoal/Model/AtualizacaoCargoEnviarComplementoDTOClass.h"
 
-class TAtualizacaoCargoEnviarComplementoDTO_DAO {
-public:
-    static const TAtosPessoalQuery& Query();
-};
+NB_ATOSPESSOAL_DAO(
+    AtualizacaoCargoEnviarComplementoDTO, "SP_EZAVODO_DTO_ATU_CAR_ENV", .Args = {TAtosPessoalArg::Text("S")},
+    .Columns = {"LEI_CODIGO"}, .OrderBy = "SEL.LEI_CODIGO",
+    .Children = {TAtosPessoalChild::Of(&TModel::FAtualizacaoCargoDTO_Array, TAtualizacaoCargoDTO_DAO::Complemento)},
+    .Control = {{.From = "LEI_CODIGO", .To = "PYX_LEI_ID"}},
+    .Totals = [](TModelBase& ARow) { TotalizarTiposAtualizacao(static_cast<TModel&>(ARow)); },
+    .ControlChildrenWithOwn = true)

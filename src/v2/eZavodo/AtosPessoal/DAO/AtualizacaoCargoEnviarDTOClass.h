@@ -4,9 +4,14 @@
 // gets a control row (PYX_LEI_ID), and so do its updates and documents, in one transaction.
 #pragma once
 
-#include "src/v2/eZavodo/AtosPessoal/FamilyClass.h"
+#include "src/v2/eZavodo/AtosPessoal/DAO/AtualizacaoCargoDTOClass.h"
+#include "src/v2/eZavodo/AtosPessoal/DAO/DocumentoAtosPessoalDTOClass.h"
+#include "src/v2/eZavodo/AtosPessoal/Model/AtualizacaoCargoEnviarDTOClass.h"
 
-class TAtualizacaoCargoEnviarDTO_DAO {
-public:
-    static const TAtosPessoalQuery& Query();
-};
+NB_ATOSPESSOAL_DAO(
+    AtualizacaoCargoEnviarDTO, "SP_EZAVODO_DTO_ATU_CAR_ENV", .Columns = {"LEI_CODIGO"}, .OrderBy = "SEL.LEI_CODIGO",
+    .Children = {NB_CHILD(AtualizacaoCargoDTO),
+                 TAtosPessoalChild::Of(&TModel::FDocumentoAtosPessoalDTO_Array, TDocumentoAtosPessoalDTO_DAO::Lei)},
+    .Control = {{.From = "LEI_CODIGO", .To = "PYX_LEI_ID"}},
+    .Totals = [](TModelBase& ARow) { TotalizarTiposAtualizacao(static_cast<TModel&>(ARow)); },
+    .ControlChildrenWithOwn = true)

@@ -2,8 +2,7 @@
 #pragma once
 
 #include "src/v2/eZavodo/AtosPessoal/FamilyClass.h"
+#include "src/v2/eZavodo/AtosPessoal/Model/BeneficiarioDTOClass.h"
 
-class TBeneficiarioDTO_DAO {
-public:
-    static const TAtosPessoalQuery& Query();
-};
+NB_ATOSPESSOAL_DAO(BeneficiarioDTO, "SP_EZAVODO_DTO_BEN", .Args = {TAtosPessoalArg::Parent("EZAVODO_PENSAO_ID")},
+                   .OrderBy = "SEL.EZAVODO_BENEFICIARIO_ID")

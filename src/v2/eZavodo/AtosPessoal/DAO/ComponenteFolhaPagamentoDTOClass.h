@@ -3,8 +3,7 @@
 #pragma once
 
 #include "src/v2/eZavodo/AtosPessoal/FamilyClass.h"
+#include "src/v2/eZavodo/AtosPessoal/Model/ComponenteFolhaPagamentoDTOClass.h"
 
-class TComponenteFolhaPagamentoDTO_DAO {
-public:
-    static const TAtosPessoalQuery& Query();
-};
+NB_ATOSPESSOAL_DAO(ComponenteFolhaPagamentoDTO, "SP_EZAVODO_DTO_COM_FPG", .Columns = {"CODIGO AS RUBRICAS_COD"},
+                   .OrderBy = "SEL.CODIGO", .Control = {{.From = "RUBRICAS_COD"}})

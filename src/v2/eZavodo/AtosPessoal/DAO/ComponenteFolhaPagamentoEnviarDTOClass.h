@@ -3,9 +3,8 @@
 // entity, and its components theirs, in one transaction.
 #pragma once
 
-#include "src/v2/eZavodo/AtosPessoal/FamilyClass.h"
+#include "src/v2/eZavodo/AtosPessoal/DAO/ComponenteFolhaPagamentoDTOClass.h"
+#include "src/v2/eZavodo/AtosPessoal/Model/ComponenteFolhaPagamentoEnviarDTOClass.h"
 
-class TComponenteFolhaPagamentoEnviarDTO_DAO {
-public:
-    static const TAtosPessoalQuery& Query();
-};
+NB_ATOSPESSOAL_DAO(ComponenteFolhaPagamentoEnviarDTO, "SP_EZAVODO_DTO_COM_FPG_ENV", .OrderBy = "SEL.REFERENCIA",
+                   .Children = {NB_CHILD(ComponenteFolhaPagamentoDTO)}, .First = 1, .ControlAlways = true)

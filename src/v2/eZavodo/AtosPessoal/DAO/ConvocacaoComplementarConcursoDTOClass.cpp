@@ -16,16 +16,11 @@ TValue TConvocacaoComplementarConcursoDTO_DAO::DataConvocacao(const TAtosPessoal
     return TValue::Date(0);
 }
 
-const TAtosPessoalQuery& TConvocacaoComplementarConcursoDTO_DAO::Query() {
-    static const TAtosPessoalQuery query{
-        .Procedure = "SP_EZAVODO_DTO_CNV_CON_COM",
-        .Model = TConvocacaoComplementarConcursoDTO_Model::Meta,
-        .Args = {TAtosPessoalArg::Parent("CV_CODIGO"), TAtosPessoalArg::Computed(DataConvocacao)},
-        .Columns = {"CONCURSO_ID", "CV_CODIGO", "CI_CODIGO", "CONCURSO_CONVOCACAO_ID"},
-        .OrderBy = "SEL.CI_CODIGO",
-        .Control = {{.From = "CI_CODIGO", .To = "CONCURSO_INSCRICAO_ID"},
-                    {.From = "CONCURSO_ID", .To = "CONCURSO_ID"},
-                    {.From = "CV_CODIGO", .To = "CONCURSO_VAGA_ID"},
-                    {.From = "CONCURSO_CONVOCACAO_ID", .To = "CONCURSO_CONVOCACAO_ID"}}};
-    return query;
-}
+NB_ATOSPESSOAL_QUERY(ConvocacaoComplementarConcursoDTO, "SP_EZAVODO_DTO_CNV_CON_COM",
+                     .Args = {TAtosPessoalArg::Parent("CV_CODIGO"), TAtosPessoalArg::Computed(DataConvocacao)},
+                     .Columns = {"CONCURSO_ID", "CV_CODIGO", "CI_CODIGO", "CONCURSO_CONVOCACAO_ID"},
+                     .OrderBy = "SEL.CI_CODIGO",
+                     .Control = {{.From = "CI_CODIGO", .To = "CONCURSO_INSCRICAO_ID"},
+                                 {.From = "CONCURSO_ID"},
+                                 {.From = "CV_CODIGO", .To = "CONCURSO_VAGA_ID"},
+                                 {.From = "CONCURSO_CONVOCACAO_ID"}})

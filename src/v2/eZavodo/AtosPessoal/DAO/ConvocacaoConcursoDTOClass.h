@@ -4,9 +4,11 @@
 // it, those of its specialities and candidates.
 #pragma once
 
-#include "src/v2/eZavodo/AtosPessoal/FamilyClass.h"
+#include "src/v2/eZavodo/AtosPessoal/DAO/ConvocacaoConcursoEspecialidadeDTOClass.h"
+#include "src/v2/eZavodo/AtosPessoal/Model/ConvocacaoConcursoDTOClass.h"
 
-class TConvocacaoConcursoDTO_DAO {
-public:
-    static const TAtosPessoalQuery& Query();
-};
+NB_ATOSPESSOAL_DAO(
+    ConvocacaoConcursoDTO, "SP_EZAVODO_DTO_CNV_CON", .Columns = {"CONCURSO_ID"},
+    .OrderBy = "SEL.CONCURSO_ID, SEL.DATACONVOCACAO",
+    .Children = {NB_CHILD(ConvocacaoConcursoEspecialidadeDTO, NotInV1)}, .Control = {{.From = "CONCURSO_ID"}},
+    .Totals = [](TModelBase& ARow) { static_cast<TModel&>(ARow).Totalizar(); }, .ControlChildrenWithOwn = true)

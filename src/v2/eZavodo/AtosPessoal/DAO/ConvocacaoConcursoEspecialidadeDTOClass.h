@@ -3,9 +3,13 @@
 // speciality with a vacancy id (exam and vacancy) and, only under it, those of its candidates.
 #pragma once
 
-#include "src/v2/eZavodo/AtosPessoal/FamilyClass.h"
+#include "src/v2/eZavodo/AtosPessoal/DAO/ConvocacaoComplementarConcursoDTOClass.h"
+#include "src/v2/eZavodo/AtosPessoal/Model/ConvocacaoConcursoEspecialidadeDTOClass.h"
 
-class TConvocacaoConcursoEspecialidadeDTO_DAO {
-public:
-    static const TAtosPessoalQuery& Query();
-};
+NB_ATOSPESSOAL_DAO(ConvocacaoConcursoEspecialidadeDTO, "SP_EZAVODO_DTO_CNV_CON_ESP",
+                   .Args = {TAtosPessoalArg::Parent("CONCURSO_ID"),
+                            TAtosPessoalArg::Computed(TConvocacaoComplementarConcursoDTO_DAO::DataConvocacao)},
+                   .Columns = {"CONCURSO_ID", "CV_CODIGO"}, .OrderBy = "SEL.CONCURSO_ID, SEL.CV_CODIGO",
+                   .Children = {NB_CHILD(ConvocacaoComplementarConcursoDTO, NotInV1)},
+                   .Control = {{.From = "CV_CODIGO", .To = "CONCURSO_VAGA_ID"}, {.From = "CONCURSO_ID"}},
+                   .ControlChildrenWithOwn = true)

@@ -4,8 +4,10 @@
 #pragma once
 
 #include "src/v2/eZavodo/AtosPessoal/FamilyClass.h"
+#include "src/v2/eZavodo/AtosPessoal/Model/DadosFuncionaisAgentePublicoAtivoDTOClass.h"
 
-class TDadosFuncionaisAgentePublicoAtivoDTO_DAO {
-public:
-    static const TAtosPessoalQuery& Query();
-};
+NB_ATOSPESSOAL_DAO(DadosFuncionaisAgentePublicoAtivoDTO, "SP_EZAVODO_DTO_MOV_EX",
+                   .Args = {TAtosPessoalArg::Movement(), TAtosPessoalArg::Id()},
+                   .Columns = {"TBL_CONTRATO_ID", "TBL_CONTRATO_CARGO_ID"},
+                   .OrderBy = "SEL.TBL_CONTRATO_ID, SEL.DATAINICIOVIGENCIAVINCULO, SEL.CODIGOTIPOMOVIMENTACAO",
+                   .Control = {{.From = "TBL_CONTRATO_ID"}, {.From = "TBL_CONTRATO_CARGO_ID"}}, .ControlRequired = 2)

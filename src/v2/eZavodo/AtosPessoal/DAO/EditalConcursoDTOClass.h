@@ -3,9 +3,11 @@
 // acknowledged notice (its exam's CONCURSO_ID) and, only under it, those of its documents.
 #pragma once
 
-#include "src/v2/eZavodo/AtosPessoal/FamilyClass.h"
+#include "src/v2/eZavodo/AtosPessoal/DAO/DocumentoAtosPessoalDTOClass.h"
+#include "src/v2/eZavodo/AtosPessoal/Model/EditalConcursoDTOClass.h"
 
-class TEditalConcursoDTO_DAO {
-public:
-    static const TAtosPessoalQuery& Query();
-};
+NB_ATOSPESSOAL_DAO(EditalConcursoDTO, "SP_EZAVODO_DTO_EDT_CON", .Args = {TAtosPessoalArg::Id()},
+                   .Columns = {"CONCURSO_ID"}, .OrderBy = "SEL.NUMEROEDITAL",
+                   .Children = {TAtosPessoalChild::Of(&TModel::FDocumentoAtosPessoalDTO_Array,
+                                                      TDocumentoAtosPessoalDTO_DAO::Concurso)},
+                   .Control = {{.From = "CONCURSO_ID"}}, .ControlChildrenWithOwn = true)

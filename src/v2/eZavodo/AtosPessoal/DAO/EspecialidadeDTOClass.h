@@ -3,9 +3,13 @@
 // id (CONCURSO_VAGA_ID), and only under it the rows of its results.
 #pragma once
 
-#include "src/v2/eZavodo/AtosPessoal/FamilyClass.h"
+#include "src/v2/eZavodo/AtosPessoal/DAO/ResultadoConcursoDTOClass.h"
+#include "src/v2/eZavodo/AtosPessoal/Model/EspecialidadeDTOClass.h"
 
-class TEspecialidadeDTO_DAO {
-public:
-    static const TAtosPessoalQuery& Query();
-};
+NB_ATOSPESSOAL_DAO(
+    EspecialidadeDTO, "SP_EZAVODO_DTO_ESP", .Args = {TAtosPessoalArg::Parent("CONCURSO_ID")},
+    .Columns = {"CONCURSO_ID", "CV_CODIGO", "QTDEAPROVADOSDEFICIENTE", "QTDEAPROVADOSAFRODESCENDENTE",
+                "QTDEAPROVADOSINDIO", "QTDEGERALAPROVADOS"},
+    .OrderBy = "SEL.CONCURSO_ID, SEL.CODIGOCARGO", .Children = {NB_CHILD(ResultadoConcursoDTO)},
+    .Control = {{.From = "CV_CODIGO", .To = "CONCURSO_VAGA_ID"}},
+    .Totals = [](TModelBase& ARow) { static_cast<TModel&>(ARow).Totalizar(); }, .ControlChildrenWithOwn = true)

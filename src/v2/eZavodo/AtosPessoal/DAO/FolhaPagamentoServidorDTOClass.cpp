@@ -2,17 +2,10 @@
 #include "src/v2/eZavodo/AtosPessoal/DAO/LancamentoServidorDTOClass.h"
 #include "src/v2/eZavodo/AtosPessoal/Model/FolhaPagamentoServidorDTOClass.h"
 
-const TAtosPessoalQuery& TFolhaPagamentoServidorDTO_DAO::Query() {
-    static const TAtosPessoalQuery query{
-        .Procedure = "SP_EZAVODO_DTO_FPG_SER",
-        .Model = TFolhaPagamentoServidorDTO_Model::Meta,
-        .Args = {TAtosPessoalArg::Parent("FOLHA_TIPO"), TAtosPessoalArg::Parent("FOLHA_NUMERO")},
-        .Columns = {"TBL_CONTRATO_ID", "TBL_FLPAGTO_ID"},
-        .OrderBy = "SEL.TBL_CONTRATO_ID",
-        .Children = {{.Collection = "lancamentos", .Query = TLancamentoServidorDTO_DAO::Query}},
-        .Control = {{.From = "TBL_FLPAGTO_ID", .To = "TBL_FLPAGTO_ID"}}};
-    return query;
-}
+NB_ATOSPESSOAL_QUERY(FolhaPagamentoServidorDTO, "SP_EZAVODO_DTO_FPG_SER",
+                     .Args = {TAtosPessoalArg::Parent("FOLHA_TIPO"), TAtosPessoalArg::Parent("FOLHA_NUMERO")},
+                     .Columns = {"TBL_CONTRATO_ID", "TBL_FLPAGTO_ID"}, .OrderBy = "SEL.TBL_CONTRATO_ID",
+                     .Children = {NB_CHILD(LancamentoServidorDTO)}, .Control = {{.From = "TBL_FLPAGTO_ID"}})
 
 void TFolhaPagamentoServidorDTO_DAO::Totalizar(TFolhaPagamentoServidorDTO_Model& ARecord) {
     ARecord.FqtdeRegistrosDescontos = ARecord.FqtdeRegistrosProventos = ARecord.FqtdeRegistrosEnviados = 0;

@@ -69,9 +69,7 @@ const TAtosPessoalQuery& TFolhaPagamentoServidorEnviarDTO_DAO::Query() {
         .Columns = {"FOLHA_SEQUENCIA", "FOLHA_TIPO", "FOLHA_NUMERO", "QTDEREGISTROSDESCONTOS",
                     "QTDEREGISTROSPROVENTOS", "QTDEREGISTROSENVIADOS", "TOTALDESCONTOS", "TOTALPROVENTOS"},
         .OrderBy = "SEL.REFERENCIA, SEL.FOLHA_SEQUENCIA",
-        .Control = {{.From = "FOLHA_SEQUENCIA", .To = "FOLHA_SEQUENCIA"},
-                    {.From = "FOLHA_TIPO", .To = "FOLHA_TIPO"},
-                    {.From = "FOLHA_NUMERO", .To = "FOLHA_NUMERO"}},
+        .Control = {{.From = "FOLHA_SEQUENCIA"}, {.From = "FOLHA_TIPO"}, {.From = "FOLHA_NUMERO"}},
         .ControlRequired = 3};
     return query;
 }

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "src/v2/eZavodo/AtosPessoal/FamilyClass.h"
+#include "src/v2/eZavodo/AtosPessoal/Model/IngressoEstatutarioDTOClass.h"
 
-class TIngressoEstatutarioDTO_DAO {
-public:
-    static const TAtosPessoalQuery& Query();
-};
+NB_ATOSPESSOAL_DAO(IngressoEstatutarioDTO, "SP_EZAVODO_DTO_ING_EST", .Args = {TAtosPessoalArg::Id()},
+                   .Columns = {"TBL_CONTRATO_ID", "TBL_CONTRATO_CARGO_ID"}, .OrderBy = "SEL.TBL_CONTRATO_ID",
+                   .Control = {{.From = "TBL_CONTRATO_ID"}, {.From = "TBL_CONTRATO_CARGO_ID"}}, .ControlRequired = 2)

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "src/v2/eZavodo/AtosPessoal/FamilyClass.h"
+#include "src/v2/eZavodo/AtosPessoal/Model/LancamentoServidorDTOClass.h"
 
-class TLancamentoServidorDTO_DAO {
-public:
-    static const TAtosPessoalQuery& Query();
-};
+NB_ATOSPESSOAL_DAO(LancamentoServidorDTO, "SP_EZAVODO_DTO_LAN_SER", .Args = {TAtosPessoalArg::Parent("TBL_FLPAGTO_ID")},
+                   .Columns = {"TBL_FLPAGTO_ID"}, .OrderBy = "SEL.CODIGOCOMPONENTE",
+                   .Control = {{.From = "TBL_FLPAGTO_ID"}})

@@ -2,8 +2,9 @@
 #pragma once
 
 #include "src/v2/eZavodo/AtosPessoal/FamilyClass.h"
+#include "src/v2/eZavodo/AtosPessoal/Model/ProventoDTOClass.h"
 
-class TProventoDTO_DAO {
-public:
-    static const TAtosPessoalQuery& Query();
-};
+NB_ATOSPESSOAL_DAO(ProventoDTO, "SP_EZAVODO_DTO_PRV",
+                   .Args = {TAtosPessoalArg::Parent("EZAVODO_APOSENTADORIA_ID"),
+                            TAtosPessoalArg::Parent("EZAVODO_PENSAO_ID")},
+                   .OrderBy = "SEL.EZAVODO_PROVENTO_ID")

@@ -3,8 +3,7 @@
 #pragma once
 
 #include "src/v2/eZavodo/AtosPessoal/FamilyClass.h"
+#include "src/v2/eZavodo/AtosPessoal/Model/QuadroVagasDTOClass.h"
 
-class TQuadroVagasDTO_DAO {
-public:
-    static const TAtosPessoalQuery& Query();
-};
+NB_ATOSPESSOAL_DAO(QuadroVagasDTO, "SP_EZAVODO_DTO_QUA_VAG", .OrderBy = "SEL.CODIGOCARGO",
+                   .Control = {{.From = "codigoCargo", .To = "TBL_CARGOS_ID"}})

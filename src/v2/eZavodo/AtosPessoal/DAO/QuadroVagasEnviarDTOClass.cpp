@@ -32,14 +32,6 @@ void VacancyTables(const TAtosPessoalCall& ACall, TChildItems& ARows) {
 
 }  // namespace
 
-const TAtosPessoalQuery& TQuadroVagasEnviarDTO_DAO::Query() {
-    static const TAtosPessoalQuery query{.Procedure = "SP_EZAVODO_DTO_QUA_VAG_ENV",
-                                         .Model = TQuadroVagasEnviarDTO_Model::Meta,
-                                         .OrderBy = "SEL.ANOMES",
-                                         .Children = {{.Collection = "quadroVagas",
-                                                       .Query = TQuadroVagasDTO_DAO::Query}},
-                                         .AfterFill = VacancyTables,
-                                         .Totals = VacancyTotals,
-                                         .ControlAlways = true};
-    return query;
-}
+NB_ATOSPESSOAL_QUERY(QuadroVagasEnviarDTO, "SP_EZAVODO_DTO_QUA_VAG_ENV", .OrderBy = "SEL.ANOMES",
+                     .Children = {NB_CHILD(QuadroVagasDTO)}, .AfterFill = VacancyTables, .Totals = VacancyTotals,
+                     .ControlAlways = true)

@@ -3,8 +3,7 @@
 #pragma once
 
 #include "src/v2/eZavodo/AtosPessoal/FamilyClass.h"
+#include "src/v2/eZavodo/AtosPessoal/Model/ReservaVagasEspeciaisDTOClass.h"
 
-class TReservaVagasEspeciaisDTO_DAO {
-public:
-    static const TAtosPessoalQuery& Query();
-};
+NB_ATOSPESSOAL_DAO(ReservaVagasEspeciaisDTO, "SP_EZAVODO_DTO_RSV_VAG_ESP",
+                   .Args = {TAtosPessoalArg::Parent("CONCURSO_ID")}, .OrderBy = "SEL.TIPORESERVAVAGA")

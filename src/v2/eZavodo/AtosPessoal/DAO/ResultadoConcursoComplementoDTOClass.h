@@ -3,9 +3,11 @@
 // acknowledged exam (CONCURSO_ID) and, only under it, those of its specialities and candidates.
 #pragma once
 
-#include "src/v2/eZavodo/AtosPessoal/FamilyClass.h"
+#include "src/v2/eZavodo/AtosPessoal/DAO/ResultadoConcursoEspecialidadeDTOClass.h"
+#include "src/v2/eZavodo/AtosPessoal/Model/ResultadoConcursoComplementoDTOClass.h"
 
-class TResultadoConcursoComplementoDTO_DAO {
-public:
-    static const TAtosPessoalQuery& Query();
-};
+NB_ATOSPESSOAL_DAO(
+    ResultadoConcursoComplementoDTO, "SP_EZAVODO_DTO_RES_CON_COM", .Args = {TAtosPessoalArg::Id()},
+    .Columns = {"CONCURSO_ID"}, .OrderBy = "SEL.CONCURSO_ID", .Children = {NB_CHILD(ResultadoConcursoEspecialidadeDTO)},
+    .Control = {{.From = "CONCURSO_ID"}}, .Totals = [](TModelBase& ARow) { static_cast<TModel&>(ARow).Totalizar(); },
+    .ControlChildrenWithOwn = true)

@@ -22,17 +22,7 @@ void Placeholder(const TAtosPessoalCall& ACall, TChildItems& ARows) {
 
 }  // namespace
 
-const TAtosPessoalQuery& TResultadoConcursoDTO_DAO::Query() {
-    static const TAtosPessoalQuery query{
-        .Procedure = "SP_EZAVODO_DTO_RES_CON",
-        .Model = TResultadoConcursoDTO_Model::Meta,
-        .Args = {TAtosPessoalArg::Parent("CV_CODIGO")},
-        .Columns = {"CI_CODIGO", "APROVADOCLASSIFICADO"},
-        .OrderBy = "SEL.ORDEMCLASSIFICACAOGERAL",
-        .Children = {{.Collection = "resultadoReservaVagas",
-                      .Query = TResultadoReservaVagasEspeciaisDTO_DAO::Query,
-                      .SkipVersions = TAtosPessoalChild::NotInV1}},
-        .Control = {{.From = "CI_CODIGO", .To = "CONCURSO_INSCRICAO_ID"}},
-        .AfterFill = Placeholder};
-    return query;
-}
+NB_ATOSPESSOAL_QUERY(ResultadoConcursoDTO, "SP_EZAVODO_DTO_RES_CON", .Args = {TAtosPessoalArg::Parent("CV_CODIGO")},
+                     .Columns = {"CI_CODIGO", "APROVADOCLASSIFICADO"}, .OrderBy = "SEL.ORDEMCLASSIFICACAOGERAL",
+                     .Children = {NB_CHILD(ResultadoReservaVagasEspeciaisDTO, NotInV1)},
+                     .Control = {{.From = "CI_CODIGO", .To = "CONCURSO_INSCRICAO_ID"}}, .AfterFill = Placeholder)

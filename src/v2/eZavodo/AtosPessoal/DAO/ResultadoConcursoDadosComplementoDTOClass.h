@@ -3,9 +3,10 @@
 // row per candidate with a registration (CONCURSO_INSCRICAO_ID); the rankings get none.
 #pragma once
 
-#include "src/v2/eZavodo/AtosPessoal/FamilyClass.h"
+#include "src/v2/eZavodo/AtosPessoal/DAO/ResultadoReservaVagasEspeciaisDTOClass.h"
+#include "src/v2/eZavodo/AtosPessoal/Model/ResultadoConcursoDadosComplementoDTOClass.h"
 
-class TResultadoConcursoDadosComplementoDTO_DAO {
-public:
-    static const TAtosPessoalQuery& Query();
-};
+NB_ATOSPESSOAL_DAO(ResultadoConcursoDadosComplementoDTO, "SP_EZAVODO_DTO_RES_CON_DAD",
+                   .Args = {TAtosPessoalArg::Parent("CV_CODIGO")}, .Columns = {"CV_CODIGO", "CI_CODIGO"},
+                   .OrderBy = "SEL.ORDEMCLASSIFICACAOGERAL", .Children = {NB_CHILD(ResultadoReservaVagasEspeciaisDTO)},
+                   .Control = {{.From = "CI_CODIGO", .To = "CONCURSO_INSCRICAO_ID"}})

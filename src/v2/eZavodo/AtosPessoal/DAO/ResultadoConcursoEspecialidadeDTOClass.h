@@ -3,9 +3,12 @@
 // (exam and vacancy) and, only under it, those of its candidates.
 #pragma once
 
-#include "src/v2/eZavodo/AtosPessoal/FamilyClass.h"
+#include "src/v2/eZavodo/AtosPessoal/DAO/ResultadoConcursoDadosComplementoDTOClass.h"
+#include "src/v2/eZavodo/AtosPessoal/Model/ResultadoConcursoEspecialidadeDTOClass.h"
 
-class TResultadoConcursoEspecialidadeDTO_DAO {
-public:
-    static const TAtosPessoalQuery& Query();
-};
+NB_ATOSPESSOAL_DAO(
+    ResultadoConcursoEspecialidadeDTO, "SP_EZAVODO_DTO_RES_CON_ESP", .Args = {TAtosPessoalArg::Parent("CONCURSO_ID")},
+    .Columns = {"CONCURSO_ID", "CV_CODIGO"}, .OrderBy = "SEL.CONCURSO_ID, SEL.CV_CODIGO",
+    .Children = {NB_CHILD(ResultadoConcursoDadosComplementoDTO)},
+    .Control = {{.From = "CV_CODIGO", .To = "CONCURSO_VAGA_ID"}, {.From = "CONCURSO_ID"}},
+    .Totals = [](TModelBase& ARow) { static_cast<TModel&>(ARow).Totalizar(); }, .ControlChildrenWithOwn = true)

@@ -3,8 +3,7 @@
 #pragma once
 
 #include "src/v2/eZavodo/AtosPessoal/FamilyClass.h"
+#include "src/v2/eZavodo/AtosPessoal/Model/ResultadoReservaVagasEspeciaisDTOClass.h"
 
-class TResultadoReservaVagasEspeciaisDTO_DAO {
-public:
-    static const TAtosPessoalQuery& Query();
-};
+NB_ATOSPESSOAL_DAO(ResultadoReservaVagasEspeciaisDTO, "SP_EZAVODO_DTO_RES_RSV_VAG_ESP",
+                   .Args = {TAtosPessoalArg::Parent("CI_CODIGO")}, .OrderBy = "SEL.ORDEMCLASSIFICACAORESERVA")

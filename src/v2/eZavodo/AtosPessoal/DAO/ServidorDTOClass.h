@@ -3,8 +3,8 @@
 #pragma once
 
 #include "src/v2/eZavodo/AtosPessoal/FamilyClass.h"
+#include "src/v2/eZavodo/AtosPessoal/Model/ServidorDTOClass.h"
 
-class TServidorDTO_DAO {
-public:
-    static const TAtosPessoalQuery& Query();
-};
+NB_ATOSPESSOAL_DAO(ServidorDTO, "SP_EZAVODO_DTO_SER", .Args = {TAtosPessoalArg::Id()},
+                   .Columns = {"TBL_FUNCIONARIO_ID", "TBL_CONTRATO_ID"}, .OrderBy = "SEL.TBL_CONTRATO_ID",
+                   .Control = {{.From = "TBL_FUNCIONARIO_ID"}, {.From = "TBL_CONTRATO_ID"}}, .ControlRequired = 2)

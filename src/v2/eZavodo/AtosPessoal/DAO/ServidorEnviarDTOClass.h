@@ -4,7 +4,4 @@
 
 #include "src/v2/eZavodo/AtosPessoal/FamilyClass.h"
 
-class TServidorEnviarDTO_DAO final : public TAtosPessoalFamilyDAO {
-public:
-    using TAtosPessoalFamilyDAO::TAtosPessoalFamilyDAO;
-};
+NB_ATOSPESSOAL_ENVELOPE_DAO(ServidorEnviarDTO)

@@ -3,8 +3,9 @@
 #pragma once
 
 #include "src/v2/eZavodo/AtosPessoal/FamilyClass.h"
+#include "src/v2/eZavodo/AtosPessoal/Model/TempoServicoDTOClass.h"
 
-class TTempoServicoDTO_DAO {
-public:
-    static const TAtosPessoalQuery& Query();
-};
+NB_ATOSPESSOAL_DAO(TempoServicoDTO, "SP_EZAVODO_DTO_TMP_SRV",
+                   .Args = {TAtosPessoalArg::Parent("EZAVODO_APOSENTADORIA_ID"),
+                            TAtosPessoalArg::Parent("EZAVODO_PENSAO_ID")},
+                   .OrderBy = "SEL.CODIGOORIGEMTEMPOSERVICO")
