@@ -35,12 +35,6 @@ struct TRegistration {
     TEntity Table;
 };
 
-// An HR table: its base path, model class and the controller name of its log lines.
-#define NB_ENTITY(table, model, controller) \
-    TEntity { "api/v2/nimbrel/pyx/" table, &model::Meta, controller, nullptr }
-#define NB_ENTITY_HOOKS(table, model, controller, hooks) \
-    TEntity { "api/v2/nimbrel/pyx/" table, &model::Meta, controller, hooks }
-
 // Every product route, in the order of registration.
 const TRegistration kRegistrations[] = {
     TPYXTolm::Registry,
@@ -68,9 +62,6 @@ const TRegistration kRegistrations[] = {
     TInfoGestaoBIController::Registry,
     NB_ENTITY("funcaopessoaldiaria", TFuncaopessoaldiariaModelClass, "TFuncaopessoaldiariaControllerClass"),
 };
-
-#undef NB_ENTITY
-#undef NB_ENTITY_HOOKS
 
 }  // namespace
 

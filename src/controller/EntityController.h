@@ -66,6 +66,13 @@ struct TEntity {
     const TEntityHooks& Hook() const;
 };
 
+// An HR table of the registration (kRegistrations, src/RegisterRouters.cpp): its path under api/v2/nimbrel/pyx/,
+// model class and the controller name of its log lines, and the hooks of a table with rules of its own.
+#define NB_ENTITY(table, model, controller) \
+    TEntity { "api/v2/nimbrel/pyx/" table, &model::Meta, controller, nullptr }
+#define NB_ENTITY_HOOKS(table, model, controller, hooks) \
+    TEntity { "api/v2/nimbrel/pyx/" table, &model::Meta, controller, hooks }
+
 class TEntityController {
 public:
     // ---- operations other code calls too ----

@@ -1,87 +1,10 @@
-// Every product family's statements against the procedures of the test database (built from db/): each
-// procedure that a family's query calls, at every level, takes the unit, the window and one input per further
-// argument, of the kinds bound to them, and gives every column the SELECT reads, with a type that the field it
-// fills holds, and every column its ORDER BY names. A sample schema that drifts from its declaration fails here.
+// Every product family's statements against the procedures of the test database (built from db/), at every
+// level of its queries (AtosPessoalSchema.h). A sample schema that drifts from its declaration fails here.
 #include "Zedirivez/connections/FunctionsDatabase.h"
-#include "platform/text/TextUtil.h"
-#include "src/v2/eZavodo/AtosPessoal/FamilyClass.h"
-#include "tests/fakes/CatalogColumns.h"
+#include "tests/ezavodo/AtosPessoalSchema.h"
 #include "tests/fakes/TestPlaces.h"
 
 #include <gtest/gtest.h>
-
-#include <regex>
-#include <set>
-
-namespace atospessoal_schema {
-
-using testing_support::TColumnKind;
-
-// The kinds an input may have for a value bound as it is (none: any).
-std::set<TColumnKind> InputKinds(const TAtosPessoalArg& AArg) {
-    switch (AArg.Kind) {
-        case TAtosPessoalArg::TKind::Text:
-        case TAtosPessoalArg::TKind::Movement: return {TColumnKind::Text};
-        case TAtosPessoalArg::TKind::Computed: return {};
-        default: return {TColumnKind::Integer};
-    }
-}
-
-const TFieldMeta* FieldOfColumn(const TModelMeta& AModel, const std::string& AColumn) {
-    for (const auto& f : AModel.Fields)
-        if (platform::text::Upper(f.Column()) == AColumn) return &f;
-    return nullptr;
-}
-
-// The query and its children's, each once.
-void Queries(const TAtosPessoalQuery& AQuery, std::vector<const TAtosPessoalQuery*>& AOut) {
-    if (std::find(AOut.begin(), AOut.end(), &AQuery) != AOut.end()) return;
-    AOut.push_back(&AQuery);
-    for (const auto& child : AQuery.Children) Queries(child.Query(), AOut);
-}
-
-void CheckQuery(IConnection& ADb, const TAtosPessoalQuery& AQuery) {
-    SCOPED_TRACE(AQuery.Procedure);
-    const auto params = testing_support::ProcedureParameters(ADb, AQuery.Procedure);
-    ASSERT_TRUE(params.Exists) << "no such procedure";
-    // The unit, the window, then the further arguments.
-    std::vector<std::set<TColumnKind>> inputs = {
-        {TColumnKind::Text}, {TColumnKind::Date, TColumnKind::Timestamp}, {TColumnKind::Date, TColumnKind::Timestamp}};
-    for (const auto& a : AQuery.Args) inputs.push_back(InputKinds(a));
-    ASSERT_LE(inputs.size(), params.Inputs.size()) << "more arguments than inputs";
-    for (size_t i = 0; i < params.Inputs.size(); ++i) {
-        const auto& input = params.Inputs[i];
-        if (i >= inputs.size()) {
-            EXPECT_TRUE(input.Default) << "input " << input.Name << " is given no value and has no default";
-            continue;
-        }
-        EXPECT_TRUE(inputs[i].empty() || inputs[i].count(input.Kind))
-            << "input " << i + 1 << " " << input.Name << " is " << testing_support::KindName(input.Kind);
-    }
-    for (const std::string& text : TAtosPessoalFamilyDAO::ColumnsRead(AQuery)) {
-        // "CODIGO AS RUBRICAS_COD": the output CODIGO fills the field of RUBRICAS_COD.
-        const std::string column = TAtosPessoalFamilyDAO::ColumnName(text);
-        const std::string source = text.substr(0, text.find(' '));
-        auto out = params.Outputs.find(source);
-        if (out == params.Outputs.end()) {
-            ADD_FAILURE() << source << " is no output";
-            continue;
-        }
-        const TFieldMeta* field = FieldOfColumn(AQuery.Model(), column);
-        ASSERT_NE(field, nullptr) << column;  // the start-up check refuses a column without its field
-        // A column read a second time under another name is converted: a text code that is a whole number is
-        // also the integer of its control row.
-        auto holds = testing_support::Holds(*field);
-        if (source != column && field->IsInteger()) holds.insert(TColumnKind::Text);
-        EXPECT_TRUE(holds.count(out->second)) << column << " is " << testing_support::KindName(out->second);
-    }
-    const std::string order = AQuery.OrderBy ? AQuery.OrderBy : "";
-    const std::regex named(R"(SEL\.([A-Z0-9_$]+))");
-    for (auto it = std::sregex_iterator(order.begin(), order.end(), named); it != std::sregex_iterator(); ++it)
-        EXPECT_TRUE(params.Outputs.count((*it)[1])) << "ORDER BY " << (*it)[1] << ": no output";
-}
-
-}  // namespace atospessoal_schema
 
 TEST(FamilySchema, EveryQueryReadsWhatItsProcedureTakesAndGives) {
     ASSERT_TRUE(testing_support::UseTestDatabase()) << "the test script starts Firebird";

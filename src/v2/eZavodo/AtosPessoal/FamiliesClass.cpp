@@ -22,11 +22,7 @@
     FAMILY(IngressoContratoDTO)                        \
     FAMILY(IngressoEstatutarioDTO)
 
-#define NB_ATOSPESSOAL_PRODUCT_DECLARATION_(name) \
-    class T##name##_Controller;                   \
-    template <>                                   \
-    const TAtosPessoalFamilyDef& TAtosPessoalFamilyController<T##name##_Controller>::Family();
-NB_ATOSPESSOAL_PRODUCT_FAMILIES(NB_ATOSPESSOAL_PRODUCT_DECLARATION_)
+NB_ATOSPESSOAL_PRODUCT_FAMILIES(NB_ATOSPESSOAL_DECLARE)
 
 #define NB_ATOSPESSOAL_PRODUCT_ENTRY_(name) &TAtosPessoalFamilyController<T##name##_Controller>::Family(),
 
@@ -37,5 +33,4 @@ const std::vector<const TAtosPessoalFamilyDef*>& TAtosPessoalFamilies::Product()
 }
 
 #undef NB_ATOSPESSOAL_PRODUCT_ENTRY_
-#undef NB_ATOSPESSOAL_PRODUCT_DECLARATION_
 #undef NB_ATOSPESSOAL_PRODUCT_FAMILIES

@@ -312,9 +312,11 @@ public:
     static void Check(const TAtosPessoalFamilyDef& AFamily);
     // Check of each family and no resource of two: raises EStartupError naming every mismatch.
     static void CheckAll(const std::vector<const TAtosPessoalFamilyDef*>& AFamilies);
-    // Checks the product's families (CheckAll, which ends the start when one fails), hands each family's
-    // handler to the route table and documents its two routes (start-up).
+    // Checks the product's families (CheckAll, which ends the start when one fails) and routes each (start-up).
     static void RegisterHorse();
+    // Hands the family's handler to the route table (TAtosPessoalLib::RegisterFamilies adds its two routes) and
+    // documents them.
+    static void Route(const TAtosPessoalFamilyDef& AFamily);
     // The handler of a family's routes: the family run by the core.
     static THorseCallbackEx Handler(const TAtosPessoalFamilyDef& AFamily);
 };
@@ -386,3 +388,9 @@ TAtosPessoalFamilyDef TAtosPessoalFamilyDef::Named(const char* AClassName, TAtos
 #define NB_ATOSPESSOAL_FAMILY(name, ...)                                                       \
     class T##name##_Controller : public TAtosPessoalFamilyController<T##name##_Controller> {}; \
     NB_ATOSPESSOAL_RECORD(name, __VA_ARGS__)
+// The declaration of a family's record, for the units that name the family without its controller's unit
+// (the registry's list).
+#define NB_ATOSPESSOAL_DECLARE(name)  \
+    class T##name##_Controller;       \
+    template <>                       \
+    const TAtosPessoalFamilyDef& TAtosPessoalFamilyController<T##name##_Controller>::Family();

@@ -5,17 +5,19 @@
 
 void TAtosPessoalFamilies::RegisterHorse() {
     CheckAll(Product());
-    for (const auto* f : Product()) {
-        TAtosPessoalLib::Provide(f->Resource, Handler(*f));
-        TAtosPessoalLib::TSwaggerAnswer answer;
-        for (const auto& pass : f->Passes) answer.Keys.push_back(pass.Key);
-        if (f->Background) {
-            answer.Background = true;
-            answer.Text = atospessoal_texts::Started(f->Record().Started);
-        }
-        TAtosPessoalLib::RegisterSwagger(f->Documents(), "atospessoal", f->Resource, "enviar", ":codigo_ug",
-                                         TTipoRequisicao::trGet, answer);
+    for (const auto* f : Product()) Route(*f);
+}
+
+void TAtosPessoalFamilies::Route(const TAtosPessoalFamilyDef& AFamily) {
+    TAtosPessoalLib::Provide(AFamily.Resource, Handler(AFamily));
+    TAtosPessoalLib::TSwaggerAnswer answer;
+    for (const auto& pass : AFamily.Passes) answer.Keys.push_back(pass.Key);
+    if (AFamily.Background) {
+        answer.Background = true;
+        answer.Text = atospessoal_texts::Started(AFamily.Record().Started);
     }
+    TAtosPessoalLib::RegisterSwagger(AFamily.Documents(), "atospessoal", AFamily.Resource, "enviar", ":codigo_ug",
+                                     TTipoRequisicao::trGet, answer);
 }
 
 THorseCallbackEx TAtosPessoalFamilies::Handler(const TAtosPessoalFamilyDef& AFamily) {

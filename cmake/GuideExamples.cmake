@@ -1,0 +1,38 @@
+# nimbrel_guide_examples(<folder> <variable> <guide>...): writes every example of the guides to <folder>, so
+# that a test builds and runs the guides as they are written. An example is the fenced block that follows a
+# line "<!-- example: <path> -->" (a comment that the rendered guide does not show); it is written to
+# <folder>/<path> when its text changed. <variable> receives the .cpp files among them. Each guide is a
+# dependency of the configuration: an edited guide is read again on the next build.
+function(nimbrel_guide_examples folder variable)
+  set(sources "")
+  foreach(guide IN LISTS ARGN)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${guide}")
+    file(READ "${guide}" text)
+    # The characters that a CMake list treats apart, held aside while the blocks are cut out.
+    string(REPLACE ";" "@nb_semicolon@" text "${text}")
+    string(REPLACE "[" "@nb_open@" text "${text}")
+    string(REPLACE "]" "@nb_close@" text "${text}")
+    string(REGEX MATCHALL "<!-- example: [^ \n]+ -->\n```[a-z]*\n[^`]*```" blocks "${text}")
+    if(NOT blocks)
+      message(FATAL_ERROR "${guide}: no example")
+    endif()
+    foreach(block IN LISTS blocks)
+      string(REGEX REPLACE "^<!-- example: ([^ \n]+) -->.*" "\\1" path "${block}")
+      string(REGEX REPLACE "^<!-- example: [^\n]*\n```[a-z]*\n(.*)```$" "\\1" code "${block}")
+      string(REPLACE "@nb_semicolon@" ";" code "${code}")
+      string(REPLACE "@nb_open@" "[" code "${code}")
+      string(REPLACE "@nb_close@" "]" code "${code}")
+      set(old "")
+      if(EXISTS "${folder}/${path}")
+        file(READ "${folder}/${path}" old)
+      endif()
+      if(NOT old STREQUAL code)
+        file(WRITE "${folder}/${path}" "${code}")
+      endif()
+      if(path MATCHES "\\.cpp$")
+        list(APPEND sources "${folder}/${path}")
+      endif()
+    endforeach()
+  endforeach()
+  set(${variable} "${sources}" PARENT_SCOPE)
+endfunction()
