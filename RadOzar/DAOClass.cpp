@@ -8,6 +8,7 @@
 #include "Zedirivez/lib/LibFunctionsLog.h"
 #include "Zedirivez/lib/LibFunctionsSql.h"
 #include "Zedirivez/lib/ServerConfig.h"
+#include "platform/RethrowWithMessage.h"
 #include "platform/text/BrFormat.h"
 #include "platform/text/TextUtil.h"
 
@@ -378,7 +379,7 @@ TMemDataSet& TRadOzarDAOBase::OpenSQL(const std::string& ASQL,
     return db.ClientDataSet();
 }
 
-void TRadOzarDAOBase::Reraise(const std::exception& AError) { throw std::runtime_error(AError.what()); }
+void TRadOzarDAOBase::Reraise(const std::exception& AError) { platform::RethrowWithMessage(AError.what()); }
 
 bool TRadOzarDAOBase::ExecuteSQL(const std::string& ASQL) {
     try {
@@ -440,7 +441,7 @@ bool TRadOzarDAOBase::Save(TMetaObject& ARecord, const std::string& AMatching) {
             const std::string column = RefusedColumnOf(*Connection(), ARecord, e.what(),
                                                         [this](const TFieldMeta& f) { return SavesColumn(f); });
             if (column.empty()) throw;
-            throw std::runtime_error(column + ": " + e.what());
+            platform::RethrowWithMessage(column + ": " + e.what());
         }
         ds->First();
         if (!ds->Eof())
@@ -606,7 +607,7 @@ nlohmann::ordered_json TRadOzarDAOBase::FillJSONObjectFromClientDataSet(const TM
         }
         return out;
     } catch (const std::exception& e) {
-        throw std::runtime_error(std::string("Erro no FillJSONObject.\r\n") + e.what());
+        platform::RethrowWithMessage(std::string("Erro no FillJSONObject.\r\n") + e.what());
     }
 }
 
@@ -733,7 +734,7 @@ std::unique_ptr<TMemDataSet> TRadOzarDAOBase::CreateClientDataSetFromModel(const
             else continue;
             ds->AddField(std::move(def));
         } catch (const std::exception& e) {
-            throw std::runtime_error("CreateClientDataSetFromModel: " + name + "\r\n" + e.what());
+            platform::RethrowWithMessage("CreateClientDataSetFromModel: " + name + "\r\n" + e.what());
         }
     }
     return ds;

@@ -4,6 +4,7 @@
 #include "RadOzar/VariablesClass.h"
 #include "Zedirivez/connections/FireDAC.h"
 #include "Zedirivez/lib/ServerConfig.h"
+#include "platform/RethrowWithMessage.h"
 #include "platform/text/TextUtil.h"
 
 #include <cctype>
@@ -50,7 +51,7 @@ void TRadOzarDatabase::Execute(bool sqlExecute, bool UseClientDataSet, bool /*AD
         FClientDataSet.First();
     } catch (const std::exception& e) {
         FClientDataSet.Clear();
-        throw std::runtime_error(e.what());
+        platform::RethrowWithMessage(e.what());
     }
 }
 
@@ -65,7 +66,7 @@ void TRadOzarDatabase::Open(const std::vector<std::pair<std::string, platform::d
         FClientDataSet.First();
     } catch (const std::exception& e) {
         FClientDataSet.Clear();
-        throw std::runtime_error(e.what());
+        platform::RethrowWithMessage(e.what());
     }
 }
 
@@ -147,7 +148,7 @@ int32_t TRadOzarDatabase::NextID(const std::string& ATableName, const std::strin
         const auto it = row.find("ID");
         return it == row.end() || it->second.IsNull() ? 0 : static_cast<int32_t>(it->second.ToInt64());
     } catch (const std::exception& e) {
-        throw std::runtime_error(e.what());
+        platform::RethrowWithMessage(e.what());
     }
 }
 
@@ -160,7 +161,7 @@ std::string TRadOzarDatabase::Generator(const std::string& AGeneratorName, bool 
         db.Execute(false, true);
         return db.ClientDataSet().IsEmpty() ? std::string() : db.ClientDataSet().FieldByName("ID").AsString();
     } catch (const std::exception& e) {
-        throw std::runtime_error(e.what());
+        platform::RethrowWithMessage(e.what());
     }
 }
 

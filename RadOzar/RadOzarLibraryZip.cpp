@@ -9,6 +9,7 @@
 // extraction. Files are written under temporary names and take their own names only once every entry is
 // out, so a failed extraction leaves no file of its own, whole or half-written.
 #include "RadOzar/RadOzarLibrary.h"
+#include "platform/RethrowWithMessage.h"
 
 #include "Zedirivez/lib/ServerConfig.h"
 
@@ -354,6 +355,7 @@ bool TRadOzarLibrary::ZipFileDeCompress(const std::string& AZipFile, const std::
         Extract(TServerPlaces::ToLocalPath(AZipFile), TServerPlaces::ToLocalPath(APath));
         return true;
     } catch (const std::exception& e) {
-        throw std::runtime_error("Não foi possível extrair os dados do arquivo: \"" + AZipFile + "\".\r\n" + e.what());
+        platform::RethrowWithMessage("Não foi possível extrair os dados do arquivo: \"" + AZipFile + "\".\r\n" +
+                                     e.what());
     }
 }

@@ -5,6 +5,7 @@
 #include "RadOzar/SYS_CONFIGControllerClass.h"
 #include "RadOzar/VariablesClass.h"
 #include "Zedirivez/lib/ServerConfig.h"
+#include "platform/RethrowWithMessage.h"
 #include "platform/text/BrFormat.h"
 
 #include <stdexcept>
@@ -86,7 +87,8 @@ void TSystemConfig::FillVersionByDate(TDateTime ADate) {
         pyx.CalculosVersao.Vinculo = value("VER.CAL.VINCULO");
         pyx.SubModulosVersao.eZavodo = value("VER.EZAVODO");
     } catch (const std::exception& e) {
-        throw std::runtime_error(std::string("Verificar TSystemConfig.FillVersionByDate() -> ERR-001\r\n") + e.what());
+        platform::RethrowWithMessage(std::string("Verificar TSystemConfig.FillVersionByDate() -> ERR-001\r\n") +
+                                     e.what());
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "RadOzar/SYS_CONFIGControllerClass.h"
 #include "Zedirivez/lib/ServerConfig.h"
+#include "platform/RethrowWithMessage.h"
 
 #include <filesystem>
 #include <stdexcept>
@@ -39,7 +40,7 @@ void TVarsPYX::Initialize(const IConnectionPtr& AConnection) {
         UpdateConnection(AConnection);
     } catch (const std::exception& e) {
         if (TVariables::Current() == &vars) TVariables::SetCurrent(FPrevious);
-        throw std::runtime_error(std::string("Erro: TVarsEx.Initialize: ") + e.what());
+        platform::RethrowWithMessage(std::string("Erro: TVarsEx.Initialize: ") + e.what());
     }
 }
 
@@ -54,6 +55,6 @@ void TVarsPYX::UpdateConnection(const IConnectionPtr& AConnection) {
         vars.UserConfig().Fill(vars.SystemInformation.User.ID);
         db.Username.clear();
     } catch (const std::exception& e) {
-        throw std::runtime_error(std::string("Erro: TVarsEx.UpdateConnection: ") + e.what());
+        platform::RethrowWithMessage(std::string("Erro: TVarsEx.UpdateConnection: ") + e.what());
     }
 }

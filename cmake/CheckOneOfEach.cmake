@@ -8,7 +8,15 @@
 #     'dd.mm.yyyy', TRadOzarStrings::GetDateNonUSSQL);
 #   - a time written into statement text: TLibFunctions::TimeToFBTime (' hh:nn:ss') and the framework's modes
 #     ('hh:nn:ss', TRadOzarStrings::GetTimeSQL);
-#   - the escaping of a JSON string: platform/text/JsonText.cpp, AppendJsonString (both of its forms).
+#   - the escaping of a JSON string: platform/text/JsonText.cpp, AppendJsonString (both of its forms); a
+#     string quoted with backslashes before '"' and '\' is one, but for a systemd command line's argument
+#     (platform/service/ServiceWrapper.cpp, QuoteArg);
+#   - an exception raised again, with a message of its own, from the handler of another:
+#     platform/RethrowWithMessage.h, platform::RethrowWithMessage.
+# The copies are found by their shapes: "%" and two hex digits, also through an ostream ("<< '%' << std::hex");
+# a quote followed by a quote (also "if (c == '\'') o += c;"); a date or time written by FormatDateTime,
+# strftime, put_time or printf between quotes; '"' and '\' tested together; a std::runtime_error made from
+# the what() of the exception in hand.
 # Comments are not read. tests/ and bench/ are outside the check.
 #
 #   cmake -DSOURCE_DIR=<root> -P cmake/CheckOneOfEach.cmake
@@ -23,12 +31,14 @@ set(layers platform Zedirivez RadOzar src app)
 # ";"), read on a line without its "//" comment. Bracket arguments: a pattern stands as the regular expression
 # engine reads it.
 set(helpers
-  [==[percent-encoding|platform/text/TextUtil.h|\+= *'%'|"%" *\+ *hex|'%' *\+ *hex|%%%[0.]?2h*[xX]]==]
+  [==[percent-encoding|platform/text/TextUtil.h|\+= *'%'|"%" *\+ *hex|'%' *\+ *hex|%%%[0.]?2h*[xX]|<< *['"]%['"] *<< *(std::)?[hus][epx]]==]
   [==[no-value marker|Zedirivez/Constants/NoValue.h|987654321|987'654'321]==]
-  [==[SQL quote doubling|Zedirivez/lib/LibFunctionsSql.cpp|"'" *, *"''"|== *'\\'' *\) *[A-Za-z_][A-Za-z0-9_]* *\+= *'\\''|== *'\\'' *\) *[A-Za-z_][A-Za-z0-9_]*[.>]push_back\( *'\\''|== *'\\'' *\) *[A-Za-z_][A-Za-z0-9_]*[.>]append\( *1 *, *'\\''|\+= *"''"|append\( *"''"|append\( *2 *, *'\\'']==]
-  [==[SQL date literal|Zedirivez/lib/LibFunctionsSql.cpp,RadOzar/RadOzarStringsSql.cpp|Quoted(Str)?\(.*FormatDateTime\("[dmy]|'" *\+ *(TBrFormat::)?FormatDateTime\("[dmy]]==]
-  [==[SQL time literal|Zedirivez/lib/LibFunctionsSql.cpp,RadOzar/RadOzarStringsSql.cpp|Quoted(Str)?\(.*FormatDateTime\("[hn]|'" *\+ *(TBrFormat::)?FormatDateTime\("[hn]|Quoted(Str)?\(.*TimeToStr\(|'" *\+ *(TBrFormat::)?TimeToStr\(]==]
-  [==[JSON string escaping|platform/text/JsonText.cpp|return *"\\\\\\""|\+= *"\\\\\\""|append\( *"\\\\\\""|"\\\\u]==])
+  [==[SQL quote doubling|Zedirivez/lib/LibFunctionsSql.cpp|"'" *, *"''"|== *'\\'' *\) *[A-Za-z_][A-Za-z0-9_]* *\+= *'\\''|== *'\\'' *\) *[A-Za-z_][A-Za-z0-9_]*[.>]push_back\( *'\\''|== *'\\'' *\) *[A-Za-z_][A-Za-z0-9_]*[.>]append\( *1 *, *'\\''|\+= *"''"|append\( *"''"|append\( *2 *, *'\\''|== *'\\'' *\) *{? *[A-Za-z_][A-Za-z0-9_]* *\+= *[A-Za-z_]|== *'\\'' *\) *{? *[A-Za-z_][A-Za-z0-9_]* *<< *[A-Za-z_']|== *'\\'' *\) *{? *[A-Za-z_][A-Za-z0-9_]*[.>]push_back\( *[A-Za-z_]]==]
+  [==[SQL date literal|Zedirivez/lib/LibFunctionsSql.cpp,RadOzar/RadOzarStringsSql.cpp|Quoted(Str)?\(.*FormatDateTime\("[dmy]|'" *\+ *(TBrFormat::)?FormatDateTime\("[dmy]|"'%[0-9]*[dmYy][-/.]%|"'%[FD]|strftime\(.*"'%|put_time\(.*"'%]==]
+  [==[SQL time literal|Zedirivez/lib/LibFunctionsSql.cpp,RadOzar/RadOzarStringsSql.cpp|Quoted(Str)?\(.*FormatDateTime\("[hn]|'" *\+ *(TBrFormat::)?FormatDateTime\("[hn]|Quoted(Str)?\(.*TimeToStr\(|'" *\+ *(TBrFormat::)?TimeToStr\(|"' ?%[0-9]*[Hd]:%|"' ?%T]==]
+  [==[JSON string escaping|platform/text/JsonText.cpp|return *"\\\\\\""|\+= *"\\\\\\""|append\( *"\\\\\\""|"\\\\u]==]
+  [==[backslash quoting of a string|platform/text/JsonText.cpp,platform/service/ServiceWrapper.cpp|'"' *[^ ]+ *[A-Za-z_][A-Za-z0-9_.]* *== *'\\\\'|'\\\\' *[^ ]+ *[A-Za-z_][A-Za-z0-9_.]* *== *'"'|case *'"' *: *case *'\\\\']==]
+  [==[re-raising with a message|platform/RethrowWithMessage.h|throw *std::runtime_error\(.*\.what\(\)|return *std::runtime_error\(.*\.what\(\)]==])
 
 set(copies "")
 foreach(layer IN LISTS layers)

@@ -2,6 +2,7 @@
 
 #include "RadOzar/Desktop/Controls.h"
 #include "RadOzar/RttiClass.h"
+#include "platform/RethrowWithMessage.h"
 #include "platform/text/TextUtil.h"
 
 #include <QAbstractButton>
@@ -675,7 +676,7 @@ void TRadOzar::ApplyPropertyRules(QWidget* c, const TPropertyRules& ARules, cons
             c->setGeometry(20, c->y(), 96, std::max(c->height(), 13));
         }
     } catch (const std::exception& e) {
-        throw std::runtime_error(e.what());
+        platform::RethrowWithMessage(e.what());
     }
 }
 
@@ -703,7 +704,7 @@ void TRadOzar::ApplyFormDefaults(QWidget* AForm) {
         FImageNames.reset();
     } catch (const std::exception& e) {
         FImageNames.reset();
-        throw std::runtime_error(e.what());
+        platform::RethrowWithMessage(e.what());
     }
 }
 

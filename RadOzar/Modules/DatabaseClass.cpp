@@ -1,5 +1,6 @@
 #include "RadOzar/Modules/DatabaseClass.h"
 #include "Zedirivez/lib/LibFunctionsSql.h"
+#include "platform/RethrowWithMessage.h"
 
 #include "RadOzar/RadOzarStrings.h"
 #include "RadOzar/VariablesClass.h"
@@ -88,7 +89,7 @@ bool TModulesDatabase::SaveSysLog(platform::db::TClientDataSet& Sender, const st
         try {
             entry.Conteudo = Sender.SaveToXML();
         } catch (const std::exception& e) {
-            throw std::runtime_error(e.what());
+            platform::RethrowWithMessage(e.what());
         }
     }
     return SaveSysLog(&Sender, std::move(entry));
@@ -185,7 +186,7 @@ bool TModulesDatabase::SaveSysLog(const void* /*Sender*/, TRecSysLog ARecSysLog)
             }
         }
     } catch (const std::exception& e) {
-        throw std::runtime_error(e.what());
+        platform::RethrowWithMessage(e.what());
     }
     return true;
 }

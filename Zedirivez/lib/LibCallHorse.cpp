@@ -8,6 +8,7 @@
 #include "Zedirivez/lib/ServerConfig.h"
 #include "Zedirivez/lib/Vars.h"
 #include "Zedirivez/lib/XvServer.h"
+#include "platform/RethrowWithMessage.h"
 #include "platform/text/TextUtil.h"
 
 #include <cctype>
@@ -107,7 +108,7 @@ bool TEntidadeNimbrelDAO::DeleteRecordById(int32_t Aid) {
     try {
         return Fconnection.ExecuteSql(" DELETE FROM ENTIDADE_NIMBREL WHERE ID=" + std::to_string(Aid)) > 0;
     } catch (const std::exception& e) {
-        throw std::runtime_error(e.what());
+        platform::RethrowWithMessage(e.what());
     }
 }
 

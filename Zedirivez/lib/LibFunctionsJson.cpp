@@ -9,6 +9,7 @@
 #include "Zedirivez/lib/LibFunctionsFiles.h"
 #include "Zedirivez/lib/LibFunctionsHttp.h"
 #include "Zedirivez/lib/LibFunctionsLog.h"
+#include "platform/RethrowWithMessage.h"
 #include "platform/text/TextUtil.h"
 
 #include "Zedirivez/interfaces/connection.h"
@@ -36,7 +37,7 @@ namespace {
 // among them) as it is, any other exception as a runtime error with its message.
 [[noreturn]] void RaiseAsRuntimeError(const std::exception& e) {
     if (dynamic_cast<const std::runtime_error*>(&e)) throw;
-    throw std::runtime_error(e.what());
+    platform::RethrowWithMessage(e.what());
 }
 
 struct TTypeName {

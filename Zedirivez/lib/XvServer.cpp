@@ -168,8 +168,8 @@ int TXvServer::getCodigoEntidade() {
     try {
         answer = CallServerMethod("getCodigoEntidade");
     } catch (const std::exception& e) {
-        throw std::runtime_error("código da entidade indisponível: " + ClientSettingsFileName() +
-                                 " não traz ENT_CODIGO (ausente, vazio, 0 ou não numérico) e " + e.what());
+        platform::RethrowWithMessage("código da entidade indisponível: " + ClientSettingsFileName() +
+                                     " não traz ENT_CODIGO (ausente, vazio, 0 ou não numérico) e " + e.what());
     }
     // {"result":[n]}: the digits between the 12th character and the last two.
     if (answer.size() < 13) return 0;

@@ -1,5 +1,7 @@
 #include "platform/web/AnswerBudget.h"
 
+#include "platform/text/JsonText.h"
+
 #include <atomic>
 #include <mutex>
 
@@ -19,15 +21,6 @@ struct TShare {
     size_t bytes = 0;
 };
 thread_local TShare tShare;
-
-std::string JsonQuoted(const std::string& text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
 
 }  // namespace
 
@@ -49,7 +42,9 @@ std::string TAnswerBudget::RefusalBody(const std::string& message) {
         writer = gWriter;
     }
     if (writer) return writer(message);
-    return "{\"status\":false,\"data\":null,\"error\":" + JsonQuoted(message) + "}";
+    std::string body = "{\"status\":false,\"data\":null,\"error\":";
+    platform::text::AppendJsonString(body, message);
+    return body + "}";
 }
 
 void TAnswerBudget::Cover(size_t bytes) {

@@ -1,5 +1,6 @@
 #include "src/DAO/InfoGestaoBIClass.h"
 
+#include "platform/RethrowWithMessage.h"
 #include "platform/text/BrFormat.h"
 #include "platform/text/TextUtil.h"
 
@@ -33,6 +34,6 @@ IDataSetPtr TInfoGestaoBiDAO::getGastosPessoal() {
         ds->open();
         return ds;
     } catch (const std::exception& e) {
-        throw std::runtime_error(std::string("Gastos Pessoal -> ") + e.what());
+        platform::RethrowWithMessage(std::string("Gastos Pessoal -> ") + e.what());
     }
 }

@@ -9,6 +9,7 @@
 #include "Zedirivez/lib/LibFunctionsHttp.h"
 #include "Zedirivez/lib/LibFunctionsLog.h"
 #include "Zedirivez/lib/ServerConfig.h"
+#include "platform/RethrowWithMessage.h"
 #include "platform/text/BrFormat.h"
 #include "platform/text/TextUtil.h"
 
@@ -86,7 +87,7 @@ void RunSave(IConnection& AConnection, const TStatement& st) {
         }
         const std::string column = RefusedColumn(AConnection, Trim(st.sql.substr(into + 5, open - into - 5)), e.what(), written);
         if (column.empty()) throw;
-        throw std::runtime_error(Lower(column) + ": " + e.what());
+        platform::RethrowWithMessage(Lower(column) + ": " + e.what());
     }
 }
 
@@ -99,8 +100,6 @@ std::unique_ptr<TIpcArrayList<T>> ListOf(TMemDataSet& ADataSet, const char* AArr
     list->Array() = TDAOFunctions::FillArray<T>(ADataSet);
     return list;
 }
-
-std::runtime_error Plain(const std::exception& e) { return std::runtime_error(e.what()); }
 
 // The rows of an answer's "data": an array, the first member's array of an object, or the object itself.
 nlohmann::json DataRows(const std::string& AContent) {
@@ -149,7 +148,7 @@ std::vector<int32_t> TIpcLoteDAO::AccountingBatches(THorseRequest& Req) {
         for (const auto& row : DataRows(answer.Content)) numbers.push_back(BatchNumber(row));
         return numbers;
     } catch (const std::exception& e) {
-        throw Plain(e);
+        platform::RethrowWithMessage(e.what());
     }
 }
 
@@ -235,7 +234,7 @@ bool TIpcLoteDAO::DeleteRecordById(int32_t Aid, THorseRequest& Req) {
             key);
         return true;
     } catch (const std::exception& e) {
-        throw Plain(e);
+        platform::RethrowWithMessage(e.what());
     }
 }
 
@@ -320,7 +319,7 @@ bool TIpcItemDotacaoDAO::DeleteRecordById(int32_t Aid) {
     try {
         return Fconnection->ExecuteSql("DELETE FROM IPC_ITEM_DOTACAO WHERE CDITEM=:id", {TValue::Int(Aid)}) > 0;
     } catch (const std::exception& e) {
-        throw Plain(e);
+        platform::RethrowWithMessage(e.what());
     }
 }
 
@@ -331,7 +330,7 @@ bool TIpcItemDotacaoDAO::DeleteRecordByIdMaster(int32_t Acdlote, int32_t Aidsist
                                        {IntNullAtOrBelow0(Acdlote), IntNullAtOrBelow0(Aidsistema),
                                         IntNullAtOrBelow0(Aano), IntAsIs(Atplote)}) > 0;
     } catch (const std::exception& e) {
-        throw Plain(e);
+        platform::RethrowWithMessage(e.what());
     }
 }
 
@@ -397,7 +396,7 @@ bool TIpcItemDotacaoDescontoDAO::DeleteRecordById(int32_t Aid) {
     try {
         return Fconnection->ExecuteSql("DELETE FROM IPC_ITEM_DOTACAO_DESCONTO WHERE CODIGO=:id", {TValue::Int(Aid)}) > 0;
     } catch (const std::exception& e) {
-        throw Plain(e);
+        platform::RethrowWithMessage(e.what());
     }
 }
 
@@ -407,6 +406,6 @@ bool TIpcItemDotacaoDescontoDAO::DeleteRecordByIdMaster(int32_t Acdlote, int32_t
                    "DELETE FROM IPC_ITEM_DOTACAO_DESCONTO WHERE CDLOTE=:cdlote AND ANO=:ano AND ENT_CODIGO=:entidade",
                    {TValue::Int(Acdlote), TValue::Int(Aano), TValue::Int(Aentidade)}) > 0;
     } catch (const std::exception& e) {
-        throw Plain(e);
+        platform::RethrowWithMessage(e.what());
     }
 }

@@ -4,6 +4,7 @@
 #include "RadOzar/Modules/PYX/DatabaseClass.h"
 #include "RadOzar/RadOzarStrings.h"
 #include "RadOzar/VariablesClass.h"
+#include "platform/RethrowWithMessage.h"
 #include "platform/text/BrFormat.h"
 #include "platform/text/TextUtil.h"
 
@@ -54,7 +55,7 @@ auto Query(const std::string& ASQL, F AReadRows) {
         if (!rows.IsEmpty()) rows.First();
         return AReadRows(rows);
     } catch (const std::exception& e) {
-        throw std::runtime_error(e.what());
+        platform::RethrowWithMessage(e.what());
     }
 }
 
@@ -132,7 +133,7 @@ std::string TPYXDAOChecks::ExistDependency(const TExDict& ADependencyList) {
         }
         return std::string();
     } catch (const std::exception& e) {
-        throw std::runtime_error(e.what());
+        platform::RethrowWithMessage(e.what());
     }
 }
 
@@ -235,6 +236,6 @@ bool TPYXDAOChecks::UpdateFormaPagamento13(const std::string& AValor, int32_t AA
         db->Execute(true, false);
         return true;
     } catch (const std::exception& e) {
-        throw std::runtime_error(e.what());
+        platform::RethrowWithMessage(e.what());
     }
 }

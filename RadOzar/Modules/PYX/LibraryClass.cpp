@@ -4,6 +4,7 @@
 #include "RadOzar/VariablesClass.h"
 #include "RadOzar/Modules/PYX/Controller/ExportFilesFromDBClass.h"
 #include "Zedirivez/lib/ServerConfig.h"
+#include "platform/RethrowWithMessage.h"
 #include "platform/text/BrFormat.h"
 
 #include <cstdio>
@@ -252,7 +253,7 @@ TRecDocParams TPYXLibrary::DocsExecuteAction(TTypeDocAction A, const TRecDocPara
         }
         return R;
     } catch (const std::exception& e) {
-        throw std::runtime_error(e.what());
+        platform::RethrowWithMessage(e.what());
     }
 }
 

@@ -1,6 +1,7 @@
 #include "Zedirivez/Horse/ezavodo/EzavodoPayload.h"
 
 #include "Zedirivez/Horse/service/SwaggerDoc.h"
+#include "platform/RethrowWithMessage.h"
 
 #include "platform/text/BrFormat.h"
 #include "platform/text/JsonText.h"
@@ -114,7 +115,7 @@ void FillArray(TModelBase& m, const TPayloadArrayAttribute& a, const json& v) {
             try {
                 TEzavodoPayload::FromJson(*child, item);
             } catch (const std::exception& e) {
-                throw std::runtime_error(a.JsonName + "[" + std::to_string(index) + "]." + e.what());
+                platform::RethrowWithMessage(a.JsonName + "[" + std::to_string(index) + "]." + e.what());
             }
         } else {
             NotValid(a.JsonName + "[" + std::to_string(index) + "]", item, "object");

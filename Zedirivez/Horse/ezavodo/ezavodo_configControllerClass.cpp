@@ -23,6 +23,7 @@
 #include "Zedirivez/lib/ServerConfig.h"
 #include "Zedirivez/lib/TextCodec.h"
 #include "Zedirivez/lib/XvServer.h"
+#include "platform/RethrowWithMessage.h"
 #include "platform/text/BrFormat.h"
 #include "platform/text/TextUtil.h"
 #include "platform/web/Horse.h"
@@ -254,7 +255,7 @@ json Login(const std::string& AUnit, TRequestRef ARequest) {
         return answer;
     } catch (const std::exception& e) {
         Log("[TEzavodoConfigControllerClass.doAuth]", e.what());
-        throw std::runtime_error(e.what());
+        platform::RethrowWithMessage(e.what());
     }
 }
 
@@ -442,7 +443,7 @@ json TEzavodoConfigControllerClass::sendJson(TRequestRef ARequest, TRecSendReque
         throw std::runtime_error(NormalizeError(response.Content));
     } catch (const std::exception& e) {
         Log("[TEzavodoConfigControllerClass.send]", Cut(RedactText(e.what())));
-        throw std::runtime_error(e.what());
+        platform::RethrowWithMessage(e.what());
     }
 }
 

@@ -3,18 +3,15 @@
 #include "Zedirivez/Horse/DAO/DAOFunctions.h"
 #include "Zedirivez/Horse/middlewares/xvDadosCompetencia.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
+#include "Zedirivez/lib/LibFunctionsSql.h"
 #include "platform/text/BrFormat.h"
 #include "platform/text/TextUtil.h"
 #include "platform/web/HorseTypes.h"
 
-#include <cstdio>
-
 namespace {
 
 std::string Literal(int year, int month, int day) {
-    char text[16];
-    std::snprintf(text, sizeof text, "'%02d/%02d/%04d'", month, day, year);
-    return text;
+    return TLibFunctions::DateToFBDate(TBrFormat::EncodeDateTime(year, month, day), false);
 }
 
 int LastDay(int year, int month) {

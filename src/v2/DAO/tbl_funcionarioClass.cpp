@@ -3,6 +3,7 @@
 #include "Zedirivez/Horse/DAO/DAOFunctions.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
 #include "Zedirivez/lib/LibFunctionsSql.h"
+#include "platform/RethrowWithMessage.h"
 
 #include <stdexcept>
 
@@ -28,7 +29,7 @@ bool TTblFuncionarioDAOClass::doUpdateSenha(const std::string& AFunCodigo, const
                                 TLibFunctions::QuotedStr(ASenhaOnline) + " WHERE FUN_CODIGO =" +
                                 TLibFunctions::QuotedStr(AFunCodigo));
     } catch (const std::exception& e) {
-        throw std::runtime_error(std::string("TTblFuncionarioDAOClass") + " .doUpdateSenha: " + e.what());
+        platform::RethrowWithMessage(std::string("TTblFuncionarioDAOClass") + " .doUpdateSenha: " + e.what());
     }
     return true;
 }

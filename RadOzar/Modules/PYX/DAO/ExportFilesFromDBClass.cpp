@@ -2,6 +2,7 @@
 
 #include "RadOzar/DatabaseClass.h"
 #include "RadOzar/Modules/PYX/LibraryClass.h"
+#include "platform/RethrowWithMessage.h"
 #include "platform/text/TextUtil.h"
 
 #include <stdexcept>
@@ -93,7 +94,7 @@ std::unique_ptr<TExportFilesFromDB_List> TExportFilesFromDB_DAO::GetTotalsYearMo
                            GetSQLExportFiles(TTypeListTables().Include(TTypeListTable::tltTodas), true) +
                            " ) SF1 GROUP BY 1, 2 ORDER BY 1 DESC, 2 DESC");
     } catch (const std::exception& e) {
-        throw std::runtime_error(e.what());
+        platform::RethrowWithMessage(e.what());
     }
 }
 
@@ -107,7 +108,7 @@ std::unique_ptr<TExportFilesFromDB_List> TExportFilesFromDB_DAO::GetRecords(cons
         }
         return LoadListSQL(sql);
     } catch (const std::exception& e) {
-        throw std::runtime_error(e.what());
+        platform::RethrowWithMessage(e.what());
     }
 }
 
@@ -118,7 +119,7 @@ std::unique_ptr<TExportFilesFromDB> TExportFilesFromDB_DAO::LoadByID(TTypeListTa
         // The number is bound: a run that looks up many documents prepares the statement once.
         return LoadSQL(sql + " WHERE SF1.ID = :ID", {{"ID", TValue::Int(AID)}});
     } catch (const std::exception& e) {
-        throw std::runtime_error(e.what());
+        platform::RethrowWithMessage(e.what());
     }
 }
 
@@ -133,7 +134,7 @@ const TBlobField* TExportFilesFromDB_DAO::GetBlop(const TExportFilesFromDB& p) {
         FBlob = std::make_unique<TBlobField>(rows, rows.FindField("LEI_BINARY"));
         return FBlob.get();
     } catch (const std::exception& e) {
-        throw std::runtime_error(e.what());
+        platform::RethrowWithMessage(e.what());
     }
 }
 
@@ -147,7 +148,7 @@ bool TExportFilesFromDB_DAO::UpdateInfoArquivos(const TExportFilesFromDB& p) {
         Database().Execute(true, false);
         return true;
     } catch (const std::exception& e) {
-        throw std::runtime_error(e.what());
+        platform::RethrowWithMessage(e.what());
     }
 }
 
@@ -158,6 +159,6 @@ bool TExportFilesFromDB_DAO::UpdateNullArquivoDB(const TExportFilesFromDB& p) {
         Database().Execute(true, false);
         return true;
     } catch (const std::exception& e) {
-        throw std::runtime_error(e.what());
+        platform::RethrowWithMessage(e.what());
     }
 }

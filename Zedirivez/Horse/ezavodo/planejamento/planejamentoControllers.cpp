@@ -14,6 +14,7 @@
 #include "Zedirivez/lib/ReturnDefault.h"
 #include "Zedirivez/lib/ReturnError.h"
 #include "Zedirivez/lib/ServerConfig.h"
+#include "platform/RethrowWithMessage.h"
 #include "platform/web/Horse.h"
 
 #include <memory>
@@ -58,7 +59,7 @@ json SendFrame(const char* ATitle, const char* AMissing, TRequestRef ARequest, T
         return Post(ARequest, build(*AModel));
     } catch (const std::exception& e) {
         Log(ATitle, e.what());
-        throw std::runtime_error(e.what());
+        platform::RethrowWithMessage(e.what());
     }
 }
 

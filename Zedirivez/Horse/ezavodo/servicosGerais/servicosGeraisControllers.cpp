@@ -8,6 +8,7 @@
 #include "Zedirivez/lib/PeerWorkers.h"
 #include "Zedirivez/lib/ReturnDefault.h"
 #include "Zedirivez/lib/ServerConfig.h"
+#include "platform/RethrowWithMessage.h"
 #include "platform/web/Horse.h"
 
 #include <map>
@@ -54,7 +55,7 @@ json Logged(const char* ATitle, TCall call) {
         return call();
     } catch (const std::exception& e) {
         Log(ATitle, e.what());
-        throw std::runtime_error(e.what());
+        platform::RethrowWithMessage(e.what());
     }
 }
 

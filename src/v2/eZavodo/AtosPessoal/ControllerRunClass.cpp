@@ -4,6 +4,7 @@
 #include "Zedirivez/connections/FunctionsDatabase.h"
 #include "Zedirivez/lib/ReturnDefault.h"
 #include "Zedirivez/lib/ServerConfig.h"
+#include "platform/RethrowWithMessage.h"
 #include "platform/http/HttpClient.h"
 #include "platform/text/JsonText.h"
 #include "platform/text/TextUtil.h"
@@ -418,7 +419,7 @@ std::unique_ptr<TRetornoInicioEnvioDTO_Model> TAtosPessoalController::eZavodoSen
         return model;
     } catch (const std::exception& e) {
         atospessoal::LogStep(AClassName, ".eZavodoSendStart", e.what());
-        throw std::runtime_error(e.what());
+        platform::RethrowWithMessage(e.what());
     }
 }
 

@@ -1,6 +1,7 @@
 // The reading of a family's records: the request's call and window, the SELECT of each query with every
 // value bound, the rows, their children (many parents in one statement where their ids decide them), counts
 // and files, and the envelopes of a three-step run read from the open cursor.
+#include "platform/RethrowWithMessage.h"
 #include "src/v2/eZavodo/AtosPessoal/FamilyRowsClass.h"
 
 #include "Zedirivez/Horse/DAO/DAOFunctions.h"
@@ -276,7 +277,7 @@ TChildItems TAtosPessoalFamilyDAO::Read(const TAtosPessoalQuery& AQuery, const T
     } catch (const std::logic_error&) {
         throw;
     } catch (const std::exception& e) {
-        throw std::runtime_error(e.what());
+        platform::RethrowWithMessage(e.what());
     }
 }
 
@@ -470,7 +471,7 @@ std::unique_ptr<TModelListBase> TAtosPessoalFamilyDAO::GetList() {
     } catch (const std::logic_error&) {
         throw;
     } catch (const std::exception& e) {
-        throw std::runtime_error(e.what());
+        platform::RethrowWithMessage(e.what());
     }
 }
 
@@ -498,7 +499,7 @@ bool TAtosPessoalFamilyDAO::ReadNext(TModelListBase& AList) {
     } catch (const std::logic_error&) {
         throw;
     } catch (const std::exception& e) {
-        throw std::runtime_error(e.what());
+        platform::RethrowWithMessage(e.what());
     }
 }
 

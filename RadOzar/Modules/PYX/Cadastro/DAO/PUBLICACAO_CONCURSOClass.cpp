@@ -2,6 +2,7 @@
 
 #include "RadOzar/DatabaseClass.h"
 #include "RadOzar/RadOzarStrings.h"
+#include "platform/RethrowWithMessage.h"
 #include "platform/text/BrFormat.h"
 #include "platform/text/TextUtil.h"
 
@@ -49,7 +50,7 @@ std::unique_ptr<TPUBLICACAO_CONCURSOModel> TPUBLICACAO_CONCURSODAO::LoadByKey(co
     try {
         return LoadSQL(LoadByKeySQL(AParams));
     } catch (const std::exception& e) {
-        throw std::runtime_error(e.what());
+        platform::RethrowWithMessage(e.what());
     }
 }
 
@@ -59,7 +60,7 @@ bool TPUBLICACAO_CONCURSODAO::UpdateHash(const TPUBLICACAO_CONCURSOModel& AParam
         Database().Execute(true, false);
         return true;
     } catch (const std::exception& e) {
-        throw std::runtime_error(e.what());
+        platform::RethrowWithMessage(e.what());
     }
 }
 
@@ -78,6 +79,6 @@ std::unique_ptr<TSICAP_XML_List> TPUBLICACAO_CONCURSODAO::LoadSICAP_XML_CONCURSO
         TSICAP_XML_CONCURSO_DAO reader(Connection());
         return reader.LoadListSQL(SICAP_CONCURSO_SQL(AParams, AFormatXML));
     } catch (const std::exception& e) {
-        throw std::runtime_error(e.what());
+        platform::RethrowWithMessage(e.what());
     }
 }

@@ -2,6 +2,7 @@
 
 #include "RadOzar/DatabaseClass.h"
 #include "RadOzar/RadOzarStrings.h"
+#include "platform/RethrowWithMessage.h"
 #include "platform/text/BrFormat.h"
 #include "platform/text/TextUtil.h"
 
@@ -74,7 +75,7 @@ bool TPYX_LEIDAO::UpdateHash(const TPYX_LEIModel& AParams) {
         Database().Execute(true, false);
         return true;
     } catch (const std::exception& e) {
-        throw std::runtime_error(e.what());
+        platform::RethrowWithMessage(e.what());
     }
 }
 

@@ -8,6 +8,7 @@
 #include "Zedirivez/lib/LibFunctionsLog.h"
 #include "Zedirivez/lib/LibFunctionsSql.h"
 #include "Zedirivez/lib/ServerConfig.h"
+#include "platform/RethrowWithMessage.h"
 #include "platform/text/BrFormat.h"
 #include "platform/text/TextUtil.h"
 
@@ -119,7 +120,7 @@ TRecSendRequest TApontamentoDiariasDAOClass::AccountingRequest(TRequestRef ARequ
     } catch (const ETargetServer& e) {
         if (!server.empty())
             throw std::runtime_error("O servidor " + server + " não é um servidor da contabilidade cadastrado.");
-        throw std::runtime_error(std::string("Servidor da contabilidade não cadastrado: ") + e.what());
+        platform::RethrowWithMessage(std::string("Servidor da contabilidade não cadastrado: ") + e.what());
     }
     request.TerminarComBarra = false;
     request.TimeOut = kTimeOutMs;

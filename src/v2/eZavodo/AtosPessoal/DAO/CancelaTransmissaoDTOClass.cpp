@@ -2,6 +2,7 @@
 
 #include "RadOzar/RadOzarStrings.h"
 #include "Zedirivez/Horse/ezavodo/EzavodoUnits.h"
+#include "platform/RethrowWithMessage.h"
 #include "src/v2/eZavodo/AtosPessoal/DAO/EZAVODO_REMESSA_CTRClass.h"
 #include "src/v2/eZavodo/AtosPessoal/LibraryMapClass.h"
 
@@ -46,6 +47,6 @@ std::unique_ptr<TCancelaTransmissaoDTO_List> TCancelaTransmissaoDTO_DAO::GetList
         }
         return list;
     } catch (const std::exception& e) {
-        throw std::runtime_error(e.what());
+        platform::RethrowWithMessage(e.what());
     }
 }

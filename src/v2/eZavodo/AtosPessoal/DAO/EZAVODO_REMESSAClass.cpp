@@ -1,5 +1,6 @@
 #include "src/v2/eZavodo/AtosPessoal/DAO/EZAVODO_REMESSAClass.h"
 
+#include "platform/RethrowWithMessage.h"
 #include "platform/text/BrFormat.h"
 #include "src/v2/eZavodo/AtosPessoal/LibraryMapClass.h"
 
@@ -16,7 +17,7 @@ void TEZAVODO_REMESSA_DAO::UpdateCancel(TRequestRef ARequest, IConnectionPtr ACo
         model->FCANCEL_MOTIVO = AJustificativa;
         dao.Save(*model, "");
     } catch (const std::exception& e) {
-        throw std::runtime_error(e.what());
+        platform::RethrowWithMessage(e.what());
     }
 }
 
@@ -25,6 +26,6 @@ void TEZAVODO_REMESSA_DAO::SaveModel(IConnectionPtr AConnection, TEZAVODO_REMESS
         TEZAVODO_REMESSA_DAO dao(std::move(AConnection));
         dao.Save(AModel, "");
     } catch (const std::exception& e) {
-        throw std::runtime_error(e.what());
+        platform::RethrowWithMessage(e.what());
     }
 }

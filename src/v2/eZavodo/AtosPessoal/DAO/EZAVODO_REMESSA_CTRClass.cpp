@@ -2,6 +2,7 @@
 
 #include "Zedirivez/Constants/NoValue.h"
 #include "Zedirivez/Horse/model/ModelReflection.h"
+#include "platform/RethrowWithMessage.h"
 #include "platform/text/TextUtil.h"
 
 #include <algorithm>
@@ -37,7 +38,7 @@ void TEZAVODO_REMESSA_CTR_DAO::SaveModel(IConnectionPtr AConnection, TEZAVODO_RE
         TEZAVODO_REMESSA_CTR_DAO dao(std::move(AConnection));
         dao.Save(AModel, "");
     } catch (const std::exception& e) {
-        throw std::runtime_error(e.what());
+        platform::RethrowWithMessage(e.what());
     }
 }
 
@@ -48,7 +49,7 @@ void TEZAVODO_REMESSA_CTR_DAO::SoftDeleteByRemessa(IConnectionPtr AConnection, i
             dao.ExecuteSQL(" UPDATE EZAVODO_REMESSA_CTR CTR     SET CTR.STATUS = 3 WHERE CTR.EZAVODO_REMESSA_ID = " +
                            std::to_string(AIDRemessa));
     } catch (const std::exception& e) {
-        throw std::runtime_error(e.what());
+        platform::RethrowWithMessage(e.what());
     }
 }
 
@@ -57,7 +58,7 @@ void TEZAVODO_REMESSA_CTR_DAO::DeleteByRemessa(IConnectionPtr AConnection, int32
         TEZAVODO_REMESSA_CTR_DAO dao(std::move(AConnection));
         if (AIDRemessa > 0) dao.DeleteByWhere(" EZAVODO_REMESSA_ID = " + std::to_string(AIDRemessa));
     } catch (const std::exception& e) {
-        throw std::runtime_error(e.what());
+        platform::RethrowWithMessage(e.what());
     }
 }
 
@@ -139,6 +140,6 @@ void TEZAVODO_REMESSA_CTR_Writer::Insert(const IConnectionPtr& AConnection,
     } catch (const std::logic_error&) {
         throw;
     } catch (const std::exception& e) {
-        throw std::runtime_error(e.what());
+        platform::RethrowWithMessage(e.what());
     }
 }

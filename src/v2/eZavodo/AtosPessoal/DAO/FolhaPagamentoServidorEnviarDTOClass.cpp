@@ -1,6 +1,7 @@
 #include "src/v2/eZavodo/AtosPessoal/DAO/FolhaPagamentoServidorEnviarDTOClass.h"
 
 #include "Zedirivez/connections/Transaction.h"
+#include "platform/RethrowWithMessage.h"
 #include "src/v2/eZavodo/AtosPessoal/LibraryMapClass.h"
 
 #include "src/v2/eZavodo/AtosPessoal/DAO/FolhaPagamentoServidorDTOClass.h"
@@ -148,7 +149,7 @@ std::unique_ptr<TModelListBase> TFolhaPagamentoServidorEnviarDTO_DAO::GetList() 
     } catch (const std::logic_error&) {
         throw;
     } catch (const std::exception& e) {
-        throw std::runtime_error(e.what());
+        platform::RethrowWithMessage(e.what());
     }
 }
 
@@ -169,7 +170,7 @@ void TFolhaPagamentoServidorEnviarDTO_DAO::PrepareSend() {
     } catch (const std::logic_error&) {
         throw;
     } catch (const std::exception& e) {
-        throw std::runtime_error(e.what());
+        platform::RethrowWithMessage(e.what());
     }
     envelope->FqtdeRegistrosDescontos = envelope->FqtdeRegistrosProventos = envelope->FqtdeRegistrosEnviados = 0;
     envelope->FtotalDescontos = envelope->FtotalProventos = 0;
