@@ -526,9 +526,9 @@ int Tserver::runApplication(int argc, char** argv) {
             // The service runs as a user of its own (a system user named after the system unless the operator
             // names one), in its configuration folder, which must hold the settings file.
             .WorkingFolder(TServerPlaces::ConfigDir)
+            .ProductFolder(TServerPlaces::ProductDir)
             .RequiredFile("Vidazori.ini")
             .ServiceUser(FCommandLine.ServiceUser)
-            .ProductFolder(TServerPlaces::ProductDir)
             .DefaultServiceUser(Lower(TSystemIdentity::SystemName));
         if (service.RunAsService(static_cast<int>(args.size()), serviceArgv.data())) {
             // A service that could not start, or a switch whose systemctl step failed, ends non-zero.
