@@ -736,12 +736,17 @@ void THttpFront::Dispatch(TConn* conn) {
     }
     const bool light = conn->light;
     ++serving_;
+    bool wakeReserved = false;
     {
         std::lock_guard lock(mutex_);
         (light ? light_ : general_).push_back(conn);
+        // An idle general worker takes a light request as soon as a reserved one would: a reserved worker is
+        // woken only when the general ones that wait cannot take every waiting request (two wakes for one
+        // request cost a sleep and a wake more).
+        wakeReserved = light && idleGeneral_ < general_.size() + light_.size();
     }
     generalJobs_.notify_one();
-    if (light) reservedJobs_.notify_one();
+    if (wakeReserved) reservedJobs_.notify_one();
 }
 
 // ---- workers --------------------------------------------------------------------------------------
@@ -752,9 +757,12 @@ void THttpFront::WorkerLoop(bool reserved) {
         bool refuse = false;
         {
             std::unique_lock lock(mutex_);
-            (reserved ? reservedJobs_ : generalJobs_).wait(lock, [&] {
-                return draining_ || !light_.empty() || (!reserved && !general_.empty());
-            });
+            auto ready = [&] { return draining_ || !light_.empty() || (!reserved && !general_.empty()); };
+            if (!ready()) {
+                if (!reserved) ++idleGeneral_;
+                (reserved ? reservedJobs_ : generalJobs_).wait(lock, ready);
+                if (!reserved) --idleGeneral_;
+            }
             if (!reserved && !general_.empty()) {
                 conn = general_.front();
                 general_.pop_front();

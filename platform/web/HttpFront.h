@@ -11,7 +11,8 @@
 //
 // Complete requests go to the workers. A request for a path marked light (one whose route needs no
 // database) may also be served by a few reserved workers, so such routes are answered while every general
-// worker waits on something slow. Serve() writes the answer on the worker and says whether the connection
+// worker waits on something slow; a reserved worker is woken for one only when the idle general workers are
+// fewer than the requests that wait. Serve() writes the answer on the worker and says whether the connection
 // stays open for another request; the front then watches it again, with any bytes that followed the request.
 //
 // At most `maxConnections` connections are open at once. When they are all taken, a new one takes the place
@@ -127,6 +128,7 @@ private:
     std::condition_variable reservedJobs_;  // reserved workers wait for light requests
     std::deque<TConn*> general_;      // complete requests for any worker
     std::deque<TConn*> light_;        // complete requests that reserved workers may take too
+    size_t idleGeneral_ = 0;          // general workers waiting for a request (under the lock)
     // Counted without the lock, so that a request takes it only to be queued and to be taken from the queue.
     std::atomic<size_t> open_{0};
     std::atomic<int> addWaiting_{0};        // Add() waits for a place (under the lock)
