@@ -18,18 +18,26 @@
 # generator on the other. Every answer must be 200: the script fails otherwise, and when a server of its own
 # does not start. Without wrk (Debian package wrk) it checks every server's answer, says so and loads nothing:
 # the full form then fails (it has no figure to give), the short form passes.
+# Given more benchmark servers (of other builds, such as older commits'), the full chain of each is loaded
+# beside the others in the same rounds ("other build N"), so that builds are compared side by side.
+# Then, with strace installed, the system calls a request: strace -c on each server (every thread, every
+# nginx worker) while SYSCALL_REQUESTS requests of closed connections are sent (curl, 16 at once), every
+# answer checked, the calls counted divided by the requests.
 # DURATION (5s) and ROUNDS (5) size the loads, WARMUP (2s) the warm-up of each, WRK_THREADS (4) and
-# WRK_CONNECTIONS (64) the load generator; the short form (BENCH_SHORT=1) makes them 1s, 1, 1s, 2 and 16.
-#   bench/pipeline.sh PIPELINE_SERVER_BINARY
+# WRK_CONNECTIONS (64) the load generator, SYSCALL_REQUESTS (2000) the count of system calls; the short form
+# (BENCH_SHORT=1) makes them 1s, 1, 1s, 2, 16 and 100.
+#   bench/pipeline.sh PIPELINE_SERVER_BINARY [OTHER_PIPELINE_SERVER_BINARY...]
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$ROOT/bench/short.sh"
 BIN="$1"
+OTHER_BINS=("${@:2}")
 DURATION="${DURATION:-$(sized 5s 1s)}"
 ROUNDS="${ROUNDS:-$(sized 5 1)}"
 WARMUP="${WARMUP:-$(sized 2s 1s)}"
 THREADS="${WRK_THREADS:-$(sized 4 2)}"
 CONNECTIONS="${WRK_CONNECTIONS:-$(sized 64 16)}"
+SYSCALL_REQUESTS="${SYSCALL_REQUESTS:-$(sized 2000 100)}"
 command -v curl > /dev/null || { echo "curl is not installed: the answers cannot be checked" >&2; exit 1; }
 # Its working folder is in the build folder, beside the binary.
 WORK="$(cd "$(dirname "$BIN")" && pwd)/pipeline-run"
@@ -53,11 +61,13 @@ if [ "$CORES" -ge 4 ] && command -v taskset > /dev/null; then
   CLIENT_PIN=(taskset -c "$((CORES / 2))-$((CORES - 1))")
 fi
 
-start_server() {  # form (chain or plain) -> sets PORT (and TOKEN for the chain)
-  local out="$WORK/server-$1.out" pid
-  "${SERVER_PIN[@]}" "$BIN" "$WORK/run-$1" "$1" > "$out" 2>&1 &
+declare -A SERVER_PID
+start_server() {  # form (chain or plain) [name binary] -> sets PORT (and TOKEN for the chain)
+  local name="${2:-$1}" out="$WORK/server-${2:-$1}.out" pid
+  "${SERVER_PIN[@]}" "${3:-$BIN}" "$WORK/run-$name" "$1" > "$out" 2>&1 &
   pid=$!
   PIDS+=("$pid")
+  SERVER_PID[$name]=$pid
   for _ in $(seq 1 300); do
     grep -q '^port ' "$out" && break
     kill -0 "$pid" 2>/dev/null || { echo "the benchmark server ($1) stopped at start:" >&2; cat "$out" >&2; exit 1; }
@@ -162,8 +172,20 @@ if [ "$(cat "$WORK/answer")" != "$BODY" ]; then
   exit 1
 fi
 check "http://127.0.0.1:$CHAIN/diag/memory"
-start_nginx
 WHATS=(plain chain memory)
+declare -A OTHER_PORT
+for k in "${!OTHER_BINS[@]}"; do
+  start_server chain "other$((k + 1))" "${OTHER_BINS[$k]}"  # the same signing key: the chain's token serves it
+  OTHER_PORT[other$((k + 1))]=$PORT
+  check "http://127.0.0.1:$PORT/bench" "$AUTH"
+  if [ "$(cat "$WORK/answer")" != "$BODY" ]; then
+    echo "the chain of ${OTHER_BINS[$k]} answers otherwise: $(head -c 300 "$WORK/answer")" >&2
+    exit 1
+  fi
+  WHATS+=("other$((k + 1))")
+  echo "other build $((k + 1)): ${OTHER_BINS[$k]}"
+done
+start_nginx
 if [ -n "$NGINX" ]; then
   check "http://127.0.0.1:$NGINX/bench"
   if [ "$(cat "$WORK/answer")" != "$BODY" ]; then
@@ -187,6 +209,7 @@ url_of() {  # what -> the URL it is loaded on
     chain) echo "http://127.0.0.1:$CHAIN/bench" ;;
     memory) echo "http://127.0.0.1:$CHAIN/diag/memory" ;;
     nginx) echo "http://127.0.0.1:$NGINX/bench" ;;
+    other*) echo "http://127.0.0.1:${OTHER_PORT[$1]}/bench" ;;
   esac
 }
 
@@ -208,6 +231,49 @@ for mode in closed keep-alive; do
     done
   done
 done
+
+# The system calls a request of closed connections: strace -c attached to every thread of the server (to
+# every nginx worker) while curl sends SYSCALL_REQUESTS requests, 16 at once; every answer must be 200.
+declare -A SYSCALLS
+syscalls_of() {  # what -> "calls a request" (or why none); fails when an answer is not 200
+  local pids=() pid tracer out="$WORK/strace-$1" codes="$WORK/codes-$1"
+  if [ "$1" = nginx ]; then
+    mapfile -t pids < <(ps -o pid= --ppid "$(cat "$WORK/nginx/nginx.pid")" | tr -d ' ')
+  else
+    pids=("${SERVER_PID[${1/memory/chain}]}")
+  fi
+  [ "${#pids[@]}" -gt 0 ] || { echo "no process of $1 to trace" >&2; exit 1; }
+  local args=()
+  for pid in "${pids[@]}"; do args+=(-p "$pid"); done
+  strace -f -c -o "$out" "${args[@]}" 2> "$out.err" &
+  tracer=$!
+  for _ in $(seq 1 100); do
+    [ "$(grep -c attached "$out.err")" -ge "${#pids[@]}" ] && break
+    kill -0 "$tracer" 2> /dev/null || break
+    sleep 0.05
+  done
+  # Where tracing is not allowed, the count is left out and the reason said.
+  if [ "$(grep -c attached "$out.err")" -lt "${#pids[@]}" ]; then
+    kill "$tracer" 2> /dev/null || true
+    wait "$tracer" 2> /dev/null || true
+    echo "not counted (strace: $(head -n 1 "$out.err"))"
+    return 0
+  fi
+  local header="$AUTH"
+  [ "$1" = memory ] && header=""
+  "${CLIENT_PIN[@]}" curl -Z --parallel-max 16 -s -o /dev/null -w '%{http_code}\n' -H 'Connection: close' \
+    ${header:+-H "$header"} "$(url_of "$1")?n=[1-$SYSCALL_REQUESTS]" > "$codes" 2> /dev/null || true
+  kill -INT "$tracer"
+  wait "$tracer" || true
+  if [ "$(grep -c '^200$' "$codes")" != "$SYSCALL_REQUESTS" ]; then
+    echo "$1 under strace: $(grep -c '^200$' "$codes") of $SYSCALL_REQUESTS answers were 200" >&2
+    exit 1
+  fi
+  awk -v n="$SYSCALL_REQUESTS" '$NF == "total" { printf "%.1f", $4 / n }' "$out" 2> /dev/null || echo "not counted"
+}
+if command -v strace > /dev/null; then
+  for what in "${WHATS[@]}"; do SYSCALLS[$what]=$(syscalls_of "$what"); done
+fi
 cleanup
 LOAD_END=$(cut -d' ' -f1-3 /proc/loadavg)
 
@@ -247,6 +313,7 @@ for mode in closed keep-alive; do
       chain) route="full chain /bench (bearer token)" ;;
       memory) route="full chain /diag/memory" ;;
       nginx) route="nginx, 4 workers, fixed body" ;;
+      other*) route="full chain /bench, other build ${what#other}" ;;
     esac
     of_nginx="-"
     rounds="${plains[*]}"
@@ -258,3 +325,11 @@ for mode in closed keep-alive; do
       "$(median "${p50s[@]}")" "$(median "${p99s[@]}")" "$(median "${plains[@]}")" "$of_nginx" "$rounds"
   done
 done
+if [ "${#SYSCALLS[@]}" -gt 0 ]; then
+  echo "system calls a request (strace -c, $SYSCALL_REQUESTS requests, closed connections, 16 at once):"
+  for what in "${WHATS[@]}"; do
+    printf '  %-8s %s\n' "$what" "${SYSCALLS[$what]}"
+  done
+else
+  echo "strace is not installed (Debian package strace): the system calls a request are not counted"
+fi

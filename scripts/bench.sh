@@ -4,8 +4,8 @@
 BUILD_DIR="${BUILD_DIR:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/build-bench}"
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-# nginx-light: the reference server of the pipeline benchmark.
-install_packages nginx-light
+# nginx-light: the reference server of the pipeline benchmark; strace: its count of system calls a request.
+install_packages nginx-light strace
 build OFF ON
 bash "$ROOT/bench/pipeline.sh" "$BUILD_DIR/bench/bench_pipeline_server"
 "$BUILD_DIR/bench/bench_route_lookup"
