@@ -153,21 +153,27 @@ std::shared_ptr<TDatabase> TLibFunctionsDatabase::Open(const TConnectionParams& 
     return db;
 }
 
-std::shared_ptr<TDatabase> TLibFunctionsDatabase::newConnection() {
+TConnectionParams TLibFunctionsDatabase::AdminParams() {
     TConnectionParams p = LoadFileIni("");
     p.UserAtivo = true;
     p.UserOrvane = false;
-    return Open(p);
+    return p;
 }
 
+std::shared_ptr<TDatabase> TLibFunctionsDatabase::newConnection() { return Open(AdminParams()); }
+
 std::shared_ptr<TDatabase> TLibFunctionsDatabase::newConnection(THorseRequest& Req) {
+    return Open(ConnectionParams(Req));
+}
+
+TConnectionParams TLibFunctionsDatabase::ConnectionParams(const THorseRequest& Req) {
     // A guarded request works as the access token the Authorization middleware accepted; a token that no
     // guard checked (a public path, a request made by the server's own code) is checked here.
     std::string token;
     if (const TVerifiedToken* verified = TVerifiedToken::Of(Req)) {
         // The employee portal's tokens name no database user; the guard lets them reach the portal's own
         // routes only, which work on their employee's rows alone, as the administrator.
-        if (TPortalSubject::IsPortal(TAccessToken::Subject(verified->claims))) return newConnection();
+        if (TPortalSubject::IsPortal(TAccessToken::Subject(verified->claims))) return AdminParams();
         token = "Bearer " + verified->token;
     } else {
         token = Req.Headers().Get("AUTHORIZATION");
@@ -177,19 +183,29 @@ std::shared_ptr<TDatabase> TLibFunctionsDatabase::newConnection(THorseRequest& R
     TConnectionParams p = LoadFileIni(token);
     p.UserAtivo = SistemaIsThis(Req.Headers().Find("sistema"), true);
     p.UserOrvane = false;
-    return Open(p);
+    return p;
 }
 
 std::shared_ptr<TDatabase> TLibFunctionsDatabase::newConnection(TRequestContent& Req) {
+    return Open(ConnectionParams(Req));
+}
+
+TConnectionParams TLibFunctionsDatabase::ConnectionParams(const TRequestContent& Req) {
+    // A copy of a guarded request works as the token verified for the request it copies, unchecked again.
     std::string token;
-    for (const char* name : {"AUTHORIZATION", "authorization", "Authorization"})
-        if (token.empty() && Req.header.TryGetValue(name, token)) break;
-    if (token.empty()) token = "token not found";
-    if (Lower(token).find("bearer") != std::string::npos && !TAccessToken::Check(token))
-        throw std::runtime_error("Token inválido ou expirado");
+    if (const TVerifiedToken* verified = TVerifiedToken::Of(Req)) {
+        if (TPortalSubject::IsPortal(TAccessToken::Subject(verified->claims))) return AdminParams();
+        token = "Bearer " + verified->token;
+    } else {
+        for (const char* name : {"AUTHORIZATION", "authorization", "Authorization"})
+            if (token.empty() && Req.header.TryGetValue(name, token)) break;
+        if (token.empty()) token = "token not found";
+        if (Lower(token).find("bearer") != std::string::npos && !TAccessToken::Check(token))
+            throw std::runtime_error("Token inválido ou expirado");
+    }
     TConnectionParams p = LoadFileIni(token);
     std::string sistema;
     p.UserAtivo = SistemaIsThis(Req.header.TryGetValue("sistema", sistema) ? &sistema : nullptr, false);
     p.UserOrvane = false;
-    return Open(p);
+    return p;
 }

@@ -64,6 +64,11 @@ public:
     static std::shared_ptr<TDatabase> newConnection();
     static std::shared_ptr<TDatabase> newConnection(TRequestContent& Req);
     static std::shared_ptr<TDatabase> newConnection(THorseRequest& Req);
+    // What those connections are opened with: the administrator's, and the login of a request or of its copy
+    // (the token a guard verified, else its Authorization header's, checked here).
+    static TConnectionParams AdminParams();
+    static TConnectionParams ConnectionParams(const THorseRequest& Req);
+    static TConnectionParams ConnectionParams(const TRequestContent& Req);
 
     static TConnectionParams LoadFileIni(const std::string& AToken);
     static TUserInfo GetUserInfo(const std::string& AToken, bool AdecriptUser);

@@ -11,6 +11,7 @@
 #include <openssl/rand.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -214,7 +215,14 @@ const TSignedToken* CheckSigned(const std::string& token, const std::string& key
 
 }  // namespace
 
+namespace accesstoken {
+std::atomic<uint64_t> gVerifications{0};
+}  // namespace accesstoken
+
+uint64_t TAccessToken::Verifications() { return accesstoken::gVerifications.load(); }
+
 TTokenCheck TAccessToken::Verify(const std::string& Atoken, const std::string& AsecretKey) {
+    ++accesstoken::gVerifications;
     TAuthSettings::EnsureKeys();
     TTokenCheck check;
     const std::string& key = AsecretKey.empty() ? TAuthSettings::AccessKey : AsecretKey;
@@ -260,6 +268,7 @@ json TAccessToken::SubjectOf(TRequestRef ARequest) {
         return nullptr;
     }
     if (!ARequest.IsSnapshot()) return nullptr;
+    if (const TVerifiedToken* verified = TVerifiedToken::Of(*ARequest.snapshot)) return Subject(verified->claims);
     std::string authorization;
     if (!ARequest.snapshot->header.TryGetValue("authorization", authorization)) return nullptr;
     if (authorization.size() > 7 && platform::text::SameText(authorization.substr(0, 7), "bearer "))
@@ -284,6 +293,10 @@ void TVerifiedToken::Keep(horse::THorseRequest& Req, TVerifiedToken AToken) { Re
 
 const TVerifiedToken* TVerifiedToken::Of(const horse::THorseRequest& Req) {
     return std::any_cast<TVerifiedToken>(&Req.Session());
+}
+
+const TVerifiedToken* TVerifiedToken::Of(const TRequestContent& ACopy) {
+    return std::any_cast<TVerifiedToken>(&ACopy.Session);
 }
 
 void TVerifiedToken::Forget(horse::THorseRequest& Req) {

@@ -44,14 +44,17 @@ public:
     static bool Check(const std::string& AAuthorization);
     // The claims' "sub", a JSON text, parsed; discarded or null when it is none.
     static nlohmann::ordered_json Subject(const nlohmann::ordered_json& claims);
-    // The subject of the token a request works as: for a live request the token a guard verified, for a
-    // detached copy its Authorization header's, checked anew; null when there is none or it does not pass.
+    // The subject of the token a request works as: the token a guard verified for it (for a copy, the one
+    // verified for the request it copies), else for a copy its Authorization header's, checked anew; null when
+    // there is none or it does not pass.
     static nlohmann::ordered_json SubjectOf(TRequestRef ARequest);
     // That subject's entity ("entCodigo", a number or its decimal text); 0 when there is none.
     static int32_t EntityOf(TRequestRef ARequest);
     // A whole-number member of a subject ("index", "entCodigo"): a number or its decimal text; 0 when there is
     // none or it is neither.
     static int32_t SubjectInt(const nlohmann::ordered_json& ASubject, const char* AName);
+    // How many tokens Verify has checked since the start (tests: what a run checks again).
+    static uint64_t Verifications();
 };
 
 // An access token that a guard verified for a request (the text without "Bearer ", and its claims).
@@ -63,6 +66,8 @@ struct TVerifiedToken {
     static void Keep(horse::THorseRequest& Req, TVerifiedToken AToken);
     // The token kept in the request, or nullptr when no guard verified one.
     static const TVerifiedToken* Of(const horse::THorseRequest& Req);
+    // The token kept in a copy of a request: the one verified for the request it copies.
+    static const TVerifiedToken* Of(const TRequestContent& ACopy);
     // Forgets it: the request now carries a token that no guard has verified.
     static void Forget(horse::THorseRequest& Req);
 };

@@ -11,6 +11,7 @@ TRequestContent::TRequestContent(THorseRequest* AReq, bool, size_t ABodyLimit) {
     if (!AReq) return;
     FRequestReference = AReq;
     PathInfo = AReq->PathInfo();
+    Session = AReq->Session();
     try {
         if (TLibFunctions::isMultiPartForm(*AReq)) {
             // A small object naming the form and carrying its first field's text.

@@ -46,6 +46,9 @@ public:
     std::string ClienteIP;
     std::string Rota;
     std::string Method;
+    // The request's session as it was copied: the token a guard verified for it, which a copy kept for
+    // later work (a background run) presents without its token being checked again.
+    std::any Session;
 
     THorseRequest* RequestReference() const { return FRequestReference; }
     void DetachRequest() { FRequestReference = nullptr; }

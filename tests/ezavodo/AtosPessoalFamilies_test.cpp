@@ -7,10 +7,12 @@
 #include "RadOzar/VarsPYXClass.h"
 #include "Zedirivez/Horse/controllers/HorseAuth.h"
 #include "Zedirivez/Horse/ezavodo/EzavodoSettings.h"
+#include "Zedirivez/Horse/ezavodo/EzavodoUnits.h"
 #include "Zedirivez/Horse/ezavodo/ezavodo_configControllerClass.h"
 #include "Zedirivez/Horse/horseclass.h"
 #include "Zedirivez/Horse/service/SwaggerDoc.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
+#include "Zedirivez/lib/AccessToken.h"
 #include "Zedirivez/lib/LibFunctionsCrypt.h"
 #include "Zedirivez/lib/LibSystemSecurity.h"
 #include "Zedirivez/lib/ServerConfig.h"
@@ -90,10 +92,24 @@ const TAtosPessoalFamilyDef& ServidorFamily() {
     return family;
 }
 
+// The same family sent on the worker pool.
+const TAtosPessoalFamilyDef& ServidorFundoFamily() {
+    static const TAtosPessoalFamilyDef family = [] {
+        TAtosPessoalFamilyDef own = ServidorFamily();
+        own.ClassName = "TTesteServidorFundoDTO_Controller";
+        own.Resource = "testeservidorfundo";
+        own.Background = true;
+        return own;
+    }();
+    return family;
+}
+
 const auto* env = ::testing::AddGlobalTestEnvironment(new TServerEnvironment(
     [] {
         TAtosPessoalFamilies::Add(ServidorFamily());
+        TAtosPessoalFamilies::Add(ServidorFundoFamily());
         TAtosPessoalLib::Provide("testeservidor", TAtosPessoalFamilies::Handler(ServidorFamily()));
+        TAtosPessoalLib::Provide("testeservidorfundo", TAtosPessoalFamilies::Handler(ServidorFundoFamily()));
         TAtosPessoalLib::RegisterFamilies();
     },
     EzavodoSettings() + kApHubSettings));
@@ -1038,6 +1054,32 @@ TEST_F(ThreeSteps, EnvelopesOfFiftyAFinishWithTheTotalAndItemControlRows) {
                   120);
         EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA_CTR WHERE TBL_CONTRATO_ID > 1000 AND TBL_FUNCIONARIO_ID IS NULL"),
                   120);
+    }
+}
+
+// The route's guard checks the unit once per request, for a run on the worker and for one on the pool; the
+// guard's is the request's only token check: a background run works as the token verified for its request.
+TEST_F(ThreeSteps, TheUnitIsCheckedOnceAndABackgroundRunChecksNoTokenAgain) {
+    for (const std::string resource : {"testeservidor", "testeservidorfundo"}) {
+        SetUp();
+        Servants(60);
+        Ezv().Answer("/atosdepessoal/testeservidor/finalizarEnvio", 200,
+                     R"({"codigoRegistroInformacao":"PK","idRemessaOnline":777,"restricoesCONs":[]})");
+        const uint64_t checks = TEzavodoUnits::Checks();
+        const uint64_t verified = TAccessToken::Verifications();
+        auto res = ApiClient()->Get(FamilyRoute("v2", resource, "?ref=20250115"));
+        ASSERT_TRUE(res);
+        ASSERT_EQ(res->status, 200) << res->body;
+        ASSERT_TRUE(TAtosPessoalController::WaitIdle(30000));
+        ASSERT_TRUE(horse::TWorkerPools::Pool("socketSendMessage").WaitIdleFor(std::chrono::seconds(30)));
+        // The key, two envelopes and the finish: the run read and sent every servant.
+        EXPECT_EQ(EzavodoPosts().size(), 4u) << resource;
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA_CTR C JOIN EZAVODO_REMESSA R ON R.ID = C.EZAVODO_REMESSA_ID "
+                        "WHERE R.WS_PROTOCOLO = 'PK' AND C.TBL_FUNCIONARIO_ID IS NOT NULL"),
+                  60)
+            << resource;
+        EXPECT_EQ(TEzavodoUnits::Checks() - checks, 1u) << resource;
+        EXPECT_EQ(TAccessToken::Verifications() - verified, 1u) << resource;
     }
 }
 

@@ -2,8 +2,38 @@
 
 #include "Zedirivez/connections/FunctionsDatabase.h"
 #include "Zedirivez/lib/AccessToken.h"
+#include "Zedirivez/lib/LibFunctionsLog.h"
+#include "Zedirivez/lib/ServerConfig.h"
 
+#include <atomic>
 #include <stdexcept>
+
+namespace ezavodounits {
+std::atomic<uint64_t> gChecks{0};
+}  // namespace ezavodounits
+
+uint64_t TEzavodoUnits::Checks() { return ezavodounits::gChecks.load(); }
+
+TEzavodoContext TEzavodoUnits::Guard(horse::THorseRequest& Req, const std::string& AUnit, const std::string& ATitle) {
+    TEzavodoContext context;
+    context.Subject = TAccessToken::SubjectOf(TRequestRef(Req));
+    context.Entity = TAccessToken::SubjectInt(context.Subject, "entCodigo");
+    context.User = TAccessToken::SubjectInt(context.Subject, "index");
+    context.Unit = AUnit;
+    try {
+        context.Connection = TLibFunctionsDatabase::ConnectionParams(Req);
+    } catch (const std::exception& e) {
+        // Answered by the run, whose connection it is.
+        context.ConnectionFailure = e.what();
+    }
+    try {
+        CheckUnit(TRequestRef(Req), AUnit);
+    } catch (const std::exception& e) {
+        TLibFunctions::PrintLogs(Tlogs{ATitle, AUnit, e.what()}, TServerSettings::ShowLogs);
+        context.Refusal = e.what();
+    }
+    return context;
+}
 
 void TEzavodoUnits::CheckUnit(TRequestRef ARequest, const std::string& AUnit, const IConnectionPtr& AConnection) {
     IConnectionPtr connection = AConnection;
@@ -12,6 +42,7 @@ void TEzavodoUnits::CheckUnit(TRequestRef ARequest, const std::string& AUnit, co
 }
 
 void TEzavodoUnits::CheckUnit(TRequestRef ARequest, const std::string& AUnit, IConnection& AConnection) {
+    ++ezavodounits::gChecks;
     const int32_t entity = TAccessToken::EntityOf(ARequest);
     if (entity <= 0 || AUnit.empty()) throw std::runtime_error(kForeignUnit);
     auto ds = AConnection.GetDataSet(

@@ -4,9 +4,30 @@
 #pragma once
 
 #include "Zedirivez/interfaces/connection.h"
+#include "Zedirivez/types/default.h"
 #include "Zedirivez/types/report.h"
 
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <optional>
 #include <string>
+
+// What a send of an eZavodo route works as, read and checked once by the route's guard (TEzavodoUnits::Guard)
+// and handed down the run: the subject of the verified token, its entity and user, the unit the route names
+// and the verdict on it, and the login the run's connections are opened with. A background run keeps a copy
+// of it; nothing in it is checked again.
+struct TEzavodoContext {
+    nlohmann::ordered_json Subject;
+    int32_t Entity = 0;
+    int32_t User = 0;
+    std::string Unit;
+    // Why the unit is refused (kForeignUnit, or the look-up's failure); empty when it is one of the entity's.
+    std::string Refusal;
+    // The login of the run's connections; none when it could not be read, and then why not.
+    std::optional<TConnectionParams> Connection;
+    std::string ConnectionFailure;
+};
 
 class TEzavodoUnits {
 public:
@@ -19,6 +40,11 @@ public:
     static void CheckUnit(TRequestRef ARequest, const std::string& AUnit, IConnection& AConnection);
     // Raises kForeignUnit unless every row that ASelect (a SELECT whose rows have the unit's code in AColumn)
     // gives is of a unit of the entity of the request's token; no row at all passes.
+    // The guard of a send: reads the request's subject and login and checks AUnit once (on a connection of
+    // the server's own account); a refusal is logged under ATitle and kept in the context, not raised.
+    static TEzavodoContext Guard(horse::THorseRequest& Req, const std::string& AUnit, const std::string& ATitle);
+    // How many units CheckUnit has checked since the start (tests: a request checks its unit once).
+    static uint64_t Checks();
     static void CheckUnitsOf(TRequestRef ARequest, const std::string& ASelect, const std::string& AColumn,
                              IConnection& AConnection);
 };

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@ class TModelListBase;
 class TAtosPessoalDAOBase;
 class TRetornoInicioEnvioDTO_Model;
 class TParamsAtosPessoal;
+struct TEzavodoContext;
 
 // Local route version and eZavodo API version.
 enum class TNimbrelVersion { thvUndefined, thvV2, thvV3 };
@@ -103,6 +105,9 @@ struct TRecParamsAtosPessoal {
     TRecObjects SetObjects;
     TRecParamsProcess Process;
     TRequestRef Request;
+    // What the route's guard read and checked once (the unit, the subject, the login); none for a run
+    // that no guard started, which reads them from the request.
+    std::shared_ptr<const TEzavodoContext> Context;
     std::optional<nlohmann::ordered_json> Result;
     TeZavodoVersion eZavodoVersion = TeZavodoVersion::tevV1;
 
@@ -115,6 +120,7 @@ struct TRecParamsAtosPessoal {
         SetObjects.Clear();
         Connection.reset();
         Request = TRequestRef();
+        Context.reset();
         Result.reset();
         eZavodoVersion = TeZavodoVersion::tevV1;
     }

@@ -61,17 +61,6 @@ private:
     bool FOwned = false;
 };
 
-// Empty when the unit is one of the caller's entity; else why not (the refusal, or the look-up's failure), logged.
-std::string UnitRefusal(THorseRequest& Req, const std::string& AUnit) {
-    try {
-        TEzavodoUnits::CheckUnit(TRequestRef(Req), AUnit);
-        return "";
-    } catch (const std::exception& e) {
-        TLibFunctions::PrintLogs(Tlogs{"[TAtosPessoalController.Route]", AUnit, e.what()}, TServerSettings::ShowLogs);
-        return e.what();
-    }
-}
-
 // Ends a background run: frees its unit's lock (none for an empty key) and counts it out.
 void ReleaseRun(const std::string& AKey) {
     std::lock_guard lock(gRunsMutex);
@@ -148,7 +137,8 @@ void TAtosPessoalController::SendGroupedProgress(TParamsAtosPessoal& ASender, TT
     TAtosPessoalLib::PrintLogEx(AClassName + ".ThreadExecuteSend", text, TServerSettings::ShowLogs);
 }
 
-TRecParamsAtosPessoal TAtosPessoalController::MakeParams(const TAtosPessoalFamily& AFamily, TRequestRef ARequest) {
+TRecParamsAtosPessoal TAtosPessoalController::MakeParams(const TAtosPessoalFamily& AFamily, TRequestRef ARequest,
+                                                         std::shared_ptr<const TEzavodoContext> AContext) {
     std::string pathInfo;
     TAtosPessoalLib::GetRequestValue(ARequest, TRequestProperty::trpProperty, "PathInfo", pathInfo);
     TRecParamsPath path;
@@ -161,6 +151,7 @@ TRecParamsAtosPessoal TAtosPessoalController::MakeParams(const TAtosPessoalFamil
     params.Clear();
     params.eZavodoVersion = TAtosPessoalLib::GeteZavodoVersionByNimbrelVersion(path.NimbrelVersion);
     params.Request = ARequest;
+    params.Context = std::move(AContext);
     params.Constants.API_NIMBREL_EXTERNAL_CANCEL = AFamily.Cancel;
     params.Constants.API_NIMBREL_EXTERNAL_START = AFamily.Start;
     params.Constants.API_NIMBREL_EXTERNAL = AFamily.Send;
@@ -184,7 +175,8 @@ std::pair<int, json> TAtosPessoalController::RouteAnswer(TRequestRef ARequest, c
 }
 
 std::pair<int, json> TAtosPessoalController::RunPasses(TRequestRef ARequest, const TAtosPessoalFamily& AFamily,
-                                                       const TDAOFactory& AFactory) {
+                                                       const TDAOFactory& AFactory,
+                                                       const std::shared_ptr<const TEzavodoContext>& AContext) {
     std::string id;
     const bool withId = TAtosPessoalLib::GetRequestValue(ARequest, TRequestProperty::trpQuery, "id", id);
     json data = json::object();
@@ -192,7 +184,7 @@ std::pair<int, json> TAtosPessoalController::RunPasses(TRequestRef ARequest, con
     bool sent = false;
     for (const auto& pass : AFamily.Passes) {
         if (withId && pass.OnlyWithoutId) continue;
-        TRecParamsAtosPessoal params = MakeParams(AFamily, ARequest);
+        TRecParamsAtosPessoal params = MakeParams(AFamily, ARequest, AContext);
         if (!pass.Movimento.empty()) params.Arrays.ArrString = {pass.Movimento};
         const TAtosPessoalOutcome outcome = Run(std::move(params), AFactory, AFamily.ClassName);
         if (outcome.Error == TPE::tpeErrorOK && outcome.Answer) {
@@ -229,7 +221,11 @@ void TAtosPessoalController::Route(THorseRequest& Req, THorseResponse& Res, cons
     // answer it; the others refuse the unit in their runs, as they always have (a background one reports it to
     // the hub), and take no lock.
     std::optional<TRunLock> lock;
-    const std::string refusal = UnitRefusal(Req, unit);
+    // The unit, the subject and the login are read and checked here once; the run and a background job's copy
+    // work from this context.
+    const auto context = std::make_shared<const TEzavodoContext>(
+        TEzavodoUnits::Guard(Req, unit, "[TAtosPessoalController.Route]"));
+    const std::string& refusal = context->Refusal;
     if (!refusal.empty() && !AFamily.Background && AFamily.Passes.empty()) {
         auto [status, body] =
             RouteAnswer(TRequestRef(Req), TAtosPessoalOutcome{std::nullopt, TPE::tpeErrorException, refusal});
@@ -247,13 +243,13 @@ void TAtosPessoalController::Route(THorseRequest& Req, THorseResponse& Res, cons
         }
     }
     if (!AFamily.Background && !AFamily.Passes.empty()) {
-        auto [status, body] = RunPasses(TRequestRef(Req), AFamily, AFactory);
+        auto [status, body] = RunPasses(TRequestRef(Req), AFamily, AFactory, context);
         Res.Send(body).Status(status);
         Audit(Req, status, body);
         return;
     }
     if (!AFamily.Background) {
-        TAtosPessoalOutcome outcome = Run(MakeParams(AFamily, TRequestRef(Req)), AFactory, AFamily.ClassName);
+        TAtosPessoalOutcome outcome = Run(MakeParams(AFamily, TRequestRef(Req), context), AFactory, AFamily.ClassName);
         auto [status, body] = RouteAnswer(TRequestRef(Req), outcome);
         Res.Send(body).Status(status);
         Audit(Req, status, body);
@@ -272,10 +268,10 @@ void TAtosPessoalController::Route(THorseRequest& Req, THorseResponse& Res, cons
     static std::once_flag configured;
     std::call_once(configured, [] { horse::TWorkerPools::Configure(kPoolName, kPoolWorkers, kPoolQueue); });
     const bool queued = horse::TWorkerPools::Pool(kPoolName).Enqueue(
-        [copy, release, family, AFactory]() {
+        [copy, context, release, family, AFactory]() {
             try {
                 if (family.Armazena) copy->header.AddOrSetValue("armazena", "true");
-                TRecParamsAtosPessoal params = MakeParams(family, TRequestRef(*copy));
+                TRecParamsAtosPessoal params = MakeParams(family, TRequestRef(*copy), context);
                 params.Events.OnThreadCallback = [className = family.ClassName](
                                                      TParamsAtosPessoal& ASender, TTypeWebSocket ATag,
                                                      const std::string& AMessage, const std::string& AData) {

@@ -127,7 +127,8 @@ public:
                                     const std::string& AData, const std::string& AClassName);
 
     // The run record of a family for a request (route version, constants, 50 records per envelope).
-    static TRecParamsAtosPessoal MakeParams(const TAtosPessoalFamily& AFamily, TRequestRef ARequest);
+    static TRecParamsAtosPessoal MakeParams(const TAtosPessoalFamily& AFamily, TRequestRef ARequest,
+                                            std::shared_ptr<const TEzavodoContext> AContext = nullptr);
 
     template <class TDAO>
     static void SendRoute(THorseRequest& Req, THorseResponse& Res, const TAtosPessoalFamily& AFamily) {
@@ -138,7 +139,8 @@ public:
 
     // The answer of a family with passes: each pass run in turn on the request, status and body.
     static std::pair<int, TJSON> RunPasses(TRequestRef ARequest, const TAtosPessoalFamily& AFamily,
-                                           const TDAOFactory& AFactory);
+                                           const TDAOFactory& AFactory,
+                                           const std::shared_ptr<const TEzavodoContext>& AContext = nullptr);
 
     // The answer a route gives for a run's outcome: status and body.
     static std::pair<int, TJSON> RouteAnswer(TRequestRef ARequest, const TAtosPessoalOutcome& AOutcome);
@@ -150,6 +152,8 @@ public:
     static bool Stopping();
     // A connection of the request's login (live or kept for a background run); raises without a request.
     static IConnectionPtr NewConnection(TRequestRef ARequest);
+    // A connection of a run: the login of its guard's context, without a check of its token; else the request's.
+    static IConnectionPtr NewConnection(const TRecParamsAtosPessoal& AParams);
 
     // Waits until no background send runs (tests and orderly shutdown); false when the time ran out.
     static bool WaitIdle(int ATimeoutMs);

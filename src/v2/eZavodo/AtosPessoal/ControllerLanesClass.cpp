@@ -143,7 +143,7 @@ void SendAtOnce(TRecParamsAtosPessoal& W, TRunState& S, const std::string& AClas
     std::vector<std::unique_ptr<TLaneOwn>> owns;
     for (size_t i = 0; i < laneCount; ++i) {
         auto own = std::make_unique<TLaneOwn>();
-        own->Connection = TAtosPessoalController::NewConnection(W.Request);
+        own->Connection = TAtosPessoalController::NewConnection(W);
         own->Reuse = std::make_unique<TStatementReuse>(*own->Connection);
         own->Saving = TLibFunctionsDatabase::newConnection();
         own->SavingReuse = std::make_unique<TStatementReuse>(*own->Saving);

@@ -1,5 +1,6 @@
 #include "src/v2/eZavodo/AtosPessoal/ControllerRunClass.h"
 
+#include "Zedirivez/Horse/ezavodo/EzavodoUnits.h"
 #include "Zedirivez/Horse/ezavodo/ezavodo_configControllerClass.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
 #include "Zedirivez/lib/ReturnDefault.h"
@@ -321,7 +322,7 @@ TAtosPessoalOutcome TAtosPessoalController::Run(TRecParamsAtosPessoal AParams, c
             W.DAO.Master = S.Master.get();
             W.SetObjects.Clear();
             W.Process.Error = TPE::tpeErrorOK;
-            W.Connection = TAtosPessoalController::NewConnection(W.Request);
+            W.Connection = TAtosPessoalController::NewConnection(W);
             // A run sends the same few statements for every row (child queries, control rows).
             TStatementReuse reuse(*W.Connection);
             // ... and asks the naming service for the same few documents' names.
@@ -474,6 +475,12 @@ TRecParamsAtosPessoal TAtosPessoalController::DoPreSend(TRecParamsAtosPessoal AP
 }
 
 bool TAtosPessoalController::Stopping() { return platform::THttpClient::Stopping(); }
+
+IConnectionPtr TAtosPessoalController::NewConnection(const TRecParamsAtosPessoal& AParams) {
+    if (!AParams.Context) return NewConnection(AParams.Request);
+    if (!AParams.Context->Connection) throw std::runtime_error(AParams.Context->ConnectionFailure);
+    return TLibFunctionsDatabase::Open(*AParams.Context->Connection);
+}
 
 IConnectionPtr TAtosPessoalController::NewConnection(TRequestRef ARequest) {
     if (ARequest.IsLive()) return TLibFunctionsDatabase::newConnection(*ARequest.live);

@@ -232,7 +232,8 @@ public:
     // Families that refuse a reference up to 31/12/2024: "Data de referência deve ser após 31/12/2024".
     static TAtosPessoalCall RequestCall(const TRecParamsAtosPessoal& AParams,
                                         TAtosPessoalWindow AWindow = TAtosPessoalWindow::UpToReference);
-    // Raises unless the unit is one of the token's entity's (PYX_ENTIDADE_SEFIP).
+    // Raises unless the unit is one of the token's entity's (PYX_ENTIDADE_SEFIP): the verdict of the run's
+    // context on its unit, else checked on the run's connection.
     static void CheckUnit(const TRecParamsAtosPessoal& AParams, const std::string& ACodigoUG);
     // The SELECT of a query: base columns, the query's columns, one column per payload field, the count
     // fields included (a field flagged NotSelect is filled by the family, never read); ":CODIGO_UG, :INICIO, :FIM" and ":A1".. as markers

@@ -103,7 +103,9 @@ TAtosPessoalCall TAtosPessoalFamilyDAO::RequestCall(const TRecParamsAtosPessoal&
     TAtosPessoalCall call;
     call.Connection = AParams.Connection;
     call.Version = AParams.eZavodoVersion;
-    TAtosPessoalLib::GetRequestValue(AParams.Request, TRequestProperty::trpParams, "codigo_ug", call.CodigoUG);
+    // The unit of a guarded run is its context's, read once by the guard.
+    if (AParams.Context) call.CodigoUG = AParams.Context->Unit;
+    else TAtosPessoalLib::GetRequestValue(AParams.Request, TRequestProperty::trpParams, "codigo_ug", call.CodigoUG);
     if (!AParams.Arrays.ArrString.empty()) call.Movimento = AParams.Arrays.ArrString.front();
     std::string id;
     if (TAtosPessoalLib::GetRequestValue(AParams.Request, TRequestProperty::trpQuery, "id", id)) {
@@ -130,6 +132,11 @@ TAtosPessoalCall TAtosPessoalFamilyDAO::RequestCall(const TRecParamsAtosPessoal&
 }
 
 void TAtosPessoalFamilyDAO::CheckUnit(const TRecParamsAtosPessoal& AParams, const std::string& ACodigoUG) {
+    // The route's guard checked the unit of the request once: its verdict stands for the whole run.
+    if (const TEzavodoContext* context = AParams.Context.get(); context && context->Unit == ACodigoUG) {
+        if (!context->Refusal.empty()) throw std::runtime_error(context->Refusal);
+        return;
+    }
     TEzavodoUnits::CheckUnit(AParams.Request, ACodigoUG, AParams.Connection);
 }
 

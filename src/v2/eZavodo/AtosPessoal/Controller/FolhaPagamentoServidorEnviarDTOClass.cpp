@@ -74,7 +74,7 @@ std::vector<int32_t> TFolhaPagamentoServidorEnviarDTO_Controller::ListFolhaNumer
     listing.Process.Tag = TFolhaPagamentoServidorEnviarDTO_DAO::kListRecords;
     listing.Process.Error = TTypeProcessError::tpeErrorOK;
     if (!listing.Request.IsSnapshot()) throw std::runtime_error("Requisição não informada.");
-    listing.Connection = TLibFunctionsDatabase::newConnection(*listing.Request.snapshot);
+    listing.Connection = TAtosPessoalController::NewConnection(listing);
     TVarsPYX vars(listing.Connection);
     TFolhaPagamentoServidorEnviarDTO_DAO dao(Family());
     dao.FParams = listing;
