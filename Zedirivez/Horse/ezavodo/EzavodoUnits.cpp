@@ -14,18 +14,35 @@ std::atomic<uint64_t> gChecks{0};
 
 uint64_t TEzavodoUnits::Checks() { return ezavodounits::gChecks.load(); }
 
+namespace ezavodounits {
+
+// The login of a request, or of its copy, into the context; a failure is kept for the run, whose connection it is.
+template <class TRequest>
+void ReadLogin(TEzavodoContext& AContext, const TRequest& ARequest) {
+    try {
+        AContext.Connection = TLibFunctionsDatabase::ConnectionParams(ARequest);
+        AContext.ConnectionFailure.clear();
+    } catch (const std::exception& e) {
+        AContext.Connection.reset();
+        AContext.ConnectionFailure = e.what();
+    }
+}
+
+}  // namespace ezavodounits
+
+TEzavodoContext TEzavodoUnits::ForCopy(const TEzavodoContext& AContext, const TRequestContent& ACopy) {
+    TEzavodoContext copy = AContext;
+    ezavodounits::ReadLogin(copy, ACopy);
+    return copy;
+}
+
 TEzavodoContext TEzavodoUnits::Guard(horse::THorseRequest& Req, const std::string& AUnit, const std::string& ATitle) {
     TEzavodoContext context;
     context.Subject = TAccessToken::SubjectOf(TRequestRef(Req));
     context.Entity = TAccessToken::SubjectInt(context.Subject, "entCodigo");
     context.User = TAccessToken::SubjectInt(context.Subject, "index");
     context.Unit = AUnit;
-    try {
-        context.Connection = TLibFunctionsDatabase::ConnectionParams(Req);
-    } catch (const std::exception& e) {
-        // Answered by the run, whose connection it is.
-        context.ConnectionFailure = e.what();
-    }
+    ezavodounits::ReadLogin(context, Req);
     try {
         CheckUnit(TRequestRef(Req), AUnit);
     } catch (const std::exception& e) {

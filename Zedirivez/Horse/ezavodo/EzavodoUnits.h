@@ -43,6 +43,9 @@ public:
     // The guard of a send: reads the request's subject and login and checks AUnit once (on a connection of
     // the server's own account); a refusal is logged under ATitle and kept in the context, not raised.
     static TEzavodoContext Guard(horse::THorseRequest& Req, const std::string& AUnit, const std::string& ATitle);
+    // The context of a background run: AContext with the login of the request's copy (as a copy works: its
+    // kept token, not checked again, and its "sistema" header read as a copy's).
+    static TEzavodoContext ForCopy(const TEzavodoContext& AContext, const TRequestContent& ACopy);
     // How many units CheckUnit has checked since the start (tests: a request checks its unit once).
     static uint64_t Checks();
     static void CheckUnitsOf(TRequestRef ARequest, const std::string& ASelect, const std::string& AColumn,

@@ -257,6 +257,7 @@ void TAtosPessoalController::Route(THorseRequest& Req, THorseResponse& Res, cons
     }
     auto copy = std::make_shared<TRequestContent>(&Req);
     copy->DetachRequest();
+    auto background = std::make_shared<const TEzavodoContext>(TEzavodoUnits::ForCopy(*context, *copy));
     {
         std::lock_guard guard(gRunsMutex);
         ++gBackground;
@@ -268,10 +269,10 @@ void TAtosPessoalController::Route(THorseRequest& Req, THorseResponse& Res, cons
     static std::once_flag configured;
     std::call_once(configured, [] { horse::TWorkerPools::Configure(kPoolName, kPoolWorkers, kPoolQueue); });
     const bool queued = horse::TWorkerPools::Pool(kPoolName).Enqueue(
-        [copy, context, release, family, AFactory]() {
+        [copy, background, release, family, AFactory]() {
             try {
                 if (family.Armazena) copy->header.AddOrSetValue("armazena", "true");
-                TRecParamsAtosPessoal params = MakeParams(family, TRequestRef(*copy), context);
+                TRecParamsAtosPessoal params = MakeParams(family, TRequestRef(*copy), background);
                 params.Events.OnThreadCallback = [className = family.ClassName](
                                                      TParamsAtosPessoal& ASender, TTypeWebSocket ATag,
                                                      const std::string& AMessage, const std::string& AData) {
