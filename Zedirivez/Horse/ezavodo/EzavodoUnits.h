@@ -15,7 +15,7 @@
 
 // What a send of an eZavodo route works as, read and checked once by the route's guard (TEzavodoUnits::Guard)
 // and handed down the run: the subject of the verified token, its entity and user, the unit the route names
-// and the verdict on it, and the login the run's connections are opened with. A background run keeps a copy
+// and the verdict on it, the records its query names, and the login the run's connections are opened with. A background run keeps a copy
 // of it; nothing in it is checked again.
 struct TEzavodoContext {
     nlohmann::ordered_json Subject;
@@ -24,6 +24,9 @@ struct TEzavodoContext {
     std::string Unit;
     // Why the unit is refused (kForeignUnit, or the look-up's failure); empty when it is one of the entity's.
     std::string Refusal;
+    // The records the route's query names: its "id" and its reference "ref", as they came (none when absent).
+    std::optional<std::string> Id;
+    std::optional<std::string> Ref;
     // The login of the run's connections; none when it could not be read, and then why not.
     std::optional<TConnectionParams> Connection;
     std::string ConnectionFailure;

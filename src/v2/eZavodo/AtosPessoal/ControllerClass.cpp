@@ -19,6 +19,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <utility>
 
 using json = nlohmann::ordered_json;
 using TPE = TTypeProcessError;
@@ -67,6 +68,18 @@ void ReleaseRun(const std::string& AKey) {
     if (!AKey.empty()) gRuns.erase(AKey);
     if (gBackground > 0) --gBackground;
     gRunsIdle.notify_all();
+}
+
+// The context with the records the request's query names ("id", "ref"; none when absent or empty).
+TEzavodoContext WithQuery(TEzavodoContext AContext, TRequestRef ARequest) {
+    for (auto [name, member] : {std::pair{"id", &TEzavodoContext::Id}, std::pair{"ref", &TEzavodoContext::Ref}}) {
+        std::string value;
+        if (TAtosPessoalLib::GetRequestValue(ARequest, TRequestProperty::trpQuery, name, value))
+            AContext.*member = std::move(value);
+        else
+            (AContext.*member).reset();
+    }
+    return AContext;
 }
 
 void Audit(THorseRequest& Req, int AStatus, const json& ABody) {
@@ -178,7 +191,8 @@ std::pair<int, json> TAtosPessoalController::RunPasses(TRequestRef ARequest, con
                                                        const TDAOFactory& AFactory,
                                                        const std::shared_ptr<const TEzavodoContext>& AContext) {
     std::string id;
-    const bool withId = TAtosPessoalLib::GetRequestValue(ARequest, TRequestProperty::trpQuery, "id", id);
+    const bool withId = AContext ? AContext->Id.has_value()
+                                 : TAtosPessoalLib::GetRequestValue(ARequest, TRequestProperty::trpQuery, "id", id);
     json data = json::object();
     bool failed = false;
     bool sent = false;
@@ -224,7 +238,7 @@ void TAtosPessoalController::Route(THorseRequest& Req, THorseResponse& Res, cons
     // The unit, the subject and the login are read and checked here once; the run and a background job's copy
     // work from this context.
     const auto context = std::make_shared<const TEzavodoContext>(
-        TEzavodoUnits::Guard(Req, unit, "[TAtosPessoalController.Route]"));
+        WithQuery(TEzavodoUnits::Guard(Req, unit, "[TAtosPessoalController.Route]"), TRequestRef(Req)));
     const std::string& refusal = context->Refusal;
     if (!refusal.empty() && !AFamily.Background && AFamily.Passes.empty()) {
         auto [status, body] =
@@ -257,7 +271,9 @@ void TAtosPessoalController::Route(THorseRequest& Req, THorseResponse& Res, cons
     }
     auto copy = std::make_shared<TRequestContent>(&Req);
     copy->DetachRequest();
-    auto background = std::make_shared<const TEzavodoContext>(TEzavodoUnits::ForCopy(*context, *copy));
+    // The job works as the copy: its login and its query read from the copy.
+    auto background =
+        std::make_shared<const TEzavodoContext>(WithQuery(TEzavodoUnits::ForCopy(*context, *copy), TRequestRef(*copy)));
     {
         std::lock_guard guard(gRunsMutex);
         ++gBackground;

@@ -103,18 +103,25 @@ TAtosPessoalCall TAtosPessoalFamilyDAO::RequestCall(const TRecParamsAtosPessoal&
     TAtosPessoalCall call;
     call.Connection = AParams.Connection;
     call.Version = AParams.eZavodoVersion;
-    // The unit of a guarded run is its context's, read once by the guard.
+    // The unit and the query of a guarded run are its context's, read once by the guard.
     if (AParams.Context) call.CodigoUG = AParams.Context->Unit;
     else TAtosPessoalLib::GetRequestValue(AParams.Request, TRequestProperty::trpParams, "codigo_ug", call.CodigoUG);
     if (!AParams.Arrays.ArrString.empty()) call.Movimento = AParams.Arrays.ArrString.front();
+    // A value of the query: the context's, read once by the guard, else the request's.
+    auto query = [&AParams](const char* AName, std::optional<std::string> TEzavodoContext::*AKept, std::string& AValue) {
+        if (!AParams.Context) return TAtosPessoalLib::GetRequestValue(AParams.Request, TRequestProperty::trpQuery, AName, AValue);
+        const std::optional<std::string>& kept = (*AParams.Context).*AKept;
+        if (kept) AValue = *kept;
+        return kept.has_value();
+    };
     std::string id;
-    if (TAtosPessoalLib::GetRequestValue(AParams.Request, TRequestProperty::trpQuery, "id", id)) {
+    if (query("id", &TEzavodoContext::Id, id)) {
         const char* end = id.data() + id.size();
         auto [ptr, ec] = std::from_chars(id.data(), end, call.ID);
         if (ec != std::errc() || ptr != end) throw std::runtime_error(kFamilyInvalidParams);
     }
     std::string ref;
-    TAtosPessoalLib::GetRequestValue(AParams.Request, TRequestProperty::trpQuery, "ref", ref);
+    query("ref", &TEzavodoContext::Ref, ref);
     const TDateTime reference = TAtosPessoalLib::GetDateFromString(ref);
     if (reference == 0) throw std::runtime_error(kFamilyInvalidParams);
     if (AWindow != TAtosPessoalWindow::UpToReference && reference <= kFamilyThreshold)
