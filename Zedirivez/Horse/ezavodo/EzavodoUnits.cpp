@@ -9,12 +9,8 @@
 #include <stdexcept>
 
 namespace ezavodounits {
+
 std::atomic<uint64_t> gChecks{0};
-}  // namespace ezavodounits
-
-uint64_t TEzavodoUnits::Checks() { return ezavodounits::gChecks.load(); }
-
-namespace ezavodounits {
 
 // The login of a request, or of its copy, into the context; a failure is kept for the run, whose connection it is.
 template <class TRequest>
@@ -30,6 +26,8 @@ void ReadLogin(TEzavodoContext& AContext, const TRequest& ARequest) {
 
 }  // namespace ezavodounits
 
+uint64_t TEzavodoUnits::Checks() { return ezavodounits::gChecks.load(); }
+
 TEzavodoContext TEzavodoUnits::ForCopy(const TEzavodoContext& AContext, const TRequestContent& ACopy) {
     TEzavodoContext copy = AContext;
     ezavodounits::ReadLogin(copy, ACopy);
@@ -44,7 +42,7 @@ TEzavodoContext TEzavodoUnits::Guard(horse::THorseRequest& Req, const std::strin
     context.Unit = AUnit;
     ezavodounits::ReadLogin(context, Req);
     try {
-        CheckUnit(TRequestRef(Req), AUnit);
+        CheckUnitOf(context.Entity, AUnit, *TLibFunctionsDatabase::newConnection());
     } catch (const std::exception& e) {
         TLibFunctions::PrintLogs(Tlogs{ATitle, AUnit, e.what()}, TServerSettings::ShowLogs);
         context.Refusal = e.what();
@@ -59,12 +57,15 @@ void TEzavodoUnits::CheckUnit(TRequestRef ARequest, const std::string& AUnit, co
 }
 
 void TEzavodoUnits::CheckUnit(TRequestRef ARequest, const std::string& AUnit, IConnection& AConnection) {
+    CheckUnitOf(TAccessToken::EntityOf(ARequest), AUnit, AConnection);
+}
+
+void TEzavodoUnits::CheckUnitOf(int32_t AEntity, const std::string& AUnit, IConnection& AConnection) {
     ++ezavodounits::gChecks;
-    const int32_t entity = TAccessToken::EntityOf(ARequest);
-    if (entity <= 0 || AUnit.empty()) throw std::runtime_error(kForeignUnit);
+    if (AEntity <= 0 || AUnit.empty()) throw std::runtime_error(kForeignUnit);
     auto ds = AConnection.GetDataSet(
         "SELECT COUNT(*) AS TOTAL FROM PYX_ENTIDADE_SEFIP WHERE ES_CODIGO = :ENTIDADE AND CODIGO_UG = :CODIGO_UG", false);
-    ds->addParameter("ENTIDADE", TValue::Int(entity));
+    ds->addParameter("ENTIDADE", TValue::Int(AEntity));
     ds->addParameter("CODIGO_UG", TValue::Text(AUnit));
     ds->open();
     auto& rows = ds->DataSet();

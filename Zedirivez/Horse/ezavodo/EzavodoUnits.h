@@ -41,10 +41,13 @@ public:
     // runs on AConnection, or on one of the server's own account when none is given.
     static void CheckUnit(TRequestRef ARequest, const std::string& AUnit, const IConnectionPtr& AConnection = nullptr);
     static void CheckUnit(TRequestRef ARequest, const std::string& AUnit, IConnection& AConnection);
+    // The same for the entity AEntity (0 or less: none).
+    static void CheckUnitOf(int32_t AEntity, const std::string& AUnit, IConnection& AConnection);
     // Raises kForeignUnit unless every row that ASelect (a SELECT whose rows have the unit's code in AColumn)
     // gives is of a unit of the entity of the request's token; no row at all passes.
-    // The guard of a send: reads the request's subject and login and checks AUnit once (on a connection of
-    // the server's own account); a refusal is logged under ATitle and kept in the context, not raised.
+    // The guard of a send: reads the request's subject and login and checks AUnit once against the subject's
+    // entity (on a connection of the server's own account); a refusal is logged under ATitle and kept in the
+    // context, not raised.
     static TEzavodoContext Guard(horse::THorseRequest& Req, const std::string& AUnit, const std::string& ATitle);
     // The context of a background run: AContext with the login of the request's copy (as a copy works: its
     // kept token, not checked again, and its "sistema" header read as a copy's).
