@@ -231,12 +231,11 @@ void TAtosPessoalController::Route(THorseRequest& Req, THorseResponse& Res, cons
     std::string unit;
     TAtosPessoalLib::GetRequestValue(TRequestRef(Req), TRequestProperty::trpParams, "codigo_ug", unit);
     // Only a caller of the unit's entity takes the unit's lock, so that another entity's requests never make the
-    // unit's own users wait (409). A one-step run of this worker is answered the refusal here, as its run would
-    // answer it; the others refuse the unit in their runs, as they always have (a background one reports it to
-    // the hub), and take no lock.
+    // unit's own users wait (409). The unit, the subject, the query and the login are read and the unit checked
+    // here once; the run and a background job's copy work from this context. A one-step run of this worker is
+    // answered the refusal here, as its run would answer it; the others refuse the unit in their runs by the
+    // context's verdict, as they always have (a background one reports it to the hub), and take no lock.
     std::optional<TRunLock> lock;
-    // The unit, the subject and the login are read and checked here once; the run and a background job's copy
-    // work from this context.
     const auto context = std::make_shared<const TEzavodoContext>(
         WithQuery(TEzavodoUnits::Guard(Req, unit, "[TAtosPessoalController.Route]"), TRequestRef(Req)));
     const std::string& refusal = context->Refusal;
