@@ -165,16 +165,9 @@ std::string TServiceWrapper::UnitFileText(const std::string& exePath) const {
 
 std::string TServiceWrapper::UnitSandbox() {
     // The lines of packaging/sandbox.conf, shared with the package's unit, without its comments.
-    static const std::string lines = [] {
-        std::istringstream in(
+    return
 #include "UnitSandbox.inc"
-        );
-        std::string out;
-        for (std::string line; std::getline(in, line);)
-            if (!line.empty() && line[0] != '#') out += line + "\n";
-        return out;
-    }();
-    return lines;
+        ;
 }
 
 bool TServiceWrapper::HasControlCharacter(const std::string& text) {

@@ -9,14 +9,8 @@ if [ "$(id -u)" != 0 ] || ! command -v setpriv > /dev/null; then
   echo "needs root and setpriv to serve as another user: skipped"
   exit 77
 fi
-AS=(setpriv --reuid=65534 --regid=65534 --clear-groups)
-WORK="$BUILD/embedded-user-run"
-rm -rf "$WORK"; mkdir -p "$WORK"; chmod 755 "$WORK"
-if ! "${AS[@]}" test -x "$WORK"; then
-  rm -rf "$WORK"
-  WORK="$(mktemp -d /tmp/nimbrel-embedded-user.XXXXXX)"
-  chmod 755 "$WORK"
-fi
+source "$ROOT/tests/scripts/unprivileged.sh"
+WORK="$(unprivileged_folder "$BUILD/embedded-user-run")"
 PID=""
 cleanup() {
   [ -n "$PID" ] && { kill "$PID" 2> /dev/null || true; wait "$PID" 2> /dev/null || true; }

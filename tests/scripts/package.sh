@@ -15,17 +15,13 @@ fi
 for tool in cpack dpkg-deb dpkg-shlibdeps lintian systemd-analyze curl; do
   command -v "$tool" > /dev/null || { echo "$tool is missing (scripts/common.sh installs it)"; exit 1; }
 done
-AS=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+source "$ROOT/tests/scripts/unprivileged.sh"
 fail() { echo "FAIL: $*"; exit 1; }
 
 OUT="$BUILD/package-test"
 rm -rf "$OUT"; mkdir -p "$OUT"
-WORK="$OUT/root"
-mkdir -p "$WORK"; chmod 755 "$OUT" "$WORK"
-if ! "${AS[@]}" test -x "$WORK"; then
-  WORK="$(mktemp -d /tmp/nimbrel-package.XXXXXX)"
-  chmod 755 "$WORK"
-fi
+chmod 755 "$OUT"
+WORK="$(unprivileged_folder "$OUT/root")"
 PID=""
 cleanup() {
   [ -n "$PID" ] && { kill "$PID" 2> /dev/null || true; wait "$PID" 2> /dev/null || true; }
