@@ -116,6 +116,10 @@ public:
     // it verified here); empty until one does.
     std::any& Session() { return session_; }
     const std::any& Session() const { return session_; }
+    // What the guard of the route's group read and checked for its handler (the eZavodo routes keep their
+    // send's context here); empty until one does.
+    std::any& Context() { return context_; }
+    const std::any& Context() const { return context_; }
 
     // Address of the peer of the connection, as the HTTP server reports it.
     const std::string& RemoteAddr() const { return remoteAddr_; }
@@ -144,6 +148,7 @@ private:
     std::vector<TContentField> contentFields_;
     std::optional<json> jsonBody_;
     std::any session_;
+    std::any context_;
     std::string remoteAddr_;
     int remotePort_ = 0;
 };

@@ -1,6 +1,7 @@
 // The handlers of the planning and general-service routes over a recording exchange: what each hands
 // the exchange (method, end point, body, the request that names the unit) and what it answers.
 #include "Zedirivez/Horse/ezavodo/EzavodoExchange.h"
+#include "Zedirivez/Horse/ezavodo/EzavodoUnits.h"
 #include "Zedirivez/Horse/ezavodo/planejamento/planejamentoControllers.h"
 #include "Zedirivez/Horse/ezavodo/servicosGerais/servicosGeraisControllers.h"
 
@@ -30,7 +31,7 @@ protected:
     json answer = json{{"codigoRegistroInformacao", "R1"}};
     std::string failure;  // when set, the exchange fails with it
     std::map<std::string, std::string> repository;
-    std::vector<std::string> checkedUnits;  // the units the routes had checked; "99" is no unit of the caller's
+    std::vector<std::string> checkedUnits;  // the units the guard had checked; "99" is no unit of the caller's
 
     void SetUp() override {
         auto record = [this](const char* kind) {
@@ -43,10 +44,6 @@ protected:
         };
         TEzavodoExchange::SendRecord = record("record");
         TEzavodoExchange::SendJson = record("json");
-        TEzavodoExchange::CheckUnit = [this](TRequestRef, const std::string& unit) {
-            checkedUnits.push_back(unit);
-            if (unit == "99") throw std::runtime_error("Unidade gestora não pertence à entidade do usuário.");
-        };
         TEzavodoExchange::ReadDocument = [this](const std::string& name) {
             auto it = repository.find(name);
             if (it == repository.end()) throw std::runtime_error("O Arquivo informado não é válido");
@@ -57,16 +54,23 @@ protected:
         TEzavodoExchange::SendRecord = nullptr;
         TEzavodoExchange::SendJson = nullptr;
         TEzavodoExchange::ReadDocument = nullptr;
-        TEzavodoExchange::CheckUnit = nullptr;
     }
 
-    static THorseRequest Request(const char* method, const std::string& path, std::map<std::string, std::string> params,
-                                 std::string body = std::string()) {
+    // A request as the group's guard hands it to the handler: the verdict on its "codigoUG" kept in its context.
+    THorseRequest Request(const char* method, const std::string& path, std::map<std::string, std::string> params,
+                          std::string body = std::string()) {
         THorseRequest req;
         req.Init(std::string(method) == "GET" ? horse::TMethodType::mtGet : horse::TMethodType::mtPost, method, path, "",
                  "127.0.0.1", 40000);
         for (auto& [name, value] : params) req.Params().AddOrSetValue(name, value);
         req.SetBody(std::move(body));
+        auto context = std::make_shared<TEzavodoContext>();
+        if (auto it = params.find("codigoUG"); it != params.end()) {
+            context->Unit = it->second;
+            checkedUnits.push_back(it->second);
+            if (it->second == "99") context->Refusal = TEzavodoUnits::kForeignUnit;
+        }
+        TEzavodoUnits::Keep(req, std::move(context));
         return req;
     }
 };

@@ -3,8 +3,10 @@
 // repository files, and an eZavodo that misbehaves (huge answers, slow answers, answers that echo secrets).
 #include "Zedirivez/Horse/controllers/HorseAuth.h"
 #include "Zedirivez/Horse/ezavodo/EzavodoSettings.h"
+#include "Zedirivez/Horse/ezavodo/EzavodoUnits.h"
 #include "Zedirivez/Horse/ezavodo/ezavodo_configControllerClass.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
+#include "Zedirivez/lib/AccessToken.h"
 #include "Zedirivez/lib/LibFunctionsAudit.h"
 #include "Zedirivez/lib/LibFunctionsCrypt.h"
 #include "Zedirivez/lib/LibFunctionsLog.h"
@@ -203,6 +205,40 @@ TEST_F(Ezavodo, ConfigurationOfAnotherEntitysUnitIsNeitherSavedNorDeleted) {
     EXPECT_EQ(c->Delete(std::string(kBase) + "/config?codUg=503")->status, 200);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_CONFIG WHERE COD_UG = 503"), 0);
     Sql("DELETE FROM EZAVODO_CONFIG WHERE COD_UG = 44");
+}
+
+// The group's guard reads the caller and checks the unit of the path once per request, for the handler and
+// the exchange after it; a route that names no unit checks none. Each route still answers its own text.
+TEST_F(Ezavodo, TheGroupsGuardChecksTheUnitOnceAndTheTokenIsVerifiedOnce) {
+    Producao().Answer("/planejamento/planoplurianual/enviar", 200,
+                      R"({"codigoRegistroInformacao":"PPA-42","idRemessaOnline":742,"restricoesCONs":[]})");
+    Producao().Answer("/servicosGerais/consultarPorCodigoRegistroInformacao", 200,
+                      R"({"codigoRegistroInformacao":"PPA-42","restricoesCONs":[]})");
+    const std::string plan = R"({"exercicio":2025,"documentos":[]})";
+    const struct {
+        const char* method;
+        std::string path, body;
+        int status;
+        uint64_t checks;
+    } cases[] = {
+        {"GET", "/auth/42", "", 200, 1},
+        {"POST", "/planoPluriAnual/42", plan, 200, 1},
+        {"POST", "/planoPluriAnual/44", plan, 400, 1},
+        {"POST", "/servicos-gerais/cancelarPorCodigoRegistroInformacao/44", R"({"codigoRegistro":"R","justificativa":"x"})",
+         400, 1},
+        {"GET", "/servicos-gerais/consultarPorCodigoRegistroInformacao/PPA-42", "", 200, 0},
+    };
+    auto c = ApiClient();
+    for (auto& k : cases) {
+        const uint64_t checks = TEzavodoUnits::Checks();
+        const uint64_t verified = TAccessToken::Verifications();
+        const std::string path = std::string(kBase) + k.path;
+        auto res = std::string(k.method) == "GET" ? c->Get(path) : c->Post(path, k.body, "application/json");
+        ASSERT_TRUE(res) << k.path;
+        EXPECT_EQ(res->status, k.status) << k.path << ": " << res->body;
+        EXPECT_EQ(TEzavodoUnits::Checks() - checks, k.checks) << k.path;
+        EXPECT_EQ(TAccessToken::Verifications() - verified, 1u) << k.path;
+    }
 }
 
 TEST_F(Ezavodo, PortalTokensAndVersionThreeReachNoRouteOfTheGroup) {

@@ -1,7 +1,6 @@
 // How the planning and general-service routes reach eZavodo: the eZavodo client hands in its exchange
 // (login and key, base address, time-outs, renewal on 401, error texts, the local record of an accepted
-// submission), its checked reader of repository documents and the check of the unit a route names when it
-// registers its route group. Until it does, every call fails with "Cliente do e-Zavodo não disponível".
+// submission) and its checked reader of repository documents when it registers its route group. Until it does, every call fails with "Cliente do e-Zavodo não disponível".
 #pragma once
 
 #include "Zedirivez/Constants/constantsClass.h"
@@ -21,8 +20,6 @@ struct TEzavodoExchange {
     static inline TSend SendJson;
     // The Base64 contents of a document of the product's repository (a name that leaves it is refused).
     static inline std::function<std::string(const std::string&)> ReadDocument;
-    // Raises unless the unit a route names is one of the caller's entity (TEzavodoUnits::CheckUnit).
-    static inline std::function<void(TRequestRef, const std::string&)> CheckUnit;
 
     // One of the above, or the failure of a call made before the client handed it in.
     template <class TFunction>

@@ -3,6 +3,7 @@
 #include "Zedirivez/connections/FunctionsDatabase.h"
 #include "Zedirivez/lib/AccessToken.h"
 #include "Zedirivez/lib/LibFunctionsLog.h"
+#include "Zedirivez/lib/PeerWorkers.h"
 #include "Zedirivez/lib/ServerConfig.h"
 
 #include <atomic>
@@ -24,6 +25,16 @@ void ReadLogin(TEzavodoContext& AContext, const TRequest& ARequest) {
     }
 }
 
+// The caller of a request: its verified subject, entity, user and login.
+TEzavodoContext Caller(horse::THorseRequest& Req) {
+    TEzavodoContext context;
+    context.Subject = TAccessToken::SubjectOf(TRequestRef(Req));
+    context.Entity = TAccessToken::SubjectInt(context.Subject, "entCodigo");
+    context.User = TAccessToken::SubjectInt(context.Subject, "index");
+    ReadLogin(context, Req);
+    return context;
+}
+
 }  // namespace ezavodounits
 
 uint64_t TEzavodoUnits::Checks() { return ezavodounits::gChecks.load(); }
@@ -35,18 +46,45 @@ TEzavodoContext TEzavodoUnits::ForCopy(const TEzavodoContext& AContext, const TR
 }
 
 TEzavodoContext TEzavodoUnits::Guard(horse::THorseRequest& Req, const std::string& AUnit, const std::string& ATitle) {
-    TEzavodoContext context;
-    context.Subject = TAccessToken::SubjectOf(TRequestRef(Req));
-    context.Entity = TAccessToken::SubjectInt(context.Subject, "entCodigo");
-    context.User = TAccessToken::SubjectInt(context.Subject, "index");
+    TEzavodoContext context = ezavodounits::Caller(Req);
     context.Unit = AUnit;
-    ezavodounits::ReadLogin(context, Req);
     try {
         CheckUnitOf(context.Entity, AUnit, *TLibFunctionsDatabase::newConnection());
     } catch (const std::exception& e) {
-        TLibFunctions::PrintLogs(Tlogs{ATitle, AUnit, e.what()}, TServerSettings::ShowLogs);
+        if (!ATitle.empty()) TLibFunctions::PrintLogs(Tlogs{ATitle, AUnit, e.what()}, TServerSettings::ShowLogs);
         context.Refusal = e.what();
     }
+    return context;
+}
+
+horse::THorseHandler TEzavodoUnits::Guarded(std::string AUnitParam, std::string AVersion,
+                                            horse::THorseHandler AHandler) {
+    return [unitParam = std::move(AUnitParam), version = std::move(AVersion),
+            handler = std::move(AHandler)](horse::THorseRequest& Req, horse::THorseResponse& Res) {
+        TEzavodoContext context = unitParam.empty()
+                                      ? ezavodounits::Caller(Req)
+                                      : Guard(Req, Req.Params().Get(unitParam), "[TEzavodoUnits.Guarded]");
+        context.Version = version;
+        Keep(Req, std::make_shared<const TEzavodoContext>(std::move(context)));
+        handler(Req, Res);
+    };
+}
+
+horse::THorseHandler TEzavodoUnits::Route(std::string AUnitParam, horse::THorseHandler AHandler) {
+    return TPeerWorkers::Bound(kEzavodoPeer, Guarded(std::move(AUnitParam), "v2", std::move(AHandler)));
+}
+
+void TEzavodoUnits::Keep(horse::THorseRequest& Req, std::shared_ptr<const TEzavodoContext> AContext) {
+    Req.Context() = std::move(AContext);
+}
+
+std::shared_ptr<const TEzavodoContext> TEzavodoUnits::Of(horse::THorseRequest& Req) {
+    if (auto* kept = std::any_cast<std::shared_ptr<const TEzavodoContext>>(&Req.Context()); kept && *kept) return *kept;
+    std::string unit;
+    for (const char* name : {"codigo_ug", "codigoUG", "codigoug"})
+        if (Req.Params().TryGetValue(name, unit)) break;
+    auto context = std::make_shared<const TEzavodoContext>(Guard(Req, unit, "[TEzavodoUnits.Of]"));
+    Keep(Req, context);
     return context;
 }
 

@@ -1,16 +1,21 @@
 // The management units a caller may name: those that PYX_ENTIDADE_SEFIP gives the entity of the caller's
-// token. Every route that names a unit (the personnel-acts sends, the login, the planning sends and the
-// cancellations, the saves and deletes of the units' eZavodo configuration) checks it before it reads a payload, writes a row or calls eZavodo.
+// token. The routes of the eZavodo group (the personnel-acts sends and cancellation, the login, the planning
+// sends, the general services) are guarded (TEzavodoUnits::Guarded): the guard reads the caller and checks the
+// unit of the path once, and the handler answers a refused unit (RequireUnit) before it reads a payload, writes a
+// row or calls eZavodo. The saves and deletes of the units' eZavodo configuration check the units of their rows.
 #pragma once
 
 #include "Zedirivez/interfaces/connection.h"
 #include "Zedirivez/types/default.h"
 #include "Zedirivez/types/report.h"
+#include "platform/web/HorseTypes.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 // What a send of an eZavodo route works as, read and checked once by the route's guard (TEzavodoUnits::Guard)
@@ -30,6 +35,13 @@ struct TEzavodoContext {
     // The login of the run's connections; none when it could not be read, and then why not.
     std::optional<TConnectionParams> Connection;
     std::string ConnectionFailure;
+    // The version of the route's group ("v2", "v3"; empty for a route of one version).
+    std::string Version;
+
+    // Raises the refusal of the unit; the handler answers it as its own failure.
+    void RequireUnit() const {
+        if (!Refusal.empty()) throw std::runtime_error(Refusal);
+    }
 };
 
 class TEzavodoUnits {
@@ -49,6 +61,18 @@ public:
     // entity (on a connection of the server's own account); a refusal is logged under ATitle and kept in the
     // context, not raised.
     static TEzavodoContext Guard(horse::THorseRequest& Req, const std::string& AUnit, const std::string& ATitle);
+    // The guard of a route of the eZavodo group: builds the context of the request once (Guard; the unit is the
+    // route parameter AUnitParam, none when empty: nothing is checked), keeps it on the request for Of, and runs
+    // AHandler. A refused unit is logged and kept in the context, not answered: each handler answers it with its
+    // own failure text (RequireUnit).
+    static horse::THorseHandler Guarded(std::string AUnitParam, std::string AVersion, horse::THorseHandler AHandler);
+    // Guarded behind a slot of eZavodo's workers, for the routes of version 2 that wait on eZavodo on the
+    // request's worker (login, planning, general services).
+    static horse::THorseHandler Route(std::string AUnitParam, horse::THorseHandler AHandler);
+    // The context the guard kept on Req. A request that reached its handler by no guard gets one now, with the
+    // unit of its "codigo_ug", "codigoUG" or "codigoug" parameter, so that its unit is still checked once.
+    static std::shared_ptr<const TEzavodoContext> Of(horse::THorseRequest& Req);
+    static void Keep(horse::THorseRequest& Req, std::shared_ptr<const TEzavodoContext> AContext);
     // The context of a background run: AContext with the login of the request's copy (as a copy works: its
     // kept token, not checked again, and its "sistema" header read as a copy's).
     static TEzavodoContext ForCopy(const TEzavodoContext& AContext, const TRequestContent& ACopy);

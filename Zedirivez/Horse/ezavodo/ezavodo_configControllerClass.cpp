@@ -614,7 +614,7 @@ void TEzavodoConfigControllerClass::setIdRemessa(IConnection& AConnection, int A
 
 void TEzavodoConfigControllerClass::Auth(horse::THorseRequest& Req, horse::THorseResponse& Res) {
     try {
-        TEzavodoUnits::CheckUnit(Req, UnitOf(Req));
+        TEzavodoUnits::Of(Req)->RequireUnit();
         json answer = doAuth(Req);
         // The session key stays with the server: the answer shows it masked.
         HideMembers(answer);
@@ -670,12 +670,9 @@ void TEzavodoConfigControllerClass::Registry() {
         return sendJson(ARequest, std::move(AParams), AShowBody);
     };
     TEzavodoExchange::ReadDocument = [](const std::string& AFile) { return FileToBase64(AFile); };
-    TEzavodoExchange::CheckUnit = [](TRequestRef ARequest, const std::string& AUnit) {
-        TEzavodoUnits::CheckUnit(ARequest, AUnit);
-    };
     if (ConfigRoutes) ConfigRoutes();
     SwaggerPathMehotd();
-    horse::THorseGroup(GetBasePath()).Get("/auth/:codigoUG", TPeerWorkers::Bound(kEzavodoPeer, Auth));
+    horse::THorseGroup(GetBasePath()).Get("/auth/:codigoUG", TEzavodoUnits::Route("codigoUG", Auth));
     TplanoPluriAnualController::Registry();
     TPlanoPluriAnualAlteracaoController::Registry();
     TMetasFisicasRealizadaslController::Registry();

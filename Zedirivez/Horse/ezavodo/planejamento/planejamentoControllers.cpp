@@ -3,6 +3,7 @@
 #include "Zedirivez/Horse/ezavodo/EzavodoExchange.h"
 #include "Zedirivez/Horse/ezavodo/EzavodoPayload.h"
 #include "Zedirivez/Horse/ezavodo/EzavodoRequests.h"
+#include "Zedirivez/Horse/ezavodo/EzavodoUnits.h"
 #include "Zedirivez/Horse/ezavodo/ezavodo_configModelClass.h"
 #include "Zedirivez/Horse/ezavodo/planejamento/MetasFisicasRealizadasModelClass.h"
 #include "Zedirivez/Horse/ezavodo/planejamento/leiOrcamentariaAnualModelClass.h"
@@ -63,13 +64,13 @@ json SendFrame(const char* ATitle, const char* AMissing, TRequestRef ARequest, T
     }
 }
 
-// doSend's frame: the route's unit checked against the token's entity, the body read into a new payload,
+// doSend's frame: the refusal of the route's unit (its guard checked it against the token's entity), the body read into a new payload,
 // Send, and the envelope of its answer.
 template <class TModel, class TSend>
 void HandleFrame(const char* ATitle, const char* AFailure, horse::THorseRequest& req, horse::THorseResponse& res,
                  TSend send) {
     try {
-        TEzavodoExchange::Require(TEzavodoExchange::CheckUnit)(req, req.Params().Get("codigoUG"));
+        TEzavodoUnits::Of(req)->RequireUnit();
         auto model = std::make_unique<TModel>();
         TEzavodoRequests::ReadPlanningBody(*model, req.Body());
         json data = send(TRequestRef(req), model.get());
@@ -147,7 +148,7 @@ void TLeiOrcamentariaAnualController::registerSwagger() {
 
 void TplanoPluriAnualController::Registry() {
     registerSwagger();
-    horse::THorseGroup(kBase).Post(kPlanoPluriAnualRoute, TPeerWorkers::Bound(kEzavodoPeer, doSend));
+    horse::THorseGroup(kBase).Post(kPlanoPluriAnualRoute, TEzavodoUnits::Route("codigoUG", doSend));
 }
 
 void TplanoPluriAnualController::doSend(horse::THorseRequest& req, horse::THorseResponse& res) {
@@ -162,7 +163,7 @@ json TplanoPluriAnualController::Send(TRequestRef ARequest, TPlanoPluriAnualMode
 
 void TPlanoPluriAnualAlteracaoController::Registry() {
     registerSwagger();
-    horse::THorseGroup(kBase).Post(kPlanoPluriAnualAlteracaoRoute, TPeerWorkers::Bound(kEzavodoPeer, doSend));
+    horse::THorseGroup(kBase).Post(kPlanoPluriAnualAlteracaoRoute, TEzavodoUnits::Route("codigoUG", doSend));
 }
 
 void TPlanoPluriAnualAlteracaoController::doSend(horse::THorseRequest& req, horse::THorseResponse& res) {
@@ -178,7 +179,7 @@ json TPlanoPluriAnualAlteracaoController::Send(TRequestRef ARequest, TPlanoPluri
 
 void TMetasFisicasRealizadaslController::Registry() {
     registerSwagger();
-    horse::THorseGroup(kBase).Post(kMetasFisicasRealizadasRoute, TPeerWorkers::Bound(kEzavodoPeer, doSend));
+    horse::THorseGroup(kBase).Post(kMetasFisicasRealizadasRoute, TEzavodoUnits::Route("codigoUG", doSend));
 }
 
 void TMetasFisicasRealizadaslController::doSend(horse::THorseRequest& req, horse::THorseResponse& res) {
@@ -192,7 +193,7 @@ json TMetasFisicasRealizadaslController::Send(TRequestRef ARequest, TMetasFisica
 
 void TLeiOrcamentariaAnualController::Registry() {
     registerSwagger();
-    horse::THorseGroup(kBase).Post(kLeiOrcamentariaAnualRoute, TPeerWorkers::Bound(kEzavodoPeer, doSend));
+    horse::THorseGroup(kBase).Post(kLeiOrcamentariaAnualRoute, TEzavodoUnits::Route("codigoUG", doSend));
 }
 
 void TLeiOrcamentariaAnualController::doSend(horse::THorseRequest& req, horse::THorseResponse& res) {

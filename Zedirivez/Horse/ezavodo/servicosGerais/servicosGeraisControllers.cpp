@@ -2,6 +2,7 @@
 
 #include "Zedirivez/Horse/ezavodo/EzavodoExchange.h"
 #include "Zedirivez/Horse/ezavodo/EzavodoRequests.h"
+#include "Zedirivez/Horse/ezavodo/EzavodoUnits.h"
 #include "Zedirivez/Horse/ezavodo/servicosGerais/servicosGeraisModels.h"
 #include "Zedirivez/Horse/service/SwaggerDoc.h"
 #include "Zedirivez/lib/LibFunctionsLog.h"
@@ -83,7 +84,7 @@ void Describe(const char* AMethod, const std::string& ARoute, const char* ASumma
 }  // namespace
 
 void TAssuntoController::registry() {
-    horse::THorseGroup(kBase).Get("/assunto/:codigoInformacao/campos", TPeerWorkers::Bound(kEzavodoPeer, doSend));
+    horse::THorseGroup(kBase).Get("/assunto/:codigoInformacao/campos", TEzavodoUnits::Route("", doSend));
     TSwaggerDoc::AddDefinition("TAssuntoModel", {{"type", "object"},
                                                  {"properties", {{"campoFormatado", {{"type", "string"}}},
                                                                  {"key", {{"type", "string"}}},
@@ -104,7 +105,7 @@ void TAssuntoController::doSend(horse::THorseRequest& req, horse::THorseResponse
 }
 
 void TCancelarEnvioParcialController::registry() {
-    horse::THorseGroup(kBase).Post("/cancelarEnvioParcial/:chavePacote", TPeerWorkers::Bound(kEzavodoPeer, doSend));
+    horse::THorseGroup(kBase).Post("/cancelarEnvioParcial/:chavePacote", TEzavodoUnits::Route("", doSend));
     TSwaggerDoc::AddDefinition("TCancelarEnvioParcialModel", {{"type", "object"}});
     Describe("post", "/cancelarEnvioParcial/:chavePacote", "Cancela um envio parcial",
              "Cancela no eZavodo o pacote chavePacote de um envio em três etapas.", TSwaggerDoc::ListOf("TCancelarEnvioParcialModel"),
@@ -124,7 +125,7 @@ void TCancelarEnvioParcialController::doSend(horse::THorseRequest& req, horse::T
 
 void TcancelarPorCodigoRegistroInformacaoController::registry() {
     horse::THorseGroup(kBase).Post("/cancelarPorCodigoRegistroInformacao/:codigoUG",
-                                   TPeerWorkers::Bound(kEzavodoPeer, doSend));
+                                   TEzavodoUnits::Route("codigoUG", doSend));
     json body = TSwaggerDoc::Ref(PayloadDefinition(TCancelarPorCodigoRegistroInformacaoBody::Meta()));
     Describe("post", "/cancelarPorCodigoRegistroInformacao/:codigoUG", "Cancela um registro",
              "Cancela no eZavodo o registro codigoRegistro da unidade gestora codigoUG, com a justificativa (ambos "
@@ -148,7 +149,7 @@ json TcancelarPorCodigoRegistroInformacaoController::Send(TRequestRef ARequest,
 
 void TcancelarPorCodigoRegistroInformacaoController::doSend(horse::THorseRequest& req, horse::THorseResponse& res) {
     Answer("[TcancelarPorCodigoRegistroInformacaoController.doSend]", kCancelFailure, req, res, [&] {
-        TEzavodoExchange::Require(TEzavodoExchange::CheckUnit)(req, Param(req, "codigoUG"));
+        TEzavodoUnits::Of(req)->RequireUnit();
         TCancelarPorCodigoRegistroInformacaoBody body;
         TEzavodoRequests::ReadCancelBody(body, req.Body());
         return Send(req, body);
@@ -158,10 +159,10 @@ void TcancelarPorCodigoRegistroInformacaoController::doSend(horse::THorseRequest
 void TconsultarPorCodigoRegistroInformacaoController::registry() {
     horse::THorseGroup(kBase)
         .Get("/consultarPorCodigoRegistroInformacao/:codigoRegistroInformacao",
-             TPeerWorkers::Bound(kEzavodoPeer, SendConsultaPorCodigoRegistroInformacao))
+             TEzavodoUnits::Route("", SendConsultaPorCodigoRegistroInformacao))
         .Get("/consultarPorCodigoRegistroInformacaoGeral/:codigoRegistroInformacao",
-             TPeerWorkers::Bound(kEzavodoPeer, SendConsultaPorCodigoRegistroInformacaoGeral))
-        .Get("/consultarPorData/:dataFim/:dataInicio", TPeerWorkers::Bound(kEzavodoPeer, SendconsultarPorData));
+             TEzavodoUnits::Route("", SendConsultaPorCodigoRegistroInformacaoGeral))
+        .Get("/consultarPorData/:dataFim/:dataInicio", TEzavodoUnits::Route("", SendconsultarPorData));
     const json records = TSwaggerDoc::ListOf(PayloadDefinition(TRetornoConsultaModel::Meta()));
     // eZavodo's date of the submission.
     TSwaggerDoc::DescribeDates("TRetornoConsultaModel", {{"dataEnvio", TDateShape::IsoDate}});

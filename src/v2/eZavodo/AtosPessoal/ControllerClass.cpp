@@ -228,16 +228,14 @@ void TAtosPessoalController::Route(THorseRequest& Req, THorseResponse& Res, cons
             return;
         }
     }
-    std::string unit;
-    TAtosPessoalLib::GetRequestValue(TRequestRef(Req), TRequestProperty::trpParams, "codigo_ug", unit);
     // Only a caller of the unit's entity takes the unit's lock, so that another entity's requests never make the
-    // unit's own users wait (409). The unit, the subject, the query and the login are read and the unit checked
-    // here once; the run and a background job's copy work from this context. A one-step run of this worker is
+    // unit's own users wait (409). The route's guard read the unit, the subject and the login and checked the unit
+    // once; with the query read here, the run and a background job's copy work from this context. A one-step run of this worker is
     // answered the refusal here, as its run would answer it; the others refuse the unit in their runs by the
     // context's verdict, as they always have (a background one reports it to the hub), and take no lock.
     std::optional<TRunLock> lock;
-    const auto context = std::make_shared<const TEzavodoContext>(
-        WithQuery(TEzavodoUnits::Guard(Req, unit, "[TAtosPessoalController.Route]"), TRequestRef(Req)));
+    const auto context =
+        std::make_shared<const TEzavodoContext>(WithQuery(*TEzavodoUnits::Of(Req), TRequestRef(Req)));
     const std::string& refusal = context->Refusal;
     if (!refusal.empty() && !AFamily.Background && AFamily.Passes.empty()) {
         auto [status, body] =
@@ -247,7 +245,7 @@ void TAtosPessoalController::Route(THorseRequest& Req, THorseResponse& Res, cons
         return;
     }
     if (refusal.empty()) {
-        lock.emplace(unit + "|" + AFamily.Resource);
+        lock.emplace(context->Unit + "|" + AFamily.Resource);
         if (!lock->Owned()) {
             json body = atospessoal::Failure(atospessoal_texts::kRunInProgress);
             Res.Send(body).Status(409);

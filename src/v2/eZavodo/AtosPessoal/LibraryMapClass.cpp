@@ -1,5 +1,6 @@
 #include "src/v2/eZavodo/AtosPessoal/LibraryMapClass.h"
 
+#include "Zedirivez/Horse/ezavodo/EzavodoUnits.h"
 #include "Zedirivez/Horse/ezavodo/ezavodo_configModelClass.h"
 #include "Zedirivez/Horse/service/SwaggerDoc.h"
 #include "Zedirivez/lib/AccessToken.h"
@@ -55,7 +56,9 @@ void TAtosPessoalLib::RegisterHorse(TTipoRequisicao ATipoRequisicao, THorseCallb
         path.Params.clear();
         path.NimbrelVersion = version;
         horse::THorseGroup group(GetNimbrelPathByParams(path));
-        auto handler = [ACallback](THorseRequest& Req, THorseResponse& Res) { ACallback(Req, Res); };
+        // The group's guard reads the caller and checks the route's unit once, for the handler and its run.
+        auto handler = TEzavodoUnits::Guarded("codigo_ug", GetNimbrelVersionByType(version),
+                                              [ACallback](THorseRequest& Req, THorseResponse& Res) { ACallback(Req, Res); });
         const std::string route = AService + "/" + AParams;
         if (ATipoRequisicao == TTipoRequisicao::trGet) group.Get(route, handler);
         else group.Post(route, handler);

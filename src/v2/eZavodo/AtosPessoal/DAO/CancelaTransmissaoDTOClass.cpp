@@ -24,10 +24,10 @@ std::unique_ptr<TCancelaTransmissaoDTO_List> TCancelaTransmissaoDTO_DAO::GetList
         if (justificativa.empty()) throw std::runtime_error("Obrigatório informar a justificativa.");
         const std::string user = TAtosPessoalLib::TokenUserName(TRequestRef(ARequest));
         justificativa = "[" + (user.size() > 2 ? user.substr(2) : std::string()) + "] " + justificativa;
-        // The submission names no unit: eZavodo is asked only as a unit of the caller's entity, and only for a
-        // submission whose control rows are that entity's, so that its answer (a 404 included) cancels nothing
+        // The submission names no unit: eZavodo is asked only as a unit of the caller's entity (the route's guard
+        // checked the path's), and only for a submission whose control rows are that entity's, so that its answer (a 404 included) cancels nothing
         // of another entity's.
-        TEzavodoUnits::CheckUnit(ARequest, ARequest.Params().Get("codigo_ug"), AConnection);
+        TEzavodoUnits::Of(ARequest)->RequireUnit();
         if (!TEZAVODO_REMESSA_CTR_DAO::BelongsToEntity(AConnection, id, TAtosPessoalLib::TokenEntity(TRequestRef(ARequest))))
             throw std::runtime_error("ID da remessa não localizado.");
         const std::string sql = std::string(" SELECT FIRST 1 ") + "       EFR.WS_PROTOCOLO AS CODIGOREGISTRO " +
