@@ -1101,6 +1101,8 @@ TEST_F(ThreeSteps, ControlRowsOfAnEnvelopeAreOneTransactionAndTheirFailureIsTheR
     EXPECT_NE(logged[0].find("TESTE SERVIDOR"), std::string::npos) << logged[0];
     EXPECT_NE(logged[0].find("TBL_FUNCIONARIO_ID=51"), std::string::npos) << logged[0];
     EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA_LOG WHERE EVENTO = 'TESTE SERVIDOR'"), 1);
+    // Logged as the caller (the token's user 1).
+    EXPECT_EQ(Count("SELECT USUARIO FROM EZAVODO_REMESSA_LOG WHERE EVENTO = 'TESTE SERVIDOR'"), 1);
 }
 
 // The run holds one envelope's items at a time: the list starts with the first envelope, each next one is

@@ -152,14 +152,19 @@ void TAtosPessoalController::SendGroupedProgress(TParamsAtosPessoal& ASender, TT
 
 TRecParamsAtosPessoal TAtosPessoalController::MakeParams(const TAtosPessoalFamily& AFamily, TRequestRef ARequest,
                                                          std::shared_ptr<const TEzavodoContext> AContext) {
-    std::string pathInfo;
-    TAtosPessoalLib::GetRequestValue(ARequest, TRequestProperty::trpProperty, "PathInfo", pathInfo);
     TRecParamsPath path;
     path.SetDefault();
     path.Resource = AFamily.Resource;
     path.Service = "enviar";
     path.Params = ":codigo_ug";
-    path.NimbrelVersion = TAtosPessoalLib::GetNimbrelVersionByNimbrelPath(pathInfo);
+    // The version of the route's group, kept by its guard; a run without one reads it from the request's path.
+    if (AContext && !AContext->Version.empty()) {
+        path.NimbrelVersion = TAtosPessoalLib::GetNimbrelVersionByText(AContext->Version);
+    } else {
+        std::string pathInfo;
+        TAtosPessoalLib::GetRequestValue(ARequest, TRequestProperty::trpProperty, "PathInfo", pathInfo);
+        path.NimbrelVersion = TAtosPessoalLib::GetNimbrelVersionByNimbrelPath(pathInfo);
+    }
     TRecParamsAtosPessoal params;
     params.Clear();
     params.eZavodoVersion = TAtosPessoalLib::GeteZavodoVersionByNimbrelVersion(path.NimbrelVersion);

@@ -101,8 +101,10 @@ std::string ErrorLog(const TRecParamsAtosPessoal& W, const std::string& AMessage
                      const std::string& AStep) {
     LogStep(AClassName, AStep, AMessage);
     try {
-        TReturnError items =
-            TRemessaLog_Controller::GetErrRemessaLog(W.Connection, -1, "", W.Constants.TXT_EVENTO, AMessage, W.Request);
+        // Logged as the run's user, read once by the route's guard.
+        const int32_t user = W.Context ? W.Context->User : TAtosPessoalLib::TokenUserId(W.Request);
+        TReturnError items = TRemessaLog_Controller::GetErrRemessaLog(W.Connection, -1, "", W.Constants.TXT_EVENTO,
+                                                                      AMessage, W.Request, user);
         return items.error(TCastJson::tcJson);
     } catch (const std::exception& e) {
         TAtosPessoalLib::PrintLogEx(AClassName + AStep + ".RemessaLog", e.what(), true);

@@ -189,6 +189,12 @@ std::string TAtosPessoalLib::GetNimbrelVersionByType(TNimbrelVersion AVersion) {
     }
 }
 
+TNimbrelVersion TAtosPessoalLib::GetNimbrelVersionByText(const std::string& AVersion) {
+    for (TNimbrelVersion version : {TNimbrelVersion::thvV2, TNimbrelVersion::thvV3})
+        if (AVersion == GetNimbrelVersionByType(version)) return version;
+    return TNimbrelVersion::thvUndefined;
+}
+
 std::string TAtosPessoalLib::GeteZavodoVersionByType(TeZavodoVersion AVersion) {
     return AVersion == TeZavodoVersion::tevV2 ? "v2" : std::string();
 }

@@ -64,6 +64,8 @@ public:
     static TeZavodoVersion GeteZavodoVersionByNimbrelPath(const std::string& APath);
     static TeZavodoVersion GeteZavodoVersionByNimbrelVersion(TNimbrelVersion AVersion);
     static std::string GetNimbrelVersionByType(TNimbrelVersion AVersion);
+    // The inverse of GetNimbrelVersionByType ("v2", "v3"; anything else is undefined).
+    static TNimbrelVersion GetNimbrelVersionByText(const std::string& AVersion);
     static std::string GeteZavodoVersionByType(TeZavodoVersion AVersion);
     // The eZavodo path of a record post: "/v2" + AeZavodoPath for a version 3 local path.
     static std::string GeteZavodoPathByNimbrelPath(const std::string& ANimbrelPath, const std::string& AeZavodoPath);

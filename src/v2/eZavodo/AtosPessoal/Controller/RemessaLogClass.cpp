@@ -79,6 +79,13 @@ const TLabel kErroLabels[] = {
 TReturnError TRemessaLog_Controller::GetErrRemessaLog(IConnectionPtr AConnection, int32_t AID,
                                                       const std::string& AKey, const std::string& AEvent,
                                                       const std::string& AErr, TRequestRef ARequest) {
+    return GetErrRemessaLog(std::move(AConnection), AID, AKey, AEvent, AErr, ARequest,
+                            TAtosPessoalLib::TokenUserId(ARequest));
+}
+
+TReturnError TRemessaLog_Controller::GetErrRemessaLog(IConnectionPtr AConnection, int32_t AID,
+                                                      const std::string& AKey, const std::string& AEvent,
+                                                      const std::string& AErr, TRequestRef ARequest, int32_t AUser) {
     try {
         TReturnError result;
         result.New();
@@ -158,7 +165,7 @@ TReturnError TRemessaLog_Controller::GetErrRemessaLog(IConnectionPtr AConnection
         model.Fmensagem = lines;
         model.Fresponse_content = AErr;
         model.Fdatamod = TBrFormat::FormatDateTime("dd/mm/yyyy hh:nn:ss", TBrFormat::Now());
-        model.Fusuario = TAtosPessoalLib::TokenUserId(ARequest);
+        model.Fusuario = AUser;
         TRemessaLog_DAO dao;
         dao.setObjectcs(&model, AConnection, ARequest);
         dao.Save();

@@ -19,4 +19,8 @@ class TRemessaLog_Controller {
 public:
     static TReturnError GetErrRemessaLog(IConnectionPtr AConnection, int32_t AID, const std::string& AKey,
                                          const std::string& AEvent, const std::string& AErr, TRequestRef ARequest);
+    // The same, logged as AUser (a run's: the user of its context) rather than the user of the request's token.
+    static TReturnError GetErrRemessaLog(IConnectionPtr AConnection, int32_t AID, const std::string& AKey,
+                                         const std::string& AEvent, const std::string& AErr, TRequestRef ARequest,
+                                         int32_t AUser);
 };

@@ -27,8 +27,9 @@ std::unique_ptr<TCancelaTransmissaoDTO_List> TCancelaTransmissaoDTO_DAO::GetList
         // The submission names no unit: eZavodo is asked only as a unit of the caller's entity (the route's guard
         // checked the path's), and only for a submission whose control rows are that entity's, so that its answer (a 404 included) cancels nothing
         // of another entity's.
-        TEzavodoUnits::Of(ARequest)->RequireUnit();
-        if (!TEZAVODO_REMESSA_CTR_DAO::BelongsToEntity(AConnection, id, TAtosPessoalLib::TokenEntity(TRequestRef(ARequest))))
+        const auto context = TEzavodoUnits::Of(ARequest);
+        context->RequireUnit();
+        if (!TEZAVODO_REMESSA_CTR_DAO::BelongsToEntity(AConnection, id, context->Entity))
             throw std::runtime_error("ID da remessa não localizado.");
         const std::string sql = std::string(" SELECT FIRST 1 ") + "       EFR.WS_PROTOCOLO AS CODIGOREGISTRO " +
                                 "     , " + TRadOzarStrings::FormatFieldStr(justificativa, TTypeSTRField::tsfStringQuotedSQL) +
