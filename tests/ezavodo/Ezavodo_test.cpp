@@ -482,6 +482,25 @@ TEST_F(Ezavodo, ErrorAnswersBecomeOneNormalisedText) {
     EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA"), 0);
 }
 
+// The client works as the context that its route's guard kept: a background copy of a request that carries no
+// token nor parameter logs in as the context's unit and records the context's user.
+TEST_F(Ezavodo, TheClientWorksAsTheContextItsRoutesGuardKept) {
+    auto context = std::make_shared<TEzavodoContext>();
+    context->Entity = 1;
+    context->User = 7;
+    context->Unit = "42";
+    horse::THorseRequest live;
+    TEzavodoUnits::Keep(live, context);
+    TRequestContent copy(&live);
+    copy.DetachRequest();
+    Producao().Answer("/p", 200, R"({"codigoRegistroInformacao":"CTX-1","idRemessaOnline":950})");
+    TEzv::send(TRequestRef(copy), Post("/p", "{}"), false);
+    auto logins = Producao().Calls("/autenticacao/login");
+    ASSERT_EQ(logins.size(), 1u);
+    EXPECT_EQ(logins[0].Query("codigoUg"), "42");
+    EXPECT_EQ(Count("SELECT WS_USUARIO FROM EZAVODO_REMESSA WHERE WS_PROTOCOLO = 'CTX-1'"), 7);
+}
+
 TEST_F(Ezavodo, AnAcceptedRecordIsStoredOncePerRegistrationCodeWithTheTokensUser) {
     auto req = Request("42");
     Producao().Answer("/p", 200, R"({"codigoRegistroInformacao":"ABC-1","idRemessaOnline":900,"restricoesCONs":[{"codigoRestricao":"R1","descricaoRestricao":"aviso"}]})");

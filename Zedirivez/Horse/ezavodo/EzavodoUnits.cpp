@@ -78,6 +78,15 @@ void TEzavodoUnits::Keep(horse::THorseRequest& Req, std::shared_ptr<const TEzavo
     Req.Context() = std::move(AContext);
 }
 
+const TEzavodoContext* TEzavodoUnits::Kept(TRequestRef ARequest) {
+    const std::any* slot = ARequest.IsLive() ? &ARequest.live->Context()
+                           : ARequest.IsSnapshot() ? &ARequest.snapshot->Context
+                                                   : nullptr;
+    if (!slot) return nullptr;
+    const auto* kept = std::any_cast<std::shared_ptr<const TEzavodoContext>>(slot);
+    return kept ? kept->get() : nullptr;
+}
+
 std::shared_ptr<const TEzavodoContext> TEzavodoUnits::Of(horse::THorseRequest& Req) {
     if (auto* kept = std::any_cast<std::shared_ptr<const TEzavodoContext>>(&Req.Context()); kept && *kept) return *kept;
     std::string unit;

@@ -73,6 +73,8 @@ public:
     // unit of its "codigo_ug", "codigoUG" or "codigoug" parameter, so that its unit is still checked once.
     static std::shared_ptr<const TEzavodoContext> Of(horse::THorseRequest& Req);
     static void Keep(horse::THorseRequest& Req, std::shared_ptr<const TEzavodoContext> AContext);
+    // The context a guard kept on the request or on the copy it was taken from; nullptr when none.
+    static const TEzavodoContext* Kept(TRequestRef ARequest);
     // The context of a background run: AContext with the login of the request's copy (as a copy works: its
     // kept token, not checked again, and its "sistema" header read as a copy's).
     static TEzavodoContext ForCopy(const TEzavodoContext& AContext, const TRequestContent& ACopy);

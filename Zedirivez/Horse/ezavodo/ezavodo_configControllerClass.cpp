@@ -122,8 +122,10 @@ void HideMembers(json& AValue) {
     }
 }
 
-// The unit a request names: route parameter "codigo_ug", "codigoUG" or "codigoug"; empty when none.
+// The unit a request names: its guard's (the route's), else route parameter "codigo_ug", "codigoUG" or
+// "codigoug"; empty when none.
 std::string UnitOf(TRequestRef ARequest) {
+    if (const TEzavodoContext* kept = TEzavodoUnits::Kept(ARequest); kept && !kept->Unit.empty()) return kept->Unit;
     std::string v;
     if (ARequest.IsLive()) {
         for (const char* name : {"codigo_ug", "codigoUG", "codigoug"})
@@ -142,8 +144,16 @@ bool IsUnitCode(const std::string& AUnit) {
     return true;
 }
 
-// The user of the request: the verified token's "index" when a token is present, else the context's.
+// The entity of the request: its guard's, read once, else its verified token's.
+int32_t EntityOf(TRequestRef ARequest) {
+    if (const TEzavodoContext* kept = TEzavodoUnits::Kept(ARequest)) return kept->Entity;
+    return TAccessToken::EntityOf(ARequest);
+}
+
+// The user of the request: its guard's, else the verified token's "index" when a token is present, else the
+// competence data's.
 int32_t UserOf(TRequestRef ARequest) {
+    if (const TEzavodoContext* kept = TEzavodoUnits::Kept(ARequest); kept && kept->User > 0) return kept->User;
     const auto subject = TAccessToken::SubjectOf(ARequest);
     if (subject.is_object() && subject.contains("index")) return TAccessToken::SubjectInt(subject, "index");
     if (ARequest.Empty()) return 0;
@@ -249,7 +259,7 @@ json Login(const std::string& AUnit, TRequestRef ARequest) {
         std::string key;
         if (auto it = answer.find("chave"); it != answer.end() && !it->is_null())
             key = it->is_string() ? it->get<std::string>() : it->dump();
-        const int32_t entity = TAccessToken::EntityOf(ARequest);
+        const int32_t entity = EntityOf(ARequest);
         std::lock_guard lock(gCacheMutex);
         RecordLogin(AUnit, TLogin{key, started, ambiente}, entity);
         return answer;
@@ -296,7 +306,7 @@ int AmbienteOf(const std::string& AUnit) {
 std::string UnitForCall(TRequestRef ARequest) {
     std::string unit = UnitOf(ARequest);
     if (unit.empty()) {
-        const int32_t entity = TAccessToken::EntityOf(ARequest);
+        const int32_t entity = EntityOf(ARequest);
         std::lock_guard lock(gCacheMutex);
         if (auto it = gLastUnits.find(entity); entity > 0 && it != gLastUnits.end()) unit = it->second;
     }
