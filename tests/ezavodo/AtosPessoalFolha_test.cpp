@@ -252,6 +252,9 @@ TEST_F(AtosPessoalFundo, AdmissionsPostEachAdmissionInTheBackgroundWithItsPayloa
             std::vector<std::string> delivered;
             for (auto& n : notices) {
                 EXPECT_EQ(n["armazena"], true) << n.dump();
+                // To the caller: the token's user, of its entity.
+                EXPECT_EQ(n["username"], "SYSDBA") << n.dump();
+                EXPECT_EQ(n["entCodigo"], 1) << n.dump();
                 delivered.push_back(ActionAndMessage(n["message"]["data"]));
             }
             auto sorted = expected;

@@ -242,22 +242,41 @@ size_t TWebSocketMessage::Pending() {
     return gQueue.size();
 }
 
+TWebSocketAddressee TWebSocketMessage::AddresseeOf(TRequestContent& Areq) {
+    TXvDadosCompetencia ctx = GetDadosCompetencia(TRequestRef(Areq));
+    TUserInfo user = TLibFunctionsDatabase::GetUserInfo(ctx.Ftoken, true);
+    TWebSocketAddressee to;
+    to.Entity = ctx.Fentidade;
+    to.User = user.FUser;
+    to.System = user.FInternalSystem;
+    to.Armazena = Areq.header.ContainsKey("armazena");
+    Areq.header.TryGetValue("prefix-user", to.PrefixUser);
+    Areq.header.TryGetValue("alias", to.Alias);
+    return to;
+}
+
 void TWebSocketMessage::sendMessage(const std::string& Amessage, TRequestContent& Areq, TtypeMessage AtypeMessage,
                                     bool AShowLog) {
     try {
-        TXvDadosCompetencia ctx = GetDadosCompetencia(TRequestRef(Areq));
-        TUserInfo user = TLibFunctionsDatabase::GetUserInfo(ctx.Ftoken, true);
-        std::string value;
+        sendMessage(Amessage, AddresseeOf(Areq), AtypeMessage, AShowLog);
+    } catch (const std::exception& e) {
+        TLibFunctions::PrintLogs(Tlogs{"UpdateProtocol-xvSocket.SendMessage", e.what()}, true);
+    }
+}
+
+void TWebSocketMessage::sendMessage(const std::string& Amessage, const TWebSocketAddressee& ATo,
+                                    TtypeMessage AtypeMessage, bool AShowLog) {
+    try {
         json notice;
         notice["typeMessage"] = std::to_string(static_cast<int>(AtypeMessage));
         notice["variant"] = "0";
         notice["typeProcess"] = "0";
-        if (Areq.header.ContainsKey("armazena")) notice["armazena"] = true;
-        if (ctx.Fentidade > 0) notice["internalEntity"] = std::to_string(ctx.Fentidade);
-        notice["sendTo"] = user.FUser;
-        notice["sistema"] = std::to_string(user.FInternalSystem);
-        notice["prefix-user"] = Areq.header.TryGetValue("prefix-user", value) ? value : std::string();
-        notice["alias"] = Areq.header.TryGetValue("alias", value) ? value : std::string();
+        if (ATo.Armazena) notice["armazena"] = true;
+        if (ATo.Entity > 0) notice["internalEntity"] = std::to_string(ATo.Entity);
+        notice["sendTo"] = ATo.User;
+        notice["sistema"] = std::to_string(ATo.System);
+        notice["prefix-user"] = ATo.PrefixUser;
+        notice["alias"] = ATo.Alias;
         notice["message"] = TReturnDefault::getReturn(true, Amessage, "");
         if (AShowLog) TLibFunctions::PrintLogs(Tlogs{"UpdateProtocol-info", Amessage}, true);
         doWsMessage(notice.dump());

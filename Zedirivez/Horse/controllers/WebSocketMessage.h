@@ -9,7 +9,7 @@
 // doWsMessage queues one notice document (JSON, see ParamsFromNotice) for the hub and returns at once: the
 // queue holds at most TServerSettings::HubQueueLimit notices (the oldest is dropped, with a log line, when
 // it is full) and is emptied by the worker pool "socketSendMessage". sendMessage builds a notice for the user
-// of a request snapshot. Neither raises to its caller.
+// of a request snapshot, or for an addressee read once from one (AddresseeOf). Neither raises to its caller.
 #pragma once
 
 #include "Zedirivez/lib/WebSocket.h"
@@ -18,7 +18,19 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <string>
+
+// Whom a private notice goes to: the entity, user and system of the caller's token, and the request's headers
+// that place the notice ("armazena", "prefix-user", "alias").
+struct TWebSocketAddressee {
+    int32_t Entity = 0;
+    std::string User;
+    int32_t System = 0;
+    bool Armazena = false;
+    std::string PrefixUser;
+    std::string Alias;
+};
 
 class TWebSocketMessage {
 public:
@@ -27,6 +39,10 @@ public:
     static void doWsMessage(const std::string& ABody);
     static void sendMessage(const std::string& Amessage, TRequestContent& Areq, TtypeMessage AtypeMessage,
                             bool AShowLog);
+    static void sendMessage(const std::string& Amessage, const TWebSocketAddressee& ATo, TtypeMessage AtypeMessage,
+                            bool AShowLog);
+    // The addressee of the user of a request's copy; raises when its token cannot be read.
+    static TWebSocketAddressee AddresseeOf(TRequestContent& Areq);
 
     // The guard of "wsReceive": Basic credentials whose user is TServerSettings::HubCallbackUser and whose
     // password is the upper-case MD5 of that user followed by today's local date (yyyymmdd), letter case

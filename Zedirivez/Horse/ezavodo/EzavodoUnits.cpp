@@ -1,5 +1,7 @@
 #include "Zedirivez/Horse/ezavodo/EzavodoUnits.h"
 
+#include "Zedirivez/Horse/controllers/WebSocketMessage.h"
+
 #include "Zedirivez/connections/FunctionsDatabase.h"
 #include "Zedirivez/lib/AccessToken.h"
 #include "Zedirivez/lib/LibFunctionsLog.h"
@@ -39,9 +41,16 @@ TEzavodoContext Caller(horse::THorseRequest& Req) {
 
 uint64_t TEzavodoUnits::Checks() { return ezavodounits::gChecks.load(); }
 
-TEzavodoContext TEzavodoUnits::ForCopy(const TEzavodoContext& AContext, const TRequestContent& ACopy) {
+TEzavodoContext TEzavodoUnits::ForCopy(const TEzavodoContext& AContext, TRequestContent& ACopy) {
     TEzavodoContext copy = AContext;
     ezavodounits::ReadLogin(copy, ACopy);
+    try {
+        copy.Hub = std::make_shared<const TWebSocketAddressee>(TWebSocketMessage::AddresseeOf(ACopy));
+    } catch (const std::exception& e) {
+        // Each notice then reads the copy itself, and logs why it cannot.
+        TLibFunctions::PrintLogs(Tlogs{"[TEzavodoUnits.ForCopy]", e.what()}, TServerSettings::ShowLogs);
+        copy.Hub.reset();
+    }
     return copy;
 }
 

@@ -18,6 +18,8 @@
 #include <stdexcept>
 #include <string>
 
+struct TWebSocketAddressee;
+
 // What a send of an eZavodo route works as, read and checked once by the route's guard (TEzavodoUnits::Guard)
 // and handed down the run: the subject of the verified token, its entity and user, the unit the route names
 // and the verdict on it, the records its query names, and the login the run's connections are opened with. A background run keeps a copy
@@ -37,6 +39,9 @@ struct TEzavodoContext {
     std::string ConnectionFailure;
     // The version of the route's group ("v2", "v3"; empty for a route of one version).
     std::string Version;
+    // Whom a background run's progress notices go to, read once from the request's copy (none: each notice
+    // reads the copy, and logs why it cannot).
+    std::shared_ptr<const TWebSocketAddressee> Hub;
 
     // Raises the refusal of the unit; the handler answers it as its own failure.
     void RequireUnit() const {
@@ -76,8 +81,8 @@ public:
     // The context a guard kept on the request or on the copy it was taken from; nullptr when none.
     static const TEzavodoContext* Kept(TRequestRef ARequest);
     // The context of a background run: AContext with the login of the request's copy (as a copy works: its
-    // kept token, not checked again, and its "sistema" header read as a copy's).
-    static TEzavodoContext ForCopy(const TEzavodoContext& AContext, const TRequestContent& ACopy);
+    // kept token, not checked again, and its "sistema" header read as a copy's) and the addressee of its notices.
+    static TEzavodoContext ForCopy(const TEzavodoContext& AContext, TRequestContent& ACopy);
     // How many units CheckUnit has checked since the start (tests: a request checks its unit once).
     static uint64_t Checks();
     static void CheckUnitsOf(TRequestRef ARequest, const std::string& ASelect, const std::string& AColumn,

@@ -82,6 +82,15 @@ TEzavodoContext WithQuery(TEzavodoContext AContext, TRequestRef ARequest) {
     return AContext;
 }
 
+// A progress notice of a run to its caller at the hub: to the addressee of the run's context, read once, else
+// to the user of the request's copy (none for a run on the request's worker).
+void Notify(const TEzavodoContext* AContext, TRequestRef ARequest, const std::string& AText) {
+    if (AContext && AContext->Hub)
+        TWebSocketMessage::sendMessage(AText, *AContext->Hub, TtypeMessage::tmPrivate, true);
+    else if (ARequest.IsSnapshot())
+        TWebSocketMessage::sendMessage(AText, *ARequest.snapshot, TtypeMessage::tmPrivate, true);
+}
+
 void Audit(THorseRequest& Req, int AStatus, const json& ABody) {
     TRecSendRequest none;
     TLibFunctions::SendLogGw(Req, none, ABody.dump(), AStatus, "EZAVODO_ATOSPESSOAL");
@@ -119,8 +128,7 @@ std::string TAtosPessoalController::GetWebSocket(TTypeWebSocket ATag, const std:
 void TAtosPessoalController::SendProgress(TParamsAtosPessoal& ASender, TTypeWebSocket ATag, const std::string& AMessage,
                                           const std::string& AData, const std::string& AClassName) {
     const std::string text = json::parse(GetWebSocket(ATag, AMessage, AData)).dump();
-    if (ASender.FParams.Request.IsSnapshot())
-        TWebSocketMessage::sendMessage(text, *ASender.FParams.Request.snapshot, TtypeMessage::tmPrivate, true);
+    Notify(ASender.FParams.Context.get(), ASender.FParams.Request, text);
     TAtosPessoalLib::PrintLogEx(AClassName + ".ThreadExecuteSend", text, TServerSettings::ShowLogs);
 }
 
@@ -145,8 +153,7 @@ void TAtosPessoalController::SendGroupedProgress(TParamsAtosPessoal& ASender, TT
                                                  const std::string& AMessage, const std::string& AData,
                                                  const std::string& AClassName) {
     const std::string text = GroupedProgress(ASender.FParams, ATag, AMessage, AData);
-    if (ASender.FParams.Request.IsSnapshot())
-        TWebSocketMessage::sendMessage(text, *ASender.FParams.Request.snapshot, TtypeMessage::tmPrivate, true);
+    Notify(ASender.FParams.Context.get(), ASender.FParams.Request, text);
     TAtosPessoalLib::PrintLogEx(AClassName + ".ThreadExecuteSend", text, TServerSettings::ShowLogs);
 }
 
@@ -273,6 +280,7 @@ void TAtosPessoalController::Route(THorseRequest& Req, THorseResponse& Res, cons
     }
     auto copy = std::make_shared<TRequestContent>(&Req);
     copy->DetachRequest();
+    if (AFamily.Armazena) copy->header.AddOrSetValue("armazena", "true");
     // The job works as the copy: its login and its query read from the copy.
     auto background =
         std::make_shared<const TEzavodoContext>(WithQuery(TEzavodoUnits::ForCopy(*context, *copy), TRequestRef(*copy)));
@@ -289,7 +297,6 @@ void TAtosPessoalController::Route(THorseRequest& Req, THorseResponse& Res, cons
     const bool queued = horse::TWorkerPools::Pool(kPoolName).Enqueue(
         [copy, background, release, family, AFactory]() {
             try {
-                if (family.Armazena) copy->header.AddOrSetValue("armazena", "true");
                 TRecParamsAtosPessoal params = MakeParams(family, TRequestRef(*copy), background);
                 params.Events.OnThreadCallback = [className = family.ClassName](
                                                      TParamsAtosPessoal& ASender, TTypeWebSocket ATag,
@@ -309,7 +316,7 @@ void TAtosPessoalController::Route(THorseRequest& Req, THorseResponse& Res, cons
             } catch (const std::exception& e) {
                 TAtosPessoalLib::PrintLogEx(family.ClassName + ".ThreadExecuteSend", e.what(), true);
                 if (family.Job || !family.FirstMessage.empty())
-                    TWebSocketMessage::sendMessage(e.what(), *copy, TtypeMessage::tmPrivate, true);
+                    Notify(background.get(), TRequestRef(*copy), e.what());
             }
         },
         AFamily.ClassName);
