@@ -1,6 +1,7 @@
 // How the planning and general-service routes reach eZavodo: the eZavodo client hands in its exchange
 // (login and key, base address, time-outs, renewal on 401, error texts, the local record of an accepted
-// submission) and its checked reader of repository documents when it registers its route group. Until it does, every call fails with "Cliente do e-Zavodo não disponível".
+// submission) and its checked reader of repository documents when it registers its route group. Until it
+// does, every call fails with "Cliente do e-Zavodo não disponível".
 #pragma once
 
 #include "Zedirivez/Constants/constantsClass.h"

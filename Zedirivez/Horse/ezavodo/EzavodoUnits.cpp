@@ -87,21 +87,34 @@ void TEzavodoUnits::Keep(horse::THorseRequest& Req, std::shared_ptr<const TEzavo
     Req.Context() = std::move(AContext);
 }
 
+namespace ezavodounits {
+
+// The context kept in a request's slot, or none.
+std::shared_ptr<const TEzavodoContext> InSlot(const std::any& ASlot) {
+    const auto* kept = std::any_cast<std::shared_ptr<const TEzavodoContext>>(&ASlot);
+    return kept ? *kept : nullptr;
+}
+
+}  // namespace ezavodounits
+
 const TEzavodoContext* TEzavodoUnits::Kept(TRequestRef ARequest) {
-    const std::any* slot = ARequest.IsLive() ? &ARequest.live->Context()
-                           : ARequest.IsSnapshot() ? &ARequest.snapshot->Context
-                                                   : nullptr;
-    if (!slot) return nullptr;
-    const auto* kept = std::any_cast<std::shared_ptr<const TEzavodoContext>>(slot);
-    return kept ? kept->get() : nullptr;
+    if (ARequest.IsLive()) return ezavodounits::InSlot(ARequest.live->Context()).get();
+    if (ARequest.IsSnapshot()) return ezavodounits::InSlot(ARequest.snapshot->Context).get();
+    return nullptr;
+}
+
+std::string TEzavodoUnits::UnitParamOf(TRequestRef ARequest) {
+    std::string unit;
+    for (const char* name : {"codigo_ug", "codigoUG", "codigoug"}) {
+        if (ARequest.IsLive() && ARequest.live->Params().TryGetValue(name, unit)) break;
+        if (ARequest.IsSnapshot() && ARequest.snapshot->params.TryGetValue(name, unit)) break;
+    }
+    return unit;
 }
 
 std::shared_ptr<const TEzavodoContext> TEzavodoUnits::Of(horse::THorseRequest& Req) {
-    if (auto* kept = std::any_cast<std::shared_ptr<const TEzavodoContext>>(&Req.Context()); kept && *kept) return *kept;
-    std::string unit;
-    for (const char* name : {"codigo_ug", "codigoUG", "codigoug"})
-        if (Req.Params().TryGetValue(name, unit)) break;
-    auto context = std::make_shared<const TEzavodoContext>(Guard(Req, unit, "[TEzavodoUnits.Of]"));
+    if (auto kept = ezavodounits::InSlot(Req.Context())) return kept;
+    auto context = std::make_shared<const TEzavodoContext>(Guard(Req, UnitParamOf(Req), "[TEzavodoUnits.Of]"));
     Keep(Req, context);
     return context;
 }

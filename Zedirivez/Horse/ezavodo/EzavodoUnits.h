@@ -80,6 +80,8 @@ public:
     static void Keep(horse::THorseRequest& Req, std::shared_ptr<const TEzavodoContext> AContext);
     // The context a guard kept on the request or on the copy it was taken from; nullptr when none.
     static const TEzavodoContext* Kept(TRequestRef ARequest);
+    // The unit parameter of a request or its copy: "codigo_ug", "codigoUG" or "codigoug"; empty when none.
+    static std::string UnitParamOf(TRequestRef ARequest);
     // The context of a background run: AContext with the login of the request's copy (as a copy works: its
     // kept token, not checked again, and its "sistema" header read as a copy's) and the addressee of its notices.
     static TEzavodoContext ForCopy(const TEzavodoContext& AContext, TRequestContent& ACopy);

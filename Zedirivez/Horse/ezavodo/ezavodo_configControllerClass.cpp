@@ -122,19 +122,10 @@ void HideMembers(json& AValue) {
     }
 }
 
-// The unit a request names: its guard's (the route's), else route parameter "codigo_ug", "codigoUG" or
-// "codigoug"; empty when none.
+// The unit a request names: its guard's (the route's), else its unit parameter; empty when none.
 std::string UnitOf(TRequestRef ARequest) {
     if (const TEzavodoContext* kept = TEzavodoUnits::Kept(ARequest); kept && !kept->Unit.empty()) return kept->Unit;
-    std::string v;
-    if (ARequest.IsLive()) {
-        for (const char* name : {"codigo_ug", "codigoUG", "codigoug"})
-            if (ARequest.live->Params().TryGetValue(name, v)) return v;
-    } else if (ARequest.IsSnapshot()) {
-        for (const char* name : {"codigo_ug", "codigoUG", "codigoug"})
-            if (ARequest.snapshot->params.TryGetValue(name, v)) return v;
-    }
-    return std::string();
+    return TEzavodoUnits::UnitParamOf(ARequest);
 }
 
 bool IsUnitCode(const std::string& AUnit) {

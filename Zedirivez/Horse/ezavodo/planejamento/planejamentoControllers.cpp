@@ -64,8 +64,8 @@ json SendFrame(const char* ATitle, const char* AMissing, TRequestRef ARequest, T
     }
 }
 
-// doSend's frame: the refusal of the route's unit (its guard checked it against the token's entity), the body read into a new payload,
-// Send, and the envelope of its answer.
+// doSend's frame: the refusal of the route's unit (its guard checked it against the token's entity), the body
+// read into a new payload, Send, and the envelope of its answer.
 template <class TModel, class TSend>
 void HandleFrame(const char* ATitle, const char* AFailure, horse::THorseRequest& req, horse::THorseResponse& res,
                  TSend send) {

@@ -241,10 +241,11 @@ void TAtosPessoalController::Route(THorseRequest& Req, THorseResponse& Res, cons
         }
     }
     // Only a caller of the unit's entity takes the unit's lock, so that another entity's requests never make the
-    // unit's own users wait (409). The route's guard read the unit, the subject and the login and checked the unit
-    // once; with the query read here, the run and a background job's copy work from this context. A one-step run of this worker is
-    // answered the refusal here, as its run would answer it; the others refuse the unit in their runs by the
-    // context's verdict, as they always have (a background one reports it to the hub), and take no lock.
+    // unit's own users wait (409). The route's guard read the unit, the subject and the login and checked the
+    // unit once; with the query read here, the run and a background job's copy work from this context. A one-step
+    // run of this worker is answered the refusal here, as its run would answer it; the others refuse the unit in
+    // their runs by the context's verdict, as they always have (a background one reports it to the hub), and take
+    // no lock.
     std::optional<TRunLock> lock;
     const auto context =
         std::make_shared<const TEzavodoContext>(WithQuery(*TEzavodoUnits::Of(Req), TRequestRef(Req)));

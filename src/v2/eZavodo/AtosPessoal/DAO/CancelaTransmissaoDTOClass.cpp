@@ -25,8 +25,8 @@ std::unique_ptr<TCancelaTransmissaoDTO_List> TCancelaTransmissaoDTO_DAO::GetList
         const std::string user = TAtosPessoalLib::TokenUserName(TRequestRef(ARequest));
         justificativa = "[" + (user.size() > 2 ? user.substr(2) : std::string()) + "] " + justificativa;
         // The submission names no unit: eZavodo is asked only as a unit of the caller's entity (the route's guard
-        // checked the path's), and only for a submission whose control rows are that entity's, so that its answer (a 404 included) cancels nothing
-        // of another entity's.
+        // checked the path's), and only for a submission whose control rows are that entity's, so that its answer
+        // (a 404 included) cancels nothing of another entity's.
         const auto context = TEzavodoUnits::Of(ARequest);
         context->RequireUnit();
         if (!TEZAVODO_REMESSA_CTR_DAO::BelongsToEntity(AConnection, id, context->Entity))
