@@ -1105,6 +1105,25 @@ TEST_F(ThreeSteps, ControlRowsOfAnEnvelopeAreOneTransactionAndTheirFailureIsTheR
     EXPECT_EQ(Count("SELECT USUARIO FROM EZAVODO_REMESSA_LOG WHERE EVENTO = 'TESTE SERVIDOR'"), 1);
 }
 
+// Who a run works as comes from its guard's context only: a run handed a request without one reads nothing.
+TEST_F(ThreeSteps, ARunWithoutItsGuardsContextReadsNothing) {
+    Servants(10);
+    TRequestContent request;
+    request.header.AddOrSetValue("authorization", "Bearer " + AdminToken());
+    request.params.AddOrSetValue("codigo_ug", "42");
+    request.query.AddOrSetValue("ref", "20250115");
+    TAtosPessoalFamilyDAO dao(ServidorFamily());
+    dao.FParams.Request = TRequestRef(request);
+    dao.FParams.Connection = TLibFunctionsDatabase::newConnection();
+    std::string failure;
+    try {
+        dao.GetList();
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    EXPECT_EQ(failure, "Requisição não informada.");
+}
+
 // The run holds one envelope's items at a time: the list starts with the first envelope, each next one is
 // read once the ones before were posted, a posted one keeps only its control rows, and a count that fills
 // the envelopes exactly ends without an empty one. The total is counted apart for a progress listener.
@@ -1116,6 +1135,13 @@ TEST_F(ThreeSteps, ItemsAreReadAnEnvelopeAtATimeWhileTheyAreSent) {
     request.query.AddOrSetValue("ref", "20250115");
     TAtosPessoalFamilyDAO dao(ServidorFamily());
     dao.FParams.Request = TRequestRef(request);
+    // The context the route's guard would hand the run: the caller, its unit and the query, the copy's login.
+    TEzavodoContext caller;
+    caller.Entity = 1;
+    caller.User = 1;
+    caller.Unit = "42";
+    caller.Ref = "20250115";
+    dao.FParams.Context = std::make_shared<const TEzavodoContext>(TEzavodoUnits::ForCopy(caller, request));
     dao.FParams.Connection = TLibFunctionsDatabase::newConnection();
     dao.FParams.DAO.RegistrosPorEnvio = 50;
     dao.FParams.Events.OnThreadCallback = [](TParamsAtosPessoal&, TTypeWebSocket, const std::string&,

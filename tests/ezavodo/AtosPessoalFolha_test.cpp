@@ -2,6 +2,7 @@
 // fake hub: contract and statutory admissions (one post per admission, plain progress) and the monthly
 // payroll (eleven payroll types, envelopes of a procedure of their own, the sequence from the control rows,
 // titled and grouped progress; the server's stop during a send). Their procedures read the sample tables of db/.
+#include "Zedirivez/Horse/ezavodo/EzavodoUnits.h"
 #include "Zedirivez/Horse/ezavodo/ezavodo_configControllerClass.h"
 #include "Zedirivez/Horse/horseclass.h"
 #include "Zedirivez/interfaces/product.h"
@@ -572,6 +573,13 @@ TEST_F(AtosPessoalFundo, PayrollRunHoldsOneEnvelopesRecordsAtATime) {
     request.query.AddOrSetValue("ref", "20250131");
     TFolhaPagamentoServidorEnviarDTO_DAO dao(TFolhaPagamentoServidorEnviarDTO_Controller::Family());
     dao.FParams.Request = TRequestRef(request);
+    // The context the route's guard would hand the run: the caller, its unit and the query, the copy's login.
+    TEzavodoContext caller;
+    caller.Entity = 1;
+    caller.User = 1;
+    caller.Unit = "42";
+    caller.Ref = "20250131";
+    dao.FParams.Context = std::make_shared<const TEzavodoContext>(TEzavodoUnits::ForCopy(caller, request));
     dao.FParams.Connection = TLibFunctionsDatabase::newConnection();
     dao.FParams.Arrays.ArrInteger = {1, 0};
     auto list = dao.GetList();

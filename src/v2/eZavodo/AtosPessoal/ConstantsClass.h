@@ -104,9 +104,12 @@ struct TRecParamsAtosPessoal {
     TRecEvents Events;
     TRecObjects SetObjects;
     TRecParamsProcess Process;
+    // The caller's request (a background run's: its copy), kept for what records or answers it: the audit record
+    // of each eZavodo call, the answer's envelope, the DAO's setObjectcs. Who the caller is comes from the context
+    // only.
     TRequestRef Request;
-    // What the route's guard read and checked once (the unit, the subject, the login); none for a run
-    // that no guard started, which reads them from the request.
+    // What the route's guard read and checked once (the subject, entity, user, unit and verdict, login, version,
+    // the query's records); a run without one is refused ("Requisição não informada.").
     std::shared_ptr<const TEzavodoContext> Context;
     std::optional<nlohmann::ordered_json> Result;
     TeZavodoVersion eZavodoVersion = TeZavodoVersion::tevV1;

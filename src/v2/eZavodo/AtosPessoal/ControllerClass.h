@@ -152,7 +152,8 @@ public:
     static bool Stopping();
     // A connection of the request's login (live or kept for a background run); raises without a request.
     static IConnectionPtr NewConnection(TRequestRef ARequest);
-    // A connection of a run: the login of its guard's context, without a check of its token; else the request's.
+    // A connection of a run: the login of its guard's context, without a check of its token; "Requisição não
+    // informada." for a run without a context.
     static IConnectionPtr NewConnection(const TRecParamsAtosPessoal& AParams);
 
     // Waits until no background send runs (tests and orderly shutdown); false when the time ran out.

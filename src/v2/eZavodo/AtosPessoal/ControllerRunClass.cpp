@@ -102,7 +102,7 @@ std::string ErrorLog(const TRecParamsAtosPessoal& W, const std::string& AMessage
     LogStep(AClassName, AStep, AMessage);
     try {
         // Logged as the run's user, read once by the route's guard.
-        const int32_t user = W.Context ? W.Context->User : TAtosPessoalLib::TokenUserId(W.Request);
+        const int32_t user = W.Context ? W.Context->User : 0;
         TReturnError items = TRemessaLog_Controller::GetErrRemessaLog(W.Connection, -1, "", W.Constants.TXT_EVENTO,
                                                                       AMessage, W.Request, user);
         return items.error(TCastJson::tcJson);
@@ -479,7 +479,7 @@ TRecParamsAtosPessoal TAtosPessoalController::DoPreSend(TRecParamsAtosPessoal AP
 bool TAtosPessoalController::Stopping() { return platform::THttpClient::Stopping(); }
 
 IConnectionPtr TAtosPessoalController::NewConnection(const TRecParamsAtosPessoal& AParams) {
-    if (!AParams.Context) return NewConnection(AParams.Request);
+    if (!AParams.Context) throw std::runtime_error("Requisição não informada.");
     if (!AParams.Context->Connection) throw std::runtime_error(AParams.Context->ConnectionFailure);
     return TLibFunctionsDatabase::Open(*AParams.Context->Connection);
 }

@@ -226,14 +226,14 @@ public:
     size_t PostsAtOnce() const override;
     void UpdateIDRemessaOn(const TRecParamsAtosPessoal& AParams, TEZAVODO_REMESSA_CTR_Writer& AWriter) const override;
 
-    // The request's call: "codigo_ug", "id" (an integer, 0 when absent) and the window of "ref" (on or before
+    // The run's call, from its context: "codigo_ug", "id" (an integer, 0 when absent) and the window of "ref" (on or before
     // 31/12/2024: 30/12/1899 to 31/12/2024; later: the first of its month to "ref"). "Parâmetros inválidos"
     // for a missing or malformed "ref" or a non-integer "id".
     // Families that refuse a reference up to 31/12/2024: "Data de referência deve ser após 31/12/2024".
     static TAtosPessoalCall RequestCall(const TRecParamsAtosPessoal& AParams,
                                         TAtosPessoalWindow AWindow = TAtosPessoalWindow::UpToReference);
     // Raises unless the unit is one of the token's entity's (PYX_ENTIDADE_SEFIP): the verdict of the run's
-    // context on its unit, else checked on the run's connection.
+    // context on its unit, another unit checked against the context's entity on the run's connection.
     static void CheckUnit(const TRecParamsAtosPessoal& AParams, const std::string& ACodigoUG);
     // The SELECT of a query: base columns, the query's columns, one column per payload field, the count
     // fields included (a field flagged NotSelect is filled by the family, never read); ":CODIGO_UG, :INICIO, :FIM" and ":A1".. as markers

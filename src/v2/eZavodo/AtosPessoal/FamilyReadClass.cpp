@@ -51,6 +51,8 @@ namespace {
 
 const char* const kFamilyInvalidParams = "Parâmetros inválidos";
 const char* const kFamilyAfterThreshold = "Data de referência deve ser após 31/12/2024";
+// A run that no route's guard started: it has no caller to work as.
+const char* const kFamilyNoContext = "Requisição não informada.";
 // 31/12/2024: a reference up to it selects everything up to it.
 constexpr double kFamilyThreshold = 45657;
 
@@ -103,26 +105,18 @@ TAtosPessoalCall TAtosPessoalFamilyDAO::RequestCall(const TRecParamsAtosPessoal&
     TAtosPessoalCall call;
     call.Connection = AParams.Connection;
     call.Version = AParams.eZavodoVersion;
-    // The unit and the query of a guarded run are its context's, read once by the guard.
-    if (AParams.Context) call.CodigoUG = AParams.Context->Unit;
-    else TAtosPessoalLib::GetRequestValue(AParams.Request, TRequestProperty::trpParams, "codigo_ug", call.CodigoUG);
+    // The unit and the query are the run's context's, read once by the route's guard.
+    if (!AParams.Context) throw std::runtime_error(kFamilyNoContext);
+    const TEzavodoContext& context = *AParams.Context;
+    call.CodigoUG = context.Unit;
     if (!AParams.Arrays.ArrString.empty()) call.Movimento = AParams.Arrays.ArrString.front();
-    // A value of the query: the context's, read once by the guard, else the request's.
-    auto query = [&AParams](const char* AName, std::optional<std::string> TEzavodoContext::*AKept, std::string& AValue) {
-        if (!AParams.Context) return TAtosPessoalLib::GetRequestValue(AParams.Request, TRequestProperty::trpQuery, AName, AValue);
-        const std::optional<std::string>& kept = (*AParams.Context).*AKept;
-        if (kept) AValue = *kept;
-        return kept.has_value();
-    };
-    std::string id;
-    if (query("id", &TEzavodoContext::Id, id)) {
+    if (context.Id) {
+        const std::string& id = *context.Id;
         const char* end = id.data() + id.size();
         auto [ptr, ec] = std::from_chars(id.data(), end, call.ID);
         if (ec != std::errc() || ptr != end) throw std::runtime_error(kFamilyInvalidParams);
     }
-    std::string ref;
-    query("ref", &TEzavodoContext::Ref, ref);
-    const TDateTime reference = TAtosPessoalLib::GetDateFromString(ref);
+    const TDateTime reference = TAtosPessoalLib::GetDateFromString(context.Ref.value_or(std::string()));
     if (reference == 0) throw std::runtime_error(kFamilyInvalidParams);
     if (AWindow != TAtosPessoalWindow::UpToReference && reference <= kFamilyThreshold)
         throw std::runtime_error(kFamilyAfterThreshold);
@@ -139,12 +133,14 @@ TAtosPessoalCall TAtosPessoalFamilyDAO::RequestCall(const TRecParamsAtosPessoal&
 }
 
 void TAtosPessoalFamilyDAO::CheckUnit(const TRecParamsAtosPessoal& AParams, const std::string& ACodigoUG) {
-    // The route's guard checked the unit of the request once: its verdict stands for the whole run.
-    if (const TEzavodoContext* context = AParams.Context.get(); context && context->Unit == ACodigoUG) {
-        if (!context->Refusal.empty()) throw std::runtime_error(context->Refusal);
+    // The route's guard checked the unit of the request once: its verdict stands for the whole run; another unit
+    // is checked against the context's entity.
+    if (!AParams.Context) throw std::runtime_error(kFamilyNoContext);
+    if (AParams.Context->Unit == ACodigoUG) {
+        AParams.Context->RequireUnit();
         return;
     }
-    TEzavodoUnits::CheckUnit(AParams.Request, ACodigoUG, AParams.Connection);
+    TEzavodoUnits::CheckUnitOf(AParams.Context->Entity, ACodigoUG, *AParams.Connection);
 }
 
 namespace {

@@ -28,7 +28,7 @@ TChildItems TFolhaPagamentoServidorEnviarDTO_DAO::ReadRecords(const TAtosPessoal
 
 void TFolhaPagamentoServidorEnviarDTO_DAO::ReadAhead(const TModelBase& AEnvelope) {
     if (FIdle.empty()) {
-        if (!FParams.Request.IsLive() && !FParams.Request.IsSnapshot()) return;
+        if (!FParams.Context) return;
         IConnectionPtr connection = TAtosPessoalController::NewConnection(FParams);
         FConnections.push_back(connection);
         FReuse.push_back(std::make_unique<TStatementReuse>(*connection));
