@@ -479,7 +479,7 @@ TRecParamsAtosPessoal TAtosPessoalController::DoPreSend(TRecParamsAtosPessoal AP
 bool TAtosPessoalController::Stopping() { return platform::THttpClient::Stopping(); }
 
 IConnectionPtr TAtosPessoalController::NewConnection(const TRecParamsAtosPessoal& AParams) {
-    if (!AParams.Context) throw std::runtime_error("Requisição não informada.");
+    if (!AParams.Context) throw std::runtime_error(atospessoal_texts::kNoRequest);
     if (!AParams.Context->Connection) throw std::runtime_error(AParams.Context->ConnectionFailure);
     return TLibFunctionsDatabase::Open(*AParams.Context->Connection);
 }
@@ -487,5 +487,5 @@ IConnectionPtr TAtosPessoalController::NewConnection(const TRecParamsAtosPessoal
 IConnectionPtr TAtosPessoalController::NewConnection(TRequestRef ARequest) {
     if (ARequest.IsLive()) return TLibFunctionsDatabase::newConnection(*ARequest.live);
     if (ARequest.IsSnapshot()) return TLibFunctionsDatabase::newConnection(*ARequest.snapshot);
-    throw std::runtime_error("Requisição não informada.");
+    throw std::runtime_error(atospessoal_texts::kNoRequest);
 }

@@ -226,9 +226,9 @@ public:
     size_t PostsAtOnce() const override;
     void UpdateIDRemessaOn(const TRecParamsAtosPessoal& AParams, TEZAVODO_REMESSA_CTR_Writer& AWriter) const override;
 
-    // The run's call, from its context: "codigo_ug", "id" (an integer, 0 when absent) and the window of "ref" (on or before
-    // 31/12/2024: 30/12/1899 to 31/12/2024; later: the first of its month to "ref"). "Parâmetros inválidos"
-    // for a missing or malformed "ref" or a non-integer "id".
+    // The run's call, from its context: "codigo_ug", "id" (an integer, 0 when absent) and the window of "ref"
+    // (on or before 31/12/2024: 30/12/1899 to 31/12/2024; later: the first of its month to "ref"). "Parâmetros
+    // inválidos" for a missing or malformed "ref" or a non-integer "id".
     // Families that refuse a reference up to 31/12/2024: "Data de referência deve ser após 31/12/2024".
     static TAtosPessoalCall RequestCall(const TRecParamsAtosPessoal& AParams,
                                         TAtosPessoalWindow AWindow = TAtosPessoalWindow::UpToReference);

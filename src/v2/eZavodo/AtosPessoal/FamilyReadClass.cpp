@@ -51,8 +51,6 @@ namespace {
 
 const char* const kFamilyInvalidParams = "Parâmetros inválidos";
 const char* const kFamilyAfterThreshold = "Data de referência deve ser após 31/12/2024";
-// A run that no route's guard started: it has no caller to work as.
-const char* const kFamilyNoContext = "Requisição não informada.";
 // 31/12/2024: a reference up to it selects everything up to it.
 constexpr double kFamilyThreshold = 45657;
 
@@ -106,7 +104,7 @@ TAtosPessoalCall TAtosPessoalFamilyDAO::RequestCall(const TRecParamsAtosPessoal&
     call.Connection = AParams.Connection;
     call.Version = AParams.eZavodoVersion;
     // The unit and the query are the run's context's, read once by the route's guard.
-    if (!AParams.Context) throw std::runtime_error(kFamilyNoContext);
+    if (!AParams.Context) throw std::runtime_error(atospessoal_texts::kNoRequest);
     const TEzavodoContext& context = *AParams.Context;
     call.CodigoUG = context.Unit;
     if (!AParams.Arrays.ArrString.empty()) call.Movimento = AParams.Arrays.ArrString.front();
@@ -135,7 +133,7 @@ TAtosPessoalCall TAtosPessoalFamilyDAO::RequestCall(const TRecParamsAtosPessoal&
 void TAtosPessoalFamilyDAO::CheckUnit(const TRecParamsAtosPessoal& AParams, const std::string& ACodigoUG) {
     // The route's guard checked the unit of the request once: its verdict stands for the whole run; another unit
     // is checked against the context's entity.
-    if (!AParams.Context) throw std::runtime_error(kFamilyNoContext);
+    if (!AParams.Context) throw std::runtime_error(atospessoal_texts::kNoRequest);
     if (AParams.Context->Unit == ACodigoUG) {
         AParams.Context->RequireUnit();
         return;

@@ -25,6 +25,8 @@ namespace atospessoal_texts {
 inline constexpr const char* kRunInProgress = "Já existe um envio em andamento para esta unidade gestora.";
 // 503: the background queue is full.
 inline constexpr const char* kQueueFull = "O servidor não pode iniciar o envio agora; tente novamente.";
+// A run without its caller: no route's guard started it, or no request came with it.
+inline constexpr const char* kNoRequest = "Requisição não informada.";
 // 200 of a background send: the family's own text, else "Envio iniciado.".
 inline std::string Started(const std::string& AFamilyText) { return AFamilyText.empty() ? "Envio iniciado." : AFamilyText; }
 }  // namespace atospessoal_texts

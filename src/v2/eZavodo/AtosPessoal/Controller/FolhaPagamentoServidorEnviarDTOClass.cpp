@@ -73,7 +73,7 @@ std::vector<int32_t> TFolhaPagamentoServidorEnviarDTO_Controller::ListFolhaNumer
     listing.Process.Clear();
     listing.Process.Tag = TFolhaPagamentoServidorEnviarDTO_DAO::kListRecords;
     listing.Process.Error = TTypeProcessError::tpeErrorOK;
-    if (!listing.Request.IsSnapshot()) throw std::runtime_error("Requisição não informada.");
+    if (!listing.Request.IsSnapshot()) throw std::runtime_error(atospessoal_texts::kNoRequest);
     listing.Connection = TAtosPessoalController::NewConnection(listing);
     TVarsPYX vars(listing.Connection);
     TFolhaPagamentoServidorEnviarDTO_DAO dao(Family());
