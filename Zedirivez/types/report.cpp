@@ -31,7 +31,11 @@ TRequestContent::TRequestContent(THorseRequest* AReq, bool, size_t ABodyLimit) {
         }
         if (body.size() == BodyBytes) {
             auto parsed = nlohmann::ordered_json::parse(body, nullptr, false);
-            if (!parsed.is_discarded()) body = parsed.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+            if (!parsed.is_discarded()) {
+                body = parsed.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+                // Written again without blanks, the body is still whole.
+                BodyBytes = body.size();
+            }
         }
     } catch (...) {
         body.clear();

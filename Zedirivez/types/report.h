@@ -38,7 +38,8 @@ public:
 
     TRequestValue params;
     std::string body;
-    // The size of the request's body, also when `body` holds only its start.
+    // The size of the request's body, also when `body` holds only its start: above `body.size()` only then
+    // (a whole JSON body kept in its compact form counts as its compact size).
     size_t BodyBytes = 0;
     TRequestValue header;
     TRequestValue query;

@@ -146,6 +146,31 @@ TEST_F(AuditTrail, AChangingRequestReachesTheGatewayWithoutCredentials) {
     EXPECT_EQ(posted[0].headers.find("Authorization")->second, "Bearer " + token);
 }
 
+// A whole JSON object reaches the record as an object however the client spaced it; an array stays a text
+// (in the normalised form the request's copy keeps), and so does a body that is no JSON.
+TEST_F(AuditTrail, AWholeBodyIsAnObjectWhateverItsSpacing) {
+    const struct {
+        std::string body, type;
+        json expected;
+    } cases[] = {
+        {R"({"command":"SU5TRVJUIElOVE8gVCBWQUxVRVMgKDEpOw=="})", "application/json",
+         json{{"command", "SU5TRVJUIElOVE8gVCBWQUxVRVMgKDEpOw=="}}},
+        {R"({"command": "SU5TRVJUIElOVE8gVCBWQUxVRVMgKDEpOw=="})", "application/json",
+         json{{"command", "SU5TRVJUIElOVE8gVCBWQUxVRVMgKDEpOw=="}}},
+        {"{\r\n  \"a\" : 1 ,\n  \"b\" : [ 1, 2 ]\n}\n", "application/json", json{{"a", 1}, {"b", {1, 2}}}},
+        {R"([ {"a": 1} ])", "application/json", json(R"([{"a":1}])")},
+        {"not json", "text/plain", json("not json")},
+    };
+    auto api = ApiClient();
+    for (const auto& c : cases) {
+        ASSERT_EQ(api->Post("/test/audit/echo", c.body, c.type)->status, 201) << c.body;
+        auto records = AuditRecords();
+        ASSERT_EQ(records.size(), 1u) << c.body;
+        EXPECT_EQ(records[0]["body"], c.expected) << c.body;
+        Gateway().ClearRequests();
+    }
+}
+
 TEST_F(AuditTrail, OnlySuccessfulChangingRequestsOutsideTheExceptionsAreForwarded) {
     auto api = ApiClient();
     EXPECT_EQ(api->Post("/test/audit/echo", {{"fromNode", "1"}}, "{}", "application/json")->status, 201);
