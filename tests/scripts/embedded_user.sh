@@ -30,8 +30,7 @@ printf 'LogServicePort=9\r\nHubPort=9\r\n' >> "$RUN/Vidazori.ini"
 printf 'ENT_CODIGO=1\r\nCODIGO_ENT_ESTRUTURANTES=1\r\n3=%s|3\r\n' "$RUN/nimbrel_demo.fdb" > "$RUN/product/Orvane/ServidorApl/XVSCliente.ini"
 chown -R 65534:65534 "$RUN"
 
-# FIREBIRD_LOCK left to the server: it names its own folder.
-env -u FIREBIRD_LOCK "${AS[@]}" "$WORK/bin/nimbrel_pyx" --console --config-dir "$RUN" --product-dir "$RUN/product" \
+"${AS[@]}" "$WORK/bin/nimbrel_pyx" --console --config-dir "$RUN" --product-dir "$RUN/product" \
   > "$WORK/out" 2>&1 &
 PID=$!
 for _ in $(seq 1 300); do
