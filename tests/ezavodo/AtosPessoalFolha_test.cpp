@@ -290,7 +290,6 @@ TEST_F(AtosPessoalFundo, AdmissionRefusalsReachOnlyTheHubAndNothingIsPosted) {
         {"seven digits", "?ref=2025011", "42", "Parâmetros inválidos"},
         {"id not a number", "?ref=20250115&id=7a", "42", "Parâmetros inválidos"},
         {"an empty window", "?ref=20250301", "42", "Nenhum registro encontrado."},
-        {"a unit of another entity", "?ref=20250115", "43", "Unidade gestora não pertence à entidade do usuário."},
     };
     for (const auto& f : AdmissionFamilies()) {
         for (auto& c : cases) {
@@ -307,6 +306,16 @@ TEST_F(AtosPessoalFundo, AdmissionRefusalsReachOnlyTheHubAndNothingIsPosted) {
                 std::string("end ") + f.Last + " "};
             EXPECT_EQ(reported, expected) << f.Resource << " " << c.name;
         }
+        // A unit of another entity is refused by the route's guard at once: nothing starts, nothing reaches the hub.
+        SetUp();
+        AdmissionRows(f);
+        auto refused = ApiClient()->Get(FamilyRoute("v2", f.Resource, "?ref=20250115", "43"));
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->status, 400) << refused->body;
+        EXPECT_EQ(Body(refused)["data"], "Unidade gestora não pertence à entidade do usuário.") << f.Resource;
+        ASSERT_TRUE(TAtosPessoalController::WaitIdle(30000));
+        EXPECT_TRUE(EzavodoPosts().empty()) << f.Resource;
+        EXPECT_TRUE(ReportedProgress(f.ClassName).empty()) << f.Resource;
     }
 }
 

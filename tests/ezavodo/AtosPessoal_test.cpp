@@ -44,7 +44,8 @@ const auto* env = ::testing::AddGlobalTestEnvironment(new TServerEnvironment(
         TApLib::Provide("testepacote", TestePacoteGET);
         TApLib::RegisterFamilies();
         // A kind other than GET or POST registers nothing.
-        TApLib::RegisterHorse(TTipoRequisicao::trDelete, TesteAtoGET, "atospessoal", "semrota", "enviar", ":codigo_ug");
+        TApLib::RegisterHorse(TTipoRequisicao::trDelete, TesteAtoGET, TEzavodoUnits::Refusal("x"), "atospessoal", "semrota",
+                              "enviar", ":codigo_ug");
     },
     EzavodoSettings() + "AuditGatewayUrl=" + Gateway().BaseUrl() + "/api/v2/logs/audit\r\n" + kApHubSettings));
 

@@ -31,7 +31,7 @@ protected:
     json answer = json{{"codigoRegistroInformacao", "R1"}};
     std::string failure;  // when set, the exchange fails with it
     std::map<std::string, std::string> repository;
-    std::vector<std::string> checkedUnits;  // the units the guard had checked; "99" is no unit of the caller's
+    std::vector<std::string> checkedUnits;  // the units the guard had checked
 
     void SetUp() override {
         auto record = [this](const char* kind) {
@@ -56,7 +56,8 @@ protected:
         TEzavodoExchange::ReadDocument = nullptr;
     }
 
-    // A request as the group's guard hands it to the handler: the verdict on its "codigoUG" kept in its context.
+    // A request as the group's guard hands it to the handler: its checked "codigoUG" kept in its context (a refused
+    // unit never reaches a handler: the guard answers it, as the HTTP tests of the routes show).
     THorseRequest Request(const char* method, const std::string& path, std::map<std::string, std::string> params,
                           std::string body = std::string()) {
         THorseRequest req;
@@ -68,7 +69,6 @@ protected:
         if (auto it = params.find("codigoUG"); it != params.end()) {
             context->Unit = it->second;
             checkedUnits.push_back(it->second);
-            if (it->second == "99") context->Refusal = TEzavodoUnits::kForeignUnit;
         }
         TEzavodoUnits::Keep(req, std::move(context));
         return req;
@@ -137,21 +137,6 @@ TEST_F(EzavodoRoutes, PlanningFailuresAnswer400WithTheirMessage) {
     EXPECT_EQ(res.Status(), 400);
     // (the envelope carries a JSON text as its object)
     EXPECT_EQ((*res.Content())["data"], json::parse(failure));
-}
-
-TEST_F(EzavodoRoutes, AUnitThatIsNotTheCallersIsRefusedBeforeTheBodyIsRead) {
-    const std::string body = R"({"codigoRegistro":"R1","justificativa":"Erro"})";
-    for (auto handler : {TplanoPluriAnualController::doSend, TPlanoPluriAnualAlteracaoController::doSend,
-                         TMetasFisicasRealizadaslController::doSend, TLeiOrcamentariaAnualController::doSend,
-                         TcancelarPorCodigoRegistroInformacaoController::doSend}) {
-        THorseRequest req = Request("POST", "/api/v2/nimbrel/ezavodo/x/99", {{"codigoUG", "99"}}, body);
-        THorseResponse res;
-        handler(req, res);
-        EXPECT_EQ(res.Status(), 400);
-        EXPECT_EQ((*res.Content())["data"], "Unidade gestora não pertence à entidade do usuário.");
-    }
-    EXPECT_EQ(checkedUnits.size(), 5u);
-    EXPECT_TRUE(sent.empty());
 }
 
 TEST_F(EzavodoRoutes, WithoutTheEzavodoClientNothingIsSent) {

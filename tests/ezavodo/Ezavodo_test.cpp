@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -57,8 +58,21 @@ TFakeHttpPeer& Gateway() {
     return *peer;
 }
 
+// A guarded route whose handler never asks for its unit: it answers whatever unit the path names.
+std::atomic<int> gNeverAskedRuns{0};
+void GuardedTestRoutes() {
+    horse::THorse::Get("/test/ezavodo/never-asks/:codigoUG",
+                       TEzavodoUnits::Route(
+                           "codigoUG",
+                           [](horse::THorseRequest& req, horse::THorseResponse& res) {
+                               ++gNeverAskedRuns;
+                               res.Send(json{{"status", true}, {"data", req.Params().Get("codigoUG")}});
+                           },
+                           TEzavodoUnits::Refusal("Falha da rota de teste")));
+}
+
 const auto* env = ::testing::AddGlobalTestEnvironment(new TServerEnvironment(
-    nullptr, std::string("EzavodoCodigoAcesso=") + kCodigoAcesso + "\r\nEzavodoSenha=" + kSenha +
+    GuardedTestRoutes, std::string("EzavodoCodigoAcesso=") + kCodigoAcesso + "\r\nEzavodoSenha=" + kSenha +
                  "\r\nEzavodoUrlProducao=" + Producao().BaseUrl() + "\r\nEzavodoUrlHomologacao=" +
                  Homologacao().BaseUrl() + "\r\nAuditGatewayUrl=" + Gateway().BaseUrl() +
                  "/api/v2/logs/audit\r\nShowLogs=1\r\n"));
@@ -659,18 +673,22 @@ TEST_F(Ezavodo, RoutesNamingAUnitOfAnotherEntitySendNothing) {
     Producao().Answer("/planejamento/planoplurianual/enviar", 200,
                       R"({"codigoRegistroInformacao":"PPA-44","idRemessaOnline":744,"restricoesCONs":[]})");
     const std::string plan = R"({"exercicio":2025,"documentos":[]})";
+    const std::string planFailure = "Não foi possível enviar o plano pluri anual para o sistema Ezavodo";
+    // Each route answers the refusal, before its body is read, in its own failure text.
     const struct {
         const char* method;
-        std::string path, body;
+        std::string path, body, error;
     } cases[] = {
-        {"GET", "/auth/44", ""},
-        {"POST", "/planoPluriAnual/44", plan},
-        {"POST", "/planoPluriAnualAlteracao/44", plan},
-        {"POST", "/planoPluriAnual/metasFisicasRealizadas/44", plan},
-        {"POST", "/leiorcamentariaanual/44", plan},
+        {"GET", "/auth/44", "", "Não foi possível autenticar no sistema Ezavodo"},
+        {"POST", "/planoPluriAnual/44", plan, planFailure},
+        {"POST", "/planoPluriAnualAlteracao/44", R"({"alteracoesDocumentos":[{"nomeArquivo":"x.pdf"}]})", planFailure},
+        {"POST", "/planoPluriAnual/metasFisicasRealizadas/44", "[]", planFailure},
+        {"POST", "/leiorcamentariaanual/44", plan, "Não foi possível enviar a lei orçamentária para o sistema Ezavodo"},
         {"POST", "/servicos-gerais/cancelarPorCodigoRegistroInformacao/44",
-         R"({"codigoRegistro":"PPA-44","justificativa":"x"})"},
-        {"POST", "/planoPluriAnual/4", plan},
+         R"({"codigoRegistro":"PPA-44","justificativa":"x"})", "Não foi possível cancelar o registro no sistema Ezavodo"},
+        {"POST", "/planoPluriAnual/4", plan, planFailure},
+        {"POST", "/pyx/atospessoal/servicosGerais/cancelamentoremessa/44", R"({"id_remessa":1,"justificativa":"x"})",
+         "Não foi possível enviar o evento para o sistema eZavodo."},
     };
     auto c = ApiClient();
     for (auto& k : cases) {
@@ -679,6 +697,7 @@ TEST_F(Ezavodo, RoutesNamingAUnitOfAnotherEntitySendNothing) {
         ASSERT_TRUE(res) << k.path;
         EXPECT_EQ(res->status, 400) << k.path << ": " << res->body;
         EXPECT_EQ(Body(res)["data"], "Unidade gestora não pertence à entidade do usuário.") << k.path << ": " << res->body;
+        EXPECT_EQ(Body(res)["error"], k.error) << k.path << ": " << res->body;
     }
     EXPECT_TRUE(Producao().Calls().empty());
     EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA"), 0);
@@ -692,6 +711,26 @@ TEST_F(Ezavodo, RoutesNamingAUnitOfAnotherEntitySendNothing) {
     ASSERT_TRUE(own);
     EXPECT_EQ(own->status, 200) << own->body;
     Sql("DELETE FROM EZAVODO_CONFIG WHERE COD_UG = 44");
+}
+
+// The guard refuses by itself: a route whose handler never reads its unit still gets the refusal, in the route's
+// failure text, and its handler does not run; the caller's own unit is served.
+TEST_F(Ezavodo, AGuardedRouteThatNeverAsksForItsUnitIsRefusedAnotherEntitysUnit) {
+    auto c = ApiClient();  // entity 1: unit 42 is its own, 44 is not
+    gNeverAskedRuns = 0;
+    for (const char* unit : {"44", "0x2A", "42-43"}) {
+        auto res = c->Get(std::string("/test/ezavodo/never-asks/") + unit);
+        ASSERT_TRUE(res) << unit;
+        EXPECT_EQ(res->status, 400) << unit << ": " << res->body;
+        EXPECT_EQ(Body(res)["data"], "Unidade gestora não pertence à entidade do usuário.") << unit;
+        EXPECT_EQ(Body(res)["error"], "Falha da rota de teste") << unit;
+    }
+    EXPECT_EQ(gNeverAskedRuns, 0);
+    auto own = c->Get("/test/ezavodo/never-asks/42");
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->status, 200) << own->body;
+    EXPECT_EQ(Body(own)["data"], "42");
+    EXPECT_EQ(gNeverAskedRuns, 1);
 }
 
 TEST_F(Ezavodo, ACallNamingNoUnitWorksAsTheLastUnitOfTheCallersEntity) {

@@ -6,9 +6,11 @@
 #include "Zedirivez/lib/AccessToken.h"
 #include "Zedirivez/lib/LibFunctionsLog.h"
 #include "Zedirivez/lib/PeerWorkers.h"
+#include "Zedirivez/lib/ReturnDefault.h"
 #include "Zedirivez/lib/ServerConfig.h"
 
 #include <atomic>
+#include <optional>
 #include <stdexcept>
 
 namespace ezavodounits {
@@ -56,31 +58,45 @@ TEzavodoContext TEzavodoUnits::ForCopy(const TEzavodoContext& AContext, TRequest
 
 TEzavodoContext TEzavodoUnits::Guard(horse::THorseRequest& Req, const std::string& AUnit, const std::string& ATitle) {
     TEzavodoContext context = ezavodounits::Caller(Req);
-    context.Unit = AUnit;
     try {
         CheckUnitOf(context.Entity, AUnit, *TLibFunctionsDatabase::newConnection());
     } catch (const std::exception& e) {
         if (!ATitle.empty()) TLibFunctions::PrintLogs(Tlogs{ATitle, AUnit, e.what()}, TServerSettings::ShowLogs);
-        context.Refusal = e.what();
+        throw;
     }
+    context.Unit = AUnit;
     return context;
 }
 
 horse::THorseHandler TEzavodoUnits::Guarded(std::string AUnitParam, std::string AVersion,
-                                            horse::THorseHandler AHandler) {
-    return [unitParam = std::move(AUnitParam), version = std::move(AVersion),
-            handler = std::move(AHandler)](horse::THorseRequest& Req, horse::THorseResponse& Res) {
-        TEzavodoContext context = unitParam.empty()
-                                      ? ezavodounits::Caller(Req)
-                                      : Guard(Req, Req.Params().Get(unitParam), "[TEzavodoUnits.Guarded]");
-        context.Version = version;
-        Keep(Req, std::make_shared<const TEzavodoContext>(std::move(context)));
+                                            horse::THorseHandler AHandler, TUnitRefusal ARefuse) {
+    if (!ARefuse) throw std::invalid_argument("[TEzavodoUnits.Guarded] a guarded route needs its refusal");
+    return [unitParam = std::move(AUnitParam), version = std::move(AVersion), handler = std::move(AHandler),
+            refuse = std::move(ARefuse)](horse::THorseRequest& Req, horse::THorseResponse& Res) {
+        std::optional<TEzavodoContext> context;
+        try {
+            context = unitParam.empty() ? ezavodounits::Caller(Req)
+                                        : Guard(Req, Req.Params().Get(unitParam), "[TEzavodoUnits.Guarded]");
+        } catch (const std::exception& e) {
+            // Logged by Guard; the route's own failure form answers it, and nothing of the route runs.
+            refuse(Req, Res, e.what());
+            return;
+        }
+        context->Version = version;
+        Keep(Req, std::make_shared<const TEzavodoContext>(std::move(*context)));
         handler(Req, Res);
     };
 }
 
-horse::THorseHandler TEzavodoUnits::Route(std::string AUnitParam, horse::THorseHandler AHandler) {
-    return TPeerWorkers::Bound(kEzavodoPeer, Guarded(std::move(AUnitParam), "v2", std::move(AHandler)));
+horse::THorseHandler TEzavodoUnits::Route(std::string AUnitParam, horse::THorseHandler AHandler, TUnitRefusal ARefuse) {
+    return TPeerWorkers::Bound(kEzavodoPeer,
+                               Guarded(std::move(AUnitParam), "v2", std::move(AHandler), std::move(ARefuse)));
+}
+
+TUnitRefusal TEzavodoUnits::Refusal(std::string AFailure) {
+    return [failure = std::move(AFailure)](horse::THorseRequest&, horse::THorseResponse& Res, const std::string& ARefusal) {
+        Res.Send(TReturnDefault::getReturn(false, ARefusal, failure)).Status(400);
+    };
 }
 
 void TEzavodoUnits::Keep(horse::THorseRequest& Req, std::shared_ptr<const TEzavodoContext> AContext) {

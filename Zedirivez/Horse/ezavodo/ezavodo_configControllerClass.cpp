@@ -39,6 +39,7 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
+const char* const kAuthFailure = "Não foi possível autenticar no sistema Ezavodo";
 const char* const kNoConfig = "Configurações do e-Zavodo para a Unidade Gestora não encontrada";
 const char* const kInvalidFile = "O Arquivo informado não é válido";
 const char* const kLoginEndPoint = "/autenticacao/login";
@@ -615,7 +616,6 @@ void TEzavodoConfigControllerClass::setIdRemessa(IConnection& AConnection, int A
 
 void TEzavodoConfigControllerClass::Auth(horse::THorseRequest& Req, horse::THorseResponse& Res) {
     try {
-        TEzavodoUnits::Of(Req)->RequireUnit();
         json answer = doAuth(Req);
         // The session key stays with the server: the answer shows it masked.
         HideMembers(answer);
@@ -623,7 +623,7 @@ void TEzavodoConfigControllerClass::Auth(horse::THorseRequest& Req, horse::THors
         Res.Send(TReturnDefault::getReturn(Req, true, &answer, "")).Status(200);
     } catch (const std::exception& e) {
         Log("[TEzavodoConfigControllerClass.Auth]", e.what());
-        Res.Send(TReturnDefault::getReturn(false, e.what(), "Não foi possível autenticar no sistema Ezavodo")).Status(400);
+        Res.Send(TReturnDefault::getReturn(false, e.what(), kAuthFailure)).Status(400);
     }
 }
 
@@ -673,7 +673,8 @@ void TEzavodoConfigControllerClass::Registry() {
     TEzavodoExchange::ReadDocument = [](const std::string& AFile) { return FileToBase64(AFile); };
     if (ConfigRoutes) ConfigRoutes();
     SwaggerPathMehotd();
-    horse::THorseGroup(GetBasePath()).Get("/auth/:codigoUG", TEzavodoUnits::Route("codigoUG", Auth));
+    horse::THorseGroup(GetBasePath())
+        .Get("/auth/:codigoUG", TEzavodoUnits::Route("codigoUG", Auth, TEzavodoUnits::Refusal(kAuthFailure)));
     TplanoPluriAnualController::Registry();
     TPlanoPluriAnualAlteracaoController::Registry();
     TMetasFisicasRealizadaslController::Registry();

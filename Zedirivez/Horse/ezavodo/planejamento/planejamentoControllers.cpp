@@ -64,13 +64,12 @@ json SendFrame(const char* ATitle, const char* AMissing, TRequestRef ARequest, T
     }
 }
 
-// doSend's frame: the refusal of the route's unit (its guard checked it against the token's entity), the body
-// read into a new payload, Send, and the envelope of its answer.
+// doSend's frame (its route's guard checked the unit against the token's entity): the body read into a new
+// payload, Send, and the envelope of its answer.
 template <class TModel, class TSend>
 void HandleFrame(const char* ATitle, const char* AFailure, horse::THorseRequest& req, horse::THorseResponse& res,
                  TSend send) {
     try {
-        TEzavodoUnits::Of(req)->RequireUnit();
         auto model = std::make_unique<TModel>();
         TEzavodoRequests::ReadPlanningBody(*model, req.Body());
         json data = send(TRequestRef(req), model.get());
@@ -148,7 +147,8 @@ void TLeiOrcamentariaAnualController::registerSwagger() {
 
 void TplanoPluriAnualController::Registry() {
     registerSwagger();
-    horse::THorseGroup(kBase).Post(kPlanoPluriAnualRoute, TEzavodoUnits::Route("codigoUG", doSend));
+    horse::THorseGroup(kBase).Post(kPlanoPluriAnualRoute,
+                                   TEzavodoUnits::Route("codigoUG", doSend, TEzavodoUnits::Refusal(kPlanFailure)));
 }
 
 void TplanoPluriAnualController::doSend(horse::THorseRequest& req, horse::THorseResponse& res) {
@@ -163,7 +163,8 @@ json TplanoPluriAnualController::Send(TRequestRef ARequest, TPlanoPluriAnualMode
 
 void TPlanoPluriAnualAlteracaoController::Registry() {
     registerSwagger();
-    horse::THorseGroup(kBase).Post(kPlanoPluriAnualAlteracaoRoute, TEzavodoUnits::Route("codigoUG", doSend));
+    horse::THorseGroup(kBase).Post(kPlanoPluriAnualAlteracaoRoute,
+                                   TEzavodoUnits::Route("codigoUG", doSend, TEzavodoUnits::Refusal(kPlanFailure)));
 }
 
 void TPlanoPluriAnualAlteracaoController::doSend(horse::THorseRequest& req, horse::THorseResponse& res) {
@@ -179,7 +180,8 @@ json TPlanoPluriAnualAlteracaoController::Send(TRequestRef ARequest, TPlanoPluri
 
 void TMetasFisicasRealizadaslController::Registry() {
     registerSwagger();
-    horse::THorseGroup(kBase).Post(kMetasFisicasRealizadasRoute, TEzavodoUnits::Route("codigoUG", doSend));
+    horse::THorseGroup(kBase).Post(kMetasFisicasRealizadasRoute,
+                                   TEzavodoUnits::Route("codigoUG", doSend, TEzavodoUnits::Refusal(kPlanFailure)));
 }
 
 void TMetasFisicasRealizadaslController::doSend(horse::THorseRequest& req, horse::THorseResponse& res) {
@@ -193,7 +195,8 @@ json TMetasFisicasRealizadaslController::Send(TRequestRef ARequest, TMetasFisica
 
 void TLeiOrcamentariaAnualController::Registry() {
     registerSwagger();
-    horse::THorseGroup(kBase).Post(kLeiOrcamentariaAnualRoute, TEzavodoUnits::Route("codigoUG", doSend));
+    horse::THorseGroup(kBase).Post(kLeiOrcamentariaAnualRoute,
+                                   TEzavodoUnits::Route("codigoUG", doSend, TEzavodoUnits::Refusal(kLawFailure)));
 }
 
 void TLeiOrcamentariaAnualController::doSend(horse::THorseRequest& req, horse::THorseResponse& res) {

@@ -84,7 +84,7 @@ void Describe(const char* AMethod, const std::string& ARoute, const char* ASumma
 }  // namespace
 
 void TAssuntoController::registry() {
-    horse::THorseGroup(kBase).Get("/assunto/:codigoInformacao/campos", TEzavodoUnits::Route("", doSend));
+    horse::THorseGroup(kBase).Get("/assunto/:codigoInformacao/campos", TEzavodoUnits::Route("", doSend, TEzavodoUnits::Refusal(kSubjectFailure)));
     TSwaggerDoc::AddDefinition("TAssuntoModel", {{"type", "object"},
                                                  {"properties", {{"campoFormatado", {{"type", "string"}}},
                                                                  {"key", {{"type", "string"}}},
@@ -105,7 +105,8 @@ void TAssuntoController::doSend(horse::THorseRequest& req, horse::THorseResponse
 }
 
 void TCancelarEnvioParcialController::registry() {
-    horse::THorseGroup(kBase).Post("/cancelarEnvioParcial/:chavePacote", TEzavodoUnits::Route("", doSend));
+    horse::THorseGroup(kBase).Post("/cancelarEnvioParcial/:chavePacote",
+                                   TEzavodoUnits::Route("", doSend, TEzavodoUnits::Refusal(kCancelFailure)));
     TSwaggerDoc::AddDefinition("TCancelarEnvioParcialModel", {{"type", "object"}});
     Describe("post", "/cancelarEnvioParcial/:chavePacote", "Cancela um envio parcial",
              "Cancela no eZavodo o pacote chavePacote de um envio em três etapas.", TSwaggerDoc::ListOf("TCancelarEnvioParcialModel"),
@@ -125,7 +126,7 @@ void TCancelarEnvioParcialController::doSend(horse::THorseRequest& req, horse::T
 
 void TcancelarPorCodigoRegistroInformacaoController::registry() {
     horse::THorseGroup(kBase).Post("/cancelarPorCodigoRegistroInformacao/:codigoUG",
-                                   TEzavodoUnits::Route("codigoUG", doSend));
+                                   TEzavodoUnits::Route("codigoUG", doSend, TEzavodoUnits::Refusal(kCancelFailure)));
     json body = TSwaggerDoc::Ref(PayloadDefinition(TCancelarPorCodigoRegistroInformacaoBody::Meta()));
     Describe("post", "/cancelarPorCodigoRegistroInformacao/:codigoUG", "Cancela um registro",
              "Cancela no eZavodo o registro codigoRegistro da unidade gestora codigoUG, com a justificativa (ambos "
@@ -149,7 +150,6 @@ json TcancelarPorCodigoRegistroInformacaoController::Send(TRequestRef ARequest,
 
 void TcancelarPorCodigoRegistroInformacaoController::doSend(horse::THorseRequest& req, horse::THorseResponse& res) {
     Answer("[TcancelarPorCodigoRegistroInformacaoController.doSend]", kCancelFailure, req, res, [&] {
-        TEzavodoUnits::Of(req)->RequireUnit();
         TCancelarPorCodigoRegistroInformacaoBody body;
         TEzavodoRequests::ReadCancelBody(body, req.Body());
         return Send(req, body);
@@ -159,10 +159,10 @@ void TcancelarPorCodigoRegistroInformacaoController::doSend(horse::THorseRequest
 void TconsultarPorCodigoRegistroInformacaoController::registry() {
     horse::THorseGroup(kBase)
         .Get("/consultarPorCodigoRegistroInformacao/:codigoRegistroInformacao",
-             TEzavodoUnits::Route("", SendConsultaPorCodigoRegistroInformacao))
+             TEzavodoUnits::Route("", SendConsultaPorCodigoRegistroInformacao, TEzavodoUnits::Refusal(kQueryFailure)))
         .Get("/consultarPorCodigoRegistroInformacaoGeral/:codigoRegistroInformacao",
-             TEzavodoUnits::Route("", SendConsultaPorCodigoRegistroInformacaoGeral))
-        .Get("/consultarPorData/:dataFim/:dataInicio", TEzavodoUnits::Route("", SendconsultarPorData));
+             TEzavodoUnits::Route("", SendConsultaPorCodigoRegistroInformacaoGeral, TEzavodoUnits::Refusal(kQueryFailure)))
+        .Get("/consultarPorData/:dataFim/:dataInicio", TEzavodoUnits::Route("", SendconsultarPorData, TEzavodoUnits::Refusal(kQueryFailure)));
     const json records = TSwaggerDoc::ListOf(PayloadDefinition(TRetornoConsultaModel::Meta()));
     // eZavodo's date of the submission.
     TSwaggerDoc::DescribeDates("TRetornoConsultaModel", {{"dataEnvio", TDateShape::IsoDate}});

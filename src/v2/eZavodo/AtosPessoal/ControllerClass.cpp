@@ -240,31 +240,24 @@ void TAtosPessoalController::Route(THorseRequest& Req, THorseResponse& Res, cons
             return;
         }
     }
-    // Only a caller of the unit's entity takes the unit's lock, so that another entity's requests never make the
-    // unit's own users wait (409). The route's guard read the unit, the subject and the login and checked the
-    // unit once; with the query read here, the run and a background job's copy work from this context. A one-step
-    // run of this worker is answered the refusal here, as its run would answer it; the others refuse the unit in
-    // their runs by the context's verdict, as they always have (a background one reports it to the hub), and take
-    // no lock.
-    std::optional<TRunLock> lock;
-    const auto context =
-        std::make_shared<const TEzavodoContext>(WithQuery(*TEzavodoUnits::Of(Req), TRequestRef(Req)));
-    const std::string& refusal = context->Refusal;
-    if (!refusal.empty() && !AFamily.Background && AFamily.Passes.empty()) {
-        auto [status, body] =
-            RouteAnswer(TRequestRef(Req), TAtosPessoalOutcome{std::nullopt, TPE::tpeErrorException, refusal});
-        Res.Send(body).Status(status);
-        Audit(Req, status, body);
+    // The route's guard read the unit, the subject and the login and checked the unit once (a refused unit never
+    // reaches here, so only a caller of the unit's entity takes the unit's lock and another entity's requests
+    // never make the unit's own users wait); with the query read here, the run and a background job's copy work
+    // from this context.
+    std::shared_ptr<const TEzavodoContext> context;
+    try {
+        context = std::make_shared<const TEzavodoContext>(WithQuery(*TEzavodoUnits::Of(Req), TRequestRef(Req)));
+    } catch (const std::exception& e) {
+        // A request that came by no guard: its unit was checked here and refused.
+        RefuseUnit(Req, Res, AFamily, e.what());
         return;
     }
-    if (refusal.empty()) {
-        lock.emplace(context->Unit + "|" + AFamily.Resource);
-        if (!lock->Owned()) {
-            json body = atospessoal::Failure(atospessoal_texts::kRunInProgress);
-            Res.Send(body).Status(409);
-            Audit(Req, 409, body);
-            return;
-        }
+    TRunLock lock(context->Unit + "|" + AFamily.Resource);
+    if (!lock.Owned()) {
+        json body = atospessoal::Failure(atospessoal_texts::kRunInProgress);
+        Res.Send(body).Status(409);
+        Audit(Req, 409, body);
+        return;
     }
     if (!AFamily.Background && !AFamily.Passes.empty()) {
         auto [status, body] = RunPasses(TRequestRef(Req), AFamily, AFactory, context);
@@ -290,8 +283,7 @@ void TAtosPessoalController::Route(THorseRequest& Req, THorseResponse& Res, cons
         ++gBackground;
     }
     // The job owns the run's lock: it is released when the job ends, or when a stopping pool drops it.
-    auto release =
-        std::shared_ptr<void>(nullptr, [key = lock ? lock->Detach() : std::string()](void*) { ReleaseRun(key); });
+    auto release = std::shared_ptr<void>(nullptr, [key = lock.Detach()](void*) { ReleaseRun(key); });
     TAtosPessoalFamily family = AFamily;
     static std::once_flag configured;
     std::call_once(configured, [] { horse::TWorkerPools::Configure(kPoolName, kPoolWorkers, kPoolQueue); });
@@ -330,6 +322,25 @@ void TAtosPessoalController::Route(THorseRequest& Req, THorseResponse& Res, cons
     json body = TReturnDefault::getReturn(true, atospessoal_texts::Started(AFamily.Started), "");
     Res.Send(body).Status(200);
     Audit(Req, 200, body);
+}
+
+void TAtosPessoalController::RefuseUnit(THorseRequest& Req, THorseResponse& Res, const std::string& ARefusal) {
+    const json body = atospessoal::Failure(ARefusal);
+    Res.Send(body).Status(400);
+    Audit(Req, 400, body);
+}
+
+void TAtosPessoalController::RefuseUnit(THorseRequest& Req, THorseResponse& Res, const TAtosPessoalFamily& AFamily,
+                                        const std::string& ARefusal) {
+    if (AFamily.Background || AFamily.Passes.empty()) return RefuseUnit(Req, Res, ARefusal);
+    std::string id;
+    const bool withId = TAtosPessoalLib::GetRequestValue(TRequestRef(Req), TRequestProperty::trpQuery, "id", id);
+    json data = json::object();
+    for (const auto& pass : AFamily.Passes)
+        if (!withId || !pass.OnlyWithoutId) data[pass.Key] = atospessoal::Failure(ARefusal);
+    const json body = TReturnDefault::getReturn(TRequestRef(Req), false, &data, atospessoal::kFail);
+    Res.Send(body).Status(400);
+    Audit(Req, 400, body);
 }
 
 bool TAtosPessoalController::WaitIdle(int ATimeoutMs) {

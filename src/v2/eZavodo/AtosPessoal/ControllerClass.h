@@ -136,6 +136,12 @@ public:
     }
     static void Route(THorseRequest& Req, THorseResponse& Res, const TAtosPessoalFamily& AFamily,
                       const TDAOFactory& AFactory);
+    // The answer of a route whose unit its guard refused: 400 with the refusal in the failure envelope (audited as
+    // the families' answers are); nothing of the route runs. A family with passes answers it under the key of each
+    // pass that would have run, as its failed passes are answered.
+    static void RefuseUnit(THorseRequest& Req, THorseResponse& Res, const std::string& ARefusal);
+    static void RefuseUnit(THorseRequest& Req, THorseResponse& Res, const TAtosPessoalFamily& AFamily,
+                           const std::string& ARefusal);
 
     // The answer of a family with passes: each pass run in turn on the request, status and body.
     static std::pair<int, TJSON> RunPasses(TRequestRef ARequest, const TAtosPessoalFamily& AFamily,

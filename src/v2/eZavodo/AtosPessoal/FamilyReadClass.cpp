@@ -134,10 +134,7 @@ void TAtosPessoalFamilyDAO::CheckUnit(const TRecParamsAtosPessoal& AParams, cons
     // The route's guard checked the unit of the request once: its verdict stands for the whole run; another unit
     // is checked against the context's entity.
     if (!AParams.Context) throw std::runtime_error(atospessoal_texts::kNoRequest);
-    if (AParams.Context->Unit == ACodigoUG) {
-        AParams.Context->RequireUnit();
-        return;
-    }
+    if (AParams.Context->Unit == ACodigoUG) return;
     TEzavodoUnits::CheckUnitOf(AParams.Context->Entity, ACodigoUG, *AParams.Connection);
 }
 

@@ -9,7 +9,11 @@ void TAtosPessoalFamilies::RegisterHorse() {
 }
 
 void TAtosPessoalFamilies::Route(const TAtosPessoalFamilyDef& AFamily) {
-    TAtosPessoalLib::Provide(AFamily.Resource, Handler(AFamily));
+    const TAtosPessoalFamilyDef* family = &AFamily;
+    TAtosPessoalLib::Provide(AFamily.Resource, Handler(AFamily),
+                             [family](THorseRequest& Req, THorseResponse& Res, const std::string& ARefusal) {
+                                 TAtosPessoalController::RefuseUnit(Req, Res, family->Record(), ARefusal);
+                             });
     TAtosPessoalLib::TSwaggerAnswer answer;
     for (const auto& pass : AFamily.Passes) answer.Keys.push_back(pass.Key);
     if (AFamily.Background) {

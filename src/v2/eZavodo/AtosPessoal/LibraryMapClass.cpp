@@ -1,5 +1,6 @@
 #include "src/v2/eZavodo/AtosPessoal/LibraryMapClass.h"
 
+#include "src/v2/eZavodo/AtosPessoal/ControllerClass.h"
 #include "Zedirivez/Horse/ezavodo/EzavodoUnits.h"
 #include "Zedirivez/Horse/ezavodo/ezavodo_configModelClass.h"
 #include "Zedirivez/Horse/service/SwaggerDoc.h"
@@ -22,9 +23,15 @@ bool Contains(const std::string& APath, const char* ASegment) {
     return platform::text::Lower(APath).find(ASegment) != std::string::npos;
 }
 
+// A resource's handler and the answer of its refused unit.
+struct TProvided {
+    THorseCallbackEx Handler;
+    TUnitRefusal Refuse;
+};
+
 std::mutex gProvidedMutex;
-std::map<std::string, THorseCallbackEx>& Provided() {
-    static std::map<std::string, THorseCallbackEx> provided;
+std::map<std::string, TProvided>& Provided() {
+    static std::map<std::string, TProvided> provided;
     return provided;
 }
 
@@ -43,7 +50,7 @@ std::string TAtosPessoalLib::GetNimbrelPathByParams(const TRecParamsPath& APath)
     return result;
 }
 
-void TAtosPessoalLib::RegisterHorse(TTipoRequisicao ATipoRequisicao, THorseCallbackEx ACallback,
+void TAtosPessoalLib::RegisterHorse(TTipoRequisicao ATipoRequisicao, THorseCallbackEx ACallback, TUnitRefusal ARefuse,
                                     const std::string& AModule, const std::string& AResource,
                                     const std::string& AService, const std::string& AParams) {
     if (ATipoRequisicao != TTipoRequisicao::trGet && ATipoRequisicao != TTipoRequisicao::trPost) return;
@@ -56,9 +63,11 @@ void TAtosPessoalLib::RegisterHorse(TTipoRequisicao ATipoRequisicao, THorseCallb
         path.Params.clear();
         path.NimbrelVersion = version;
         horse::THorseGroup group(GetNimbrelPathByParams(path));
-        // The group's guard reads the caller and checks the route's unit once, for the handler and its run.
-        auto handler = TEzavodoUnits::Guarded("codigo_ug", GetNimbrelVersionByType(version),
-                                              [ACallback](THorseRequest& Req, THorseResponse& Res) { ACallback(Req, Res); });
+        // The group's guard reads the caller and checks the route's unit once, for the handler and its run; a
+        // refused unit it answers itself.
+        auto handler = TEzavodoUnits::Guarded(
+            "codigo_ug", GetNimbrelVersionByType(version),
+            [ACallback](THorseRequest& Req, THorseResponse& Res) { ACallback(Req, Res); }, ARefuse);
         const std::string route = AService + "/" + AParams;
         if (ATipoRequisicao == TTipoRequisicao::trGet) group.Get(route, handler);
         else group.Post(route, handler);
@@ -330,26 +339,31 @@ std::vector<TAtosPessoalLib::TFamilyRoute> TAtosPessoalLib::Families() {
     return Table();
 }
 
-void TAtosPessoalLib::Provide(const std::string& AResource, THorseCallbackEx ACallback) {
+void TAtosPessoalLib::Provide(const std::string& AResource, THorseCallbackEx ACallback, TUnitRefusal ARefuse) {
     std::lock_guard lock(gProvidedMutex);
-    Provided()[AResource] = ACallback;
+    if (!ARefuse)
+        ARefuse = [](THorseRequest& Req, THorseResponse& Res, const std::string& ARefusal) {
+            TAtosPessoalController::RefuseUnit(Req, Res, ARefusal);
+        };
+    Provided()[AResource] = {std::move(ACallback), std::move(ARefuse)};
     for (const auto& family : Table())
         if (family.Resource == AResource) return;
     Table().push_back({AResource, "enviar", TTipoRequisicao::trGet});
 }
 
 void TAtosPessoalLib::RegisterFamilies() {
-    std::vector<std::pair<TFamilyRoute, THorseCallbackEx>> pending;
+    std::vector<std::pair<TFamilyRoute, TProvided>> pending;
     {
         std::lock_guard lock(gProvidedMutex);
         for (const auto& family : Table()) {
             auto it = Provided().find(family.Resource);
-            if (it == Provided().end() || !it->second || !Registered().insert(family.Resource).second) continue;
+            if (it == Provided().end() || !it->second.Handler || !Registered().insert(family.Resource).second) continue;
             pending.emplace_back(family, it->second);
         }
     }
-    for (const auto& [family, callback] : pending)
-        RegisterHorse(family.Verb, callback, "atospessoal", family.Resource, family.Service, ":codigo_ug");
+    for (const auto& [family, provided] : pending)
+        RegisterHorse(family.Verb, provided.Handler, provided.Refuse, "atospessoal", family.Resource, family.Service,
+                      ":codigo_ug");
 }
 
 nlohmann::ordered_json TAtosPessoalLib::TokenSubject(TRequestRef ARequest) { return TAccessToken::SubjectOf(ARequest); }

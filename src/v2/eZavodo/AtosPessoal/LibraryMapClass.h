@@ -10,6 +10,7 @@
 
 #include "RadOzar/Modules/PYX/LibraryClass.h"
 #include "Zedirivez/Constants/constantsClass.h"
+#include "Zedirivez/Horse/ezavodo/EzavodoUnits.h"
 #include "Zedirivez/Horse/model/ModelBase.h"
 #include "Zedirivez/Horse/middlewares/xvDadosCompetencia.h"
 #include "src/v2/eZavodo/AtosPessoal/ConstantsClass.h"
@@ -46,9 +47,11 @@ public:
     // each ":" becomes "{{" and "}}" closes the whole path.
     static std::string GetNimbrelPathByParams(const TRecParamsPath& APath);
     // The route under both versions: group "api/vN/.../<AResource>/", route AService + "/" + AParams, GET
-    // or POST (any other kind registers nothing).
-    static void RegisterHorse(TTipoRequisicao ATipoRequisicao, THorseCallbackEx ACallback, const std::string& AModule,
-                              const std::string& AResource, const std::string& AService, const std::string& AParams);
+    // or POST (any other kind registers nothing), behind the group's guard, which answers a refused unit with
+    // ARefuse and never runs ACallback for it.
+    static void RegisterHorse(TTipoRequisicao ATipoRequisicao, THorseCallbackEx ACallback, TUnitRefusal ARefuse,
+                              const std::string& AModule, const std::string& AResource, const std::string& AService,
+                              const std::string& AParams);
 
     using TSwaggerAnswer = TAtosPessoalSwaggerAnswer;
     // The API documentation of one route under both versions: the path parameter "codigo_ug", each model
@@ -102,8 +105,10 @@ public:
     };
     // The route table: the families of the product and the cancellation, then any added by Provide.
     static std::vector<TFamilyRoute> Families();
-    // The handler of a resource (a resource not in the table is added with service "enviar" and GET).
-    static void Provide(const std::string& AResource, THorseCallbackEx ACallback);
+    // The handler of a resource and the answer of a refused unit (a resource not in the table is added with
+    // service "enviar" and GET). Without ARefuse a refused unit is answered as a family's failed send: 400 with
+    // the refusal in the personnel acts' failure envelope (TAtosPessoalController::RefuseUnit).
+    static void Provide(const std::string& AResource, THorseCallbackEx ACallback, TUnitRefusal ARefuse = nullptr);
     // Registers the two routes of each table entry that has a handler and has not been registered yet.
     static void RegisterFamilies();
 };

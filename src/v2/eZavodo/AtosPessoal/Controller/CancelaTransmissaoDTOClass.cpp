@@ -21,6 +21,7 @@ using json = nlohmann::ordered_json;
 namespace {
 
 const char* const kClass = "TCancelaTransmissaoDTO_Controller";
+const char* const kEventFailure = "Não foi possível enviar o evento para o sistema eZavodo.";
 
 bool IsNotFound(const std::string& AError) {
     json error = json::parse(AError, nullptr, false);
@@ -37,7 +38,7 @@ void CancelLocally(THorseRequest& ARequest, const IConnectionPtr& AConnection, c
 }  // namespace
 
 void TCancelaTransmissaoDTO_Controller::RegisterHorse() {
-    TAtosPessoalLib::Provide("servicosGerais", ExecuteRequestPOST);
+    TAtosPessoalLib::Provide("servicosGerais", ExecuteRequestPOST, TEzavodoUnits::Refusal(kEventFailure));
     // The route takes the local submission and the reason; eZavodo receives the class's body.
     TAtosPessoalLib::TSwaggerAnswer answer;
     answer.Text = "Remessa cancelada com sucesso.";
@@ -84,7 +85,7 @@ void TCancelaTransmissaoDTO_Controller::ExecuteRequestPOST(THorseRequest& AReque
     try {
         list = TCancelaTransmissaoDTO_DAO::GetList(connection, ARequest);
     } catch (const std::exception& e) {
-        AResponse.Send(TReturnDefault::getReturn(false, e.what(), "Não foi possível enviar o evento para o sistema eZavodo."))
+        AResponse.Send(TReturnDefault::getReturn(false, e.what(), kEventFailure))
             .Status(400);
         return;
     }

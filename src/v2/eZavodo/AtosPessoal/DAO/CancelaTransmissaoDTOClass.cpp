@@ -28,7 +28,6 @@ std::unique_ptr<TCancelaTransmissaoDTO_List> TCancelaTransmissaoDTO_DAO::GetList
         // checked the path's), and only for a submission whose control rows are that entity's, so that its answer
         // (a 404 included) cancels nothing of another entity's.
         const auto context = TEzavodoUnits::Of(ARequest);
-        context->RequireUnit();
         if (!TEZAVODO_REMESSA_CTR_DAO::BelongsToEntity(AConnection, id, context->Entity))
             throw std::runtime_error("ID da remessa não localizado.");
         const std::string sql = std::string(" SELECT FIRST 1 ") + "       EFR.WS_PROTOCOLO AS CODIGOREGISTRO " +
