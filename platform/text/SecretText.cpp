@@ -11,8 +11,12 @@
 
 namespace platform::text {
 
-// A set of values found in one pass over a text (Aho-Corasick over bytes): for each byte, the length of the
-// longest value that ends there.
+// A byte as the matcher compares it: ASCII letters in one case, so that a value echoed upper-cased (or lower)
+// is found too.
+unsigned char Folded(unsigned char AByte) { return AByte >= 'A' && AByte <= 'Z' ? AByte + ('a' - 'A') : AByte; }
+
+// A set of values found in one pass over a text (Aho-Corasick over bytes, ASCII letters in either case): for each
+// byte, the length of the longest value that ends there.
 class TMatcher {
 public:
     explicit TMatcher(const std::vector<std::string>& AValues) {
@@ -24,6 +28,7 @@ public:
     size_t Longest() const { return longest_; }
     // The state after one byte from `AState`; `AFound` is the length of the longest value that ends at it.
     int Step(int AState, unsigned char AByte, size_t& AFound) const {
+        AByte = Folded(AByte);
         int s = AState;
         for (;;) {
             if (int next = Child(s, AByte); next >= 0) {
@@ -51,7 +56,8 @@ private:
     }
     void Add(const std::string& AValue) {
         int s = 0;
-        for (unsigned char c : AValue) {
+        for (unsigned char b : AValue) {
+            const unsigned char c = Folded(b);
             int next = Child(s, c);
             if (next < 0) {
                 next = static_cast<int>(nodes_.size());
@@ -91,6 +97,9 @@ private:
 };
 
 namespace {
+
+// A character the reading passes over: a line break or a tab, which a peer may put inside an echoed value.
+bool IsBreak(unsigned long c) { return c == '\r' || c == '\n' || c == '\t'; }
 
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -185,15 +194,15 @@ bool ReadEscape(const std::string& AText, size_t i, unsigned long& ACode, size_t
 
 // The unit of the text's reading that starts at `i`: an escaped character, or the byte itself. An escaped "\"
 // or "%" that starts an escape with the text after it is read with it, so that a text escaped twice (a peer's
-// JSON inside a JSON string, a percent-encoded "%") reads as its value too. Its bytes go to `AOut` (line breaks,
-// read or decoded, give none: a value cut by a line break is still found); the unit's end is returned.
+// JSON inside a JSON string, a percent-encoded "%") reads as its value too. Its bytes go to `AOut` (line breaks and
+// tabs, read or decoded, give none: a value cut by one is still found); the unit's end is returned.
 size_t ReadUnit(const std::string& AText, size_t i, std::string& AOut) {
     unsigned long code = 0;
     size_t end = 0;
     bool byte = false;
     if (!ReadEscape(AText, i, code, end, byte)) {
         const char c = AText[i];
-        if (c != '\r' && c != '\n') AOut += c;
+        if (!IsBreak(static_cast<unsigned char>(c))) AOut += c;
         return i + 1;
     }
     if (code == '\\' || code == '%') {
@@ -209,7 +218,7 @@ size_t ReadUnit(const std::string& AText, size_t i, std::string& AOut) {
             end += innerEnd - 1;
         }
     }
-    if (code == '\r' || code == '\n') return end;
+    if (IsBreak(code)) return end;
     if (byte) AOut += static_cast<char>(code);
     else AppendUtf8(AOut, code);
     return end;
@@ -259,13 +268,13 @@ std::vector<std::pair<size_t, size_t>> Spans(const std::string& AText, const TMa
     return spans;
 }
 
-// The values looked for: each without its line breaks, those of kMinSecretLength bytes or more, each once.
+// The values looked for: each without its line breaks and tabs, those of kMinSecretLength bytes or more, each once.
 std::vector<std::string> Patterns(const std::vector<std::string>& AValues) {
     std::vector<std::string> out;
     for (const auto& value : AValues) {
         std::string v;
         for (char c : value)
-            if (c != '\r' && c != '\n') v += c;
+            if (!IsBreak(static_cast<unsigned char>(c))) v += c;
         if (v.size() < kMinSecretLength || std::find(out.begin(), out.end(), v) != out.end()) continue;
         out.push_back(std::move(v));
     }

@@ -5,8 +5,9 @@
 // A name (header, query key, JSON member) is secret when it contains, in any letter case, AUTHORIZATION, TOKEN,
 // SENHA, PASSWORD, PASSWD, PSSWD, PWD, SECRET, SEGREDO, APIKEY, API_KEY, API-KEY or CODIGOACESSO, or is "key".
 // A value is found where its bytes stand and also in the text's reading: percent-encoded bytes (either case,
-// any of them), JSON escapes (\uXXXX for any character, a UTF-16 pair, \/ \" \\ ...) and line breaks inside
-// it, which are read past. Base64 and HTML entities are not read. A value shorter than kMinSecretLength is not
+// any of them), JSON escapes (\uXXXX for any character, a UTF-16 pair, \/ \" \\ ...), line breaks and tabs inside
+// it, which are read past, and ASCII letters in either case (a value echoed upper-cased). Base64 and HTML entities
+// are not read, nor other letters in another case. A value shorter than kMinSecretLength is not
 // looked for (it cannot be told from ordinary text). Masks are linear in the text's length.
 //
 // The configured secrets (passwords and keys of the settings) are masked in every text that leaves; the

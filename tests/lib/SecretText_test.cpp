@@ -48,6 +48,12 @@ TEST_F(SecretMasks, ASecretIsMaskedInEverySpellingAPeerEchoesItIn) {
         {"a character outside ASCII percent-encoded", "chave%C3%A7%C3%A3o%E2%82%AC9"},
         {"escaped twice (a peer's JSON inside a JSON string)", "T5\\\\u002fSenha\\\\u003aOk\\\\u003dZx"},
         {"percent-encoded twice", "T5%252FSenha%253aOk%253DZx"},
+        {"upper-cased", "T5/SENHA:OK=ZX"},
+        {"lower-cased, percent-encoded", "t5%2fsenha%3aok%3dzx"},
+        {"split by a tab", "T5/Sen\tha:Ok=Zx"},
+        {"split by an escaped tab", "T5/Sen\\tha:Ok=Zx"},
+        {"split by a percent-encoded tab", "T5/Senha%09:Ok=Zx"},
+        {"upper-cased and split by a tab, outside ASCII", "CHAVE\u00e7\u00e3o\t\u20ac9"},
     };
     for (const auto& c : cases) {
         const std::string text = "recebido: <" + c.form + "> fim";
@@ -60,7 +66,8 @@ TEST_F(SecretMasks, ASecretIsMaskedInEverySpellingAPeerEchoesItIn) {
 TEST_F(SecretMasks, OtherTextIsLeftAsItIs) {
     const std::string texts[] = {
         "T5/Senha:Ok=Z",             // a part of it
-        "T5/senha:Ok=Zx",            // another letter case
+        "T5/Senha:Ok=Zy",            // another last letter
+        "T5/Senha :Ok=Zx",           // a blank inside it
         "%2G %zz \\u12 \\x \\",      // escapes that are none
         "café %41 \\u0041 \r\n",     // escapes of other text
         "",
