@@ -4,6 +4,7 @@
 #include "Zedirivez/Horse/controllers/HorseAuth.h"
 #include "Zedirivez/Horse/controllers/HorseGuardian.h"
 #include "Zedirivez/Horse/ezavodo/EzavodoSettings.h"
+#include "Zedirivez/Horse/middlewares/LoginThrottle.h"
 #include "Zedirivez/Horse/service/JwksValidator.h"
 #include "Zedirivez/Horse/service/SwaggerDoc.h"
 #include "Zedirivez/Integracao/Tolm/Config.h"
@@ -191,6 +192,15 @@ const std::vector<TSetting>& ServerSettings() {
             {.Key = "GatewaySocketDevelopmentUrl", .Holder = Into(TFrameworkSettings::GatewaySocketDevelopmentUrl)},
             {.Key = "GatewaySocketAccessValue", .Env = "NIMBREL_GATEWAY_SOCKET_ACCESS_VALUE", .Secret = true,
              .Holder = Into(TFrameworkSettings::GatewaySocketAccessValue)},
+            // Failed logins (TLoginThrottle).
+            {.Key = "LoginFailureWindow", .Default = "900", .Type = TSettingType::Seconds, .Min = 1, .Max = 24 * kSettingsHour,
+             .Holder = Into(TLoginThrottleSettings::WindowSeconds)},
+            {.Key = "LoginFreeFailures", .Default = "5", .Type = TSettingType::Integer, .Min = 1, .Max = 1000,
+             .Holder = Into(TLoginThrottleSettings::FreeFailures)},
+            {.Key = "LoginFreeFailuresPerAddress", .Default = "20", .Type = TSettingType::Integer, .Min = 0, .Max = 100000,
+             .Holder = Into(TLoginThrottleSettings::FreeFailuresPerAddress)},
+            {.Key = "LoginBlockMax", .Default = "60", .Type = TSettingType::Seconds, .Min = 1, .Max = kSettingsHour,
+             .Holder = Into(TLoginThrottleSettings::BlockMaxSeconds)},
             // The API page and external tokens.
             {.Key = "SwaggerUiDir", .Default = "the installed `share/nimbrel_pyx/swagger-ui`, else the build's `swagger-ui` folder",
              .Holder = Into(TSwaggerDoc::UiFolder),

@@ -4,6 +4,7 @@
 #include "Zedirivez/Horse/controllers/HorseAuth.h"
 #include "Zedirivez/Horse/horseclass.h"
 #include "Zedirivez/Horse/middlewares/Authorization.h"
+#include "Zedirivez/Horse/middlewares/LoginThrottle.h"
 #include "Zedirivez/Horse/service/JwksValidator.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
 #include "Zedirivez/lib/LibSystemSecurity.h"
@@ -31,9 +32,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 
 using json = nlohmann::ordered_json;
 using testing_support::UnusedPort;
@@ -234,6 +237,103 @@ TEST(AuthRoutes, RefusedLogins) {
         ASSERT_TRUE(res);
         EXPECT_EQ(res->status, 401) << auth;
         EXPECT_EQ(json::parse(res->body, nullptr, false), refused) << auth;
+    }
+}
+
+namespace {
+
+// The throttle of failed logins on a clock the test moves, forgotten again when the test ends.
+class TThrottleClock {
+public:
+    TThrottleClock() {
+        TLoginThrottle::Reset([this] { return now_; });
+    }
+    ~TThrottleClock() { TLoginThrottle::Reset(); }
+    void Advance(int ASeconds) { now_ += std::chrono::seconds(ASeconds); }
+
+private:
+    std::chrono::steady_clock::time_point now_ = std::chrono::steady_clock::now();
+};
+
+struct TAttempt {
+    int status = 0;
+    std::string retryAfter;
+    json body;
+};
+
+TAttempt Attempt(const std::string& user, const std::string& password) {
+    auto res = Client()->Get("/api/v1/nimbrel/auth", {{"Authorization", Basic(user, TLibSystemSecurity::EncodeBase31(password))}});
+    if (!res) return {};
+    return {res->status, res->get_header_value("Retry-After"), json::parse(res->body, nullptr, false)};
+}
+
+}  // namespace
+
+// Failed logins slow down per login and per address: past the free failures a login closes for 1, 2, 4 ...
+// seconds (at most the bound), answered 429 with Retry-After and its password left unchecked; a login that
+// does not exist is answered alike; the login's own user gets in once the bound has passed.
+TEST(AuthRoutes, RepeatedFailuresCloseTheLoginAndTheAddressForAtMostTheBound) {
+    using testing_support::TTemporarily;
+    const TTemporarily<int> free(TLoginThrottleSettings::FreeFailures, 3);
+    const TTemporarily<int> perAddress(TLoginThrottleSettings::FreeFailuresPerAddress, 10);
+    const TTemporarily<int> bound(TLoginThrottleSettings::BlockMaxSeconds, 4);
+    const json wrong = {{"message", "Usuário ou senha inválidos"}, {"error", "Usuário ou senha inválidos"}};
+    for (const std::string& user : {std::string("nbtauth"), std::string("ninguem-aqui")}) {
+        SCOPED_TRACE(user);
+        TThrottleClock clock;
+        // Three free failures and a fourth that closes the login for a second: each the Part's 401.
+        for (int n = 1; n <= 4; ++n) {
+            const TAttempt a = Attempt(user, "errada");
+            EXPECT_EQ(a.status, 401) << n;
+            EXPECT_EQ(a.body, wrong) << n;
+        }
+        // Closed: even the right password is not checked.
+        TAttempt closed = Attempt(user, kPassword);
+        EXPECT_EQ(closed.status, 429);
+        EXPECT_EQ(closed.retryAfter, "1");
+        EXPECT_EQ(closed.body["message"], "Muitas tentativas de login sem sucesso: tente de novo em 1 segundo.");
+        // Each further failure doubles the time, never past the bound.
+        std::vector<std::string> waits;
+        for (int n = 0; n < 4; ++n) {
+            clock.Advance(4);
+            EXPECT_EQ(Attempt(user, "errada").status, 401);
+            waits.push_back(Attempt(user, "errada").retryAfter);
+        }
+        EXPECT_EQ(waits, (std::vector<std::string>{"2", "4", "4", "4"}));
+        clock.Advance(3);
+        EXPECT_EQ(Attempt(user, kPassword).status, 429);
+        clock.Advance(1);
+        const TAttempt in = Attempt(user, kPassword);
+        EXPECT_EQ(in.status, user == "nbtauth" ? 201 : 401) << in.body.dump();
+    }
+
+    // One address failing over many logins closes the address for every login, the bound the same.
+    {
+        TThrottleClock clock;
+        for (int n = 0; n < 11; ++n) EXPECT_EQ(Attempt("outro" + std::to_string(n), "errada").status, 401) << n;
+        const TAttempt closed = Attempt("nbtauth", kPassword);
+        EXPECT_EQ(closed.status, 429);
+        EXPECT_EQ(closed.retryAfter, "1");
+        clock.Advance(1);
+        EXPECT_EQ(Attempt("nbtauth", kPassword).status, 201);
+    }
+
+    // Eight at once: only the first failures are checked, the rest answered 429 at once.
+    {
+        TThrottleClock clock;
+        std::atomic<int> refused{0}, closed{0}, other{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 8; ++t)
+            threads.emplace_back([&] {
+                for (int n = 0; n < 6; ++n) {
+                    const int status = Attempt("nbtauth", "errada").status;
+                    (status == 401 ? refused : status == 429 ? closed : other)++;
+                }
+            });
+        for (auto& t : threads) t.join();
+        EXPECT_EQ(other, 0);
+        EXPECT_LE(refused, 3 + 8);
+        EXPECT_EQ(refused + closed, 48);
     }
 }
 

@@ -1,4 +1,6 @@
 #include "Zedirivez/Horse/middlewares/Authorization.h"
+
+#include "Zedirivez/Horse/middlewares/LoginThrottle.h"
 #include "platform/text/TextUtil.h"
 
 #include "Zedirivez/connections/FunctionsDatabase.h"
@@ -61,6 +63,15 @@ void RefuseFailedCheck(THorseResponse& Res, const TTokenCheck& check) {
 }
 
 const json kBadCredentials = {{"message", "Usuário ou senha inválidos"}, {"error", "Usuário ou senha inválidos"}};
+
+}  // namespace
+
+std::string TServerHorseAuthorization::TooManyLogins(int ASeconds) {
+    return "Muitas tentativas de login sem sucesso: tente de novo em " + std::to_string(ASeconds) + " segundo" +
+           (ASeconds == 1 ? "" : "s") + ".";
+}
+
+namespace {
 
 }  // namespace
 
@@ -323,7 +334,18 @@ void TServerHorseAuthorization::BasicAuthorization(THorseRequest& Req, THorseRes
         std::string decoded = TTextCodec::DecodeBase64(Trim(header.substr(6)));
         size_t colon = decoded.find(':');
         if (colon == std::string::npos) Refuse(Res, kBadCredentials);
-        if (!CheckBasicCredentials(decoded.substr(0, colon), decoded.substr(colon + 1))) Refuse(Res, kBadCredentials);
+        const std::string login = decoded.substr(0, colon);
+        // Repeated failures close the login and the address for a while; the password is then not checked.
+        if (const int wait = TLoginThrottle::RetryAfter("basic", login, Req.RemoteAddr()); wait > 0) {
+            const std::string text = TooManyLogins(wait);
+            Res.Send(json{{"message", text}, {"error", text}}).Status(429).AddHeader("Retry-After", std::to_string(wait));
+            throw EHorseCallbackInterrupted();
+        }
+        if (!CheckBasicCredentials(login, decoded.substr(colon + 1))) {
+            TLoginThrottle::Failed("basic", login, Req.RemoteAddr());
+            Refuse(Res, kBadCredentials);
+        }
+        TLoginThrottle::Succeeded("basic", login);
         Next();
     } catch (const EHorseCallbackInterrupted&) {
         throw;

@@ -55,8 +55,11 @@ public:
     // The Basic guard of the login route: credentials that do not pass, and failures of the login other than
     // the database's, answer 401 {"message", "error": "Usuário ou senha inválidos"}; a database that cannot
     // be reached or does not answer (in the check or in the login) answers 400 with the envelope's database
-    // failure ("Falha ao requisitar o Banco" and the database's message).
+    // failure ("Falha ao requisitar o Banco" and the database's message). A login or address closed after
+    // repeated failures (TLoginThrottle) is answered 429 {"message", "error"} with Retry-After, unchecked.
     static void BasicAuthorization(horse::THorseRequest& Req, horse::THorseResponse& Res, const horse::TNextProc& Next);
+    // The text of a 429 to a login closed for ASeconds after repeated failures (TLoginThrottle).
+    static std::string TooManyLogins(int ASeconds);
     // Whether the user and password (in the base-31 form) are an application user's; a failure to reach the
     // database raises platform::db::EDatabaseError, a technicians' file that cannot be read refuses.
     static bool CheckBasicCredentials(const std::string& AUser, const std::string& APassword);

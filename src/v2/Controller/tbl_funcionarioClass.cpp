@@ -2,6 +2,8 @@
 
 #include "Zedirivez/Horse/controllers/HorseAuth.h"
 #include "Zedirivez/Horse/service/SwaggerDoc.h"
+#include "Zedirivez/Horse/middlewares/Authorization.h"
+#include "Zedirivez/Horse/middlewares/LoginThrottle.h"
 #include "Zedirivez/lib/AccessToken.h"
 #include "Zedirivez/lib/LibFunctionsLog.h"
 #include "Zedirivez/lib/LibRtti.h"
@@ -114,11 +116,23 @@ void TTblFuncionarioControllerClass::doAuth(horse::THorseRequest& req, horse::TH
         // Nor does one that the database cannot hold.
         if (!FitsDatabaseText(cpf) || !FitsDatabaseText(senha)) return Refuse(res);
 
+        // Repeated failures close the CPF and the address for a while; the password is then not checked.
+        if (const int wait = TLoginThrottle::RetryAfter("portal", cpf, req.RemoteAddr()); wait > 0) {
+            res.Send(TReturnDefault::getReturn(TRequestRef(), false, static_cast<json*>(nullptr),
+                                               TServerHorseAuthorization::TooManyLogins(wait)))
+                .Status(429)
+                .AddHeader("Retry-After", std::to_string(wait));
+            return;
+        }
         // The caller has no token yet: the default credentials.
         TTblFuncionarioDAOClass dao;
         dao.setObjectcs(TEntityController::makeConnection(nullptr), req);
         auto employees = dao.doAuth(cpf, senha);
-        if (!employees) return Refuse(res);
+        if (!employees) {
+            TLoginThrottle::Failed("portal", cpf, req.RemoteAddr());
+            return Refuse(res);
+        }
+        TLoginThrottle::Succeeded("portal", cpf);
 
         json subject = TReturnDefault::getReturn(req, true, employees.get(), "");
         if (subject.is_discarded()) throw std::runtime_error("O assunto do token não pôde ser montado");
