@@ -50,8 +50,9 @@ const std::vector<TSetting>& TolmSettings() {
         {.Key = "controladorUrl",
          .Holder = IntoText([](const std::string& v) { TTolmSettings::ControladorUrl = TTolmConfig::NormalizarUrl(v); })},
         {.Key = "controladorApiKey", .Secret = true, .Holder = Into(TTolmSettings::ApiKey)},
-        {.Key = "integracaoTimeOut", .Default = "30000", .Type = TSettingType::Milliseconds, .Min = 1, .Max = kSettingsHour * 1000,
-         .Holder = Into(TTolmSettings::TimeOut)},
+        // 30000 when the value read is not above 0.
+        {.Key = "integracaoTimeOut", .Default = "30000", .Type = TSettingType::Milliseconds, .Min = 1, .Max = kSettingsMaxInt,
+         .OutOfBounds = TOutOfBounds::BelowIsDefault, .Holder = Into(TTolmSettings::TimeOut)},
         {.Key = "ibgeEntidade", .Holder = Into(TTolmSettings::Ibge)},
         {.Key = "tipoEntidade",
          .Holder = IntoText([](const std::string& v) { TTolmSettings::Tipo = platform::text::Lower(platform::text::Trim(v)); })},
@@ -65,7 +66,9 @@ const std::vector<TSetting>& ServerSettings() {
     static const std::vector<TSetting> table = [] {
         std::vector<TSetting> t = {
             // The product's keys.
+            // A value of 0 or less is ignored and the default kept; one above the last port stops the start.
             {.Key = "port", .Default = "20030", .Type = TSettingType::Integer, .Min = 1, .Max = kSettingsPorts,
+             .OutOfBounds = TOutOfBounds::BelowIsDefault,
              .Holder = IntoNumber([](long long v) { TSystemIdentity::HttpPort = static_cast<int>(v); }), .RangeName = "portas",
              .DefaultOf = [] { return std::to_string(TSystemIdentity::HttpPort.load()); }},
             {.Key = "ShowLogs", .Default = "0", .Type = TSettingType::Flag, .Holder = Into(TServerSettings::ShowLogs)},
@@ -73,7 +76,10 @@ const std::vector<TSetting>& ServerSettings() {
             {.Key = "usePool", .Default = "1", .Type = TSettingType::Flag, .Holder = Into(TServerSettings::usePool)},
             {.Key = "aplicarCustomizacao", .Default = "0", .Type = TSettingType::Flag, .Holder = Into(TServerSettings::aplicarCustomizacao)},
             {.Key = "AutoStartGuardian", .Default = "1", .Type = TSettingType::Flag, .Holder = Into(TServerSettings::AutoStartGuardian)},
-            {.Key = "Ambiente", .Default = "0", .Type = TSettingType::Integer, .Min = 0, .Max = 1, .Holder = Into(TServerSettings::Ambiente)},
+            // 1 homologation, any other value production (0); a machine that is not a development machine
+            // runs in production whatever the file says (Tserver::initializeVars).
+            {.Key = "Ambiente", .Default = "0", .Type = TSettingType::Integer, .Min = 0, .Max = 1,
+             .OutOfBounds = TOutOfBounds::IsDefault, .Holder = Into(TServerSettings::Ambiente)},
             {.Key = "customPath", .Holder = Into(TServerSettings::customPath)},
             // Peers on this machine, the CORS origins and the listener.
             {.Key = "LogServiceHost", .Default = "127.0.0.1", .Holder = Into(TServerSettings::LogServiceHost)},
@@ -169,10 +175,11 @@ const std::vector<TSetting>& ServerSettings() {
             {.Key = "EzavodoSenha", .Env = "NIMBREL_EZAVODO_SENHA", .Secret = true, .Holder = Into(TEzavodoSettings::Senha)},
             {.Key = "EzavodoUrlProducao", .Holder = Into(TEzavodoSettings::UrlProducao)},
             {.Key = "EzavodoUrlHomologacao", .Holder = Into(TEzavodoSettings::UrlHomologacao)},
-            {.Key = "EzavodoLoginTimeout", .Default = "60000", .Type = TSettingType::Milliseconds, .Min = 1000, .Max = kSettingsMaxInt,
+            // The login waits an hour; every other call at least ten minutes (a lower value is raised to it).
+            {.Key = "EzavodoLoginTimeout", .Default = "3600000", .Type = TSettingType::Milliseconds, .Min = 1000, .Max = kSettingsMaxInt,
              .Holder = Into(TEzavodoSettings::LoginTimeoutMs)},
-            {.Key = "EzavodoTimeout", .Default = "600000", .Type = TSettingType::Milliseconds, .Min = 1000, .Max = kSettingsMaxInt,
-             .Holder = Into(TEzavodoSettings::TimeoutMs)},
+            {.Key = "EzavodoTimeout", .Default = "600000", .Type = TSettingType::Milliseconds, .Min = 600000, .Max = kSettingsMaxInt,
+             .OutOfBounds = TOutOfBounds::BelowIsMin, .Holder = Into(TEzavodoSettings::TimeoutMs)},
             {.Key = "EzavodoEnviosSimultaneos", .Default = "3", .Type = TSettingType::Integer, .Min = 1, .Max = 8,
              .Holder = Into(TEzavodoSettings::PostsAtOnce)},
             {.Key = "EzavodoAnswerMaxMB", .Default = "16", .Type = TSettingType::Megabytes, .Min = 1, .Max = 4096,

@@ -78,10 +78,21 @@ TSettingsReport ReadSettings(const platform::TIniFile& AIni, const std::string& 
         } else if (s.Type == TSettingType::Flag) {
             number = number != 0;
         } else if (number < s.Min || number > s.Max) {
-            if (report.Error.empty())
-                report.Error = where + " está fora do intervalo " + (s.RangeName ? std::string("de ") + s.RangeName + " " : "") +
-                               std::to_string(s.Min) + " a " + std::to_string(s.Max) + Unit(s.Type);
-            continue;
+            const std::string range = std::string(" está fora do intervalo ") +
+                                      (s.RangeName ? std::string("de ") + s.RangeName + " " : "") + std::to_string(s.Min) +
+                                      " a " + std::to_string(s.Max) + Unit(s.Type);
+            const bool below = number < s.Min;
+            if (s.OutOfBounds == TOutOfBounds::IsDefault || (below && s.OutOfBounds == TOutOfBounds::BelowIsDefault)) {
+                report.Notes.push_back(where + range + "; usado o padrão " + def);
+                number = fallback;
+            } else if (below && s.OutOfBounds == TOutOfBounds::BelowIsMin) {
+                report.Notes.push_back(where + " está abaixo do mínimo de " + std::to_string(s.Min) + Unit(s.Type) + "; usado " +
+                                       std::to_string(s.Min));
+                number = s.Min;
+            } else {
+                if (report.Error.empty()) report.Error = where + range;
+                continue;
+            }
         }
         if (s.Type == TSettingType::Megabytes) number <<= 20;
         if (s.Holder.Number) s.Holder.Number(number);

@@ -6,7 +6,8 @@
 // Reading one entry:
 //   - a key that is missing takes the default (an entry without a default leaves its holder as it is);
 //   - a number (Integer, Megabytes, Seconds, Milliseconds) outside Min..Max is a setting the server does not
-//     start with: the error names the file, the key, the value and the range; text that is no number keeps the
+//     start with: the error names the file, the key, the value and the range; unless the setting's own rule
+//     takes such a value (OutOfBounds), with a note that says what was used; text that is no number keeps the
 //     default, with a note; a flag is any whole number (0 off, anything else on), other text the default;
 //   - a text is taken as the file holds it (the file's reader trims it); BlankIsDefault makes a blank value the
 //     default.
@@ -22,6 +23,12 @@ class TIniFile;
 }
 
 enum class TSettingType { Text, Flag, Integer, Megabytes, Seconds, Milliseconds };
+
+// What a number outside Min..Max does. Bounds of our own stop the start (Stops). A setting whose product rule
+// takes such a value takes it instead, with a note: below Min the default ("a value of 0 or less is ignored and
+// the default kept") or Min itself (a floor: "at least"), above Max the start still stops; or, on either side,
+// the default ("any other value").
+enum class TOutOfBounds { Stops, BelowIsDefault, BelowIsMin, IsDefault };
 
 // Where a value goes: a text setting's holder takes the text, every other one the number (bytes for megabytes,
 // 0 or 1 for a flag).
@@ -44,6 +51,7 @@ struct TSetting {
     const char* Default = "";
     TSettingType Type = TSettingType::Text;
     long long Min = 0, Max = 0;  // numbers
+    TOutOfBounds OutOfBounds = TOutOfBounds::Stops;
     const char* Env = nullptr;   // an environment variable that wins over the file when set and not empty
     bool Secret = false;
     TSettingHolder Holder;

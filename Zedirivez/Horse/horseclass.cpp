@@ -143,13 +143,21 @@ void Tserver::initializeVars() {
     // whatever user that is (the system's lock folder may belong to another).
     if (TDatabaseSettings::Embedded) platform::db::UseEngineLockFolder(TLibFunctions::GetExePath() + "firebird-lock");
 
-    // The environment and the custom database hold only on the makers' development machines.
+    // The environment and the custom database hold only on the makers' development machines; a line says
+    // when the machine decides the environment against the file.
+    const int asRead = TServerSettings::Ambiente;
+    const char* why = nullptr;
     if (!TXvServer::IsMaquinaOrvane()) {
         TServerSettings::Ambiente = 0;
         TServerSettings::customPath.clear();
+        why = "esta máquina não é uma máquina de desenvolvimento";
     } else if (RunMode == 1) {
         TServerSettings::Ambiente = 1;
+        why = "máquina de desenvolvimento executando como serviço";
     }
+    if (TServerSettings::Ambiente != asRead)
+        SettingsNotes.push_back(fileName + " [" + section + "] Ambiente=" + std::to_string(asRead) + ": " + why + "; usado " +
+                                (TServerSettings::Ambiente == 1 ? "1 (homologação)" : "0 (produção)"));
     // Elsewhere the desktop question "A Aplicação está executando no Ambiente Produção. Deseja continuar?"
     // needs the main form; in the foreground the environment stays as the file says.
 }

@@ -2,10 +2,14 @@
 #include "Zedirivez/Horse/SettingsTable.h"
 #include "Zedirivez/Horse/ezavodo/EzavodoSettings.h"
 #include "Zedirivez/Horse/horseclass.h"
+#include "Zedirivez/Integracao/Tolm/Config.h"
 #include "Zedirivez/lib/LibFunctionsLog.h"
 #include "Zedirivez/lib/ServerConfig.h"
+#include "Zedirivez/lib/XvServer.h"
 #include "platform/http/HttpClient.h"
 #include "platform/text/SecretText.h"
+#include "platform/web/WorkerPool.h"
+#include "tests/fakes/FakeHttpPeer.h"
 #include "tests/fakes/RunCommand.h"
 #include "tests/fakes/Spellings.h"
 #include "tests/fakes/TestPlaces.h"
@@ -15,6 +19,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -200,7 +205,7 @@ TEST_F(SettingsTest, WhatCannotBeReadIsToldWithTheDefaultUsed) {
          {"useSwagger=yes não é um número (0 desliga, 1 liga); usado o padrão 0",
           "usePool=talvez não é um número (0 desliga, 1 liga); usado o padrão 1",
           "HubPort=x não é um número inteiro; usado o padrão 20096"}},
-        {"[NIMBREL_PYX]\nport=8080\nShowLogs=2\nuseSwagger=0\nAmbiente=1\n", {}},
+        {"[NIMBREL_PYX]\nport=8080\nShowLogs=2\nuseSwagger=0\nAmbiente=0\n", {}},
     };
     for (auto& c : cases) {
         std::filesystem::remove(dir.File("Vidazori.ini"));
@@ -221,7 +226,7 @@ TEST_F(SettingsTest, WhatCannotBeReadIsToldWithTheDefaultUsed) {
 }
 
 TEST_F(SettingsTest, APortOutsideTheRangeIsAnErrorTheServerDoesNotStartWith) {
-    for (const char* value : {"0", "-5", "65536", "70000", "99999999999"}) {
+    for (const char* value : {"65536", "70000", "99999999999"}) {
         Tserver::setConfigSystem();
         dir.Write("Vidazori.ini", std::string("[NIMBREL_PYX]\nport=") + value + "\n");
         Tserver::initializeVars();
@@ -236,6 +241,99 @@ TEST_F(SettingsTest, APortOutsideTheRangeIsAnErrorTheServerDoesNotStartWith) {
         EXPECT_EQ(Tserver::SettingsError, "") << value;
         EXPECT_EQ(TSystemIdentity::HttpPort, std::stoi(value));
     }
+}
+
+// Each value of the settings whose product rule decides it (a fallback, a floor, "any other value"), and of one
+// whose bounds are our own: whether the server starts, the value it uses and the line its start-up log shows
+// (empty: none). Ambiente depends on the machine too: only a development machine (the marker file and the check
+// service's 200) reads it, and one running as a service runs in homologation.
+TEST_F(SettingsTest, EachValueIsTakenAsItsRuleSays) {
+    enum TMachine { Production, Development, DevelopmentService };
+    const auto port = [] { return static_cast<long long>(TSystemIdentity::HttpPort.load()); };
+    const auto timeOut = [] { return static_cast<long long>(TTolmConfig::TimeOut()); };
+    const auto ambiente = [] { return static_cast<long long>(TServerSettings::Ambiente); };
+    const auto ezavodo = [] { return static_cast<long long>(TEzavodoSettings::TimeoutMs); };
+    const auto workers = [] { return static_cast<long long>(TServerSettings::HttpWorkerThreads); };
+    const struct {
+        std::string line;
+        bool starts;
+        std::function<long long()> used;
+        long long value;
+        std::string logged;
+        TMachine machine = Production;
+    } cases[] = {
+        {"port=8080", true, port, 8080, ""},
+        {"port=1", true, port, 1, ""},
+        {"port=65535", true, port, 65535, ""},
+        {"port=0", true, port, 20030, "port=0 está fora do intervalo de portas 1 a 65535; usado o padrão 20030"},
+        {"port=-5", true, port, 20030, "port=-5 está fora do intervalo de portas 1 a 65535; usado o padrão 20030"},
+        {"port=abc", true, port, 20030, "port=abc não é um número inteiro; usado o padrão 20030"},
+        {"port=65536", false, port, 20030, "port=65536 está fora do intervalo de portas 1 a 65535"},
+        {"port=99999999999", false, port, 20030, "port=99999999999 está fora do intervalo de portas 1 a 65535"},
+        {"integracaoTimeOut=45000", true, timeOut, 45000, ""},
+        {"integracaoTimeOut=7200000", true, timeOut, 7200000, ""},
+        {"integracaoTimeOut=0", true, timeOut, 30000,
+         "integracaoTimeOut=0 está fora do intervalo 1 a 2147483647 milissegundos; usado o padrão 30000"},
+        {"integracaoTimeOut=-5", true, timeOut, 30000,
+         "integracaoTimeOut=-5 está fora do intervalo 1 a 2147483647 milissegundos; usado o padrão 30000"},
+        {"integracaoTimeOut=2147483648", false, timeOut, 30000,
+         "integracaoTimeOut=2147483648 está fora do intervalo 1 a 2147483647 milissegundos"},
+        {"Ambiente=0", true, ambiente, 0, ""},
+        {"Ambiente=1", true, ambiente, 0, "Ambiente=1: esta máquina não é uma máquina de desenvolvimento; usado 0 (produção)"},
+        {"Ambiente=2", true, ambiente, 0, "Ambiente=2 está fora do intervalo 0 a 1; usado o padrão 0"},
+        {"Ambiente=-1", true, ambiente, 0, "Ambiente=-1 está fora do intervalo 0 a 1; usado o padrão 0"},
+        {"Ambiente=1", true, ambiente, 1, "", Development},
+        {"Ambiente=0", true, ambiente, 0, "", Development},
+        {"Ambiente=2", true, ambiente, 0, "Ambiente=2 está fora do intervalo 0 a 1; usado o padrão 0", Development},
+        {"Ambiente=0", true, ambiente, 1, "Ambiente=0: máquina de desenvolvimento executando como serviço; usado 1 (homologação)",
+         DevelopmentService},
+        {"Ambiente=1", true, ambiente, 1, "", DevelopmentService},
+        {"EzavodoTimeout=900000", true, ezavodo, 900000, ""},
+        {"EzavodoTimeout=600000", true, ezavodo, 600000, ""},
+        {"EzavodoTimeout=599999", true, ezavodo, 600000,
+         "EzavodoTimeout=599999 está abaixo do mínimo de 600000 milissegundos; usado 600000"},
+        {"EzavodoTimeout=1000", true, ezavodo, 600000,
+         "EzavodoTimeout=1000 está abaixo do mínimo de 600000 milissegundos; usado 600000"},
+        {"EzavodoTimeout=-1", true, ezavodo, 600000,
+         "EzavodoTimeout=-1 está abaixo do mínimo de 600000 milissegundos; usado 600000"},
+        {"EzavodoTimeout=2147483648", false, ezavodo, 600000,
+         "EzavodoTimeout=2147483648 está fora do intervalo 600000 a 2147483647 milissegundos"},
+        // Bounds of our own stop the start on either side.
+        {"HttpWorkerThreads=8", true, workers, 8, ""},
+        {"HttpWorkerThreads=0", false, workers, 64, "HttpWorkerThreads=0 está fora do intervalo 1 a 1024"},
+        {"HttpWorkerThreads=1025", false, workers, 64, "HttpWorkerThreads=1025 está fora do intervalo 1 a 1024"},
+    };
+    testing_support::TFakeHttpPeer checkService;  // answers 200 to /checkMaquina (and takes the log lines)
+    const std::string peers = "CheckMaquinaUrl=" + checkService.BaseUrl() +
+                              "\nLogServiceHost=127.0.0.1\nLogServicePort=" + std::to_string(checkService.Port()) + "\n";
+    for (const auto& c : cases) {
+        const std::string name = c.line + (c.machine == Production ? "" : c.machine == Development ? " (development)" : " (service)");
+        std::filesystem::remove(dir.File("product/Windows/XV.INI"));
+        if (c.machine != Production) dir.Write("product/Windows/XV.INI", "[XV]\r\n");
+        Tserver::RunMode = c.machine == DevelopmentService ? 1 : 2;
+        // Every holder at its default first: a value that stops the start leaves its holder as it was.
+        dir.Write("Vidazori.ini", "[NIMBREL_PYX]\n" + peers);
+        Tserver::setConfigSystem();
+        Tserver::initializeVars();
+        dir.Write("Vidazori.ini", "[NIMBREL_PYX]\n" + peers + c.line + "\n");
+        TXvServer::ResetMachineCheck();
+        Tserver::setConfigSystem();
+        Tserver::initializeVars();
+        EXPECT_EQ(Tserver::SettingsError.empty(), c.starts) << name << ": " << Tserver::SettingsError;
+        EXPECT_EQ(c.used(), c.value) << name;
+        const std::string where = dir.File("Vidazori.ini") + " [NIMBREL_PYX] ";
+        if (!c.starts) {
+            EXPECT_EQ(Tserver::SettingsError, where + c.logged) << name;
+            continue;
+        }
+        std::string notes;
+        for (const std::string& note : Tserver::SettingsNotes) notes += note + "\n";
+        EXPECT_EQ(notes, c.logged.empty() ? "" : where + c.logged + "\n") << name;
+    }
+    horse::TWorkerPools::Pool("log").WaitIdle();
+    TXvServer::ResetMachineCheck();
+    dir.Write("Vidazori.ini", "[NIMBREL_PYX]\n");
+    Tserver::initializeVars();
 }
 
 TEST_F(SettingsTest, TheScramblerKeyIsTakenOnlyAsTwentySevenUpperCaseLetters) {
@@ -304,7 +402,6 @@ TEST_F(SettingsTest, ANumberOutsideItsBoundsIsAnErrorTheServerDoesNotStartWith) 
         {"EzavodoLoginTimeout=999", "EzavodoLoginTimeout=999 está fora do intervalo 1000 a 2147483647 milissegundos"},
         {"LogLimit=10", "LogLimit=10 está fora do intervalo 256 a 1048576"},
         {"HubRetryPause=-5", "HubRetryPause=-5 está fora do intervalo 0 a 3600000 milissegundos"},
-        {"integracaoTimeOut=0", "integracaoTimeOut=0 está fora do intervalo 1 a 3600000 milissegundos"},
         {"HubPort=99999999999999999999", "HubPort=99999999999999999999 está fora do intervalo 1 a 65535"},
     };
     for (const auto& c : refused) {

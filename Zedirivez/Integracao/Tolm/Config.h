@@ -3,7 +3,7 @@
 // TTolmSettings, and only read afterwards:
 //   tolmUrl, controladorUrl      base addresses of the registry and the sanctions service (trailing "/" removed)
 //   controladorApiKey            the sanctions service's key (a secret: never logged nor answered)
-//   integracaoTimeOut            milliseconds one call may take (30000; 1 to 3600000)
+//   integracaoTimeOut            milliseconds one call may take (30000, also for a value of 0 or less)
 //   ibgeEntidade, tipoEntidade   the entity's 7-digit municipality code and kind of entity ("all" when empty)
 //   tolmSyncLimiteMaximo         the most people one synchronisation run may send (500; 1 to 100000)
 #pragma once
