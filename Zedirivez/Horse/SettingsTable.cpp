@@ -29,6 +29,13 @@ const char* Unit(TSettingType AType) {
     }
 }
 
+// A line of the file as a note shows it: a secret's value written "***".
+std::string Shown(const platform::TIniLine& ALine, bool ASecret) {
+    const std::string text = platform::text::Trim(ALine.Text);
+    return "linha " + std::to_string(ALine.Number) + " (" +
+           (ASecret ? platform::text::Trim(text.substr(0, text.find('='))) + "=***" : text) + ")";
+}
+
 }  // namespace
 
 TSettingHolder Into(std::string& AHolder) {
@@ -52,6 +59,8 @@ TSettingHolder IntoNumber(std::function<void(long long)> ASet) { return {nullptr
 TSettingsReport ReadSettings(const platform::TIniFile& AIni, const std::string& ASection,
                              const std::vector<TSetting>& ATable) {
     TSettingsReport report;
+    // Lines name the file an administrator edits: the one behind a link.
+    const std::string fileName = AIni.RealFileName();
     for (const TSetting& s : ATable) {
         const std::string def = s.DefaultOf ? s.DefaultOf() : s.Default ? s.Default : "";
         const char* env = s.Env ? std::getenv(s.Env) : nullptr;
@@ -59,7 +68,14 @@ TSettingsReport ReadSettings(const platform::TIniFile& AIni, const std::string& 
         const bool inFile = AIni.ValueExists(ASection, s.Key);
         std::string value = fromEnv ? std::string(env) : AIni.ReadString(ASection, s.Key, def);
         const std::string where = fromEnv ? std::string(s.Env) + "=" + value
-                                          : AIni.FileName() + " [" + ASection + "] " + s.Key + "=" + value;
+                                          : fileName + " [" + ASection + "] " + s.Key + "=" + value;
+        if (const auto lines = AIni.KeyLines(ASection, s.Key); lines.size() > 1) {
+            std::string all;
+            for (size_t i = 0; i < lines.size(); ++i)
+                all += (i == 0 ? "" : i + 1 == lines.size() ? " e " : ", ") + Shown(lines[i], s.Secret);
+            report.Notes.push_back(fileName + " [" + ASection + "] " + s.Key + " aparece " + std::to_string(lines.size()) +
+                                   " vezes: " + all + "; vale a primeira");
+        }
         if (!fromEnv && !inFile && !s.Default && !s.DefaultOf) continue;  // the holder keeps its value
         if (s.Type == TSettingType::Text) {
             if (s.BlankIsDefault && platform::text::Trim(value).empty()) value = def;
@@ -76,6 +92,7 @@ TSettingsReport ReadSettings(const platform::TIniFile& AIni, const std::string& 
                 report.Notes.push_back(where + " não é um número inteiro; usado o padrão " + def);
             number = fallback;
         } else if (s.Type == TSettingType::Flag) {
+            if (number != 0 && number != 1) report.Notes.push_back(where + " não é 0 nem 1; usado 1 (liga)");
             number = number != 0;
         } else if (number < s.Min || number > s.Max) {
             const std::string range = std::string(" está fora do intervalo ") +

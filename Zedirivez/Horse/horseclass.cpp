@@ -117,18 +117,32 @@ void Tserver::ClearLog() {
 void Tserver::initializeVars() {
     SettingsNotes.clear();
     SettingsError.clear();
-    const std::string fileName = SettingsFileName();
-    platform::TIniFile ini(fileName);
+    platform::TIniFile ini(SettingsFileName());
+    // The lines name the file an administrator edits: the one behind a link (the package's state folder links
+    // to the file under /etc).
+    const std::string fileName = ini.RealFileName();
     const std::string section = SettingsSection();
     std::error_code ec;
     if (!fs::exists(fileName, ec))
         SettingsNotes.push_back("arquivo de configurações " + fileName + " não encontrado; usados os valores padrão");
     else if (!ini.SectionExists(section))
         SettingsNotes.push_back("seção [" + section + "] não encontrada em " + fileName + "; usados os valores padrão");
+    else if (const auto headers = ini.SectionLines(section); headers.size() > 1) {
+        std::string numbers;
+        for (size_t i = 0; i < headers.size(); ++i)
+            numbers += (i == 0 ? "" : i + 1 == headers.size() ? " e " : ", ") + std::to_string(headers[i].Number);
+        SettingsNotes.push_back(fileName + ": a seção [" + section + "] aparece " + std::to_string(headers.size()) +
+                                " vezes (linhas " + numbers + "); só as chaves da primeira são lidas");
+    }
     // Every setting, from the one table; a value out of its bounds stops the start.
     TSettingsReport report = ReadSettings(ini, section, ServerSettings());
     SettingsNotes.insert(SettingsNotes.end(), report.Notes.begin(), report.Notes.end());
     SettingsError = report.Error;
+    // The requests that wait on outside peers, all together, must leave workers for those that do not.
+    if (TServerSettings::PeerWorkersTotal >= TServerSettings::HttpWorkerThreads)
+        SettingsNotes.push_back(fileName + " [" + section + "] PeerWorkersTotal=" + std::to_string(TServerSettings::PeerWorkersTotal) +
+                                " não é menor que HttpWorkerThreads=" + std::to_string(TServerSettings::HttpWorkerThreads) +
+                                ": não sobra reserva de workers para as requisições que não esperam por um serviço externo");
     TAuthSettings::EnsureKeys();
     // The framework scrambler's key: 27 upper-case letters; anything else is noted (without the value) and
     // the key kept in the config folder is used.
@@ -350,7 +364,7 @@ void Tserver::StartSever(int APort) {
     }
     if (entity == 0)
         throw EStartupError("o servidor de aplicação legado respondeu sem um código de entidade; informe ENT_CODIGO em " +
-                            TXvServer::ClientSettingsFileName());
+                            platform::RealFileName(TXvServer::ClientSettingsFileName()));
     TSystemIdentity::CodigoEntidade = entity;
     TSystemIdentity::HttpPort = APort;
     TLibFunctions::ResumeLogPosts();

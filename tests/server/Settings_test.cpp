@@ -205,7 +205,7 @@ TEST_F(SettingsTest, WhatCannotBeReadIsToldWithTheDefaultUsed) {
          {"useSwagger=yes não é um número (0 desliga, 1 liga); usado o padrão 0",
           "usePool=talvez não é um número (0 desliga, 1 liga); usado o padrão 1",
           "HubPort=x não é um número inteiro; usado o padrão 20096"}},
-        {"[NIMBREL_PYX]\nport=8080\nShowLogs=2\nuseSwagger=0\nAmbiente=0\n", {}},
+        {"[NIMBREL_PYX]\nport=8080\nShowLogs=1\nuseSwagger=0\nAmbiente=0\n", {}},
     };
     for (auto& c : cases) {
         std::filesystem::remove(dir.File("Vidazori.ini"));
@@ -332,6 +332,96 @@ TEST_F(SettingsTest, EachValueIsTakenAsItsRuleSays) {
     }
     horse::TWorkerPools::Pool("log").WaitIdle();
     TXvServer::ResetMachineCheck();
+    dir.Write("Vidazori.ini", "[NIMBREL_PYX]\n");
+    Tserver::initializeVars();
+}
+
+// What an administrator's edits give: a key written twice keeps its first value and says so with every line
+// (a secret's value written "***"), a section written twice too; a flag that is neither 0 nor 1 gets a line
+// with the value used, as a number does; peer workers that leave no reserve get a line; and every line names
+// the file behind a link (the package's state folder links to the file under /etc).
+TEST_F(SettingsTest, AnAdministratorsEditsAreToldWithTheFileEdited) {
+    const auto port = [] { return std::to_string(TSystemIdentity::HttpPort.load()); };
+    const auto showLogs = [] { return std::to_string(TServerSettings::ShowLogs); };
+    const auto usePool = [] { return std::to_string(TServerSettings::usePool); };
+    const auto senha = [] { return TEzavodoSettings::Senha; };
+    const auto peers = [] { return std::to_string(TServerSettings::PeerWorkersTotal); };
+    const std::string plain = dir.File("Vidazori.ini"), edited = dir.File("etc/Vidazori.ini");
+    const std::string noReserve =
+        ": não sobra reserva de workers para as requisições que não esperam por um serviço externo";
+    const struct {
+        const char* file;  // the whole file; nullptr: none
+        bool linked;       // the config folder's Vidazori.ini is a link to etc/Vidazori.ini, which holds the file
+        bool starts;
+        std::function<std::string()> used;
+        std::string value;
+        std::vector<std::string> lines;  // after the file's name
+    } cases[] = {
+        {"[NIMBREL_PYX]\nport=8080\nport=9090\n", false, true, port, "8080",
+         {" [NIMBREL_PYX] port aparece 2 vezes: linha 2 (port=8080) e linha 3 (port=9090); vale a primeira"}},
+        {"[NIMBREL_PYX]\nPort = 8080\nShowLogs=1\nport=9090\nPORT=1\n", false, true, port, "8080",
+         {" [NIMBREL_PYX] port aparece 3 vezes: linha 2 (Port = 8080), linha 4 (port=9090) e linha 5 (PORT=1); vale a primeira"}},
+        {"[NIMBREL_PYX]\nEzavodoSenha=primeira-senha\nEzavodoSenha=segunda-senha\n", false, true, senha, "primeira-senha",
+         {" [NIMBREL_PYX] EzavodoSenha aparece 2 vezes: linha 2 (EzavodoSenha=***) e linha 3 (EzavodoSenha=***); vale a primeira"}},
+        {"[NIMBREL_PYX]\nport=8080\n[OUTRA]\nport=1\n[nimbrel_pyx]\nport=9090\nShowLogs=1\n", false, true, showLogs, "0",
+         {": a seção [NIMBREL_PYX] aparece 2 vezes (linhas 1 e 5); só as chaves da primeira são lidas",
+          " [NIMBREL_PYX] port aparece 2 vezes: linha 2 (port=8080) e linha 6 (port=9090); vale a primeira"}},
+        // Through a link: the file behind it is read and named.
+        {"[NIMBREL_PYX]\nport=8081\n", true, true, port, "8081", {}},
+        {"[NIMBREL_PYX]\nport=70000\n", true, false, port, "20030",
+         {" [NIMBREL_PYX] port=70000 está fora do intervalo de portas 1 a 65535"}},
+        {"[NIMBREL_PYX]\nport=abc\n", true, true, port, "20030",
+         {" [NIMBREL_PYX] port=abc não é um número inteiro; usado o padrão 20030"}},
+        // Flags: 0 and 1 say nothing; any other whole number is on and text is the default, each with a line.
+        {"[NIMBREL_PYX]\nShowLogs=1\nusePool=0\n", false, true, showLogs, "1", {}},
+        {"[NIMBREL_PYX]\nShowLogs=abc\n", false, true, showLogs, "0",
+         {" [NIMBREL_PYX] ShowLogs=abc não é um número (0 desliga, 1 liga); usado o padrão 0"}},
+        {"[NIMBREL_PYX]\nShowLogs=\n", false, true, showLogs, "0",
+         {" [NIMBREL_PYX] ShowLogs= não é um número (0 desliga, 1 liga); usado o padrão 0"}},
+        {"[NIMBREL_PYX]\nShowLogs=-1\n", false, true, showLogs, "1", {" [NIMBREL_PYX] ShowLogs=-1 não é 0 nem 1; usado 1 (liga)"}},
+        {"[NIMBREL_PYX]\nusePool=2\n", false, true, usePool, "1", {" [NIMBREL_PYX] usePool=2 não é 0 nem 1; usado 1 (liga)"}},
+        // The peers' workers together leave a reserve of HTTP workers, or a line says they do not.
+        {"[NIMBREL_PYX]\nHttpWorkerThreads=8\nPeerWorkersTotal=7\n", false, true, peers, "7", {}},
+        {"[NIMBREL_PYX]\nHttpWorkerThreads=8\n", false, true, peers, "4", {}},
+        {"[NIMBREL_PYX]\nHttpWorkerThreads=8\nPeerWorkersTotal=8\n", false, true, peers, "8",
+         {" [NIMBREL_PYX] PeerWorkersTotal=8 não é menor que HttpWorkerThreads=8" + noReserve}},
+        {"[NIMBREL_PYX]\nPeerWorkersTotal=100\n", false, true, peers, "100",
+         {" [NIMBREL_PYX] PeerWorkersTotal=100 não é menor que HttpWorkerThreads=64" + noReserve}},
+        {"[NIMBREL_PYX]\nHttpWorkerThreads=1\n", false, true, peers, "1",
+         {" [NIMBREL_PYX] PeerWorkersTotal=1 não é menor que HttpWorkerThreads=1" + noReserve}},
+    };
+    for (const auto& c : cases) {
+        const std::string name = std::string(c.linked ? "(linked) " : "") + c.file;
+        dir.Write("Vidazori.ini", "[NIMBREL_PYX]\n");
+        Tserver::setConfigSystem();
+        Tserver::initializeVars();  // every holder at its default
+        std::filesystem::remove(plain);
+        std::filesystem::remove(edited);
+        if (c.linked) {
+            dir.Write("etc/Vidazori.ini", c.file);
+            std::filesystem::create_symlink(edited, plain);
+        } else {
+            dir.Write("Vidazori.ini", c.file);
+        }
+        Tserver::setConfigSystem();
+        Tserver::initializeVars();
+        const std::string file = c.linked ? edited : plain;
+        EXPECT_EQ(Tserver::SettingsError.empty(), c.starts) << name << ": " << Tserver::SettingsError;
+        EXPECT_EQ(c.used(), c.value) << name;
+        std::string expected, logged;
+        for (const std::string& line : c.lines) expected += file + line + "\n";
+        for (const std::string& note : Tserver::SettingsNotes) logged += note + "\n";
+        if (!c.starts) logged += Tserver::SettingsError + "\n";
+        EXPECT_EQ(logged, expected) << name;
+    }
+    // A link to a file that is not there yet names that file.
+    std::filesystem::remove(plain);
+    std::filesystem::remove(edited);
+    std::filesystem::create_symlink(edited, plain);
+    Tserver::initializeVars();
+    ASSERT_EQ(Tserver::SettingsNotes.size(), 1u);
+    EXPECT_EQ(Tserver::SettingsNotes[0], "arquivo de configurações " + edited + " não encontrado; usados os valores padrão");
+    std::filesystem::remove(plain);
     dir.Write("Vidazori.ini", "[NIMBREL_PYX]\n");
     Tserver::initializeVars();
 }
