@@ -3,7 +3,7 @@
 #include "platform/text/TextUtil.h"
 
 #include "Zedirivez/Horse/PendingRoutes.h"
-#include "Zedirivez/Horse/SettingsTable.h"
+#include "Zedirivez/Horse/ServerSettings.h"
 #include "Zedirivez/Horse/ezavodo/EzavodoSettings.h"
 #include "Zedirivez/Horse/ezavodo/ezavodo_configControllerClass.h"
 #include "Zedirivez/Horse/controllers/WebSocketMessage.h"
@@ -94,13 +94,9 @@ bool IsScramblerKey(const std::string& key) {
 
 }  // namespace
 
-std::string Tserver::SettingsFileName() { return TLibFunctions::GetExePath() + "Vidazori.ini"; }
+std::string Tserver::SettingsFileName() { return TServerPlaces::SettingsFile(); }
 
-std::string Tserver::SettingsSection() {
-    std::string section = TSystemIdentity::SystemName;
-    for (size_t p; (p = section.find("x64")) != std::string::npos;) section.erase(p, 3);
-    return section;
-}
+std::string Tserver::SettingsSection() { return TSystemIdentity::SettingsSection(); }
 
 void Tserver::setConfigSystem() {
     TServerProduct::Get().setConfigSystem();
@@ -177,18 +173,14 @@ void Tserver::initializeVars() {
 }
 
 void Tserver::SaveInitialParams() {
+    // The entries of the table with a place, in its order; those of a development machine only there.
+    std::vector<const TSetting*> saved;
+    for (const TSetting& s : ServerSettings())
+        if (s.SavePlace > 0 && (!s.DevelopmentOnly || TXvServer::IsMaquinaOrvane())) saved.push_back(&s);
+    std::sort(saved.begin(), saved.end(), [](const TSetting* a, const TSetting* b) { return a->SavePlace < b->SavePlace; });
     platform::TIniFile ini(SettingsFileName());
     const std::string section = SettingsSection();
-    ini.WriteInteger(section, "port", TSystemIdentity::HttpPort);
-    ini.WriteBool(section, "ShowLogs", TServerSettings::ShowLogs);
-    ini.WriteBool(section, "aplicarCustomizacao", TServerSettings::aplicarCustomizacao);
-    ini.WriteBool(section, "useSwagger", TServerSettings::useSwagger);
-    ini.WriteBool(section, "usePool", TServerSettings::usePool);
-    ini.WriteBool(section, "AutoStartGuardian", TServerSettings::AutoStartGuardian);
-    if (TXvServer::IsMaquinaOrvane()) {
-        ini.WriteInteger(section, "Ambiente", TServerSettings::Ambiente);
-        ini.WriteString(section, "customPath", TServerSettings::customPath);
-    }
+    for (const TSetting* s : saved) ini.WriteString(section, s->Key, SettingValue(*s));
 }
 
 bool Tserver::PreloadFromParams() {

@@ -1,8 +1,14 @@
 // "Vidazori.ini": reading into the settings and writing them back.
-#include "Zedirivez/Horse/SettingsTable.h"
+#include "Zedirivez/Horse/ServerSettings.h"
+#include "Zedirivez/Horse/controllers/HorseAuth.h"
+#include "Zedirivez/Horse/controllers/HorseGuardian.h"
 #include "Zedirivez/Horse/ezavodo/EzavodoSettings.h"
 #include "Zedirivez/Horse/horseclass.h"
+#include "Zedirivez/Horse/service/JwksValidator.h"
+#include "Zedirivez/Horse/service/SwaggerDoc.h"
 #include "Zedirivez/Integracao/Tolm/Config.h"
+#include "Zedirivez/lib/AccessToken.h"
+#include "Zedirivez/lib/LibFunctionsAudit.h"
 #include "Zedirivez/lib/LibFunctionsLog.h"
 #include "Zedirivez/lib/ServerConfig.h"
 #include "Zedirivez/lib/XvServer.h"
@@ -26,6 +32,20 @@
 using testing_support::TTempDir;
 
 namespace {
+
+// Each entry's holder as the program starts, before anything reads or sets a setting, and the default the
+// entry gives then. Taken while the test program is initialised: every holder is declared, with its initial
+// value, in a header included above, so it is initialised before this.
+struct TInitial {
+    const TSetting* setting;
+    std::string value, def;
+};
+const std::vector<TInitial> gInitialHolders = [] {
+    std::vector<TInitial> out;
+    for (const TSetting& s : ServerSettings())
+        out.push_back({&s, SettingValue(s), s.DefaultOf ? s.DefaultOf() : s.Default ? s.Default : ""});
+    return out;
+}();
 
 class SettingsTest : public ::testing::Test {
 protected:
@@ -522,25 +542,81 @@ TEST_F(SettingsTest, ANumberOutsideItsBoundsIsAnErrorTheServerDoesNotStartWith) 
     EXPECT_EQ(TLogSettings::LogLimit, 4096u);
 }
 
-// docs/settings.md names every key of the table with its default.
-TEST(SettingsDocument, NamesEveryKeyWithItsDefault) {
+// One default per setting: a holder's own initial value (what code that never reads the settings sees) is the
+// default of its entry. Holders that only the reading fills (the port, from the system identity; the folders of
+// this run) start empty and take their computed default there.
+TEST(SettingsTable, EachHoldersInitialValueIsItsEntrysDefault) {
+    size_t held = 0;
+    for (const TInitial& i : gInitialHolders) {
+        const TSetting& s = *i.setting;
+        if (s.DefaultOf && (i.value.empty() || i.value == "0")) continue;
+        EXPECT_EQ(i.value, i.def) << s.Key << ": the holder starts at " << i.value << ", the table's default is " << i.def;
+        if (!i.def.empty()) ++held;
+    }
+    EXPECT_GE(held, 50u) << "entries whose holder has an initial value of its own";
+}
+
+// docs/settings.md gives every key of the table a row of its own: its default, and a meaning that begins with
+// the entry's line of meaning; every entry has one.
+TEST(SettingsDocument, GivesEveryKeyItsDefaultAndMeaning) {
     std::ifstream in(std::string(NIMBREL_SOURCE_DIR) + "/docs/settings.md");
     ASSERT_TRUE(in);
-    std::vector<std::pair<std::string, std::string>> rows;  // (keys cell, default cell)
+    struct TRow {
+        std::string key, def, meaning;
+    };
+    std::vector<TRow> rows;
     for (std::string line; std::getline(in, line);) {
         if (line.rfind("| `", 0) != 0) continue;
-        const size_t second = line.find(" | ", 2);
-        const size_t third = second == std::string::npos ? second : line.find(" | ", second + 3);
-        if (third == std::string::npos) continue;
-        rows.emplace_back(line.substr(0, second), line.substr(second + 3, third - second - 3));
+        std::vector<std::string> cells;
+        for (size_t at = 2, bar; (bar = line.find(" | ", at)) != std::string::npos; at = bar + 3) cells.push_back(line.substr(at, bar - at));
+        ASSERT_EQ(cells.size(), 3u) << line;
+        rows.push_back({cells[0], cells[1], line.substr(line.rfind(" | ") + 3)});
     }
+    size_t keys = 0;
     for (const TSetting& s : ServerSettings()) {
+        ++keys;
         const std::string key = std::string("`") + s.Key + "`";
-        auto row = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.first.find(key) != std::string::npos; });
-        ASSERT_NE(row, rows.end()) << s.Key << " is not in docs/settings.md";
+        auto row = std::find_if(rows.begin(), rows.end(), [&](const TRow& r) { return r.key == key; });
+        ASSERT_NE(row, rows.end()) << s.Key << " has no row of its own in docs/settings.md";
         const std::string def = s.Default && *s.Default ? s.Default : "empty";
-        EXPECT_NE(row->second.find(def), std::string::npos) << s.Key << ": the document's default is " << row->second;
+        EXPECT_NE(row->def.find(def), std::string::npos) << s.Key << ": the document's default is " << row->def;
+        EXPECT_GT(std::string(s.Meaning).size(), 10u) << s.Key << " has no line of meaning";
+        EXPECT_EQ(row->meaning.rfind(s.Meaning, 0), 0u) << s.Key << ": the table says \"" << s.Meaning
+                                                        << "\", the document \"" << row->meaning.substr(0, 120) << "\"";
     }
+    EXPECT_EQ(rows.size(), keys) << "a row of docs/settings.md names no key of the table";
+}
+
+// The desktop writes back the product's keys before a start, in their order, through the table: a file without
+// them gets them in that order, and a development machine's environment and custom database only there.
+TEST_F(SettingsTest, SavingWritesTheProductsKeysInTheirOrder) {
+    testing_support::TFakeHttpPeer checkService;  // answers 200 to /checkMaquina (and takes the log lines)
+    for (bool development : {false, true}) {
+        TXvServer::ResetMachineCheck();
+        std::filesystem::remove(dir.File("product/Windows/XV.INI"));
+        if (development) dir.Write("product/Windows/XV.INI", "[XV]\r\n");
+        dir.Write("Vidazori.ini", "[TOLM]\r\nchave=abc\r\n");
+        TLegacySettings::CheckServiceUrl = checkService.BaseUrl();
+        TServerSettings::LogServicePort = checkService.Port();
+        TSystemIdentity::HttpPort = 8081;
+        TServerSettings::ShowLogs = true;
+        TServerSettings::aplicarCustomizacao = true;
+        TServerSettings::useSwagger = false;
+        TServerSettings::usePool = true;
+        TServerSettings::AutoStartGuardian = false;
+        TServerSettings::Ambiente = 1;
+        TServerSettings::customPath = "/db/custom.fdb";
+        Tserver::SaveInitialParams();
+        EXPECT_EQ(dir.Read("Vidazori.ini"), std::string("[TOLM]\r\nchave=abc\r\n\r\n[NIMBREL_PYX]\r\nport=8081\r\nShowLogs=1\r\n"
+                                                         "aplicarCustomizacao=1\r\nuseSwagger=0\r\nusePool=1\r\nAutoStartGuardian=0\r\n") +
+                                                 (development ? "Ambiente=1\r\ncustomPath=/db/custom.fdb\r\n" : ""))
+            << (development ? "development machine" : "other machine");
+    }
+    horse::TWorkerPools::Pool("log").WaitIdle();
+    TXvServer::ResetMachineCheck();
+    TServerSettings::customPath.clear();
+    dir.Write("Vidazori.ini", "[NIMBREL_PYX]\n");
+    Tserver::initializeVars();
 }
 
 // Every secret of the table is one of the configured secrets: masked in every spelling of what leaves the

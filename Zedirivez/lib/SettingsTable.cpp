@@ -1,4 +1,4 @@
-#include "Zedirivez/Horse/SettingsTable.h"
+#include "Zedirivez/lib/SettingsTable.h"
 
 #include "platform/ini/IniFile.h"
 #include "platform/text/TextUtil.h"
@@ -36,25 +36,49 @@ std::string Shown(const platform::TIniLine& ALine, bool ASecret) {
            (ASecret ? platform::text::Trim(text.substr(0, text.find('='))) + "=***" : text) + ")";
 }
 
+// A number's holder: set from the number read (a flag's 0 or 1), read back as a number.
+template <typename T>
+TSettingHolder NumberHolder(T& AHolder) {
+    return {nullptr, [&AHolder](long long v) { AHolder = static_cast<T>(v); }, nullptr,
+            [&AHolder] { return static_cast<long long>(AHolder); }};
+}
+
 }  // namespace
 
 TSettingHolder Into(std::string& AHolder) {
-    return {[&AHolder](const std::string& v) { AHolder = v; }, nullptr};
+    return {[&AHolder](const std::string& v) { AHolder = v; }, nullptr, [&AHolder] { return AHolder; }, nullptr};
 }
-TSettingHolder Into(int& AHolder) {
-    return {nullptr, [&AHolder](long long v) { AHolder = static_cast<int>(v); }};
+TSettingHolder Into(int& AHolder) { return NumberHolder(AHolder); }
+TSettingHolder Into(bool& AHolder) { return NumberHolder(AHolder); }
+TSettingHolder Into(size_t& AHolder) { return NumberHolder(AHolder); }
+TSettingHolder Into(long long& AHolder) { return NumberHolder(AHolder); }
+TSettingHolder IntoText(std::function<void(const std::string&)> ASet, std::function<std::string()> AGet) {
+    return {std::move(ASet), nullptr, std::move(AGet), nullptr};
 }
-TSettingHolder Into(bool& AHolder) {
-    return {nullptr, [&AHolder](long long v) { AHolder = v != 0; }};
+TSettingHolder IntoNumber(std::function<void(long long)> ASet, std::function<long long()> AGet) {
+    return {nullptr, std::move(ASet), nullptr, std::move(AGet)};
 }
-TSettingHolder Into(size_t& AHolder) {
-    return {nullptr, [&AHolder](long long v) { AHolder = static_cast<size_t>(v); }};
+
+std::string SettingValue(const TSetting& ASetting) {
+    if (ASetting.Type == TSettingType::Text) return ASetting.Holder.TextValue ? ASetting.Holder.TextValue() : "";
+    long long value = ASetting.Holder.NumberValue ? ASetting.Holder.NumberValue() : 0;
+    if (ASetting.Type == TSettingType::Megabytes) value >>= 20;
+    if (ASetting.Type == TSettingType::Flag) value = value != 0;
+    return std::to_string(value);
 }
-TSettingHolder Into(long long& AHolder) {
-    return {nullptr, [&AHolder](long long v) { AHolder = v; }};
+
+void SetDefaults(const std::vector<TSetting>& ATable) {
+    for (const TSetting& s : ATable) {
+        if (!s.Default && !s.DefaultOf) continue;
+        const std::string def = s.DefaultOf ? s.DefaultOf() : s.Default;
+        long long number = 0;
+        if (s.Type == TSettingType::Text) {
+            if (s.Holder.Text) s.Holder.Text(def);
+        } else if (WholeNumber(def, number) && s.Holder.Number) {
+            s.Holder.Number(s.Type == TSettingType::Megabytes ? number << 20 : number);
+        }
+    }
 }
-TSettingHolder IntoText(std::function<void(const std::string&)> ASet) { return {std::move(ASet), nullptr}; }
-TSettingHolder IntoNumber(std::function<void(long long)> ASet) { return {nullptr, std::move(ASet)}; }
 
 TSettingsReport ReadSettings(const platform::TIniFile& AIni, const std::string& ASection,
                              const std::vector<TSetting>& ATable) {
