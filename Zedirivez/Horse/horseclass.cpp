@@ -3,7 +3,7 @@
 #include "platform/text/TextUtil.h"
 
 #include "Zedirivez/Horse/PendingRoutes.h"
-#include "Zedirivez/Horse/SettingsTable.h"
+#include "Zedirivez/Horse/ServerSettings.h"
 #include "Zedirivez/Horse/ezavodo/EzavodoSettings.h"
 #include "Zedirivez/Horse/ezavodo/ezavodo_configControllerClass.h"
 #include "Zedirivez/Horse/controllers/WebSocketMessage.h"
@@ -94,13 +94,9 @@ bool IsScramblerKey(const std::string& key) {
 
 }  // namespace
 
-std::string Tserver::SettingsFileName() { return TLibFunctions::GetExePath() + "Vidazori.ini"; }
+std::string Tserver::SettingsFileName() { return TServerPlaces::SettingsFile(); }
 
-std::string Tserver::SettingsSection() {
-    std::string section = TSystemIdentity::SystemName;
-    for (size_t p; (p = section.find("x64")) != std::string::npos;) section.erase(p, 3);
-    return section;
-}
+std::string Tserver::SettingsSection() { return TSystemIdentity::SettingsSection(); }
 
 void Tserver::setConfigSystem() {
     TServerProduct::Get().setConfigSystem();
@@ -117,18 +113,32 @@ void Tserver::ClearLog() {
 void Tserver::initializeVars() {
     SettingsNotes.clear();
     SettingsError.clear();
-    const std::string fileName = SettingsFileName();
-    platform::TIniFile ini(fileName);
+    platform::TIniFile ini(SettingsFileName());
+    // The lines name the file an administrator edits: the one behind a link (the package's state folder links
+    // to the file under /etc).
+    const std::string fileName = ini.RealFileName();
     const std::string section = SettingsSection();
     std::error_code ec;
     if (!fs::exists(fileName, ec))
         SettingsNotes.push_back("arquivo de configurações " + fileName + " não encontrado; usados os valores padrão");
     else if (!ini.SectionExists(section))
         SettingsNotes.push_back("seção [" + section + "] não encontrada em " + fileName + "; usados os valores padrão");
+    else if (const auto headers = ini.SectionLines(section); headers.size() > 1) {
+        std::string numbers;
+        for (size_t i = 0; i < headers.size(); ++i)
+            numbers += (i == 0 ? "" : i + 1 == headers.size() ? " e " : ", ") + std::to_string(headers[i].Number);
+        SettingsNotes.push_back(fileName + ": a seção [" + section + "] aparece " + std::to_string(headers.size()) +
+                                " vezes (linhas " + numbers + "); só as chaves da primeira são lidas");
+    }
     // Every setting, from the one table; a value out of its bounds stops the start.
     TSettingsReport report = ReadSettings(ini, section, ServerSettings());
     SettingsNotes.insert(SettingsNotes.end(), report.Notes.begin(), report.Notes.end());
     SettingsError = report.Error;
+    // The requests that wait on outside peers, all together, must leave workers for those that do not.
+    if (TServerSettings::PeerWorkersTotal >= TServerSettings::HttpWorkerThreads)
+        SettingsNotes.push_back(fileName + " [" + section + "] PeerWorkersTotal=" + std::to_string(TServerSettings::PeerWorkersTotal) +
+                                " não é menor que HttpWorkerThreads=" + std::to_string(TServerSettings::HttpWorkerThreads) +
+                                ": não sobra reserva de workers para as requisições que não esperam por um serviço externo");
     TAuthSettings::EnsureKeys();
     // The framework scrambler's key: 27 upper-case letters; anything else is noted (without the value) and
     // the key kept in the config folder is used.
@@ -143,30 +153,34 @@ void Tserver::initializeVars() {
     // whatever user that is (the system's lock folder may belong to another).
     if (TDatabaseSettings::Embedded) platform::db::UseEngineLockFolder(TLibFunctions::GetExePath() + "firebird-lock");
 
-    // The environment and the custom database hold only on the makers' development machines.
+    // The environment and the custom database hold only on the makers' development machines; a line says
+    // when the machine decides the environment against the file.
+    const int asRead = TServerSettings::Ambiente;
+    const char* why = nullptr;
     if (!TXvServer::IsMaquinaOrvane()) {
         TServerSettings::Ambiente = 0;
         TServerSettings::customPath.clear();
+        why = "esta máquina não é uma máquina de desenvolvimento";
     } else if (RunMode == 1) {
         TServerSettings::Ambiente = 1;
+        why = "máquina de desenvolvimento executando como serviço";
     }
+    if (TServerSettings::Ambiente != asRead)
+        SettingsNotes.push_back(fileName + " [" + section + "] Ambiente=" + std::to_string(asRead) + ": " + why + "; usado " +
+                                (TServerSettings::Ambiente == 1 ? "1 (homologação)" : "0 (produção)"));
     // Elsewhere the desktop question "A Aplicação está executando no Ambiente Produção. Deseja continuar?"
     // needs the main form; in the foreground the environment stays as the file says.
 }
 
 void Tserver::SaveInitialParams() {
+    // The entries of the table with a place, in its order; those of a development machine only there.
+    std::vector<const TSetting*> saved;
+    for (const TSetting& s : ServerSettings())
+        if (s.SavePlace > 0 && (!s.DevelopmentOnly || TXvServer::IsMaquinaOrvane())) saved.push_back(&s);
+    std::sort(saved.begin(), saved.end(), [](const TSetting* a, const TSetting* b) { return a->SavePlace < b->SavePlace; });
     platform::TIniFile ini(SettingsFileName());
     const std::string section = SettingsSection();
-    ini.WriteInteger(section, "port", TSystemIdentity::HttpPort);
-    ini.WriteBool(section, "ShowLogs", TServerSettings::ShowLogs);
-    ini.WriteBool(section, "aplicarCustomizacao", TServerSettings::aplicarCustomizacao);
-    ini.WriteBool(section, "useSwagger", TServerSettings::useSwagger);
-    ini.WriteBool(section, "usePool", TServerSettings::usePool);
-    ini.WriteBool(section, "AutoStartGuardian", TServerSettings::AutoStartGuardian);
-    if (TXvServer::IsMaquinaOrvane()) {
-        ini.WriteInteger(section, "Ambiente", TServerSettings::Ambiente);
-        ini.WriteString(section, "customPath", TServerSettings::customPath);
-    }
+    for (const TSetting* s : saved) ini.WriteString(section, s->Key, SettingValue(*s));
 }
 
 bool Tserver::PreloadFromParams() {
@@ -342,7 +356,7 @@ void Tserver::StartSever(int APort) {
     }
     if (entity == 0)
         throw EStartupError("o servidor de aplicação legado respondeu sem um código de entidade; informe ENT_CODIGO em " +
-                            TXvServer::ClientSettingsFileName());
+                            platform::RealFileName(TXvServer::ClientSettingsFileName()));
     TSystemIdentity::CodigoEntidade = entity;
     TSystemIdentity::HttpPort = APort;
     TLibFunctions::ResumeLogPosts();

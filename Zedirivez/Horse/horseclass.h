@@ -37,6 +37,8 @@ public:
     static int runApplication(int argc, char** argv);
     static void ClearLog();
     static void setConfigSystem();
+    // Reads the settings table from "Vidazori.ini" (SettingsNotes, SettingsError); writes back the keys the
+    // table gives a place to save, in that order.
     static void initializeVars();
     static void SaveInitialParams();
     static void initialize();
@@ -70,9 +72,11 @@ public:
     static std::string SettingsSection();
 
     // What the last initializeVars found worth telling: a missing file or section, values it could not
-    // read (and the default it used instead). Logged by initialize, one line each.
+    // read or did not take as written (and what it used instead), keys written twice, peer workers that
+    // leave no reserve. Logged by initialize, one line each.
     static inline std::vector<std::string> SettingsNotes;
-    // A setting the server cannot start with (the HTTP port outside 1..65535), or empty text.
+    // A setting the server cannot start with (a number outside its bounds: the HTTP port above 65535), or
+    // empty text.
     static inline std::string SettingsError;
 
     // Why the last initialize or start did not lead to serving (an EStartupError), or empty text.

@@ -1,5 +1,7 @@
 #include "Zedirivez/lib/ServerConfig.h"
 
+#include "Zedirivez/lib/LibFunctionsFiles.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
@@ -33,6 +35,14 @@ void TServerPlaces::Init(std::string configDir, std::string productDir) {
     abs = std::filesystem::absolute(productDir, ec);
     ProductDir = WithSlash(ec ? productDir : abs.string());
 }
+
+std::string TSystemIdentity::SettingsSection() {
+    std::string section = SystemName;
+    for (size_t p; (p = section.find("x64")) != std::string::npos;) section.erase(p, 3);
+    return section;
+}
+
+std::string TServerPlaces::SettingsFile() { return TLibFunctions::GetExePath() + "Vidazori.ini"; }
 
 std::string TServerPlaces::ToLocalPath(const std::string& name) {
     std::string out = name;

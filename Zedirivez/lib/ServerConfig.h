@@ -24,6 +24,9 @@ struct TSystemIdentity {
     static inline std::atomic<int> CodigoEntidade{0};
     // Copy of the system name used for the service wrapper (Tserver::setConfigSystem).
     static inline std::string ServiceName;
+
+    // The section of the server's settings in "Vidazori.ini": the system name with every "x64" removed.
+    static std::string SettingsSection();
 };
 
 // Settings of the section named after the system in "Vidazori.ini".
@@ -106,6 +109,9 @@ struct TServerPlaces {
     static inline std::string ProductDir;
     // The running executable.
     static inline std::string ExePath;
+
+    // The server's settings file: "Vidazori.ini" in the config folder.
+    static std::string SettingsFile();
 
     // Sets the places from the folders given on the command line (empty: not given) and the environment.
     static void Init(std::string configDir, std::string productDir);

@@ -11,6 +11,7 @@
 #include "Zedirivez/lib/Vars.h"
 #include "platform/RethrowWithMessage.h"
 #include "platform/http/HttpClient.h"
+#include "platform/ini/IniFile.h"
 #include "platform/text/BrFormat.h"
 
 #include <nlohmann/json.hpp>
@@ -168,7 +169,7 @@ int TXvServer::getCodigoEntidade() {
     try {
         answer = CallServerMethod("getCodigoEntidade");
     } catch (const std::exception& e) {
-        platform::RethrowWithMessage("código da entidade indisponível: " + ClientSettingsFileName() +
+        platform::RethrowWithMessage("código da entidade indisponível: " + platform::RealFileName(ClientSettingsFileName()) +
                                      " não traz ENT_CODIGO (ausente, vazio, 0 ou não numérico) e " + e.what());
     }
     // {"result":[n]}: the digits between the 12th character and the last two.
@@ -191,7 +192,7 @@ void TXvServer::SetCodigosEstrtuturantes() {
         if (size_t semi = address.find(';'); semi != std::string::npos) address = address.substr(0, semi);
         if (IsBlank(address) || IsBlank(GetValue("XV_PortHttp")))
             throw std::runtime_error("grupo de entidades não consultado: XV_IP e XV_PortHttp ausentes em " +
-                                     ClientSettingsFileName());
+                                     platform::RealFileName(ClientSettingsFileName()));
         const std::string sql = std::string(" SELECT ") + "       LIST(SE.ENT_CODIGO) AS ENT_CODIGOS " +
                                 "  FROM SAC_ENTIDADE SE " + " WHERE SE.ent_status='A'  AND EXISTS(SELECT " +
                                 "                    SE1.ENT_SRVCIDADE " + "               FROM SAC_ENTIDADE SE1 " +

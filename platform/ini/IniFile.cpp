@@ -21,6 +21,16 @@ bool IsSectionLine(const std::string& line, std::string* name) {
     return true;
 }
 
+// The key of a "key=value" line (not a comment), trimmed; false for any other line.
+bool IsKeyLine(const std::string& line, std::string* key) {
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos) return false;
+    const std::string t = Trim(line);
+    if (t.empty() || t[0] == ';' || t[0] == '#') return false;
+    if (key) *key = Trim(line.substr(0, eq));
+    return true;
+}
+
 bool ParseInt(const std::string& text, int& out) {
     std::string t = Trim(text);
     if (t.empty()) return false;
@@ -46,19 +56,35 @@ void TIniFile::Load() {
     }
 }
 
+std::string RealFileName(const std::string& fileName) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path p(fileName);
+    if (!fs::is_symlink(p, ec)) return fileName;
+    // The links' targets as they are written, followed as far as they go (40, as the kernel does).
+    for (int i = 0; i < 40 && fs::is_symlink(p, ec); ++i) {
+        const fs::path target = fs::read_symlink(p, ec);
+        if (ec) break;
+        p = target.is_absolute() ? target : p.parent_path() / target;
+    }
+    return fs::absolute(p, ec).lexically_normal().string();
+}
+
 void TIniFile::Save() const {
-    std::filesystem::path p(fileName_);
+    // The new text replaces the file in one rename, beside the file itself (not over a link to it).
+    const std::string name = RealFileName();
+    std::filesystem::path p(name);
     std::error_code ec;
     if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path(), ec);
-    std::string tmp = fileName_ + ".tmp";
+    std::string tmp = name + ".tmp";
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) throw std::runtime_error("Não foi possível gravar o arquivo " + fileName_);
+        if (!out) throw std::runtime_error("Não foi possível gravar o arquivo " + name);
         for (auto& l : lines_) out << l << "\r\n";
-        if (!out) throw std::runtime_error("Não foi possível gravar o arquivo " + fileName_);
+        if (!out) throw std::runtime_error("Não foi possível gravar o arquivo " + name);
     }
     std::filesystem::rename(tmp, p, ec);
-    if (ec) throw std::runtime_error("Não foi possível gravar o arquivo " + fileName_ + ": " + ec.message());
+    if (ec) throw std::runtime_error("Não foi possível gravar o arquivo " + name + ": " + ec.message());
 }
 
 long TIniFile::FindSection(const std::string& section) const {
@@ -69,14 +95,10 @@ long TIniFile::FindSection(const std::string& section) const {
 }
 
 long TIniFile::FindKey(long sectionLine, const std::string& key) const {
+    std::string name;
     for (size_t i = static_cast<size_t>(sectionLine) + 1; i < lines_.size(); ++i) {
         if (IsSectionLine(lines_[i], nullptr)) break;
-        const std::string& l = lines_[i];
-        size_t eq = l.find('=');
-        if (eq == std::string::npos) continue;
-        std::string t = Trim(l);
-        if (t.empty() || t[0] == ';' || t[0] == '#') continue;
-        if (SameText(Trim(l.substr(0, eq)), key)) return static_cast<long>(i);
+        if (IsKeyLine(lines_[i], &name) && SameText(name, key)) return static_cast<long>(i);
     }
     return -1;
 }
@@ -115,14 +137,31 @@ std::vector<std::string> TIniFile::ReadSection(const std::string& section) const
     std::vector<std::string> keys;
     long s = FindSection(section);
     if (s < 0) return keys;
+    std::string name;
     for (size_t i = static_cast<size_t>(s) + 1; i < lines_.size(); ++i) {
         if (IsSectionLine(lines_[i], nullptr)) break;
-        size_t eq = lines_[i].find('=');
-        std::string t = Trim(lines_[i]);
-        if (eq == std::string::npos || t.empty() || t[0] == ';' || t[0] == '#') continue;
-        keys.push_back(Trim(lines_[i].substr(0, eq)));
+        if (IsKeyLine(lines_[i], &name)) keys.push_back(name);
     }
     return keys;
+}
+
+std::vector<TIniLine> TIniFile::SectionLines(const std::string& section) const {
+    std::vector<TIniLine> out;
+    std::string name;
+    for (size_t i = 0; i < lines_.size(); ++i)
+        if (IsSectionLine(lines_[i], &name) && SameText(name, section)) out.push_back({i + 1, lines_[i]});
+    return out;
+}
+
+std::vector<TIniLine> TIniFile::KeyLines(const std::string& section, const std::string& key) const {
+    std::vector<TIniLine> out;
+    std::string name;
+    bool inSection = false;
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        if (IsSectionLine(lines_[i], &name)) inSection = SameText(name, section);
+        else if (inSection && IsKeyLine(lines_[i], &name) && SameText(name, key)) out.push_back({i + 1, lines_[i]});
+    }
+    return out;
 }
 
 void TIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {

@@ -163,6 +163,28 @@ TEST(IniFile, TheFirstWriteCreatesTheFileAndItsFolders) {
     EXPECT_FALSE(std::filesystem::exists(name + ".tmp"));
 }
 
+// A file reached through links (the state folder's link to the file under /etc) is read and written where
+// the last link points; the links stay links, and the file's name is that file's.
+TEST(IniFile, AFileBehindLinksIsTheOneReadAndWritten) {
+    TTempDir dir;
+    namespace fs = std::filesystem;
+    dir.Write("etc/Vidazori.ini", "[S]\r\nk=1\r\n");
+    fs::create_directory(dir.File("state"));
+    fs::create_symlink("../etc/Vidazori.ini", dir.File("state/middle.ini"));  // relative, as ln -s may write it
+    fs::create_symlink(dir.File("state/middle.ini"), dir.File("state/Vidazori.ini"));
+    TIniFile ini(dir.File("state/Vidazori.ini"));
+    EXPECT_EQ(ini.RealFileName(), dir.File("etc/Vidazori.ini"));
+    EXPECT_EQ(ini.ReadInteger("S", "k", 0), 1);
+    ini.WriteInteger("S", "k", 2);
+    EXPECT_TRUE(fs::is_symlink(dir.File("state/Vidazori.ini")));
+    EXPECT_TRUE(fs::is_symlink(dir.File("state/middle.ini")));
+    EXPECT_EQ(dir.Read("etc/Vidazori.ini"), "[S]\r\nk=2\r\n");
+    // A plain file is named as given; a link to nothing names the file it points to.
+    EXPECT_EQ(platform::RealFileName(dir.File("etc/Vidazori.ini")), dir.File("etc/Vidazori.ini"));
+    fs::create_symlink(dir.File("etc/new.ini"), dir.File("state/new.ini"));
+    EXPECT_EQ(platform::RealFileName(dir.File("state/new.ini")), dir.File("etc/new.ini"));
+}
+
 TEST(IniFile, AWriteThatCannotBeSavedRaises) {
     TTempDir dir;
     dir.Write("blocker", "a file where a folder should be");

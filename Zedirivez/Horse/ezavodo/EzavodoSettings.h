@@ -12,7 +12,7 @@ struct TEzavodoSettings {
     static inline std::string Senha;
     static inline std::string UrlProducao;
     static inline std::string UrlHomologacao;
-    static inline int LoginTimeoutMs = 60000;
+    static inline int LoginTimeoutMs = 3600000;
     static inline int TimeoutMs = 600000;
     static inline int PostsAtOnce = 3;
     // The most bytes of an answer of eZavodo (logins, receipts, queries) that are read; past it the call fails.

@@ -1,14 +1,19 @@
 // TTolmConfig: the settings of the supplier-registry integration, from this server's section of the
-// settings file, read with the server's settings before it listens (Zedirivez/Horse/SettingsTable.h) into
-// TTolmSettings, and only read afterwards:
-//   tolmUrl, controladorUrl      base addresses of the registry and the sanctions service (trailing "/" removed)
-//   controladorApiKey            the sanctions service's key (a secret: never logged nor answered)
-//   integracaoTimeOut            milliseconds one call may take (30000; 1 to 3600000)
-//   ibgeEntidade, tipoEntidade   the entity's 7-digit municipality code and kind of entity ("all" when empty)
-//   tolmSyncLimiteMaximo         the most people one synchronisation run may send (500; 1 to 100000)
+// settings file: the registry's and the sanctions service's addresses, the service's key (a secret: never
+// logged nor answered), the time-out of one call, the entity's municipality code and kind of entity, and the
+// most people one synchronisation run may send. Each is declared in its table (TolmSettings), with what it
+// means; the server reads them with its own settings before it listens, into TTolmSettings, and they are
+// only read afterwards.
 #pragma once
 
+#include "Zedirivez/lib/SettingsTable.h"
+
 #include <string>
+#include <vector>
+
+// The keys of the supplier registry and the sanctions service in the settings table (the server's table holds
+// them too).
+const std::vector<TSetting>& TolmSettings();
 
 // The values as read.
 struct TTolmSettings {
@@ -23,7 +28,7 @@ public:
     static void Carregar();
     // Reads the given file's section now (the server's own file and section by Carregar).
     static void CarregarDe(const std::string& AFileName, const std::string& ASection);
-    // Every value back to its default.
+    // Every value back to its default (the table's).
     static void Reset();
 
     static std::string NormalizarUrl(const std::string& AUrl);
