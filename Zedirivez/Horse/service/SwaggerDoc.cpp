@@ -238,8 +238,9 @@ json FieldParameters(const TModelBase& model, TKindFileds kind) {
     return params;
 }
 
-// The areas of the routes (as docs/routes.md has them), one tag each: a path's area is the one of its
-// longest prefix; an entity's base path is an HR table; a path of no area keeps its default tag.
+// The areas of the routes (as docs/routes.md has them): a path's area is the one of its longest prefix; an
+// entity's base path is an HR table. An area groups the tags of its routes (x-tagGroups); it is the tag of
+// the routes that have no entry of their own, and a path of no area keeps its default tag.
 struct TArea {
     const char* name;
     const char* description;
@@ -315,17 +316,6 @@ const TArea* AreaOf(const std::string& path) {
     return area;
 }
 
-// What each side effect means, for the operation's description.
-const std::map<std::string, std::string>& SideEffectTexts() {
-    static const std::map<std::string, std::string> texts = {
-        {TSwaggerDoc::kExternalSend, "envia a um sistema de fora (eZavodo, hub de mensagens, cadastro de fornecedores, "
-                                     "repositório)"},
-        {TSwaggerDoc::kServerState, "muda o estado do servidor (tokens, vigia, avisos, tarefas em segundo plano)"},
-        {TSwaggerDoc::kWrite, "grava no banco ou em arquivos"},
-        {TSwaggerDoc::kExternalRead, "consulta um sistema de fora, sem mudar nada nele"}};
-    return texts;
-}
-
 // The 401 of a request that the bearer check refused, and the schema of every JSON form of a 401.
 const char* const kUnauthorized =
     "Unauthorized. Sem token, o texto \"Token not found\" (text/plain, não JSON); token expirado: {\"status\": false, "
@@ -390,7 +380,7 @@ const char* kPage = R"(<!DOCTYPE html>
   <div id="swagger-ui"></div>
   <script src="/swagger/doc/ui/swagger-ui-bundle.js"></script>
   <script>
-    window.ui = SwaggerUIBundle({ url: "/swagger/doc/json", dom_id: "#swagger-ui" });
+    window.ui = SwaggerUIBundle({ url: "/swagger/doc/json", dom_id: "#swagger-ui", showExtensions: true });
   </script>
 </body>
 </html>
@@ -454,10 +444,12 @@ json TSwaggerDoc::PagingParameters() {
                         Param("page", "header", "pagina atual", "1")});
 }
 
+std::string TSwaggerDoc::TagOf(const std::string& ABasePath) { return LastSegment(ABasePath); }
+
 void TSwaggerDoc::RegisterEntity(const std::string& ABasePath, const TModelMeta& AModel, const json& AExample,
-                                 const std::vector<std::string>& ASaveEffects) {
+                                 const std::vector<std::string>& ASaveEffects, const std::string& ATag) {
     auto model = AModel.Create();
-    const std::string tag = LastSegment(ABasePath);
+    const std::string tag = ATag.empty() ? LastSegment(ABasePath) : ATag;
     const std::string name = ModelDefinition(AModel);
     const std::string list = ListDefinition(AModel);
     {
@@ -670,8 +662,10 @@ std::string TSwaggerDoc::ModelDefinition(const TModelMeta& AModel) {
 std::string TSwaggerDoc::ListDefinition(const TModelMeta& AModel) {
     const std::string item = ModelDefinition(AModel);
     const std::string name = "TModelList<" + item + ">";
+    // No member is required: a list that matched no row is the empty object.
     json list = ListOf(item);
-    list["required"] = {"modelArray"};
+    list["description"] = "Os registros em modelArray e, quando a requisição pagina, a página em paginacao; {} "
+                          "quando nenhum registro atende.";
     list["properties"]["paginacao"] = ::Ref("TPaginacao");
     AddDefinition(name, std::move(list));
     return name;
@@ -768,6 +762,7 @@ json TSwaggerDoc::Document(const std::string& AHost) {
     doc["securityDefinitions"] = std::move(security);
     doc["security"] = json::array({{{"bearer", json::array()}}});
     doc["tags"] = json::array();
+    doc["x-tagGroups"] = json::array();
     doc["paths"] = stored.is_object() && stored.contains("paths") ? stored["paths"] : json::object();
     doc["definitions"] = stored.is_object() && stored.contains("definitions") ? stored["definitions"] : json::object();
     doc["definitions"]["TReturnDefault"] = EnvelopeSchema();
@@ -788,11 +783,20 @@ json TSwaggerDoc::Document(const std::string& AHost) {
         const std::string path = DocumentPath(pattern);
         if (paths.contains(path) && paths[path].contains(name)) continue;
         auto note = notes.find(name + " " + path);
-        paths[path][name] = DefaultOperation(method, path, note == notes.end() ? nullptr : &note->second);
+        json operation = DefaultOperation(method, path, note == notes.end() ? nullptr : &note->second);
+        // No entry of its own, and so no tag of its own: its area's.
+        if (const TArea* area = AreaOf(path)) operation["tags"] = json::array({area->name});
+        paths[path][name] = std::move(operation);
     }
     // What every operation has: a unique operationId, the 500 of an exception that escapes the route, the
-    // 401 of a refused token outside the public paths; every tag used is listed.
-    std::set<std::string> ids, tags;
+    // 401 of a refused token outside the public paths; every tag used is listed, in the group of its area.
+    std::set<std::string> ids;
+    std::map<const TArea*, std::vector<std::string>> groups;  // each area's tags, in the order of their first use
+    std::vector<std::string> others;                          // the tags of paths of no area
+    auto group = [&](const TArea* area, const std::string& tag) {
+        std::vector<std::string>& tags = area ? groups[area] : others;
+        if (std::find(tags.begin(), tags.end(), tag) == tags.end()) tags.push_back(tag);
+    };
     for (auto& [path, operations] : paths.items())
         for (auto& [method, operation] : operations.items()) {
             if (!operation.contains("operationId")) {
@@ -821,26 +825,25 @@ json TSwaggerDoc::Document(const std::string& AHost) {
             }
             if (!responses.contains("500"))
                 responses["500"] = {{"description", "Falha ao processar a requisicao."}, {"schema", Ref("TReturnDefault")}};
-            // Each side effect is said in the description too, for a reader of the page.
-            if (operation.contains("x-side-effects")) {
-                std::string said;
-                for (const json& effect : operation["x-side-effects"]) {
-                    auto text = SideEffectTexts().find(effect.get<std::string>());
-                    said += (said.empty() ? "" : "; ") + effect.get<std::string>() +
-                            (text == SideEffectTexts().end() ? std::string() : " (" + text->second + ")");
-                }
-                const std::string before = operation.value("description", "");
-                operation["description"] = before + (before.empty() ? "" : "\n\n") + "Efeitos colaterais (x-side-effects): " +
-                                           said + ".";
-            }
-            if (const TArea* area = AreaOf(path)) operation["tags"] = json::array({area->name});
+            const TArea* area = AreaOf(path);
             for (const json& tag : operation.value("tags", json::array()))
-                if (tag.is_string()) tags.insert(tag.get<std::string>());
+                if (tag.is_string()) group(area, tag.get<std::string>());
         }
-    // The areas first, in their order, each with its description; then any other tag used.
+    // The tags area by area, in the areas' order (an area's own name with its description), then those of
+    // no area; the areas as groups of tags, for the readers that show them (Redoc).
+    json tagGroups = json::array();
+    auto list = [&](const std::string& AGroup, const std::vector<std::string>& ATags, const char* ADescription) {
+        for (const std::string& tag : ATags) {
+            json entry = {{"name", tag}};
+            if (ADescription && tag == AGroup) entry["description"] = ADescription;
+            doc["tags"].push_back(std::move(entry));
+        }
+        tagGroups.push_back({{"name", AGroup}, {"tags", ATags}});
+    };
     for (const TArea* area : kAreas)
-        if (tags.erase(area->name)) doc["tags"].push_back({{"name", area->name}, {"description", area->description}});
-    for (const std::string& tag : tags) doc["tags"].push_back({{"name", tag}});
+        if (auto it = groups.find(area); it != groups.end()) list(area->name, it->second, area->description);
+    if (!others.empty()) list("Other routes", others, nullptr);
+    doc["x-tagGroups"] = std::move(tagGroups);
     return doc;
 }
 

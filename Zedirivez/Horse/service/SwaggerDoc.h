@@ -17,11 +17,14 @@
 // Every operation the document serves has an operationId (from its method and path, unique), a schema for
 // each answer (the envelope around the route's model where the route tells it, the plain envelope
 // otherwise), the 500 of an exception that escapes a route and, outside the public paths, the 401 of a
-// refused token (TAPIUnauthorized, true of every JSON 401); the tag of its area of the routes, each area
-// listed with its description; its side effects (x-side-effects) said in its description too. A date
-// member has the pattern of its shape (TDateShape). The model classes are definitions named after the class, a
-// child collection an array of its item class; a list is "TModelList<class>" as the server writes it:
-// {"modelArray": [...], "paginacao": {"total", "page", "totalReg"}} with texts in the paging block.
+// refused token (TAPIUnauthorized, true of every JSON 401). An operation keeps the tag, summary and
+// description its registration gave; one without an entry of its own is tagged with its area of the routes.
+// The areas group the tags in the extension "x-tagGroups" (which Redoc reads), each area listing the tags of
+// its routes; they change no tag. What an operation does beyond answering is the extension "x-side-effects"
+// alone. A date member has the pattern of its shape (TDateShape). The model classes are definitions named
+// after the class, a child collection an array of its item class; a list is "TModelList<class>" as the server
+// writes it: {"modelArray": [...], "paginacao": {"total", "page", "totalReg"}} with texts in the paging
+// block, or {} when no row matched (so no member of it is required).
 #pragma once
 
 #include "Zedirivez/Horse/model/ModelBase.h"
@@ -75,12 +78,15 @@ public:
     // Marks an operation object with its side effects (the words above).
     static void MarkSideEffects(nlohmann::ordered_json& operation, const std::vector<std::string>& AEffects);
 
-    // The entity's GET (list), POST (save) and DELETE operations under its base path. AExample holds members
-    // of a real row (the demo's): the save's example is the model's JSON with them. A save and a delete
-    // write; ASaveEffects are what a save does besides.
+    // The entity's GET (list), POST (save) and DELETE operations under its base path, tagged ATag (empty:
+    // TagOf the base path), with the summaries "Listagem", "inserir ou alterar" and "Delete" and their
+    // descriptions. AExample holds members of a real row (the demo's): the save's example is the model's JSON
+    // with them. A save and a delete write; ASaveEffects are what a save does besides.
     static void RegisterEntity(const std::string& ABasePath, const TModelMeta& AModel,
                                const nlohmann::ordered_json& AExample = nlohmann::ordered_json(),
-                               const std::vector<std::string>& ASaveEffects = {});
+                               const std::vector<std::string>& ASaveEffects = {}, const std::string& ATag = "");
+    // The tag of a base path: its last "/"-separated part ("api/v2/nimbrel/pyx/tbl_faltas": "tbl_faltas").
+    static std::string TagOf(const std::string& ABasePath);
     // The date shapes of members of a definition that its declaration does not tell (a text member that
     // holds a date, a date of another shape): the document gives each member its shape.
     static void DescribeDates(const std::string& ADefinition, const std::map<std::string, TDateShape>& AShapes);
