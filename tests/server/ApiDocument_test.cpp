@@ -4,8 +4,12 @@
 // gives every operation an operationId and every answer a schema, documents what each route takes and
 // answers, the token route with its Basic credentials, and tells that the bearer scheme's value is "Bearer
 // <token>"; marks every operation that acts, declares every header a handler reads and gives every date
-// member its shape.
+// member its shape; keeps each table's tag and texts, groups the tags by area, types every path parameter as its
+// route reads it, holds of an empty list, and a client generated from it reads a login, an empty list and a
+// 401 (the generator installed by scripts/test.sh; skipped, saying so, when it is not there).
+#include "Zedirivez/lib/LibSystemSecurity.h"
 #include "platform/web/Horse.h"
+#include "src/Auth/AuthController.h"
 #include "tests/fakes/RunCommand.h"
 #include "tests/fakes/ServerFixture.h"
 
@@ -37,6 +41,7 @@ const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new testing_support
 const std::string kValidator = std::string(NIMBREL_BUILD_DIR) + "/swagger-cli/node_modules/.bin/swagger-cli";
 const std::string kLinter = std::string(NIMBREL_BUILD_DIR) + "/spectral/node_modules/.bin/spectral";
 const std::string kRedocly = std::string(NIMBREL_BUILD_DIR) + "/redocly/node_modules/.bin/redocly";
+const std::string kClientTools = std::string(NIMBREL_BUILD_DIR) + "/client-gen/node_modules";
 
 // The document as an anonymous client gets it.
 json Document() {
@@ -355,12 +360,13 @@ TEST(ApiDocument, DocumentsTheTokenRouteAndTheBearerScheme) {
         {"200", "OK"}, {"400", "Bad Request"}, {"401", "Unauthorized"}, {"500", "Internal Server Error"}};
     for (const auto& [code, text] : texts) EXPECT_EQ(answers[code]["description"], text) << code;
     EXPECT_EQ(answers["401"]["schema"]["$ref"], "#/definitions/TAPIUnauthorized");
-    // The route answers 201 with the token in data.token.
-    for (const char* code : {"200", "201"}) {
-        const json& schema = answers[code]["schema"];
-        EXPECT_EQ(schema["properties"]["status"]["type"], "boolean") << code;
-        EXPECT_EQ(schema["properties"]["data"]["$ref"], "#/definitions/TAuthModel") << code;
-    }
+    // The route answers 201 with the token in data.token: the documented 200 and the served 201 name one
+    // definition, the success answer object around TAuthModel.
+    for (const char* code : {"200", "201"})
+        EXPECT_EQ(answers[code]["schema"], json({{"$ref", "#/definitions/TAPISucess<TAuthModel>"}})) << code;
+    const json& success = doc["definitions"]["TAPISucess<TAuthModel>"];
+    EXPECT_EQ(success["properties"]["status"]["type"], "boolean") << success;
+    EXPECT_EQ(success["properties"]["data"]["$ref"], "#/definitions/TAuthModel") << success;
     for (const char* code : {"400", "500"}) EXPECT_EQ(answers[code]["schema"]["$ref"], "#/definitions/TAPIError") << code;
     std::vector<std::string> members;
     for (auto& [name, schema] : doc["definitions"]["TAuthModel"]["properties"].items()) {
@@ -656,33 +662,50 @@ TEST(ApiDocument, GivesEveryDateMemberItsShape) {
     testing_support::Sql("DELETE FROM TBL_FALTAS WHERE CODIGO_CONTRATO = 9051");
 }
 
-// The 401 as served: without a token the plain text the description names, with an expired token the
-// member "expired"; every JSON form has the members of the 401's own schema.
+// The 401 as served: behind the bearer check its schema is the text of a request without a token
+// (text/plain, among what the operation produces), its JSON forms those of TAPIUnauthorized (x-json-schema);
+// an expired, invalid or non-Bearer token is answered JSON with the members of that schema.
 TEST(ApiDocument, DocumentsThe401AsServed) {
     const json doc = Document();
     const json& schema = doc["definitions"]["TAPIUnauthorized"];
     ASSERT_TRUE(schema.is_object());
-    const json& guarded = doc["paths"]["/api/v2/nimbrel/pyx/tbl_faltas"]["get"]["responses"]["401"];
-    EXPECT_EQ(guarded["schema"]["$ref"], "#/definitions/TAPIUnauthorized");
-    const std::string text = guarded["description"];
-    EXPECT_NE(text.find("\"Token not found\" (text/plain"), std::string::npos) << text;
-    // Every JSON 401 of the document has that schema.
+    size_t guardedCount = 0;
     EachOperation(doc, [&](const std::string& method, const std::string& path, const json& operation) {
         if (!operation["responses"].contains("401")) return;
         const json& refused = operation["responses"]["401"];
-        if (refused["schema"].value("type", "") == "string") return;
-        EXPECT_EQ(refused["schema"]["$ref"], "#/definitions/TAPIUnauthorized") << method << " " << path;
+        const std::string where = method + " " + path;
+        const std::string description = refused.value("description", "");
+        EXPECT_EQ(description.find("Unauthorized. Unauthorized."), std::string::npos) << where;
+        if (refused.contains("x-json-schema")) {
+            ++guardedCount;
+            EXPECT_EQ(refused["schema"]["type"], "string") << where;
+            EXPECT_EQ(refused["examples"], json({{"text/plain", "Token not found"}})) << where;
+            EXPECT_EQ(refused["x-json-schema"]["$ref"], "#/definitions/TAPIUnauthorized") << where;
+            EXPECT_NE(description.find("\"Token not found\" (text/plain"), std::string::npos) << where;
+            EXPECT_EQ(operation["produces"], json({"application/json", "text/plain"})) << where;
+        } else if (refused["schema"].value("type", "") != "string") {
+            // A route's own JSON 401 outside the bearer check (the login's, the portal's).
+            EXPECT_EQ(refused["schema"]["$ref"], "#/definitions/TAPIUnauthorized") << where;
+        }
     });
+    EXPECT_GT(guardedCount, 100u);
+    const json& guarded = doc["paths"]["/api/v2/nimbrel/pyx/tbl_faltas"]["get"]["responses"]["401"];
+    EXPECT_TRUE(guarded.contains("x-json-schema")) << guarded;
+    // A route's own refusal is said before the bearer check's forms.
+    const std::string sync = doc["paths"]["/api/v1/nimbrel/tolm/sync"]["post"]["responses"]["401"]["description"];
+    EXPECT_EQ(sync.rfind("Unauthorized: token ausente ou inválido, ou do portal do servidor. Sem token", 0), 0u) << sync;
 
     httplib::Client anonymous("127.0.0.1", horse::THorse::Port());
     auto none = anonymous.Get("/api/v2/nimbrel/pyx/tbl_faltas");
     ASSERT_TRUE(none);
     EXPECT_EQ(none->status, 401);
     EXPECT_EQ(none->body, "Token not found");
+    EXPECT_EQ(none->get_header_value("Content-Type").rfind("text/plain", 0), 0u) << none->get_header_value("Content-Type");
     auto temp = testing_support::ApiClient()->Get("/api/v1/nimbrel/authTemp?seconds=0");
     ASSERT_TRUE(temp);
     const std::string dead = json::parse(temp->body)["data"]["token"];
     const auto members = [&](const httplib::Result& r) {
+        EXPECT_EQ(r->get_header_value("Content-Type").rfind("application/json", 0), 0u) << r->get_header_value("Content-Type");
         const json answer = json::parse(r->body, nullptr, false);
         ASSERT_TRUE(answer.is_object()) << r->body;
         for (const auto& [name, value] : answer.items()) {
@@ -988,6 +1011,190 @@ TEST(ApiDocument, GroupsTheTagsByArea) {
     for (const auto& [tag, group] : groupOf) tables += group == "HR tables";
     EXPECT_EQ(tables, 10u);
     EXPECT_EQ(groupOf.count("HR tables"), 0u);
+}
+
+// Every path parameter is typed as its route reads it: an integer with the bounds the route takes (a 32-bit
+// whole number, or the range it checks), a text with the pattern it checks, or a text the route passes on as it
+// comes (the general services' keys, the sanction's entity type, the payslip's payment type); each example is of
+// its type. At the bounds the server answers as the document says.
+TEST(ApiDocument, TypesEveryPathParameterAsItsRouteReadsIt) {
+    const json doc = Document();
+    const std::set<std::string> texts = {"codigoInformacao", "chavePacote", "codigoRegistroInformacao", "dataFim",
+                                         "dataInicio", "tipo", "PaymentType"};
+    size_t typed = 0;
+    EachOperation(doc, [&](const std::string& method, const std::string& path, const json& operation) {
+        for (const json& p : operation.value("parameters", json::array())) {
+            if (p.value("in", "") != "path" || IsTestRoute(path)) continue;
+            const std::string where = method + " " + path + " " + p.value("name", "");
+            if (p["type"] == "integer") {
+                ++typed;
+                ASSERT_TRUE(p.contains("minimum") && p.contains("maximum")) << where;
+                EXPECT_EQ(p["format"], "int32") << where;
+                EXPECT_GE(p["minimum"].get<int64_t>(), INT32_MIN) << where;
+                EXPECT_LE(p["maximum"].get<int64_t>(), INT32_MAX) << where;
+                ASSERT_TRUE(p["x-example"].is_number_integer()) << where;
+                EXPECT_GE(p["x-example"], p["minimum"]) << where;
+                EXPECT_LE(p["x-example"], p["maximum"]) << where;
+            } else if (p.contains("pattern")) {
+                ++typed;
+                EXPECT_EQ(p["type"], "string") << where;
+                EXPECT_TRUE(std::regex_search(p["x-example"].get<std::string>(), std::regex(p["pattern"].get<std::string>())))
+                    << where << " " << p["x-example"];
+            } else {
+                EXPECT_TRUE(texts.count(p["name"])) << where << " is an untyped text";
+            }
+        }
+    });
+    EXPECT_GT(typed, 70u);
+
+    struct Typed {
+        const char* method;
+        const char* path;
+        const char* name;
+        const char* type;
+        int64_t minimum, maximum;  // of an integer
+        const char* pattern;       // of a text; nullptr: none
+    };
+    const int64_t lo = INT32_MIN, hi = INT32_MAX;
+    const char* unit = "^[0-9]{1,9}$";
+    const std::string rel = "/api/v1/nimbrel/PYX/rel/holerith/{Month}/{Year}/{Type}/{Contract}/{PaymentType}";
+    const Typed cases[] = {
+        {"get", "/api/v2/nimbrel/ezavodo/auth/{codigoUG}", "codigoUG", "integer", 0, 999999999, nullptr},
+        {"post", "/api/v2/nimbrel/ezavodo/planoPluriAnual/{codigoUG}", "codigoUG", "string", 0, 0, unit},
+        {"get", "/api/v3/nimbrel/ezavodo/pyx/atospessoal/servidor/enviar/{codigo_ug}", "codigo_ug", "string", 0, 0, unit},
+        {"post", "/api/v2/nimbrel/ezavodo/pyx/atospessoal/servicosGerais/cancelamentoremessa/{codigo_ug}", "codigo_ug",
+         "string", 0, 0, unit},
+        {"post", "/api/v2/nimbrel/ezavodo/servicos-gerais/cancelarPorCodigoRegistroInformacao/{codigoUG}", "codigoUG",
+         "string", 0, 0, unit},
+        {"get", "/api/v1/nimbrel/tolm/fornecedor/{documento}", "documento", "string", 0, 0,
+         "^([0-9]{11}|[0-9A-Za-z]{12}[0-9]{2})$"},
+        {"get", "/api/v1/nimbrel/tolm/sancao/{ibge}/{tipo}/{documento}", "ibge", "string", 0, 0, "^[0-9]{7}$"},
+        {"get", "/api/v1/nimbrel/tolm/sancao/{ibge}/{tipo}/{documento}", "tipo", "string", 0, 0, nullptr},
+        {"get", rel.c_str(), "Month", "integer", lo, hi, nullptr},
+        {"get", rel.c_str(), "PaymentType", "string", 0, 0, nullptr},
+        {"get", "/api/v1/nimbrel/PYX/rel/CedulaC/{year}/{CodeEmployee}", "year", "integer", lo, hi, nullptr},
+        {"delete", "/api/v1/nimbrel/pyx/ipc/lote/{id}", "id", "integer", lo, hi, nullptr},
+        {"get", "/api/v2/nimbrel/pyx/lancamentos/apontamentos/{ano}/{mes}", "ano", "integer", 1, 9999, nullptr},
+        {"get", "/api/v2/nimbrel/pyx/lancamentos/apontamentos/{ano}/{mes}", "mes", "integer", 1, 12, nullptr},
+        {"get", "/api/v2/nimbrel/pyx/lancamentos/apontamentos/diarias/complementar/{ano}", "ano", "integer", lo, hi, nullptr},
+        {"delete", "/api/v2/nimbrel/pyx/lancamentos/apontamentos/{id}", "id", "integer", lo, hi, nullptr},
+    };
+    for (const Typed& c : cases) {
+        const json* found = nullptr;
+        const json parameters = doc["paths"][c.path][c.method].value("parameters", json::array());
+        for (const json& p : parameters)
+            if (p.value("in", "") == "path" && p.value("name", "") == c.name) found = &p;
+        ASSERT_NE(found, nullptr) << c.path << " " << c.name;
+        const json& p = *found;
+        EXPECT_EQ(p["type"], c.type) << c.path << " " << c.name;
+        if (std::string(c.type) == "integer") {
+            EXPECT_EQ(p["minimum"], c.minimum) << c.path << " " << c.name;
+            EXPECT_EQ(p["maximum"], c.maximum) << c.path << " " << c.name;
+        }
+        EXPECT_EQ(p.value("pattern", ""), c.pattern ? c.pattern : "") << c.path << " " << c.name;
+    }
+
+    // The server reads them so: within the bounds the route answers, past them it refuses the value.
+    struct Read {
+        std::string path;
+        int status;
+    };
+    const std::string month = "/api/v2/nimbrel/pyx/lancamentos/apontamentos/";
+    const Read reads[] = {
+        {"/api/v1/nimbrel/PYX/rel/CountTime/2147483647", 200}, {"/api/v1/nimbrel/PYX/rel/CountTime/-2147483648", 200},
+        {"/api/v1/nimbrel/PYX/rel/CountTime/2147483648", 400}, {"/api/v1/nimbrel/PYX/rel/CountTime/1x", 400},
+        {month + "9999/12", 200}, {month + "1/1", 200}, {month + "9999/13", 400}, {month + "0/12", 400},
+        {month + "10000/1", 400},
+    };
+    auto api = testing_support::ApiClient();
+    for (const Read& r : reads) {
+        auto res = api->Get(r.path);
+        ASSERT_TRUE(res) << r.path;
+        EXPECT_EQ(res->status, r.status) << r.path << " " << res->body.substr(0, 200);
+    }
+}
+
+// The employee data's example is the demo's: the CPF of a demo employee and one of that employee's contracts,
+// with a position in a secretariat (what the route's statement joins), so that the example answers the data.
+TEST(ApiDocument, TheEmployeeDataExampleIsADemoEmployee) {
+    const json doc = Document();
+    const json example =
+        doc["paths"]["/api/v1/nimbrel/PYX/rel/holerith/EmployeData"]["post"]["parameters"].back()["schema"]["example"];
+    ASSERT_TRUE(example.contains("CPF") && example.contains("matricula")) << example;
+    auto read = [](const char* file) {
+        std::ifstream in(std::string(NIMBREL_SOURCE_DIR) + "/db/demo/" + file, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    std::smatch m;
+    // The employee whose row holds the CPF: the first value of its VALUES list.
+    const std::string employees = read("030_tbl_funcionario.sql");
+    const std::string cpf = example["CPF"];
+    ASSERT_TRUE(std::regex_search(employees, m, std::regex("VALUES \\((\\d+), [^;]*'" + cpf + "'"))) << cpf;
+    const std::string employee = m[1];
+    const std::string contract = std::to_string(example["matricula"].get<int>());
+    EXPECT_TRUE(std::regex_search(read("050_tbl_contrato.sql"), std::regex("VALUES \\(" + contract + ", " + employee + ",")))
+        << "contract " << contract << " of employee " << employee;
+    const std::string positions = read("036_tbl_contrato_cargo.sql");
+    ASSERT_TRUE(std::regex_search(positions, m, std::regex("VALUES \\(" + contract + ", \\d+, '[^']*', (\\d+),"))) << contract;
+    EXPECT_TRUE(std::regex_search(read("041_tbl_secretaria.sql"), std::regex("VALUES \\(" + std::string(m[1]) + ",")))
+        << "secretariat " << m[1];
+}
+
+// A TypeScript client generated from the document (openapi-typescript-codegen, installed by scripts/test.sh into
+// the build folder; skipped, saying so, when it is not there) types a list's rows as optional, names one answer
+// for the login's 200 and 201 and types a path parameter as the route reads it; run against the server, it logs
+// in with the Basic credentials, reads an empty list ({}) and gets the 401 without a token as the text it is.
+TEST(ApiDocument, AGeneratedClientReadsTheLoginAnEmptyListAndThe401) {
+    const fs::path file = DocumentFile();
+    const std::string generator = kClientTools + "/.bin/openapi";
+    if (!fs::exists(generator) || !fs::exists(kClientTools + "/typescript"))
+        GTEST_SKIP() << "the client generator is not installed at " << kClientTools
+                     << " (scripts/test.sh installs openapi-typescript-codegen and typescript there with npm)";
+    const fs::path client = file.parent_path() / "client";
+    fs::remove_all(client);
+    auto generated = testing_support::RunCommand(
+        {generator, "--input", file.string(), "--output", client.string(), "--client", "fetch"}, "", 120);
+    ASSERT_EQ(generated.exitCode, 0) << generated.out << generated.err;
+    auto read = [&](const std::string& name) {
+        std::ifstream in(client / name, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string list = read("models/TModelList_TTblFaltasModelClass_.ts");
+    EXPECT_NE(list.find("modelArray?: Array<TTblFaltasModelClass>;"), std::string::npos) << list;
+    const std::string auth = read("services/AuthService.ts");
+    EXPECT_NE(auth.find("): CancelablePromise<TAPISucess_TAuthModel_> {"), std::string::npos) << auth;
+    EXPECT_NE(read("services/ReportsAndIntegrationsService.ts").find("codeEmployee: number,"), std::string::npos);
+
+    const std::string login = "NBTCLIENTE", password = "cliente-123";
+    testing_support::Sql("DELETE FROM TBL_USUARIO WHERE LOGIN = '" + login + "'");
+    testing_support::Sql("INSERT INTO TBL_USUARIO (CODIGO, LOGIN, NOME, SENHA, USU_DESABILITADO, ADM) VALUES (8802, '" +
+                         login + "', 'Cliente gerado', '" + TAuthController::Inverte(TAuthController::GetHexa(password)) +
+                         "', 0, 0)");
+    auto run = testing_support::RunCommand(
+        {"node", std::string(NIMBREL_SOURCE_DIR) + "/tests/server/GeneratedClient.cjs", client.string(), kClientTools,
+         "http://127.0.0.1:" + std::to_string(horse::THorse::Port()), login, TLibSystemSecurity::EncodeBase31(password),
+         "987654"},
+        "", 120);
+    testing_support::Sql("DELETE FROM TBL_USUARIO WHERE LOGIN = '" + login + "'");
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const json calls = json::parse(run.out, nullptr, false);
+    ASSERT_TRUE(calls.is_object()) << run.out << run.err;
+    // The login answers 201: the client gives the answer, the token in data.token.
+    const json& signedIn = calls["login"];
+    ASSERT_TRUE(signedIn.contains("value")) << signedIn;
+    EXPECT_EQ(signedIn["value"]["status"], true) << signedIn;
+    EXPECT_TRUE(signedIn["value"]["data"]["token"].is_string()) << signedIn;
+    // The empty list: data is {}, the rows absent, as the client's type allows.
+    const json& empty = calls["empty"];
+    ASSERT_TRUE(empty.contains("value")) << empty;
+    EXPECT_EQ(empty["value"]["status"], true) << empty;
+    EXPECT_EQ(empty["value"]["data"], json::object()) << empty;
+    // Without a token: the client's error holds the status and the text, not a JSON parse failure.
+    const json& refused = calls["refused"];
+    ASSERT_TRUE(refused.contains("error")) << refused;
+    EXPECT_EQ(refused["error"]["name"], "ApiError") << refused;
+    EXPECT_EQ(refused["error"]["status"], 401) << refused;
+    EXPECT_EQ(refused["error"]["body"], "Token not found") << refused;
 }
 
 }  // namespace

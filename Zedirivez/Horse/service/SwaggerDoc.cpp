@@ -120,7 +120,9 @@ json DefaultOperation(horse::TMethodType method, const std::string& path, const 
     for (const std::string& segment : segments)
         if (const std::string name = ParameterName(segment); !name.empty()) {
             json p = {{"name", name}, {"in", "path"}, {"required", true}, {"type", "string"}};
-            if (auto it = doc.Examples.find(name); it != doc.Examples.end()) p["x-example"] = it->second;
+            if (auto type = doc.PathTypes.find(name); type != doc.PathTypes.end()) p.update(type->second);
+            if (auto it = doc.Examples.find(name); it != doc.Examples.end())
+                p["x-example"] = p["type"] == "integer" ? json(std::stoll(it->second)) : json(it->second);
             parameters.push_back(std::move(p));
         }
     if (doc.Paged)
@@ -316,18 +318,28 @@ const TArea* AreaOf(const std::string& path) {
     return area;
 }
 
-// The 401 of a request that the bearer check refused, and the schema of every JSON form of a 401.
-const char* const kUnauthorized =
-    "Unauthorized. Sem token, o texto \"Token not found\" (text/plain, não JSON); token expirado: {\"status\": false, "
+// The 401 of a request that the bearer check refused: without a token the text that the answer's schema types,
+// with a refused one the JSON forms of TAPIUnauthorized (the answer's x-json-schema).
+const char* const kUnauthorizedForms =
+    "Sem token, o texto \"Token not found\" (text/plain, não JSON): o schema desta resposta. Com um token recusado, "
+    "JSON (application/json) da forma TAPIUnauthorized (x-json-schema): token expirado, {\"status\": false, "
     "\"message\": \"Token expirado\", \"expired\": true}; token inválido, de outro grupo de entidades ou do portal fora "
-    "das suas rotas: o envelope com \"status\" false, \"message\" e \"error\"; um cabeçalho Authorization que não é "
-    "Bearer: {\"message\", \"error\"}.";
+    "das suas rotas, o envelope com \"status\" false, \"message\" e \"error\"; um cabeçalho Authorization que não é "
+    "Bearer, {\"message\", \"error\"}.";
+
+// The 401 of an operation behind the bearer check, its route's own refusal (ADescription) said first.
+json BearerUnauthorized(const std::string& ADescription) {
+    return {{"description", ADescription + ". " + kUnauthorizedForms},
+            {"schema", {{"type", "string"}, {"example", "Token not found"}}},
+            {"examples", {{"text/plain", "Token not found"}}},
+            {"x-json-schema", Ref("TAPIUnauthorized")}};
+}
 
 json UnauthorizedSchema() {
     return {{"type", "object"},
-            {"description", "Toda forma JSON de um 401: o envelope de uma falha, com \"expired\" true de um token "
-                            "expirado, ou {\"message\", \"error\"} de credenciais recusadas. Sem token a resposta é o "
-                            "texto \"Token not found\" (text/plain)."},
+            {"description", "Toda forma JSON (application/json) de um 401: o envelope de uma falha, com \"expired\" "
+                            "true de um token expirado, ou {\"message\", \"error\"} de credenciais recusadas. Sem token "
+                            "a resposta é o texto \"Token not found\" (text/plain), que o schema do 401 tipa."},
             {"properties",
              {{"status", {{"type", "boolean"}}},
               {"message", {{"type", "string"}}},
@@ -445,6 +457,14 @@ json TSwaggerDoc::PagingParameters() {
 }
 
 std::string TSwaggerDoc::TagOf(const std::string& ABasePath) { return LastSegment(ABasePath); }
+
+json TSwaggerDoc::IntegerParameter(int64_t AMinimum, int64_t AMaximum) {
+    return {{"type", "integer"}, {"format", "int32"}, {"minimum", AMinimum}, {"maximum", AMaximum}};
+}
+
+json TSwaggerDoc::PatternParameter(const std::string& APattern) { return {{"type", "string"}, {"pattern", APattern}}; }
+
+json TSwaggerDoc::UnitParameter() { return PatternParameter("^[0-9]{1,9}$"); }
 
 void TSwaggerDoc::RegisterEntity(const std::string& ABasePath, const TModelMeta& AModel, const json& AExample,
                                  const std::vector<std::string>& ASaveEffects, const std::string& ATag) {
@@ -811,20 +831,29 @@ json TSwaggerDoc::Document(const std::string& AHost) {
             if (operation.contains("security"))
                 for (const json& alternative : operation["security"]) open = open || alternative.empty();
             open = open || (operation.contains("security") && operation["security"].empty());
-            if (!open && !responses.contains("401")) {
-                responses["401"] = {{"description", std::string("Unauthorized. ") + kUnauthorized},
-                                    {"schema", Ref("TAPIUnauthorized")}};
+            // Behind the bearer check (of the access or the refresh token): an operation that asks for its token
+            // outside the public paths, or one that may go without it (from the machine itself) and documents
+            // the check's refusal.
+            bool checked = !operation.contains("security");
+            for (const json& alternative : operation.value("security", json::array()))
+                checked = checked || alternative.contains("bearer") || alternative.contains("refresh");
+            const bool publicPath = TServerHorseAuthorization::IsPublicPath(path, TServerHorseAuthorization::PublicPaths());
+            const bool bearer = checked && (open ? responses.contains("401") : !publicPath);
+            if (bearer) {
+                // Its text without a token, its JSON forms beside (a route's own refusal said first).
+                const std::string own =
+                    responses.contains("401") ? responses["401"].value("description", "Unauthorized") : "Unauthorized";
+                responses["401"] = BearerUnauthorized(own);
             } else if (responses.contains("401")) {
                 // A route's own 401: every JSON one has the schema of them all, a text stays a text.
                 json& refused = responses["401"];
-                if (!refused.contains("schema") || refused["schema"].value("type", "") != "string") {
+                if (!refused.contains("schema") || refused["schema"].value("type", "") != "string")
                     refused["schema"] = Ref("TAPIUnauthorized");
-                    if (!open && !TServerHorseAuthorization::IsPublicPath(path, TServerHorseAuthorization::PublicPaths()))
-                        refused["description"] = refused.value("description", "Unauthorized") + ". " + kUnauthorized;
-                }
             }
             if (!responses.contains("500"))
                 responses["500"] = {{"description", "Falha ao processar a requisicao."}, {"schema", Ref("TReturnDefault")}};
+            // (Last: a member added to the operation moves its responses.)
+            if (bearer) operation["produces"] = {"application/json", "text/plain"};
             const TArea* area = AreaOf(path);
             for (const json& tag : operation.value("tags", json::array()))
                 if (tag.is_string()) group(area, tag.get<std::string>());
