@@ -42,8 +42,8 @@ install_swagger_ui() {
 }
 
 # A tool that one of the API document's tests runs, from the npm registry, into the build folder:
-# install_npm_test_tool FOLDER COMMAND PACKAGE WHAT. Without npm, or when the install fails, the test says
-# that it is skipped.
+# install_npm_test_tool FOLDER COMMAND PACKAGES WHAT (PACKAGES: one or more, separated by spaces). Without npm,
+# or when the install fails, the test says that it is skipped.
 install_npm_test_tool() {
   local dir="$BUILD_DIR/$1" command="$2" package="$3" what="$4"
   [ -x "$dir/node_modules/.bin/$command" ] && return 0
@@ -52,7 +52,8 @@ install_npm_test_tool() {
     return 0
   fi
   mkdir -p "$dir"
-  npm install --prefix "$dir" --no-audit --no-fund --loglevel=error "$package" \
+  # shellcheck disable=SC2086 # the packages, one word each
+  npm install --prefix "$dir" --no-audit --no-fund --loglevel=error $package \
     || echo "warning: $package could not be installed; the API document's $what test will be skipped"
 }
 
@@ -61,6 +62,10 @@ install_swagger_validator() { install_npm_test_tool swagger-cli swagger-cli @api
 install_api_linter() {
   install_npm_test_tool spectral spectral @stoplight/spectral-cli@6 lint
   install_npm_test_tool redocly redocly @redocly/cli@2 "Redocly lint"
+}
+# A client generator (TypeScript, for the fetch API) and the compiler whose transpiler runs its output.
+install_client_generator() {
+  install_npm_test_tool client-gen openapi "openapi-typescript-codegen@0.29 typescript@5" "generated client"
 }
 
 # Sets CHILDREN_CPU_MS to the CPU time (user + sys, milliseconds) of this shell's finished child processes and

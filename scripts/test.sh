@@ -7,6 +7,7 @@ install_packages
 build ON KEEP
 install_swagger_validator
 install_api_linter
+install_client_generator
 STATE="$BUILD_DIR/firebird-test"
 eval "$(bash "$ROOT/scripts/firebird-test.sh" start "$STATE")"
 trap 'bash "$ROOT/scripts/firebird-test.sh" stop "$STATE"' EXIT

@@ -240,6 +240,7 @@ void TIpcLoteController::registerSwagger() {
     remove.Description = "Exclui o lote id e seus itens (status false quando não há o lote).";
     remove.Data = {{"type", "string"}};
     remove.Examples = {{"id", "1"}};
+    remove.PathTypes = {{"id", Doc::IntegerParameter()}};  // RouteId
     remove.Parameters = json::array({yearAndEntity[0], yearAndEntity[1]});
     remove.SideEffects = {Doc::kWrite};
     Doc::DescribeRoute("delete", base + ":id", std::move(remove));

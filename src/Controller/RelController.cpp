@@ -156,6 +156,9 @@ void TRelController::registerSwagger() {
         doc.Summary = summary;
         doc.Description = std::string(description) + " Um token do portal do servidor só alcança o próprio servidor (401).";
         doc.Data = std::move(data);
+        // Every path parameter is read as a 32-bit integer (IntParam), but the payment type, a text.
+        for (const auto& [name, example] : examples)
+            if (name != "PaymentType") doc.PathTypes[name] = Doc::IntegerParameter();
         doc.Examples = std::move(examples);
         return doc;
     };
@@ -195,7 +198,7 @@ void TRelController::registerSwagger() {
                      {"required", {"CPF", "matricula"}},
                      {"properties", {{"CPF", {{"type", "string"}}},
                                      {"matricula", {{"type", "integer"}, {"description", "o contrato (número, ou texto de um número)"}}}}},
-                     {"example", {{"CPF", "71428793860"}, {"matricula", 1}}}};
+                     {"example", {{"CPF", "52998224725"}, {"matricula", 1}}}};  // the demo's employee 1 and contract 1
     employee.Failures = {{204, "No Content, sem corpo: CPF ou matrícula ausentes ou inválidos, ou falha da leitura "
                                "(o motivo vai só para o log)"}};
     Doc::DescribeRoute("post", base + "holerith/EmployeData", std::move(employee));

@@ -178,6 +178,8 @@ std::unique_ptr<TEntityDAO> TEntityHooks::NewDAO(const TEntity& AEntity) const {
     return std::make_unique<TEntityDAO>(AEntity.Model());
 }
 
+std::string TEntityHooks::DocumentBasePath(const TEntity& AEntity) const { return AEntity.BasePath; }
+
 const TEntityHooks& TEntity::Hook() const { return Hooks ? *Hooks : kFamilyHooks; }
 
 // ---- operations -----------------------------------------------------------------------------------
@@ -372,7 +374,8 @@ void TEntityController::RegisterRoutes(const TEntity& AEntity) {
 void TEntityController::registerSwagger(const TEntity& AEntity) {
     entity_document::DescribeDates();
     TSwaggerDoc::RegisterEntity(AEntity.BasePath, AEntity.Model(), entity_document::Example(AEntity.BasePath),
-                                entity_document::SaveEffects(AEntity.BasePath));
+                                entity_document::SaveEffects(AEntity.BasePath),
+                                TSwaggerDoc::TagOf(AEntity.Hook().DocumentBasePath(AEntity)));
 }
 
 void TEntityController::Registry(const TEntity& AEntity) {

@@ -55,6 +55,9 @@ public:
     virtual std::unique_ptr<TEntityDAO> NewDAO(const TEntity& AEntity) const;
     // Routes of the table's own, registered after the family's three.
     virtual void RegisterMoreRoutes(const TEntity& AEntity) const {}
+    // The base path whose last part tags the table's operations in the API document: the table's own, unless
+    // its controller documents the table under another.
+    virtual std::string DocumentBasePath(const TEntity& AEntity) const;
 };
 
 struct TEntity {

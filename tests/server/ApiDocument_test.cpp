@@ -4,8 +4,12 @@
 // gives every operation an operationId and every answer a schema, documents what each route takes and
 // answers, the token route with its Basic credentials, and tells that the bearer scheme's value is "Bearer
 // <token>"; marks every operation that acts, declares every header a handler reads and gives every date
-// member its shape.
+// member its shape; keeps each table's tag and texts, groups the tags by area, types every path parameter as its
+// route reads it, holds of an empty list, and a client generated from it reads a login, an empty list and a
+// 401 (the generator installed by scripts/test.sh; skipped, saying so, when it is not there).
+#include "Zedirivez/lib/LibSystemSecurity.h"
 #include "platform/web/Horse.h"
+#include "src/Auth/AuthController.h"
 #include "tests/fakes/RunCommand.h"
 #include "tests/fakes/ServerFixture.h"
 
@@ -20,6 +24,7 @@
 #include <functional>
 #include <iostream>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <set>
 #include <string>
@@ -36,6 +41,7 @@ const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new testing_support
 const std::string kValidator = std::string(NIMBREL_BUILD_DIR) + "/swagger-cli/node_modules/.bin/swagger-cli";
 const std::string kLinter = std::string(NIMBREL_BUILD_DIR) + "/spectral/node_modules/.bin/spectral";
 const std::string kRedocly = std::string(NIMBREL_BUILD_DIR) + "/redocly/node_modules/.bin/redocly";
+const std::string kClientTools = std::string(NIMBREL_BUILD_DIR) + "/client-gen/node_modules";
 
 // The document as an anonymous client gets it.
 json Document() {
@@ -345,21 +351,22 @@ TEST(ApiDocument, DocumentsTheTokenRouteAndTheBearerScheme) {
     const json& login = doc["paths"]["/api/v1/nimbrel/auth"];
     ASSERT_EQ(login.size(), 1u) << login;
     const json& get = login["get"];
-    EXPECT_EQ(get["tags"], json::array({"Tokens"}));
+    EXPECT_EQ(get["tags"], json::array({"auth"}));
     EXPECT_EQ(get["summary"], "Basic Authorization");
-    EXPECT_EQ(get["description"].get<std::string>().rfind("obtem token para utilização das rotas", 0), 0u) << get["description"];
+    EXPECT_EQ(get["description"], "obtem token para utilização das rotas");
     EXPECT_EQ(get["security"], json::parse(R"([{"basic": []}])"));
     const json& answers = get["responses"];
     const std::vector<std::pair<std::string, std::string>> texts = {
         {"200", "OK"}, {"400", "Bad Request"}, {"401", "Unauthorized"}, {"500", "Internal Server Error"}};
     for (const auto& [code, text] : texts) EXPECT_EQ(answers[code]["description"], text) << code;
     EXPECT_EQ(answers["401"]["schema"]["$ref"], "#/definitions/TAPIUnauthorized");
-    // The route answers 201 with the token in data.token.
-    for (const char* code : {"200", "201"}) {
-        const json& schema = answers[code]["schema"];
-        EXPECT_EQ(schema["properties"]["status"]["type"], "boolean") << code;
-        EXPECT_EQ(schema["properties"]["data"]["$ref"], "#/definitions/TAuthModel") << code;
-    }
+    // The route answers 201 with the token in data.token: the documented 200 and the served 201 name one
+    // definition, the success answer object around TAuthModel.
+    for (const char* code : {"200", "201"})
+        EXPECT_EQ(answers[code]["schema"], json({{"$ref", "#/definitions/TAPISucess<TAuthModel>"}})) << code;
+    const json& success = doc["definitions"]["TAPISucess<TAuthModel>"];
+    EXPECT_EQ(success["properties"]["status"]["type"], "boolean") << success;
+    EXPECT_EQ(success["properties"]["data"]["$ref"], "#/definitions/TAuthModel") << success;
     for (const char* code : {"400", "500"}) EXPECT_EQ(answers[code]["schema"]["$ref"], "#/definitions/TAPIError") << code;
     std::vector<std::string> members;
     for (auto& [name, schema] : doc["definitions"]["TAuthModel"]["properties"].items()) {
@@ -375,7 +382,7 @@ TEST(ApiDocument, TheSaveOperationHasOneBodyWithBothForms) {
     const json doc = Document();
     const json& post = doc["paths"]["/api/v2/nimbrel/pyx/tbl_faltas"]["post"];
     EXPECT_EQ(post["summary"], "inserir ou alterar");
-    EXPECT_EQ(post["description"].get<std::string>().rfind("insere ou altera conforme o valor das chaves primarias", 0), 0u);
+    EXPECT_EQ(post["description"], "insere ou altera conforme o valor das chaves primarias");
     ASSERT_EQ(post["parameters"].size(), 1u) << post["parameters"];
     const json& body = post["parameters"][0];
     EXPECT_EQ(body["in"], "body");
@@ -400,8 +407,9 @@ TEST(ApiDocument, TheSaveOperationHasOneBodyWithBothForms) {
 TEST(ApiDocument, DocumentsTheEzavodoLoginAndThePlanningSends) {
     const json doc = Document();
     const json& login = doc["paths"]["/api/v2/nimbrel/ezavodo/auth/{codigoUG}"]["get"];
-    EXPECT_EQ(login["tags"], json::array({"eZavodo"}));
+    EXPECT_EQ(login["tags"], json::array({"ezavodo"}));
     EXPECT_EQ(login["summary"], "Autenticação no sistema do TCE Ezavodo");
+    EXPECT_FALSE(login.contains("description")) << login["description"];
     ASSERT_EQ(login["parameters"].size(), 1u) << login;
     EXPECT_EQ(login["parameters"][0]["name"], "codigoUG");
     EXPECT_EQ(login["parameters"][0]["type"], "integer");
@@ -431,8 +439,9 @@ TEST(ApiDocument, DocumentsTheEzavodoLoginAndThePlanningSends) {
          }) {
         const json& post = doc["paths"][s.path]["post"];
         ASSERT_TRUE(post.is_object()) << s.path;
-        EXPECT_EQ(post["tags"], json::array({"eZavodo"})) << s.tag;
+        EXPECT_EQ(post["tags"], json::array({s.tag})) << s.path;
         EXPECT_EQ(post["summary"], "Envio");
+        EXPECT_EQ(post["description"], "") << s.path;
         ASSERT_EQ(post["parameters"].size(), 2u) << post;
         EXPECT_EQ(post["parameters"][1]["name"], s.body);
         EXPECT_EQ(post["parameters"][1]["schema"]["$ref"], std::string("#/definitions/") + s.schema);
@@ -470,7 +479,8 @@ std::vector<std::string> SideEffects(const json& operation) {
 
 // Every operation that sends to a peer, changes the server's state or writes says so: each one whose method
 // is not GET (but the two reads that take a body), and the GET routes known to act, with the words expected
-// of them; the words are of the document's vocabulary and stand in the description too.
+// of them; the words are of the document's vocabulary and stand in the extension alone (no description
+// carries them).
 TEST(ApiDocument, MarksEveryOperationThatActs) {
     const json doc = Document();
     ASSERT_TRUE(doc.is_object());
@@ -488,10 +498,8 @@ TEST(ApiDocument, MarksEveryOperationThatActs) {
             EXPECT_TRUE(effects.empty()) << where;
         }
         const std::string description = operation.value("description", "");
-        for (const std::string& effect : effects) {
-            EXPECT_TRUE(vocabulary.count(effect)) << where << ": " << effect;
-            EXPECT_NE(description.find(effect), std::string::npos) << where << ": " << effect << " not in the description";
-        }
+        EXPECT_EQ(description.find("x-side-effects"), std::string::npos) << where << ": " << description;
+        for (const std::string& effect : effects) EXPECT_TRUE(vocabulary.count(effect)) << where << ": " << effect;
         // The personnel acts' sends are GET routes that submit to eZavodo and write control rows.
         if (path.find("/atospessoal/") != std::string::npos && path.find("/enviar/") != std::string::npos) {
             ++personnelSends;
@@ -654,33 +662,50 @@ TEST(ApiDocument, GivesEveryDateMemberItsShape) {
     testing_support::Sql("DELETE FROM TBL_FALTAS WHERE CODIGO_CONTRATO = 9051");
 }
 
-// The 401 as served: without a token the plain text the description names, with an expired token the
-// member "expired"; every JSON form has the members of the 401's own schema.
+// The 401 as served: behind the bearer check its schema is the text of a request without a token
+// (text/plain, among what the operation produces), its JSON forms those of TAPIUnauthorized (x-json-schema);
+// an expired, invalid or non-Bearer token is answered JSON with the members of that schema.
 TEST(ApiDocument, DocumentsThe401AsServed) {
     const json doc = Document();
     const json& schema = doc["definitions"]["TAPIUnauthorized"];
     ASSERT_TRUE(schema.is_object());
-    const json& guarded = doc["paths"]["/api/v2/nimbrel/pyx/tbl_faltas"]["get"]["responses"]["401"];
-    EXPECT_EQ(guarded["schema"]["$ref"], "#/definitions/TAPIUnauthorized");
-    const std::string text = guarded["description"];
-    EXPECT_NE(text.find("\"Token not found\" (text/plain"), std::string::npos) << text;
-    // Every JSON 401 of the document has that schema.
+    size_t guardedCount = 0;
     EachOperation(doc, [&](const std::string& method, const std::string& path, const json& operation) {
         if (!operation["responses"].contains("401")) return;
         const json& refused = operation["responses"]["401"];
-        if (refused["schema"].value("type", "") == "string") return;
-        EXPECT_EQ(refused["schema"]["$ref"], "#/definitions/TAPIUnauthorized") << method << " " << path;
+        const std::string where = method + " " + path;
+        const std::string description = refused.value("description", "");
+        EXPECT_EQ(description.find("Unauthorized. Unauthorized."), std::string::npos) << where;
+        if (refused.contains("x-json-schema")) {
+            ++guardedCount;
+            EXPECT_EQ(refused["schema"]["type"], "string") << where;
+            EXPECT_EQ(refused["examples"], json({{"text/plain", "Token not found"}})) << where;
+            EXPECT_EQ(refused["x-json-schema"]["$ref"], "#/definitions/TAPIUnauthorized") << where;
+            EXPECT_NE(description.find("\"Token not found\" (text/plain"), std::string::npos) << where;
+            EXPECT_EQ(operation["produces"], json({"application/json", "text/plain"})) << where;
+        } else if (refused["schema"].value("type", "") != "string") {
+            // A route's own JSON 401 outside the bearer check (the login's, the portal's).
+            EXPECT_EQ(refused["schema"]["$ref"], "#/definitions/TAPIUnauthorized") << where;
+        }
     });
+    EXPECT_GT(guardedCount, 100u);
+    const json& guarded = doc["paths"]["/api/v2/nimbrel/pyx/tbl_faltas"]["get"]["responses"]["401"];
+    EXPECT_TRUE(guarded.contains("x-json-schema")) << guarded;
+    // A route's own refusal is said before the bearer check's forms.
+    const std::string sync = doc["paths"]["/api/v1/nimbrel/tolm/sync"]["post"]["responses"]["401"]["description"];
+    EXPECT_EQ(sync.rfind("Unauthorized: token ausente ou inválido, ou do portal do servidor. Sem token", 0), 0u) << sync;
 
     httplib::Client anonymous("127.0.0.1", horse::THorse::Port());
     auto none = anonymous.Get("/api/v2/nimbrel/pyx/tbl_faltas");
     ASSERT_TRUE(none);
     EXPECT_EQ(none->status, 401);
     EXPECT_EQ(none->body, "Token not found");
+    EXPECT_EQ(none->get_header_value("Content-Type").rfind("text/plain", 0), 0u) << none->get_header_value("Content-Type");
     auto temp = testing_support::ApiClient()->Get("/api/v1/nimbrel/authTemp?seconds=0");
     ASSERT_TRUE(temp);
     const std::string dead = json::parse(temp->body)["data"]["token"];
     const auto members = [&](const httplib::Result& r) {
+        EXPECT_EQ(r->get_header_value("Content-Type").rfind("application/json", 0), 0u) << r->get_header_value("Content-Type");
         const json answer = json::parse(r->body, nullptr, false);
         ASSERT_TRUE(answer.is_object()) << r->body;
         for (const auto& [name, value] : answer.items()) {
@@ -710,8 +735,8 @@ TEST(ApiDocument, DocumentsThe401AsServed) {
     EXPECT_FALSE(noContent.contains("schema")) << noContent;
 }
 
-// The reads whose answer is a list of rows or {} type their rows; the areas of the routes are the tags.
-TEST(ApiDocument, TypesEveryAnswerAndGroupsTheRoutesByArea) {
+// The reads whose answer is a list of rows or {} type their rows; the members always there are required.
+TEST(ApiDocument, TypesEveryAnswer) {
     const json doc = Document();
     EXPECT_EQ(doc.dump().find("x-items"), std::string::npos);
     for (const char* path : {"/api/v1/nimbrel/pyx/infogestao/gastospessoal",
@@ -721,26 +746,455 @@ TEST(ApiDocument, TypesEveryAnswerAndGroupsTheRoutesByArea) {
         EXPECT_FALSE(data["items"]["properties"].empty()) << path;
         EXPECT_FALSE(data["items"]["required"].empty()) << path;
     }
-    // Members always there are required.
     EXPECT_EQ(doc["definitions"]["TReturnDefault"]["required"], json::array({"status"}));
     EXPECT_EQ(doc["definitions"]["TPaginacao"]["required"].size(), 3u);
-    EXPECT_EQ(doc["definitions"]["TModelList<TTblFaltasModelClass>"]["required"], json::array({"modelArray"}));
-    // One tag per area, each described; every operation under one.
-    std::set<std::string> areas;
-    for (const json& tag : doc["tags"]) {
-        if (tag["name"] == "teste-tardio") continue;  // the late test route's, of no area
-        EXPECT_FALSE(tag.value("description", "").empty()) << tag;
-        areas.insert(tag["name"].get<std::string>());
+}
+
+// The errors of `value` against `schema` of the document (its $ref, allOf, type, x-nullable, required,
+// properties, items and pattern), one line each; empty when it holds.
+std::string SchemaErrors(const json& doc, const json& schema, const json& value, const std::string& where) {
+    if (!schema.is_object()) return "";
+    if (schema.contains("$ref")) {
+        const std::string ref = schema["$ref"];
+        return SchemaErrors(doc, doc["definitions"][ref.substr(ref.rfind('/') + 1)], value, where);
     }
-    EXPECT_EQ(areas.size(), 10u) << doc["tags"];
+    std::string errors;
+    for (const json& part : schema.value("allOf", json::array())) errors += SchemaErrors(doc, part, value, where);
+    if (value.is_null() && schema.value("x-nullable", false)) return errors;
+    const std::string type = schema.value("type", "");
+    const bool typed = type.empty() || (type == "object" && value.is_object()) || (type == "array" && value.is_array()) ||
+                       (type == "string" && value.is_string()) || (type == "boolean" && value.is_boolean()) ||
+                       (type == "integer" && value.is_number_integer()) || (type == "number" && value.is_number());
+    if (!typed) return errors + "\n  " + where + ": " + value.dump() + " is no " + type;
+    if (value.is_object()) {
+        for (const json& name : schema.value("required", json::array()))
+            if (!value.contains(name.get<std::string>())) errors += "\n  " + where + ": required " + name.dump() + " missing";
+        const json properties = schema.value("properties", json::object());
+        for (const auto& [name, member] : value.items())
+            if (properties.contains(name)) errors += SchemaErrors(doc, properties[name], member, where + "." + name);
+    }
+    if (value.is_array() && schema.contains("items"))
+        for (size_t i = 0; i < value.size(); ++i)
+            errors += SchemaErrors(doc, schema["items"], value[i], where + "[" + std::to_string(i) + "]");
+    if (value.is_string() && schema.contains("pattern") &&
+        !std::regex_search(value.get<std::string>(), std::regex(schema["pattern"].get<std::string>())))
+        errors += "\n  " + where + ": " + value.dump() + " does not match " + schema["pattern"].dump();
+    return errors;
+}
+
+// A list that matched no row answers "data" {} (as does a page past the last): its schema holds of that answer
+// as of a list with rows, so no member of a list's data is required; the empty lists of a table, of the time
+// entries' lookups and of a month without entries, paged or not, are checked against the document.
+TEST(ApiDocument, AListThatMatchedNoRowIsTrueToItsSchema) {
+    const json doc = Document();
+    for (const auto& [name, definition] : doc["definitions"].items())
+        if (name.rfind("TModelList<", 0) == 0) {
+            EXPECT_FALSE(definition.contains("required")) << name << " " << definition["required"];
+        }
+    struct Read {
+        const char* documented;  // the operation's path in the document
+        std::string asked;       // the request
+        int page;                // the page asked for with XV-Paginate; 0: no paging
+        bool empty;              // no row answers
+    };
+    // One row of the table, so that its list answers both ways.
+    testing_support::Sql("UPDATE OR INSERT INTO TBL_FALTAS (CODIGO_CONTRATO, CODIGO, ANO, MES, DATA_INICIO) VALUES "
+                         "(9052, 1, 2024, 2, '2024-02-07') MATCHING (CODIGO_CONTRATO, CODIGO)");
+    const std::string none = "codigoContrato=987654", one = "codigoContrato=9052";
+    const Read reads[] = {
+        {"/api/v2/nimbrel/pyx/tbl_faltas", "/api/v2/nimbrel/pyx/tbl_faltas?" + none, 0, true},
+        {"/api/v2/nimbrel/pyx/tbl_faltas", "/api/v2/nimbrel/pyx/tbl_faltas?" + none, 1, true},
+        {"/api/v2/nimbrel/pyx/tbl_faltas", "/api/v2/nimbrel/pyx/tbl_faltas?" + one, 99, true},
+        {"/api/v2/nimbrel/pyx/tbl_faltas", "/api/v2/nimbrel/pyx/tbl_faltas?" + one, 0, false},
+        {"/api/v2/nimbrel/pyx/tbl_faltas", "/api/v2/nimbrel/pyx/tbl_faltas?" + one, 1, false},
+        {"/api/v2/nimbrel/pyx/lancamentos/apontamentos/cargos",
+         "/api/v2/nimbrel/pyx/lancamentos/apontamentos/cargos?carCodigo=987654", 1, true},
+        {"/api/v2/nimbrel/pyx/lancamentos/apontamentos/{ano}/{mes}", "/api/v2/nimbrel/pyx/lancamentos/apontamentos/1901/1",
+         0, true},
+        {"/api/v2/nimbrel/ezavodo/config", "/api/v2/nimbrel/ezavodo/config?codUg=987654", 0, true},
+    };
+    auto api = testing_support::ApiClient();
+    for (const Read& r : reads) {
+        const std::string where = r.asked + (r.page ? " page " + std::to_string(r.page) : "");
+        httplib::Headers headers;
+        if (r.page) headers = {{"XV-Paginate", "true"}, {"offset", "5"}, {"page", std::to_string(r.page)}};
+        auto res = api->Get(r.asked, headers);
+        ASSERT_TRUE(res) << where;
+        ASSERT_EQ(res->status, 200) << where << " " << res->body;
+        const json answer = json::parse(res->body, nullptr, false);
+        ASSERT_TRUE(answer.is_object()) << where << " " << res->body;
+        if (r.empty) {
+            EXPECT_EQ(answer["data"], json::object()) << where << " " << res->body;
+        } else {
+            EXPECT_FALSE(answer["data"].value("modelArray", json::array()).empty()) << where << " " << res->body.substr(0, 300);
+        }
+        const json& schema = doc["paths"][r.documented]["get"]["responses"]["200"]["schema"];
+        ASSERT_TRUE(schema.is_object()) << r.documented;
+        const std::string errors = SchemaErrors(doc, schema, answer, "answer");
+        EXPECT_TRUE(errors.empty()) << where << ":" << errors;
+    }
+    testing_support::Sql("DELETE FROM TBL_FALTAS WHERE CODIGO_CONTRATO = 9052");
+}
+
+// Each HR table's three operations keep the tag, summaries and descriptions the table's documentation
+// registers: the tag is the last part of its base path, and the texts are the generic controller's.
+TEST(ApiDocument, TagsAndDescribesEveryTableAsItsDocumentationRegisters) {
+    const json doc = Document();
+    const char* const listLines[] = {
+        "Listagem Geral",
+        "Você pode utilizar a busca para filtrar por <br>intervalos, sequência ou ambos.<br><br>as buscas devem ser "
+        "separadas por ';'  <br>(ponto-e-vírgula).<br><br>Para uma sequência, utilize '-' (hífen), <b>ex: 1-3.</b><br>Para "
+        "itens fora de sequência, utilize o ponto-e-<br>vírgula, <b>ex: 1;5;9.</b><br>Para excluir apenas um item do "
+        "filtro, utilize o '&#42;' (asterisco), <strong>ex: 1-9;&#42;8.</strong><br>",
+        "",
+        "todos que não são nulos. ex: field=IS_NOT_EMPTY('valor')",
+        "contém o número. ex: field=NUMBER_CONTAINING('valor')",
+        "contém o texto. ex: field=CONTAINING('valor')",
+        "data menor ou igual ou nulo. ex: field=LESS_EQUALS_DATE_NULL('valor')",
+        "data menor ou igual. ex: field=LESS_EQUALS_DATE('valor')",
+        "data menor que. ex: field=LESS_DATE('valor')",
+        "data maior ou nulo. ex: field=GREATER_DATE_NULL('valor')",
+        "data maior que. ex: field=GREATER_DATE('valor')",
+        "data nula. ex: field=DATE_NULL('valor')",
+        "data igual. ex: field=DATE('valor')",
+        "texto que inicia com. ex: field=STARTING_WITH('valor')",
+        "texto que não inicia com. ex: field=NOT_STARTING_WITH('valor')",
+        "texto ou número, menor ou igual. ex: field=LESS_EQUALS(valor)",
+        "texto ou número, menor. ex: field=LESS(valor)",
+        "texto ou número, maior. ou igual ex: field=GREATER_EQUALS(valor)",
+        "texto ou número, maior. ex: field=GREATER(valor)",
+        "número igual. ex: field=NUMBER_EQUALS('valor')",
+        "texto diferente de. ex: field=NOT_EQUALS('valor')",
+        "texto igual. ex: field=EQUALS('valor')",
+        "número entre. ex: field=NUMBER_IN(valor1,valor2)",
+    };
+    std::string listing;
+    for (const char* line : listLines) listing += (listing.empty() ? "" : "\n\r") + std::string(line);
+    struct Table {
+        const char* path;
+        const char* tag;
+        const char* group;  // the area that groups the tag
+    };
+    const Table tables[] = {
+        {"/api/v2/nimbrel/pyx/tbl_funcionario", "tbl_funcionario", "HR tables"},
+        {"/api/v2/nimbrel/pyx/tbl_contratofuncionario", "tbl_contratofuncionario", "HR tables"},
+        {"/api/v2/nimbrel/pyx/funcionariofolha", "funcionariofolha", "HR tables"},
+        {"/api/v2/nimbrel/pyx/solicitacoes_alteracao_web", "solicitacoes_alteracao_web", "HR tables"},
+        {"/api/v2/nimbrel/pyx/tbl_dependentes", "tbl_dependentes", "HR tables"},
+        {"/api/v2/nimbrel/pyx/tbl_entidade", "tbl_entidade", "HR tables"},
+        {"/api/v2/nimbrel/pyx/tbl_faltas", "tbl_faltas", "HR tables"},
+        {"/api/v2/nimbrel/pyx/tbl_contr_hextra", "tbl_contr_hextra", "HR tables"},
+        {"/api/v2/nimbrel/pyx/tbl_contrato", "tbl_contrato", "HR tables"},
+        {"/api/v2/nimbrel/pyx/funcaopessoaldiaria", "funcaopessoaldiaria", "HR tables"},
+        // The time entries are documented under their controller's base path, api/v2/nimbrel/pyx/lancamentos.
+        {"/api/v2/nimbrel/pyx/lancamentos/tbl_apontamentos", "lancamentos", "Time and attendance"},
+        {"/api/v2/nimbrel/ezavodo/config", "config", "eZavodo"},
+    };
+    std::map<std::string, std::set<std::string>> groups;
+    for (const json& group : doc["x-tagGroups"])
+        for (const json& tag : group["tags"]) groups[group["name"].get<std::string>()].insert(tag.get<std::string>());
+    std::set<std::string> covered;
+    for (const Table& t : tables) {
+        covered.insert(t.path);
+        const json& item = doc["paths"][t.path];
+        struct Operation {
+            const char* method;
+            const char* summary;
+            std::string description;
+        };
+        for (const Operation& o : {Operation{"get", "Listagem", listing},
+                                   Operation{"post", "inserir ou alterar", "insere ou altera conforme o valor das chaves primarias"},
+                                   Operation{"delete", "Delete", "Deletando um item"}}) {
+            const json& operation = item[o.method];
+            ASSERT_TRUE(operation.is_object()) << o.method << " " << t.path;
+            EXPECT_EQ(operation["tags"], json::array({t.tag})) << o.method << " " << t.path;
+            EXPECT_EQ(operation["summary"], o.summary) << o.method << " " << t.path;
+            EXPECT_EQ(operation["description"], o.description) << o.method << " " << t.path;
+        }
+        EXPECT_TRUE(groups[t.group].count(t.tag)) << t.tag << " not in the group " << t.group;
+    }
+    // Every table of the document is a case above.
     EachOperation(doc, [&](const std::string& method, const std::string& path, const json& operation) {
-        if (IsTestRoute(path)) return;
-        ASSERT_EQ(operation["tags"].size(), 1u) << method << " " << path;
-        EXPECT_TRUE(areas.count(operation["tags"][0].get<std::string>())) << method << " " << path << " " << operation["tags"];
+        if (method == "get" && operation.value("summary", "") == "Listagem") {
+            EXPECT_TRUE(covered.count(path)) << path << " is a table without a case";
+        }
     });
-    EXPECT_EQ(doc["paths"]["/api/v2/nimbrel/pyx/lancamentos/tbl_apontamentos"]["get"]["tags"][0], "Time and attendance");
-    EXPECT_EQ(doc["paths"]["/api/v2/nimbrel/pyx/tbl_funcionario/updatesenha"]["post"]["tags"][0], "Employee portal");
-    EXPECT_EQ(doc["paths"]["/api/v2/nimbrel/pyx/tbl_funcionario"]["get"]["tags"][0], "HR tables");
+
+    // The other operations whose registration gives their tag, summary and description.
+    struct Registered {
+        const char* method;
+        const char* path;
+        const char* tag;
+        const char* summary;
+        const char* description;  // nullptr: none
+        const char* group;
+    };
+    const Registered registered[] = {
+        {"get", "/api/v1/nimbrel/auth", "auth", "Basic Authorization", "obtem token para utilização das rotas", "Tokens"},
+        {"get", "/api/v2/nimbrel/ezavodo/auth/{codigoUG}", "ezavodo", "Autenticação no sistema do TCE Ezavodo", nullptr,
+         "eZavodo"},
+        {"post", "/api/v2/nimbrel/ezavodo/planoPluriAnual/{codigoUG}", "planoplurianual", "Envio", "", "eZavodo"},
+        {"post", "/api/v2/nimbrel/ezavodo/planoPluriAnualAlteracao/{codigoUG}", "alteracaoplanoplurianual", "Envio", "",
+         "eZavodo"},
+        {"post", "/api/v2/nimbrel/ezavodo/planoPluriAnual/metasFisicasRealizadas/{codigoUG}", "metasfisicasrealizadas",
+         "Envio", "", "eZavodo"},
+        {"post", "/api/v2/nimbrel/ezavodo/leiorcamentariaanual/{codigoUG}", "leiorcamentariaanual", "Envio", "", "eZavodo"},
+    };
+    for (const Registered& r : registered) {
+        const json& operation = doc["paths"][r.path][r.method];
+        ASSERT_TRUE(operation.is_object()) << r.method << " " << r.path;
+        EXPECT_EQ(operation["tags"], json::array({r.tag})) << r.path;
+        EXPECT_EQ(operation["summary"], r.summary) << r.path;
+        if (r.description) {
+            EXPECT_EQ(operation["description"], r.description) << r.path;
+        } else {
+            EXPECT_FALSE(operation.contains("description")) << r.path << " " << operation["description"];
+        }
+        EXPECT_TRUE(groups[r.group].count(r.tag)) << r.tag << " not in the group " << r.group;
+    }
+    // A personnel-acts send: tagged with its path without service and parameter, one tag per act and version.
+    for (const char* version : {"v2", "v3"}) {
+        const std::string base = std::string("api/") + version + "/nimbrel/ezavodo/pyx/atospessoal/servidor/";
+        const json& send = doc["paths"]["/" + base + "enviar/{codigo_ug}"]["get"];
+        EXPECT_EQ(send["tags"], json::array({base})) << version;
+        EXPECT_EQ(send["summary"], "Envio") << version;
+        EXPECT_TRUE(groups["Personnel acts"].count(base)) << base;
+    }
+}
+
+// The areas of the routes group the tags (x-tagGroups, in their order) and change none: every tag used is
+// listed once and stands in one group; a route without an entry of its own is tagged with its area, whose
+// tag is described; the HR tables' group lists one tag per table.
+TEST(ApiDocument, GroupsTheTagsByArea) {
+    const json doc = Document();
+    const std::vector<std::string> areas = {"Tokens", "HR tables", "Time and attendance", "Employee portal", "eZavodo",
+                                            "Personnel acts", "SQL", "Accounting batches", "Service routes",
+                                            "Reports and integrations"};
+    std::vector<std::string> names;
+    std::map<std::string, std::string> groupOf;
+    for (const json& group : doc["x-tagGroups"]) {
+        names.push_back(group["name"]);
+        for (const json& tag : group["tags"])
+            EXPECT_TRUE(groupOf.emplace(tag.get<std::string>(), group["name"].get<std::string>()).second)
+                << tag << " in two groups";
+    }
+    // The late test route of this file has no area.
+    if (!names.empty() && names.back() == "Other routes") names.pop_back();
+    EXPECT_EQ(names, areas);
+    std::map<std::string, int> listed;
+    for (const json& tag : doc["tags"]) {
+        const std::string name = tag["name"];
+        ++listed[name];
+        EXPECT_TRUE(groupOf.count(name)) << name << " in no group";
+        const bool area = std::find(areas.begin(), areas.end(), name) != areas.end();
+        EXPECT_EQ(!tag.value("description", "").empty(), area) << tag;
+    }
+    for (const auto& [name, count] : listed) EXPECT_EQ(count, 1) << name;
+    EXPECT_EQ(listed.size(), groupOf.size());
+    EachOperation(doc, [&](const std::string& method, const std::string& path, const json& operation) {
+        ASSERT_EQ(operation["tags"].size(), 1u) << method << " " << path;
+        EXPECT_TRUE(listed.count(operation["tags"][0].get<std::string>())) << method << " " << path;
+    });
+    struct Area {
+        const char* method;
+        const char* path;
+        const char* tag;
+    };
+    for (const Area& a : {Area{"get", "/api/v2/nimbrel/pyx/lancamentos/apontamentos/cargos", "Time and attendance"},
+                          Area{"post", "/api/v2/nimbrel/pyx/tbl_funcionario/updatesenha", "Employee portal"},
+                          Area{"get", "/api/v1/nimbrel/authrefresh", "Tokens"},
+                          Area{"get", "/checkStatus", "Service routes"},
+                          Area{"post", "/api/v1/nimbrel/execute", "SQL"},
+                          Area{"get", "/api/v2/nimbrel/ezavodo/servicos-gerais/consultarPorData/{dataFim}/{dataInicio}", "eZavodo"}})
+        EXPECT_EQ(doc["paths"][a.path][a.method]["tags"], json::array({a.tag})) << a.path;
+    size_t tables = 0;
+    for (const auto& [tag, group] : groupOf) tables += group == "HR tables";
+    EXPECT_EQ(tables, 10u);
+    EXPECT_EQ(groupOf.count("HR tables"), 0u);
+}
+
+// Every path parameter is typed as its route reads it: an integer with the bounds the route takes (a 32-bit
+// whole number, or the range it checks), a text with the pattern it checks, or a text the route passes on as it
+// comes (the general services' keys, the sanction's entity type, the payslip's payment type); each example is of
+// its type. At the bounds the server answers as the document says.
+TEST(ApiDocument, TypesEveryPathParameterAsItsRouteReadsIt) {
+    const json doc = Document();
+    const std::set<std::string> texts = {"codigoInformacao", "chavePacote", "codigoRegistroInformacao", "dataFim",
+                                         "dataInicio", "tipo", "PaymentType"};
+    size_t typed = 0;
+    EachOperation(doc, [&](const std::string& method, const std::string& path, const json& operation) {
+        for (const json& p : operation.value("parameters", json::array())) {
+            if (p.value("in", "") != "path" || IsTestRoute(path)) continue;
+            const std::string where = method + " " + path + " " + p.value("name", "");
+            if (p["type"] == "integer") {
+                ++typed;
+                ASSERT_TRUE(p.contains("minimum") && p.contains("maximum")) << where;
+                EXPECT_EQ(p["format"], "int32") << where;
+                EXPECT_GE(p["minimum"].get<int64_t>(), INT32_MIN) << where;
+                EXPECT_LE(p["maximum"].get<int64_t>(), INT32_MAX) << where;
+                ASSERT_TRUE(p["x-example"].is_number_integer()) << where;
+                EXPECT_GE(p["x-example"], p["minimum"]) << where;
+                EXPECT_LE(p["x-example"], p["maximum"]) << where;
+            } else if (p.contains("pattern")) {
+                ++typed;
+                EXPECT_EQ(p["type"], "string") << where;
+                EXPECT_TRUE(std::regex_search(p["x-example"].get<std::string>(), std::regex(p["pattern"].get<std::string>())))
+                    << where << " " << p["x-example"];
+            } else {
+                EXPECT_TRUE(texts.count(p["name"])) << where << " is an untyped text";
+            }
+        }
+    });
+    EXPECT_GT(typed, 70u);
+
+    struct Typed {
+        const char* method;
+        const char* path;
+        const char* name;
+        const char* type;
+        int64_t minimum, maximum;  // of an integer
+        const char* pattern;       // of a text; nullptr: none
+    };
+    const int64_t lo = INT32_MIN, hi = INT32_MAX;
+    const char* unit = "^[0-9]{1,9}$";
+    const std::string rel = "/api/v1/nimbrel/PYX/rel/holerith/{Month}/{Year}/{Type}/{Contract}/{PaymentType}";
+    const Typed cases[] = {
+        {"get", "/api/v2/nimbrel/ezavodo/auth/{codigoUG}", "codigoUG", "integer", 0, 999999999, nullptr},
+        {"post", "/api/v2/nimbrel/ezavodo/planoPluriAnual/{codigoUG}", "codigoUG", "string", 0, 0, unit},
+        {"get", "/api/v3/nimbrel/ezavodo/pyx/atospessoal/servidor/enviar/{codigo_ug}", "codigo_ug", "string", 0, 0, unit},
+        {"post", "/api/v2/nimbrel/ezavodo/pyx/atospessoal/servicosGerais/cancelamentoremessa/{codigo_ug}", "codigo_ug",
+         "string", 0, 0, unit},
+        {"post", "/api/v2/nimbrel/ezavodo/servicos-gerais/cancelarPorCodigoRegistroInformacao/{codigoUG}", "codigoUG",
+         "string", 0, 0, unit},
+        {"get", "/api/v1/nimbrel/tolm/fornecedor/{documento}", "documento", "string", 0, 0,
+         "^([0-9]{11}|[0-9A-Za-z]{12}[0-9]{2})$"},
+        {"get", "/api/v1/nimbrel/tolm/sancao/{ibge}/{tipo}/{documento}", "ibge", "string", 0, 0, "^[0-9]{7}$"},
+        {"get", "/api/v1/nimbrel/tolm/sancao/{ibge}/{tipo}/{documento}", "tipo", "string", 0, 0, nullptr},
+        {"get", rel.c_str(), "Month", "integer", lo, hi, nullptr},
+        {"get", rel.c_str(), "PaymentType", "string", 0, 0, nullptr},
+        {"get", "/api/v1/nimbrel/PYX/rel/CedulaC/{year}/{CodeEmployee}", "year", "integer", lo, hi, nullptr},
+        {"delete", "/api/v1/nimbrel/pyx/ipc/lote/{id}", "id", "integer", lo, hi, nullptr},
+        {"get", "/api/v2/nimbrel/pyx/lancamentos/apontamentos/{ano}/{mes}", "ano", "integer", 1, 9999, nullptr},
+        {"get", "/api/v2/nimbrel/pyx/lancamentos/apontamentos/{ano}/{mes}", "mes", "integer", 1, 12, nullptr},
+        {"get", "/api/v2/nimbrel/pyx/lancamentos/apontamentos/diarias/complementar/{ano}", "ano", "integer", lo, hi, nullptr},
+        {"delete", "/api/v2/nimbrel/pyx/lancamentos/apontamentos/{id}", "id", "integer", lo, hi, nullptr},
+    };
+    for (const Typed& c : cases) {
+        const json* found = nullptr;
+        const json parameters = doc["paths"][c.path][c.method].value("parameters", json::array());
+        for (const json& p : parameters)
+            if (p.value("in", "") == "path" && p.value("name", "") == c.name) found = &p;
+        ASSERT_NE(found, nullptr) << c.path << " " << c.name;
+        const json& p = *found;
+        EXPECT_EQ(p["type"], c.type) << c.path << " " << c.name;
+        if (std::string(c.type) == "integer") {
+            EXPECT_EQ(p["minimum"], c.minimum) << c.path << " " << c.name;
+            EXPECT_EQ(p["maximum"], c.maximum) << c.path << " " << c.name;
+        }
+        EXPECT_EQ(p.value("pattern", ""), c.pattern ? c.pattern : "") << c.path << " " << c.name;
+    }
+
+    // The server reads them so: within the bounds the route answers, past them it refuses the value.
+    struct Read {
+        std::string path;
+        int status;
+    };
+    const std::string month = "/api/v2/nimbrel/pyx/lancamentos/apontamentos/";
+    const Read reads[] = {
+        {"/api/v1/nimbrel/PYX/rel/CountTime/2147483647", 200}, {"/api/v1/nimbrel/PYX/rel/CountTime/-2147483648", 200},
+        {"/api/v1/nimbrel/PYX/rel/CountTime/2147483648", 400}, {"/api/v1/nimbrel/PYX/rel/CountTime/1x", 400},
+        {month + "9999/12", 200}, {month + "1/1", 200}, {month + "9999/13", 400}, {month + "0/12", 400},
+        {month + "10000/1", 400},
+    };
+    auto api = testing_support::ApiClient();
+    for (const Read& r : reads) {
+        auto res = api->Get(r.path);
+        ASSERT_TRUE(res) << r.path;
+        EXPECT_EQ(res->status, r.status) << r.path << " " << res->body.substr(0, 200);
+    }
+}
+
+// The employee data's example is the demo's: the CPF of a demo employee and one of that employee's contracts,
+// with a position in a secretariat (what the route's statement joins), so that the example answers the data.
+TEST(ApiDocument, TheEmployeeDataExampleIsADemoEmployee) {
+    const json doc = Document();
+    const json example =
+        doc["paths"]["/api/v1/nimbrel/PYX/rel/holerith/EmployeData"]["post"]["parameters"].back()["schema"]["example"];
+    ASSERT_TRUE(example.contains("CPF") && example.contains("matricula")) << example;
+    auto read = [](const char* file) {
+        std::ifstream in(std::string(NIMBREL_SOURCE_DIR) + "/db/demo/" + file, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    std::smatch m;
+    // The employee whose row holds the CPF: the first value of its VALUES list.
+    const std::string employees = read("030_tbl_funcionario.sql");
+    const std::string cpf = example["CPF"];
+    ASSERT_TRUE(std::regex_search(employees, m, std::regex("VALUES \\((\\d+), [^;]*'" + cpf + "'"))) << cpf;
+    const std::string employee = m[1];
+    const std::string contract = std::to_string(example["matricula"].get<int>());
+    EXPECT_TRUE(std::regex_search(read("050_tbl_contrato.sql"), std::regex("VALUES \\(" + contract + ", " + employee + ",")))
+        << "contract " << contract << " of employee " << employee;
+    const std::string positions = read("036_tbl_contrato_cargo.sql");
+    ASSERT_TRUE(std::regex_search(positions, m, std::regex("VALUES \\(" + contract + ", \\d+, '[^']*', (\\d+),"))) << contract;
+    EXPECT_TRUE(std::regex_search(read("041_tbl_secretaria.sql"), std::regex("VALUES \\(" + std::string(m[1]) + ",")))
+        << "secretariat " << m[1];
+}
+
+// A TypeScript client generated from the document (openapi-typescript-codegen, installed by scripts/test.sh into
+// the build folder; skipped, saying so, when it is not there) types a list's rows as optional, names one answer
+// for the login's 200 and 201 and types a path parameter as the route reads it; run against the server, it logs
+// in with the Basic credentials, reads an empty list ({}) and gets the 401 without a token as the text it is.
+TEST(ApiDocument, AGeneratedClientReadsTheLoginAnEmptyListAndThe401) {
+    const fs::path file = DocumentFile();
+    const std::string generator = kClientTools + "/.bin/openapi";
+    if (!fs::exists(generator) || !fs::exists(kClientTools + "/typescript"))
+        GTEST_SKIP() << "the client generator is not installed at " << kClientTools
+                     << " (scripts/test.sh installs openapi-typescript-codegen and typescript there with npm)";
+    const fs::path client = file.parent_path() / "client";
+    fs::remove_all(client);
+    auto generated = testing_support::RunCommand(
+        {generator, "--input", file.string(), "--output", client.string(), "--client", "fetch"}, "", 120);
+    ASSERT_EQ(generated.exitCode, 0) << generated.out << generated.err;
+    auto read = [&](const std::string& name) {
+        std::ifstream in(client / name, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string list = read("models/TModelList_TTblFaltasModelClass_.ts");
+    EXPECT_NE(list.find("modelArray?: Array<TTblFaltasModelClass>;"), std::string::npos) << list;
+    const std::string auth = read("services/AuthService.ts");
+    EXPECT_NE(auth.find("): CancelablePromise<TAPISucess_TAuthModel_> {"), std::string::npos) << auth;
+    EXPECT_NE(read("services/ReportsAndIntegrationsService.ts").find("codeEmployee: number,"), std::string::npos);
+
+    const std::string login = "NBTCLIENTE", password = "cliente-123";
+    testing_support::Sql("DELETE FROM TBL_USUARIO WHERE LOGIN = '" + login + "'");
+    testing_support::Sql("INSERT INTO TBL_USUARIO (CODIGO, LOGIN, NOME, SENHA, USU_DESABILITADO, ADM) VALUES (8802, '" +
+                         login + "', 'Cliente gerado', '" + TAuthController::Inverte(TAuthController::GetHexa(password)) +
+                         "', 0, 0)");
+    auto run = testing_support::RunCommand(
+        {"node", std::string(NIMBREL_SOURCE_DIR) + "/tests/server/GeneratedClient.cjs", client.string(), kClientTools,
+         "http://127.0.0.1:" + std::to_string(horse::THorse::Port()), login, TLibSystemSecurity::EncodeBase31(password),
+         "987654"},
+        "", 120);
+    testing_support::Sql("DELETE FROM TBL_USUARIO WHERE LOGIN = '" + login + "'");
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const json calls = json::parse(run.out, nullptr, false);
+    ASSERT_TRUE(calls.is_object()) << run.out << run.err;
+    // The login answers 201: the client gives the answer, the token in data.token.
+    const json& signedIn = calls["login"];
+    ASSERT_TRUE(signedIn.contains("value")) << signedIn;
+    EXPECT_EQ(signedIn["value"]["status"], true) << signedIn;
+    EXPECT_TRUE(signedIn["value"]["data"]["token"].is_string()) << signedIn;
+    // The empty list: data is {}, the rows absent, as the client's type allows.
+    const json& empty = calls["empty"];
+    ASSERT_TRUE(empty.contains("value")) << empty;
+    EXPECT_EQ(empty["value"]["status"], true) << empty;
+    EXPECT_EQ(empty["value"]["data"], json::object()) << empty;
+    // Without a token: the client's error holds the status and the text, not a JSON parse failure.
+    const json& refused = calls["refused"];
+    ASSERT_TRUE(refused.contains("error")) << refused;
+    EXPECT_EQ(refused["error"]["name"], "ApiError") << refused;
+    EXPECT_EQ(refused["error"]["status"], 401) << refused;
+    EXPECT_EQ(refused["error"]["body"], "Token not found") << refused;
 }
 
 }  // namespace

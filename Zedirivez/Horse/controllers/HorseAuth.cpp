@@ -306,7 +306,11 @@ void THorseAuth::Registry() {
 void THorseAuth::RegisterSwagger() {
     TSwaggerDoc::AddDefinition("TAuthModel", TSwaggerDoc::ModelSchema(TAuthModel::Meta()));
     TSwaggerDoc::AddDefinition("TAPIError", TSwaggerDoc::APIErrorSchema());
-    const json success = TSwaggerDoc::SuccessSchema(TSwaggerDoc::Ref("TAuthModel"));
+    // The success answer object around TAuthModel, one definition that the documented 200 and the served 201
+    // both name.
+    const std::string answer = "TAPISucess<TAuthModel>";
+    TSwaggerDoc::AddDefinition(answer, TSwaggerDoc::SuccessSchema(TSwaggerDoc::Ref("TAuthModel")));
+    const json success = TSwaggerDoc::Ref(answer);
     auto error = [](const char* description) {
         return json{{"description", description}, {"schema", {{"$ref", "#/definitions/TAPIError"}}}};
     };

@@ -109,6 +109,13 @@ void TTolmController::Registry() {
         doc.Summary = summary;
         doc.Description = description;
         doc.Parameters = std::move(parameters);
+        // A document is a CPF (11 digits) or a CNPJ (12 letters or digits and 2 check digits) whose check digits
+        // hold (else 422); the IBGE code has 7 digits; the entity's type goes to the service as it comes.
+        for (const auto& [name, example] : examples) {
+            if (name == "documento")
+                doc.PathTypes[name] = TSwaggerDoc::PatternParameter("^([0-9]{11}|[0-9A-Za-z]{12}[0-9]{2})$");
+            if (name == "ibge") doc.PathTypes[name] = TSwaggerDoc::PatternParameter("^[0-9]{7}$");
+        }
         doc.Examples = std::move(examples);
         doc.Failures = peer;
         doc.Failures.insert(more.begin(), more.end());

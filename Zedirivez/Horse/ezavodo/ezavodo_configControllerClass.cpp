@@ -649,6 +649,8 @@ void TEzavodoConfigControllerClass::SwaggerPathMehotd() {
         refused["schema"] = TSwaggerDoc::Ref("TReturnDefault");
         json unit = {{"name", "codigoUG"}, {"in", "path"}, {"required", true}, {"type", "integer"},
                      {"description", "Codigo da unidade Gestora"}, {"x-example", 1001}};
+        // One to nine digits, as the configuration keys the unit.
+        unit.update(TSwaggerDoc::IntegerParameter(0, 999999999));
         TSwaggerDoc::AddOperation(base + "/auth/{codigoUG}", "get",
                                   {{"tags", {base.substr(base.rfind('/') + 1)}},
                                    {"summary", "Autenticação no sistema do TCE Ezavodo"},

@@ -120,7 +120,9 @@ json DefaultOperation(horse::TMethodType method, const std::string& path, const 
     for (const std::string& segment : segments)
         if (const std::string name = ParameterName(segment); !name.empty()) {
             json p = {{"name", name}, {"in", "path"}, {"required", true}, {"type", "string"}};
-            if (auto it = doc.Examples.find(name); it != doc.Examples.end()) p["x-example"] = it->second;
+            if (auto type = doc.PathTypes.find(name); type != doc.PathTypes.end()) p.update(type->second);
+            if (auto it = doc.Examples.find(name); it != doc.Examples.end())
+                p["x-example"] = p["type"] == "integer" ? json(std::stoll(it->second)) : json(it->second);
             parameters.push_back(std::move(p));
         }
     if (doc.Paged)
@@ -238,8 +240,9 @@ json FieldParameters(const TModelBase& model, TKindFileds kind) {
     return params;
 }
 
-// The areas of the routes (as docs/routes.md has them), one tag each: a path's area is the one of its
-// longest prefix; an entity's base path is an HR table; a path of no area keeps its default tag.
+// The areas of the routes (as docs/routes.md has them): a path's area is the one of its longest prefix; an
+// entity's base path is an HR table. An area groups the tags of its routes (x-tagGroups); it is the tag of
+// the routes that have no entry of their own, and a path of no area keeps its default tag.
 struct TArea {
     const char* name;
     const char* description;
@@ -315,29 +318,28 @@ const TArea* AreaOf(const std::string& path) {
     return area;
 }
 
-// What each side effect means, for the operation's description.
-const std::map<std::string, std::string>& SideEffectTexts() {
-    static const std::map<std::string, std::string> texts = {
-        {TSwaggerDoc::kExternalSend, "envia a um sistema de fora (eZavodo, hub de mensagens, cadastro de fornecedores, "
-                                     "repositório)"},
-        {TSwaggerDoc::kServerState, "muda o estado do servidor (tokens, vigia, avisos, tarefas em segundo plano)"},
-        {TSwaggerDoc::kWrite, "grava no banco ou em arquivos"},
-        {TSwaggerDoc::kExternalRead, "consulta um sistema de fora, sem mudar nada nele"}};
-    return texts;
-}
-
-// The 401 of a request that the bearer check refused, and the schema of every JSON form of a 401.
-const char* const kUnauthorized =
-    "Unauthorized. Sem token, o texto \"Token not found\" (text/plain, não JSON); token expirado: {\"status\": false, "
+// The 401 of a request that the bearer check refused: without a token the text that the answer's schema types,
+// with a refused one the JSON forms of TAPIUnauthorized (the answer's x-json-schema).
+const char* const kUnauthorizedForms =
+    "Sem token, o texto \"Token not found\" (text/plain, não JSON): o schema desta resposta. Com um token recusado, "
+    "JSON (application/json) da forma TAPIUnauthorized (x-json-schema): token expirado, {\"status\": false, "
     "\"message\": \"Token expirado\", \"expired\": true}; token inválido, de outro grupo de entidades ou do portal fora "
-    "das suas rotas: o envelope com \"status\" false, \"message\" e \"error\"; um cabeçalho Authorization que não é "
-    "Bearer: {\"message\", \"error\"}.";
+    "das suas rotas, o envelope com \"status\" false, \"message\" e \"error\"; um cabeçalho Authorization que não é "
+    "Bearer, {\"message\", \"error\"}.";
+
+// The 401 of an operation behind the bearer check, its route's own refusal (ADescription) said first.
+json BearerUnauthorized(const std::string& ADescription) {
+    return {{"description", ADescription + ". " + kUnauthorizedForms},
+            {"schema", {{"type", "string"}, {"example", "Token not found"}}},
+            {"examples", {{"text/plain", "Token not found"}}},
+            {"x-json-schema", Ref("TAPIUnauthorized")}};
+}
 
 json UnauthorizedSchema() {
     return {{"type", "object"},
-            {"description", "Toda forma JSON de um 401: o envelope de uma falha, com \"expired\" true de um token "
-                            "expirado, ou {\"message\", \"error\"} de credenciais recusadas. Sem token a resposta é o "
-                            "texto \"Token not found\" (text/plain)."},
+            {"description", "Toda forma JSON (application/json) de um 401: o envelope de uma falha, com \"expired\" "
+                            "true de um token expirado, ou {\"message\", \"error\"} de credenciais recusadas. Sem token "
+                            "a resposta é o texto \"Token not found\" (text/plain), que o schema do 401 tipa."},
             {"properties",
              {{"status", {{"type", "boolean"}}},
               {"message", {{"type", "string"}}},
@@ -390,7 +392,7 @@ const char* kPage = R"(<!DOCTYPE html>
   <div id="swagger-ui"></div>
   <script src="/swagger/doc/ui/swagger-ui-bundle.js"></script>
   <script>
-    window.ui = SwaggerUIBundle({ url: "/swagger/doc/json", dom_id: "#swagger-ui" });
+    window.ui = SwaggerUIBundle({ url: "/swagger/doc/json", dom_id: "#swagger-ui", showExtensions: true });
   </script>
 </body>
 </html>
@@ -454,10 +456,20 @@ json TSwaggerDoc::PagingParameters() {
                         Param("page", "header", "pagina atual", "1")});
 }
 
+std::string TSwaggerDoc::TagOf(const std::string& ABasePath) { return LastSegment(ABasePath); }
+
+json TSwaggerDoc::IntegerParameter(int64_t AMinimum, int64_t AMaximum) {
+    return {{"type", "integer"}, {"format", "int32"}, {"minimum", AMinimum}, {"maximum", AMaximum}};
+}
+
+json TSwaggerDoc::PatternParameter(const std::string& APattern) { return {{"type", "string"}, {"pattern", APattern}}; }
+
+json TSwaggerDoc::UnitParameter() { return PatternParameter("^[0-9]{1,9}$"); }
+
 void TSwaggerDoc::RegisterEntity(const std::string& ABasePath, const TModelMeta& AModel, const json& AExample,
-                                 const std::vector<std::string>& ASaveEffects) {
+                                 const std::vector<std::string>& ASaveEffects, const std::string& ATag) {
     auto model = AModel.Create();
-    const std::string tag = LastSegment(ABasePath);
+    const std::string tag = ATag.empty() ? LastSegment(ABasePath) : ATag;
     const std::string name = ModelDefinition(AModel);
     const std::string list = ListDefinition(AModel);
     {
@@ -670,8 +682,10 @@ std::string TSwaggerDoc::ModelDefinition(const TModelMeta& AModel) {
 std::string TSwaggerDoc::ListDefinition(const TModelMeta& AModel) {
     const std::string item = ModelDefinition(AModel);
     const std::string name = "TModelList<" + item + ">";
+    // No member is required: a list that matched no row is the empty object.
     json list = ListOf(item);
-    list["required"] = {"modelArray"};
+    list["description"] = "Os registros em modelArray e, quando a requisição pagina, a página em paginacao; {} "
+                          "quando nenhum registro atende.";
     list["properties"]["paginacao"] = ::Ref("TPaginacao");
     AddDefinition(name, std::move(list));
     return name;
@@ -768,6 +782,7 @@ json TSwaggerDoc::Document(const std::string& AHost) {
     doc["securityDefinitions"] = std::move(security);
     doc["security"] = json::array({{{"bearer", json::array()}}});
     doc["tags"] = json::array();
+    doc["x-tagGroups"] = json::array();
     doc["paths"] = stored.is_object() && stored.contains("paths") ? stored["paths"] : json::object();
     doc["definitions"] = stored.is_object() && stored.contains("definitions") ? stored["definitions"] : json::object();
     doc["definitions"]["TReturnDefault"] = EnvelopeSchema();
@@ -788,11 +803,20 @@ json TSwaggerDoc::Document(const std::string& AHost) {
         const std::string path = DocumentPath(pattern);
         if (paths.contains(path) && paths[path].contains(name)) continue;
         auto note = notes.find(name + " " + path);
-        paths[path][name] = DefaultOperation(method, path, note == notes.end() ? nullptr : &note->second);
+        json operation = DefaultOperation(method, path, note == notes.end() ? nullptr : &note->second);
+        // No entry of its own, and so no tag of its own: its area's.
+        if (const TArea* area = AreaOf(path)) operation["tags"] = json::array({area->name});
+        paths[path][name] = std::move(operation);
     }
     // What every operation has: a unique operationId, the 500 of an exception that escapes the route, the
-    // 401 of a refused token outside the public paths; every tag used is listed.
-    std::set<std::string> ids, tags;
+    // 401 of a refused token outside the public paths; every tag used is listed, in the group of its area.
+    std::set<std::string> ids;
+    std::map<const TArea*, std::vector<std::string>> groups;  // each area's tags, in the order of their first use
+    std::vector<std::string> others;                          // the tags of paths of no area
+    auto group = [&](const TArea* area, const std::string& tag) {
+        std::vector<std::string>& tags = area ? groups[area] : others;
+        if (std::find(tags.begin(), tags.end(), tag) == tags.end()) tags.push_back(tag);
+    };
     for (auto& [path, operations] : paths.items())
         for (auto& [method, operation] : operations.items()) {
             if (!operation.contains("operationId")) {
@@ -807,40 +831,48 @@ json TSwaggerDoc::Document(const std::string& AHost) {
             if (operation.contains("security"))
                 for (const json& alternative : operation["security"]) open = open || alternative.empty();
             open = open || (operation.contains("security") && operation["security"].empty());
-            if (!open && !responses.contains("401")) {
-                responses["401"] = {{"description", std::string("Unauthorized. ") + kUnauthorized},
-                                    {"schema", Ref("TAPIUnauthorized")}};
+            // Behind the bearer check (of the access or the refresh token): an operation that asks for its token
+            // outside the public paths, or one that may go without it (from the machine itself) and documents
+            // the check's refusal.
+            bool checked = !operation.contains("security");
+            for (const json& alternative : operation.value("security", json::array()))
+                checked = checked || alternative.contains("bearer") || alternative.contains("refresh");
+            const bool publicPath = TServerHorseAuthorization::IsPublicPath(path, TServerHorseAuthorization::PublicPaths());
+            const bool bearer = checked && (open ? responses.contains("401") : !publicPath);
+            if (bearer) {
+                // Its text without a token, its JSON forms beside (a route's own refusal said first).
+                const std::string own =
+                    responses.contains("401") ? responses["401"].value("description", "Unauthorized") : "Unauthorized";
+                responses["401"] = BearerUnauthorized(own);
             } else if (responses.contains("401")) {
                 // A route's own 401: every JSON one has the schema of them all, a text stays a text.
                 json& refused = responses["401"];
-                if (!refused.contains("schema") || refused["schema"].value("type", "") != "string") {
+                if (!refused.contains("schema") || refused["schema"].value("type", "") != "string")
                     refused["schema"] = Ref("TAPIUnauthorized");
-                    if (!open && !TServerHorseAuthorization::IsPublicPath(path, TServerHorseAuthorization::PublicPaths()))
-                        refused["description"] = refused.value("description", "Unauthorized") + ". " + kUnauthorized;
-                }
             }
             if (!responses.contains("500"))
                 responses["500"] = {{"description", "Falha ao processar a requisicao."}, {"schema", Ref("TReturnDefault")}};
-            // Each side effect is said in the description too, for a reader of the page.
-            if (operation.contains("x-side-effects")) {
-                std::string said;
-                for (const json& effect : operation["x-side-effects"]) {
-                    auto text = SideEffectTexts().find(effect.get<std::string>());
-                    said += (said.empty() ? "" : "; ") + effect.get<std::string>() +
-                            (text == SideEffectTexts().end() ? std::string() : " (" + text->second + ")");
-                }
-                const std::string before = operation.value("description", "");
-                operation["description"] = before + (before.empty() ? "" : "\n\n") + "Efeitos colaterais (x-side-effects): " +
-                                           said + ".";
-            }
-            if (const TArea* area = AreaOf(path)) operation["tags"] = json::array({area->name});
+            // (Last: a member added to the operation moves its responses.)
+            if (bearer) operation["produces"] = {"application/json", "text/plain"};
+            const TArea* area = AreaOf(path);
             for (const json& tag : operation.value("tags", json::array()))
-                if (tag.is_string()) tags.insert(tag.get<std::string>());
+                if (tag.is_string()) group(area, tag.get<std::string>());
         }
-    // The areas first, in their order, each with its description; then any other tag used.
+    // The tags area by area, in the areas' order (an area's own name with its description), then those of
+    // no area; the areas as groups of tags, for the readers that show them (Redoc).
+    json tagGroups = json::array();
+    auto list = [&](const std::string& AGroup, const std::vector<std::string>& ATags, const char* ADescription) {
+        for (const std::string& tag : ATags) {
+            json entry = {{"name", tag}};
+            if (ADescription && tag == AGroup) entry["description"] = ADescription;
+            doc["tags"].push_back(std::move(entry));
+        }
+        tagGroups.push_back({{"name", AGroup}, {"tags", ATags}});
+    };
     for (const TArea* area : kAreas)
-        if (tags.erase(area->name)) doc["tags"].push_back({{"name", area->name}, {"description", area->description}});
-    for (const std::string& tag : tags) doc["tags"].push_back({{"name", tag}});
+        if (auto it = groups.find(area); it != groups.end()) list(area->name, it->second, area->description);
+    if (!others.empty()) list("Other routes", others, nullptr);
+    doc["x-tagGroups"] = std::move(tagGroups);
     return doc;
 }
 

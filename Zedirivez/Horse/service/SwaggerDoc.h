@@ -16,12 +16,18 @@
 //
 // Every operation the document serves has an operationId (from its method and path, unique), a schema for
 // each answer (the envelope around the route's model where the route tells it, the plain envelope
-// otherwise), the 500 of an exception that escapes a route and, outside the public paths, the 401 of a
-// refused token (TAPIUnauthorized, true of every JSON 401); the tag of its area of the routes, each area
-// listed with its description; its side effects (x-side-effects) said in its description too. A date
-// member has the pattern of its shape (TDateShape). The model classes are definitions named after the class, a
-// child collection an array of its item class; a list is "TModelList<class>" as the server writes it:
-// {"modelArray": [...], "paginacao": {"total", "page", "totalReg"}} with texts in the paging block.
+// otherwise), the 500 of an exception that escapes a route and, behind the bearer check, its 401: the text
+// "Token not found" of a request without a token as the answer's schema (text/plain among what the operation
+// produces), the JSON forms of a refused token as TAPIUnauthorized in the answer's "x-json-schema" (a JSON 401
+// outside the check has that schema itself). Path parameters are typed as their routes read them
+// (TRouteDoc::PathTypes). An operation keeps the tag, summary and
+// description its registration gave; one without an entry of its own is tagged with its area of the routes.
+// The areas group the tags in the extension "x-tagGroups" (which Redoc reads), each area listing the tags of
+// its routes; they change no tag. What an operation does beyond answering is the extension "x-side-effects"
+// alone. A date member has the pattern of its shape (TDateShape). The model classes are definitions named
+// after the class, a child collection an array of its item class; a list is "TModelList<class>" as the server
+// writes it: {"modelArray": [...], "paginacao": {"total", "page", "totalReg"}} with texts in the paging
+// block, or {} when no row matched (so no member of it is required).
 #pragma once
 
 #include "Zedirivez/Horse/model/ModelBase.h"
@@ -29,6 +35,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -45,6 +52,9 @@ struct TRouteDoc {
     nlohmann::ordered_json Parameters = nlohmann::ordered_json::array();  // the headers and query keys it reads
     nlohmann::ordered_json Body;          // the schema of a JSON body; null: any JSON object (methods with a body)
     std::map<std::string, std::string> Examples;  // an example value of each path parameter
+    // Each path parameter's type as the route parses it (IntegerParameter, PatternParameter, ...); a parameter
+    // not named here is a text taken as it comes.
+    std::map<std::string, nlohmann::ordered_json> PathTypes;
     std::map<int, std::string> Failures;  // answers beside 400, 401 and 500: status and description (a 204 without body)
     std::map<int, nlohmann::ordered_json> FailureSchemas;  // a failure's schema when it is no envelope
     nlohmann::ordered_json Security;      // null: the bearer token (none on a public path); else the operation's own
@@ -75,12 +85,15 @@ public:
     // Marks an operation object with its side effects (the words above).
     static void MarkSideEffects(nlohmann::ordered_json& operation, const std::vector<std::string>& AEffects);
 
-    // The entity's GET (list), POST (save) and DELETE operations under its base path. AExample holds members
-    // of a real row (the demo's): the save's example is the model's JSON with them. A save and a delete
-    // write; ASaveEffects are what a save does besides.
+    // The entity's GET (list), POST (save) and DELETE operations under its base path, tagged ATag (empty:
+    // TagOf the base path), with the summaries "Listagem", "inserir ou alterar" and "Delete" and their
+    // descriptions. AExample holds members of a real row (the demo's): the save's example is the model's JSON
+    // with them. A save and a delete write; ASaveEffects are what a save does besides.
     static void RegisterEntity(const std::string& ABasePath, const TModelMeta& AModel,
                                const nlohmann::ordered_json& AExample = nlohmann::ordered_json(),
-                               const std::vector<std::string>& ASaveEffects = {});
+                               const std::vector<std::string>& ASaveEffects = {}, const std::string& ATag = "");
+    // The tag of a base path: its last "/"-separated part ("api/v2/nimbrel/pyx/tbl_faltas": "tbl_faltas").
+    static std::string TagOf(const std::string& ABasePath);
     // The date shapes of members of a definition that its declaration does not tell (a text member that
     // holds a date, a date of another shape): the document gives each member its shape.
     static void DescribeDates(const std::string& ADefinition, const std::map<std::string, TDateShape>& AShapes);
@@ -112,6 +125,12 @@ public:
     static nlohmann::ordered_json JsonSchema(const nlohmann::ordered_json& AExample);
     // The paging headers of a list: "XV-Paginate", "offset", "page".
     static nlohmann::ordered_json PagingParameters();
+    // The type of a path parameter as its route reads it: a whole number as TBrFormat::TryStrToInt reads it
+    // (32 bits, within the bounds the route checks), a text that matches APattern, a management unit's code
+    // (one to nine digits, as the eZavodo configuration keys it).
+    static nlohmann::ordered_json IntegerParameter(int64_t AMinimum = INT32_MIN, int64_t AMaximum = INT32_MAX);
+    static nlohmann::ordered_json PatternParameter(const std::string& APattern);
+    static nlohmann::ordered_json UnitParameter();
     // A header the route reads, with an example of its value.
     static nlohmann::ordered_json HeaderParameter(const std::string& AName, const std::string& ADescription,
                                                   const std::string& AExample, bool ARequired = false,

@@ -106,6 +106,7 @@ void RegisterSendDocument(const std::string& ARoute, const std::string& ATag, co
 
     json unit = {{"name", "codigoUG"}, {"in", "path"}, {"required", true}, {"type", "string"},
                  {"description", "Código da unidade Gesttora"}, {"x-example", "1001"}};
+    unit.update(TSwaggerDoc::UnitParameter());
     json body = {{"name", ABodyName}, {"in", "body"}, {"required", true}, {"description", ""},
                  {"schema", TSwaggerDoc::Ref(ABody.ClassName)}};
     json accepted = TSwaggerDoc::ExampleResponse("successful operation", success);

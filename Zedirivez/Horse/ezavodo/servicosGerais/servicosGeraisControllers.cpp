@@ -75,6 +75,8 @@ void Describe(const char* AMethod, const std::string& ARoute, const char* ASumma
     doc.Description = ADescription;
     doc.Data = std::move(AData);
     doc.Examples = std::move(AExamples);
+    // The unit is checked as a management unit's code; the other parameters go to eZavodo as they come.
+    if (doc.Examples.count("codigoUG")) doc.PathTypes["codigoUG"] = TSwaggerDoc::UnitParameter();
     doc.Body = std::move(ABody);
     // Every general service asks eZavodo; a POST cancels there.
     doc.SideEffects = {std::string(AMethod) == "post" ? TSwaggerDoc::kExternalSend : TSwaggerDoc::kExternalRead};

@@ -117,9 +117,12 @@ void TAtosPessoalLib::RegisterSwagger(const std::vector<const TModelMeta*>& ALis
         const std::string parameter = !AParams.empty() && AParams[0] == ':' ? AParams.substr(1) : AParams;
         const std::string documented = tag + AService + "/" + (parameter.empty() ? "" : ":" + parameter);
         json parameters = json::array();
-        if (!parameter.empty())
-            parameters.push_back({{"name", parameter}, {"in", "path"}, {"required", true}, {"type", "string"},
-                                  {"description", "Código da unidade gestora"}, {"x-example", "1001"}});
+        if (!parameter.empty()) {
+            json unit = {{"name", parameter}, {"in", "path"}, {"required", true}, {"type", "string"},
+                         {"description", "Código da unidade gestora"}, {"x-example", "1001"}};
+            unit.update(TSwaggerDoc::UnitParameter());
+            parameters.push_back(std::move(unit));
+        }
         if (ATipoRequisicao == TTipoRequisicao::trPost) {
             if (!AAnswer.Body.is_null() && !AListModelClassType.empty() && AListModelClassType.front())
                 parameters.push_back({{"name", AListModelClassType.front()->ClassName}, {"in", "body"}, {"required", true},

@@ -504,6 +504,7 @@ void TTblApontamentosControllerV2Class::RegisterSwagger(const TEntity& AEntity) 
     month.Paged = true;
     month.Data = TSwaggerDoc::Ref(entries);
     month.Examples = {{"ano", "2024"}, {"mes", "3"}};
+    month.PathTypes = {{"ano", TSwaggerDoc::IntegerParameter(1, 9999)}, {"mes", TSwaggerDoc::IntegerParameter(1, 12)}};
     TSwaggerDoc::DescribeRoute("get", base + "/:ano/:mes", std::move(month));
     for (const TApontamentoLookup& lookup : ApontamentoLookups()) {
         TRouteDoc doc;
@@ -540,6 +541,7 @@ void TTblApontamentosControllerV2Class::RegisterSwagger(const TEntity& AEntity) 
                                                     {"codigo", integer}, {"provento", {{"type", "string"}}},
                                                     {"base", number}, {"ref", number}, {"valor", number}}}}}};
     complement.Examples = {{"ano", "2024"}};
+    complement.PathTypes = {{"ano", TSwaggerDoc::IntegerParameter()}};
     TSwaggerDoc::DescribeRoute("get", base + "/diarias/complementar/:ano", std::move(complement));
     TRouteDoc import;
     import.Summary = "Importa movimentos de ponto";
@@ -562,6 +564,7 @@ void TTblApontamentosControllerV2Class::RegisterSwagger(const TEntity& AEntity) 
     remove.Description = "Exclui o lançamento id.";
     remove.Data = {{"type", "string"}};
     remove.Examples = {{"id", "1"}};
+    remove.PathTypes = {{"id", TSwaggerDoc::IntegerParameter()}};
     remove.SideEffects = {TSwaggerDoc::kWrite};
     TSwaggerDoc::DescribeRoute("delete", base + "/:id", std::move(remove));
 }

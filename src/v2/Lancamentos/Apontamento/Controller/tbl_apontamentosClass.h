@@ -35,6 +35,8 @@ public:
     TReturnError ValidateDelete(TRequestRef req) const override;
     void BeforeDelete(TRequestRef req, IConnection& AConnection) const override;
     void RegisterMoreRoutes(const TEntity& AEntity) const override;
+    // The time entries are documented under the controller's base path (tag "lancamentos").
+    std::string DocumentBasePath(const TEntity&) const override { return GetBasePath(); }
     // The API document's entries of the routes RegisterMoreRoutes adds.
     static void RegisterSwagger(const TEntity& AEntity);
 
