@@ -143,13 +143,22 @@ void TAtosPessoalFamilyDAO::CheckUnit(const TRecParamsAtosPessoal& AParams, cons
 
 namespace {
 
-// The column expressions a query reads: the base columns, its own, one per selected payload field.
+// The column expressions a query reads: the base columns its own do not name, its own, one per selected
+// payload field that they do not name.
 std::vector<std::string> FamilyColumnTexts(const TAtosPessoalQuery& AQuery) {
-    std::vector<std::string> read = {"REMESSA_ORIGEM_SIGLA", "ID", "REFERENCIA", "ENTIDADE_ID"};
+    std::vector<std::string> read;
     auto add = [&](const std::string& AColumn) {
         if (std::find(read.begin(), read.end(), AColumn) == read.end()) read.push_back(AColumn);
     };
-    for (const char* c : AQuery.Columns) add(c);
+    auto named = [&](const char* ABase) {
+        return std::any_of(AQuery.Columns.begin(), AQuery.Columns.end(), [&](const TAtosPessoalColumn& c) {
+            return c.Name && TAtosPessoalFamilyDAO::ColumnName(c.Name) == ABase;
+        });
+    };
+    for (const char* base : {"REMESSA_ORIGEM_SIGLA", "ID", "REFERENCIA", "ENTIDADE_ID"})
+        if (!named(base)) add(base);
+    for (const auto& c : AQuery.Columns)
+        if (c.Name) add(c.Name);
     for (const auto& f : AQuery.Model().Fields)
         if (f.Marshalled && (!f.Props || f.Props->SelectField)) add(platform::text::Upper(f.Column()));
     return read;

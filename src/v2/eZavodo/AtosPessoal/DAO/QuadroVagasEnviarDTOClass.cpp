@@ -32,6 +32,7 @@ void VacancyTables(const TAtosPessoalCall& ACall, TChildItems& ARows) {
 
 }  // namespace
 
-NB_ATOSPESSOAL_QUERY(QuadroVagasEnviarDTO, "SP_EZAVODO_DTO_QUA_VAG_ENV", .OrderBy = "SEL.ANOMES",
+NB_ATOSPESSOAL_QUERY(QuadroVagasEnviarDTO, "SP_EZAVODO_DTO_QUA_VAG_ENV", .Columns = {"ENTIDADE_ID", "REFERENCIA"},
+                     .OrderBy = "SEL.ANOMES",
                      .Children = {NB_CHILD(QuadroVagasDTO)}, .AfterFill = VacancyTables, .Totals = VacancyTotals,
                      .ControlAlways = true)
