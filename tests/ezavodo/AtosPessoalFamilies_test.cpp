@@ -529,6 +529,8 @@ TEST_F(Families, GrantsArePostedSeveralAtOnceAndARefusalStopsTheRest) {
 TEST_F(Families, RequestsRefusedBeforeAnythingIsReadOrPosted) {
     auto cases = RefusedRequests("1x", "?ref=20230115&id=99");
     cases.push_back({"seven digits", "?ref=2025011", false, "Parâmetros inválidos"});
+    cases.push_back({"id beyond 32 bits", "?ref=20250115&id=4294967296", false,
+                     "'4294967296' is not a valid integer value"});
     for (const TGrantCase& family : kGrants) {
         for (auto& c : cases) {
             SetUp();

@@ -248,7 +248,8 @@ public:
 
     // The run's call, from its context: "codigo_ug", "id" (an integer, 0 when absent) and the window of "ref"
     // (on or before 31/12/2024: 30/12/1899 to 31/12/2024; later: the first of its month to "ref"). "Parâmetros
-    // inválidos" for a missing or malformed "ref" or a non-integer "id".
+    // inválidos" for a missing or malformed "ref"; the conversion's "'x' is not a valid integer value" for an
+    // "id" that is no integer.
     // Families that refuse a reference up to 31/12/2024: "Data de referência deve ser após 31/12/2024".
     static TAtosPessoalCall RequestCall(const TRecParamsAtosPessoal& AParams,
                                         TAtosPessoalWindow AWindow = TAtosPessoalWindow::UpToReference);

@@ -14,7 +14,6 @@
 #include "src/v2/eZavodo/AtosPessoal/LibraryMapClass.h"
 
 #include <algorithm>
-#include <charconv>
 #include <limits>
 #include <stdexcept>
 
@@ -108,12 +107,8 @@ TAtosPessoalCall TAtosPessoalFamilyDAO::RequestCall(const TRecParamsAtosPessoal&
     const TEzavodoContext& context = *AParams.Context;
     call.CodigoUG = context.Unit;
     if (!AParams.Arrays.ArrString.empty()) call.Movimento = AParams.Arrays.ArrString.front();
-    if (context.Id) {
-        const std::string& id = *context.Id;
-        const char* end = id.data() + id.size();
-        auto [ptr, ec] = std::from_chars(id.data(), end, call.ID);
-        if (ec != std::errc() || ptr != end) throw std::runtime_error(kFamilyInvalidParams);
-    }
+    // An "id" that is no whole number fails the run with the conversion's message.
+    if (context.Id) call.ID = TBrFormat::StrToInt(*context.Id);
     const TDateTime reference = TAtosPessoalLib::GetDateFromString(context.Ref.value_or(std::string()));
     if (reference == 0) throw std::runtime_error(kFamilyInvalidParams);
     if (AWindow != TAtosPessoalWindow::UpToReference && reference <= kFamilyThreshold)
