@@ -82,7 +82,9 @@ inline void CheckQuery(IConnection& ADb, const TAtosPessoalQuery& AQuery) {
         ASSERT_NE(field, nullptr) << column;  // the start-up check refuses a column without its field
         // A column read a second time under another name is converted: a text code that is a whole number is
         // also the integer of its control row.
-        auto holds = testing_support::Holds(*field);
+        // A payload's date (NB_FIELD_DATE) is a text that the procedure delivers as eZavodo takes it.
+        auto holds = field->Kind == TFieldKind::String ? std::set<TColumnKind>{TColumnKind::Text}
+                                                       : testing_support::Holds(*field);
         if (source != column && field->IsInteger()) holds.insert(TColumnKind::Text);
         EXPECT_TRUE(holds.count(out->second)) << column << " is " << testing_support::KindName(out->second);
     }

@@ -5,8 +5,8 @@
 
 class TEditalConcursoDTO_Model : public TAtosPessoalModelEx {
     NB_MODEL_EXTENDS(TEditalConcursoDTO_Model, TAtosPessoalModelEx, NoTable())
-    NB_FIELD_JSON(std::string, dataPublicacao, NoFlags, "dataPublicacao")
-    NB_FIELD_JSON(std::string, dataValidadeConcurso, NoFlags, "dataValidadeConcurso")
+    NB_FIELD_DATE(dataPublicacao, NoFlags, "dataPublicacao")
+    NB_FIELD_DATE(dataValidadeConcurso, NoFlags, "dataValidadeConcurso")
     NB_FIELD_JSON(std::string, numeroContrato, NoFlags, "numeroContrato")
     NB_FIELD_JSON(std::string, numeroEdital, NoFlags, "numeroEdital")
     NB_FIELD_JSON(int32_t, tipoEdital, NoFlags, "tipoEdital")
