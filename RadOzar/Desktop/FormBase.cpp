@@ -435,7 +435,7 @@ std::unique_ptr<TPropertyRules> TRadOzar::BuildPropertyRules(QWidget* AComponent
     add("Color", ToQColor(VarColor(readOnly ? &TVariables::CorCampoFundo : &TVariables::CorCampoEdicao)),
         Plus(kEdits, {"TJvCalcEdit", "TJvDateEdit", "TJvDBCalcEdit", "TJvDBDateEdit", "TJvDBRichEdit", "TJvComboEdit",
                       "TFlatMemo", "TFlatEdit", "TFlatMaskEdit", "TCheckBox", "TComboBox", "TDBCheckBox", "TDBComboBox",
-                      "TJvDBComboBox", "TXvDateEdit"}));
+                      "TJvDBComboBox"}));
     add("ColorFocused", ToQColor(VarColor(readOnlyKind ? &TVariables::CorCampoDesabilitado : &TVariables::CorFoco)),
         {"TFlatMemo", "TFlatEdit", "TFlatMaskEdit"});
     add("ControlLook.FixedGradientFrom", QColor("#53ABCE"), grids);
@@ -461,7 +461,7 @@ std::unique_ptr<TPropertyRules> TRadOzar::BuildPropertyRules(QWidget* AComponent
     add("Font.Color", ToQColor(VarColor(&TVariables::CorCampoFonte)),
         Plus(kEdits, {"TColumnComboBox", "TPanel", "TJvDBCalcEdit", "TJvDBDateEdit", "TJvDBRichEdit", "TPageControl",
                       "TComboBox", "TDBComboBox", "TJvCalcEdit", "TJvDateEdit", "TJvComboEdit", "TFlatMemo", "TFlatEdit",
-                      "TFlatMaskEdit", "TCheckBox", "TDBCheckBox", "TXvDateEdit"}));
+                      "TFlatMaskEdit", "TCheckBox", "TDBCheckBox"}));
     add("Font.Name", "MS Sans Serif",
         {"TEdit", "TLabel", "TPanel", "TDBEdit", "TDBAdvEdit", "TLabeledEdit", "TAdvEdit", "TMaskEdit", "TColumnComboBox",
          "TAdvSmoothDatePicker", "TDBAdvSmoothDatePicker", "TAdvDateTimePicker", "TAdvMoneyEdit", "TDBAdvMoneyEdit",

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <stdexcept>
 #include <vector>
 
 using platform::text::Trim;
@@ -383,6 +384,12 @@ bool TBrFormat::TryStrToFloat(const std::string& raw, double& out) {
 bool TBrFormat::TryStrToInt(const std::string& raw, int& out) { return TryStrToInteger(raw, out); }
 
 bool TBrFormat::TryStrToInt64(const std::string& raw, int64_t& out) { return TryStrToInteger(raw, out); }
+
+int TBrFormat::StrToInt(const std::string& text) {
+    int value = 0;
+    if (!TryStrToInt(text, value)) throw std::runtime_error("'" + text + "' is not a valid integer value");
+    return value;
+}
 
 std::string TBrFormat::CurrToStr(double value) {
     if (value < 0) return "R$ -" + FormatFloat(-value, 2, true);

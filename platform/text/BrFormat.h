@@ -61,6 +61,9 @@ public:
     static bool TryStrToFloat(const std::string& text, double& out);
     static bool TryStrToInt(const std::string& text, int& out);
     static bool TryStrToInt64(const std::string& text, int64_t& out);
+    // The text as a 32-bit integer (as TryStrToInt reads it); any other text raises std::runtime_error with
+    // the conversion's message "'<text>' is not a valid integer value".
+    static int StrToInt(const std::string& text);
     // "R$1,00" for positive amounts, "R$ -1,00" for negative ones.
     static std::string CurrToStr(double value);
 };

@@ -60,7 +60,26 @@ std::string Put(std::string text, const std::string& name, const std::string& va
     return text;
 }
 
+std::string CedulaCSql(int32_t AYear, int32_t AEmployee) {
+    const std::string year = std::to_string(AYear);
+    return AYear < 2025 ? Put(Put(kCedulaC, ":ANO", year), ":FUNCIONARIO", std::to_string(AEmployee))
+                        : Put(kCedulaCESocial, ":ANO", year);
+}
+
+std::string DetalhesSql(const std::string& AList, int32_t AEmployee) {
+    return Put(Put(kDetalhes, ":LIST_S1210_I_ID", TPyxCedulaCDAO::SafeIdList(AList)), ":FUNCIONARIO_ID",
+               std::to_string(AEmployee));
+}
+
 }  // namespace
+
+std::vector<TReportStatement> TPyxCedulaCDAO::Statements() {
+    return {
+        {"income statement before 2025", CedulaCSql(2024, 1), &TPyxCedulaC::Meta()},
+        {"income statement from 2025", CedulaCSql(2025, 1), &TPyxCedulaC::Meta()},
+        {"income statement's deduction lines", DetalhesSql("1", 1), &TPyxCedulaCDetalhe::Meta()},
+    };
+}
 
 std::string TPyxCedulaCDAO::SafeIdList(const std::string& AList) {
     std::string out;
@@ -82,20 +101,15 @@ std::string TPyxCedulaCDAO::SafeIdList(const std::string& AList) {
 }
 
 std::unique_ptr<TPyxCedulaC> TPyxCedulaCDAO::getCedulaC(int32_t AYear, int32_t AEmployee) {
-    const std::string year = std::to_string(AYear);
-    const std::string sql = AYear < 2025 ? Put(Put(kCedulaC, ":ANO", year), ":FUNCIONARIO", std::to_string(AEmployee))
-                                         : Put(kCedulaCESocial, ":ANO", year);
     auto model = std::make_unique<TPyxCedulaC>();
-    IDataSetPtr ds = FConnection->GetDataSet(sql, true);
+    IDataSetPtr ds = FConnection->GetDataSet(CedulaCSql(AYear, AEmployee), true);
     TMemDataSet& rows = ds->DataSet();
     rows.First();
     if (rows.IsEmpty()) return model;
     TDAOFunctions::FillRecord(*model, rows);
     if (AYear <= 2024) return model;
 
-    const std::string detail = Put(Put(kDetalhes, ":LIST_S1210_I_ID", SafeIdList(model->Flist_s1210_i_id)),
-                                   ":FUNCIONARIO_ID", std::to_string(model->Ffuncionario_id));
-    IDataSetPtr lines = FConnection->GetDataSet(detail, true);
+    IDataSetPtr lines = FConnection->GetDataSet(DetalhesSql(model->Flist_s1210_i_id, model->Ffuncionario_id), true);
     lines->DataSet().First();
     model->Fdetalhes = TDAOFunctions::FillArray<TPyxCedulaCDetalhe>(lines->DataSet());
     return model;

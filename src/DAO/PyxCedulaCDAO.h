@@ -4,11 +4,13 @@
 // statement's S-1210 deduction lines. Database errors propagate.
 #pragma once
 
+#include "src/DAO/ReportStatement.h"
 #include "src/Model/PyxCedulaCModel.h"
 #include "Zedirivez/interfaces/connection.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class TPyxCedulaCDAO {
 public:
@@ -20,6 +22,9 @@ public:
     // The identifier list as it may enter the detail statement: a comma-separated list of integers as it
     // came, or "0" when it is blank or anything else.
     static std::string SafeIdList(const std::string& AList);
+
+    // The statements it runs, for the tests (TReportStatement).
+    static std::vector<TReportStatement> Statements();
 
 private:
     IConnectionPtr FConnection;

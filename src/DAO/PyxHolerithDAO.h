@@ -3,12 +3,14 @@
 // Texts from the caller are bound as parameters; database errors propagate.
 #pragma once
 
+#include "src/DAO/ReportStatement.h"
 #include "src/Model/PyxHolerith.h"
 #include "Zedirivez/interfaces/connection.h"
 
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class TPyxHolerithDAO {
 public:
@@ -24,6 +26,9 @@ public:
     std::unique_ptr<THolleithEmployeData> getEmployData(const std::string& ACPF, int32_t AContract);
     // The employee of a contract; nothing when there is no such contract.
     std::optional<int32_t> ContractEmployee(int32_t AContract);
+
+    // The statements it runs, for the tests (TReportStatement).
+    static std::vector<TReportStatement> Statements();
 
 private:
     IConnectionPtr FConnection;

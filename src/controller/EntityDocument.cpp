@@ -1,6 +1,7 @@
 #include "src/controller/EntityDocument.h"
 
 #include "Zedirivez/Horse/service/SwaggerDoc.h"
+#include "src/v2/eZavodo/AtosPessoal/FamilyClass.h"
 
 #include <map>
 #include <mutex>
@@ -152,40 +153,16 @@ void DescribeDates() {
         TSwaggerDoc::DescribeDates("TApontamentoFaltasModelClass", {{"horaInicio", S::Time}, {"horaFim", S::Time}});
         // A text column that holds a date as dd/mm/yyyy.
         TSwaggerDoc::DescribeDates("TTblEntidadeModelClass", {{"dataCriacaoEfr", S::Date}, {"dataEncerramentoEfr", S::Date}});
-        // The personnel acts' payloads carry the procedures' texts, dates as eZavodo takes them.
-        const std::map<const char*, std::vector<const char*>> payloads = {
-            {"TAposentadoriaDTO_Model",
-             {"dataAtoPessoal", "dataIngressoCargoAtual", "dataIngressoCarreira", "dataIngressoServicoPublico",
-              "dataInicioVigenciaAtoPessoal", "dataLaudoInspecaoSaude", "dataPublicacaoAtoPessoal",
-              "dataRequerimentoAposentadoria", "dataTransformacaoCargo"}},
-            {"TTempoServicoDTO_Model", {"dataFimTempoServico", "dataInicioTempoServico"}},
-            {"TPensaoDTO_Model",
-             {"dataAtoPessoal", "dataCertidaoObito", "dataInicioVigenciaAtoPessoal", "dataObito", "dataPublicacaoAtoPessoal"}},
-            {"TBeneficiarioDTO_Model", {"dataCertidao", "dataNascimento", "dataRequerimento"}},
-            {"TQuadroVagasDTO_Model", {"dataInicioVigenciaCargo"}},
-            {"TAtualizacaoCargoDTO_Model", {"dataFimVigenciaCargo", "dataInicioVigenciaCargo"}},
-            {"TConcursoDTO_Model", {"dataHomologacaoResultado", "dataValidadeConcurso"}},
-            {"TEspecialidadeDTO_Model", {"dataHomologacao", "dataInicioVigenciaCargo"}},
-            {"TEditalConcursoDTO_Model", {"dataPublicacao", "dataValidadeConcurso"}},
-            {"TConvocacaoConcursoDTO_Model", {"dataConvocacao"}},
-            {"TConvocacaoConcursoEspecialidadeDTO_Model", {"dataInicioVigenciaCargo"}},
-            {"TResultadoConcursoEspecialidadeDTO_Model", {"dataHomologacao", "dataInicioVigenciaCargo"}},
-            {"TDadosFuncionaisAgentePublicoAtivoDTO_Model", {"dataInicioVigenciaCargo", "dataInicioVigenciaVinculo"}},
-            {"TDadosVinculoInativoDTO_Model", {"dataInicioVigenciaSituacaoVinculo"}},
-            {"TDadosVinculoPensionistaDTO_Model", {"dataInicioVigenciaVinculo"}},
-            {"TServidorDTO_Model", {"dataNascimento"}},
-            {"TIngressoContratoDTO_Model",
-             {"dataAto", "dataDecisaoJudicial", "dataDeclaracaoBens", "dataFimContrato", "dataInicioVigenciaAto",
-              "dataInicioVigenciaCargoEmprego", "dataLaudoSaude", "dataPublicacaoAto"}},
-            {"TIngressoEstatutarioDTO_Model",
-             {"dataAto", "dataDecisaoJudicial", "dataDeclaracaoBens", "dataEfetivoExercicio", "dataInicioVigencia",
-              "dataInicioVigenciaCargo", "dataLaudoSaude", "dataPosse", "dataPublicacao"}},
-        };
-        for (const auto& [payload, members] : payloads) {
-            std::map<std::string, TDateShape> shapes;
-            for (const char* member : members) shapes[member] = S::IsoDate;
-            TSwaggerDoc::DescribeDates(payload, shapes);
-        }
+        // The personnel acts' payloads carry the procedures' texts, dates (the texts their models declare of the
+        // date sub type, NB_FIELD_DATE) as eZavodo takes them.
+        for (const auto* family : TAtosPessoalFamilies::Product())
+            for (const TModelMeta* payload : family->Documents()) {
+                std::map<std::string, TDateShape> shapes;
+                for (const auto& f : payload->Fields)
+                    if (f.Kind == TFieldKind::String && f.Props && f.Props->FieldSubType == fstDate)
+                        shapes[f.JsonName] = S::IsoDate;
+                if (!shapes.empty()) TSwaggerDoc::DescribeDates(payload->ClassName, shapes);
+            }
     });
 }
 

@@ -33,6 +33,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <thread>
 
 using namespace desktop_test;
@@ -669,6 +671,195 @@ TEST_F(DesktopForms, ThePropertyRulesSetEachRowOnItsClassesOnly) {
     form.ApplyPropertyRules(&other, *form.BuildPropertyRules(&other, true, false), *form.BuildImageNameDict());
     for (const char* property : {"AllowNumericNullValue", "BevelKind", "Ctl3D", "Style", "CheckOnExit"})
         EXPECT_FALSE(other.property(property).isValid()) << property;
+}
+
+// The rule table walked class by class: each class named in it gets exactly the rows that name it, with their
+// values (an edit control out of read-only), and no other.
+TEST_F(DesktopForms, EachClassGetsExactlyItsRowsOfTheRuleTable) {
+    vars_.CorFoco = 0x0000FF00;
+    vars_.CorCampoDesabilitado = 0x00C0C0C0;
+    const QColor white(Qt::white), desabilitado = TRadOzar::ToQColor(vars_.CorCampoDesabilitado),
+                 foco = TRadOzar::ToQColor(vars_.CorFoco), fonte = TRadOzar::ToQColor(vars_.CorCampoFonte),
+                 fundo = TRadOzar::ToQColor(vars_.CorCampoFundo), edicao = TRadOzar::ToQColor(vars_.CorCampoEdicao);
+    const struct Row {
+        const char* property;
+        QVariant value;
+        const char* classes;
+    } table[] = {
+        {"ActiveCellColor", QColor("#0075B0"),
+         "TDBAdvGrid TAdvColumnGrid"},
+        {"ActiveCellFont.Color", white,
+         "TDBAdvGrid TAdvColumnGrid"},
+        {"ActiveCellShow", true,
+         "TDBAdvGrid TAdvColumnGrid"},
+        {"AllowNumericNullValue", true,
+         "TAdvSmoothDatePicker TDBAdvSmoothDatePicker"},
+        {"Appearance.SystemFont", false,
+         "TAdvGlowButton TDBAdvGlowButton"},
+        {"BevelKind", QString("bkNone"),
+         "TEdit TRadioGroup TDBRadioGroup TDBEdit TDBAdvEdit TLabeledEdit TAdvEdit TMaskEdit "
+         "TAdvSmoothDatePicker TDBAdvSmoothDatePicker TAdvDateTimePicker TAdvMoneyEdit "
+         "TDBAdvMoneyEdit TMemo TDBMemo"},
+        {"BorderStyle", QString("bsNone"),
+         "TDBAdvGrid TAdvColumnGrid TDBGrid"},
+        {"BorderStyle", QString("bsSingle"),
+         "TEdit TRadioGroup TDBRadioGroup TDBEdit TDBAdvEdit TLabeledEdit TAdvEdit TMaskEdit "
+         "TAdvSmoothDatePicker TDBAdvSmoothDatePicker TAdvDateTimePicker TAdvMoneyEdit "
+         "TDBAdvMoneyEdit TMemo TDBMemo TJvCalcEdit TJvDBCalcEdit TJvDateEdit TJvDBDateEdit"},
+        {"Button.Ctl3D", true,
+         "TAdvSmoothDatePicker TDBAdvSmoothDatePicker"},
+        {"Button.Flat", true,
+         "TAdvMoneyEdit TDBAdvMoneyEdit"},
+        {"Button.Layout", QString("blGlyphLeft"),
+         "TAdvMoneyEdit TDBAdvMoneyEdit"},
+        {"Button.NumGlyphs", 2,
+         "TAdvMoneyEdit TDBAdvMoneyEdit"},
+        {"Button.Width", 15,
+         "TAdvMoneyEdit TDBAdvMoneyEdit"},
+        {"ButtonStyle", QString("bsButton"),
+         "TAdvSmoothDatePicker TDBAdvSmoothDatePicker"},
+        {"ButtonWidth", 20,
+         "TAdvSmoothDatePicker TDBAdvSmoothDatePicker"},
+        {"Calendar.Animation", false,
+         "TAdvSmoothDatePicker TDBAdvSmoothDatePicker"},
+        {"CharCase", QString("ecNormal"),
+         "TEdit TRadioGroup TDBRadioGroup TDBEdit TDBAdvEdit TLabeledEdit TAdvEdit"},
+        {"CheckOnExit", true,
+         "TJvDBDateEdit"},
+        {"Color", desabilitado,
+         "TDBGrid"},
+        {"Color", edicao,
+         "TEdit TRadioGroup TDBRadioGroup TDBEdit TDBAdvEdit TLabeledEdit TAdvEdit TMaskEdit "
+         "TAdvSmoothDatePicker TDBAdvSmoothDatePicker TAdvDateTimePicker TAdvMoneyEdit "
+         "TDBAdvMoneyEdit TMemo TDBMemo TJvCalcEdit TJvDateEdit TJvDBCalcEdit TJvDBDateEdit "
+         "TJvDBRichEdit TJvComboEdit TFlatMemo TFlatEdit TFlatMaskEdit TCheckBox TComboBox "
+         "TDBCheckBox TDBComboBox TJvDBComboBox"},
+        {"ColorFocused", foco,
+         "TFlatMemo TFlatEdit TFlatMaskEdit"},
+        {"ControlLook.FixedGradientFrom", QColor("#53ABCE"),
+         "TDBAdvGrid TAdvColumnGrid"},
+        {"ControlLook.FixedGradientTo", QColor("#53ABCE"),
+         "TDBAdvGrid TAdvColumnGrid"},
+        {"Ctl3D", false,
+         "TColumnComboBox TEdit TGroupBox TRadioGroup TDBRadioGroup TDBEdit TDBAdvEdit "
+         "TLabeledEdit TAdvEdit TMaskEdit TAdvSmoothDatePicker TDBAdvSmoothDatePicker "
+         "TAdvDateTimePicker TAdvMoneyEdit TDBAdvMoneyEdit TMemo TDBMemo TCheckBox TDBCheckBox "
+         "TDBComboBox TComboBox TAdvGroupBox TTreeView"},
+        {"Ctl3D", true,
+         "TDBAdvGrid TAdvColumnGrid"},
+        {"Cursor", -21,
+         "TAdvGlowButton TDBAdvGlowButton"},
+        {"DefaultHandling", false,
+         "TAdvEdit TDBAdvEdit"},
+        {"DisabledColor", fundo,
+         "TJvDateEdit TJvDBDateEdit"},
+        {"DroppedDown", false,
+         "TJvDBComboBox"},
+        {"EditAlign", QString("eaRight"),
+         "TAdvSmoothDatePicker TDBAdvSmoothDatePicker TAdvMoneyEdit TDBAdvMoneyEdit"},
+        {"EditHeight", 15,
+         "TColumnComboBox"},
+        {"Flat", false,
+         "TJvDateEdit TJvDBDateEdit"},
+        {"FloatingFooter.BorderColor", white,
+         "TAdvColumnGrid"},
+        {"FloatingFooter.CalculateHiddenRows", true,
+         "TAdvColumnGrid"},
+        {"FixedColor", QColor("#53ABCE"),
+         "TDBGrid"},
+        {"FixedColWidth", 0,
+         "TAdvColumnGrid"},
+        {"FixedRowAlways", true,
+         "TAdvColumnGrid"},
+        {"Font.Color", fonte,
+         "TEdit TRadioGroup TDBRadioGroup TDBEdit TDBAdvEdit TLabeledEdit TAdvEdit TMaskEdit "
+         "TColumnComboBox TAdvSmoothDatePicker TDBAdvSmoothDatePicker TAdvDateTimePicker "
+         "TAdvMoneyEdit TDBAdvMoneyEdit TMemo TDBMemo TPanel TJvDBCalcEdit TJvDBDateEdit "
+         "TJvDBRichEdit TPageControl TComboBox TDBComboBox TJvCalcEdit TJvDateEdit "
+         "TJvComboEdit TFlatMemo TFlatEdit TFlatMaskEdit TCheckBox TDBCheckBox"},
+        {"Font.Name", QString("MS Sans Serif"),
+         "TEdit TLabel TPanel TDBEdit TDBAdvEdit TLabeledEdit TAdvEdit TMaskEdit "
+         "TColumnComboBox TAdvSmoothDatePicker TDBAdvSmoothDatePicker TAdvDateTimePicker "
+         "TAdvMoneyEdit TDBAdvMoneyEdit TMemo TDBMemo TAdvGlowButton"},
+        {"Font.Style", QString("bold"),
+         "TLabel TGroupBox TCheckBox TComboBox TDBCheckBox TDBComboBox TDBEdit TDBAdvEdit "
+         "TDBMemo TDBText TEdit TJvDateEdit TJvDBCalcEdit TJvDBComboBox TJvDBDateEdit "
+         "TJvDBRichEdit TMaskEdit TAdvEdit TJvCalcEdit"},
+        {"GridFixedLineColor", white,
+         "TDBAdvGrid TAdvColumnGrid"},
+        {"GridLineColor", white,
+         "TDBAdvGrid TAdvColumnGrid"},
+        {"Height", 21,
+         "TEdit TDBEdit TDBAdvEdit TLabeledEdit TAdvEdit TMaskEdit TAdvSmoothDatePicker "
+         "TDBAdvSmoothDatePicker TAdvDateTimePicker TAdvMoneyEdit TDBAdvMoneyEdit TJvComboEdit "
+         "TJvDBDateEdit TJvDBCalcEdit TXvDateEdit"},
+        {"LabelFont.Name", QString("MS Sans Serif"),
+         "TAdvEdit TAdvComboBox"},
+        {"Look", QString("glCustom"),
+         "TDBAdvGrid TAdvColumnGrid"},
+        {"ParentFlat", false,
+         "TJvDateEdit TJvDBDateEdit"},
+        {"ParentShowHint", false,
+         "TAdvGlowButton"},
+        {"ReadOnly", false,
+         "TRadioGroup TDBRadioGroup TCheckBox TDBCheckBox TEdit TDBEdit TDBAdvEdit TJvCalcEdit "
+         "TJvDBCalcEdit TJvDateEdit TJvDBDateEdit TComboBox TDBComboBox TJvDBComboBox "
+         "TRichEdit TDBRichEdit TJvDBRichEdit TMaskEdit TMemo TDBMemo TDBGrid"},
+        {"ReturnIsTab", true,
+         "TAdvComboBox"},
+        {"RowCount", 2,
+         "TDBAdvGrid TAdvColumnGrid"},
+        {"SelectionColor", QColor("#D0E1E8"),
+         "TDBAdvGrid TAdvColumnGrid"},
+        {"SelectionRectangle", true,
+         "TAdvColumnGrid"},
+        {"SelectionRectangleColor", QColor("#7096D6"),
+         "TAdvColumnGrid"},
+        {"ShowDBIndicator", false,
+         "TDBAdvGrid"},
+        {"ShowHint", false,
+         "TGroupBox TRadioGroup TDBRadioGroup TPanel TAdvGroupBox TTreeView"},
+        {"ShowHint", true,
+         "TAdvGlowButton TDBAdvGrid TAdvColumnGrid TCheckBox TComboBox TDBCheckBox TDBComboBox "
+         "TDBEdit TDBAdvEdit TDBMemo TEdit TJvCalcEdit TJvDateEdit TJvDBCalcEdit TJvDBDateEdit "
+         "TJvDBRichEdit TMaskEdit TMemo TPageControl"},
+        {"SortSettings.Full", false,
+         "TAdvColumnGrid"},
+        {"SortSettings.SortOnVirtualCells", false,
+         "TAdvColumnGrid"},
+        {"Style", QString("csOwnerDrawVariable"),
+         "TComboBox TDBComboBox TJvComboBox TJvDBComboBox"},
+        {"TabStop", true,
+         "TRadioGroup TDBRadioGroup TAdvGlowButton TCheckBox TComboBox TDBCheckBox TDBComboBox "
+         "TDBEdit TDBAdvEdit TDBMemo TEdit TJvCalcEdit TJvDateEdit TJvDBCalcEdit TJvDBComboBox "
+         "TJvDBDateEdit TJvDBRichEdit TMaskEdit TMemo TTreeView TAdvEdit"},
+        {"Tag", 5000,
+         "TLabel TPageControl TDBAdvGrid TAdvColumnGrid"},
+        {"Transparent", true,
+         "TLabel TGroupBox TDBText"},
+    };
+    auto shown = [](const QVariant& AValue) {
+        return AValue.userType() == QMetaType::QColor ? AValue.value<QColor>().name().toStdString()
+                                                      : AValue.toString().toStdString();
+    };
+    std::map<std::string, std::vector<std::string>> expected;
+    for (const Row& row : table) {
+        std::istringstream classes(row.classes);
+        for (std::string cls; classes >> cls;)
+            expected[cls].push_back(std::string(row.property) + " = " + shown(row.value));
+    }
+    ASSERT_EQ(expected.count("TXvDateEdit"), 1u);
+    TTestForm form;
+    for (auto& [cls, rules] : expected) {
+        QWidget w(&form);
+        w.setProperty("radozarClass", QString::fromStdString(cls));
+        const auto built = form.BuildPropertyRules(&w, true, false);
+        std::vector<std::string> given;
+        for (const auto& [key, rule] : *built) given.push_back(rule.Name + " = " + shown(rule.Value));
+        std::sort(rules.begin(), rules.end());
+        std::sort(given.begin(), given.end());
+        EXPECT_EQ(given, rules) << cls;
+    }
 }
 
 TEST_F(DesktopForms, TheSpecialLooksOfGridColumnsPagersEditsAndGlowButtons) {

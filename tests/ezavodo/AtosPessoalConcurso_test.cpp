@@ -542,7 +542,7 @@ TEST_F(Exams, TheIdKeyNarrowsOnlyWhereTheProcedureTakesItAndBadRequestsPostNothi
             const char* data;
         } cases[] = {
             {"no ref", "", false, "Parâmetros inválidos"},
-            {"id not an integer", "?ref=20250115&id=5x", false, "Parâmetros inválidos"},
+            {"id not an integer", "?ref=20250115&id=5x", false, "'5x' is not a valid integer value"},
             {"another entity's unit", "?ref=20250115", true, "Unidade gestora não pertence à entidade do usuário."},
         };
         for (auto& c : cases) {

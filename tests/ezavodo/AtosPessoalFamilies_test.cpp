@@ -529,6 +529,8 @@ TEST_F(Families, GrantsArePostedSeveralAtOnceAndARefusalStopsTheRest) {
 TEST_F(Families, RequestsRefusedBeforeAnythingIsReadOrPosted) {
     auto cases = RefusedRequests("1x", "?ref=20230115&id=99");
     cases.push_back({"seven digits", "?ref=2025011", false, "Parâmetros inválidos"});
+    cases.push_back({"id beyond 32 bits", "?ref=20250115&id=4294967296", false,
+                     "'4294967296' is not a valid integer value"});
     for (const TGrantCase& family : kGrants) {
         for (auto& c : cases) {
             SetUp();
@@ -742,6 +744,15 @@ TEST(FamilyMachinery, SelectBindsEveryArgumentAndReadsTheDeclaredColumns) {
     const std::string sql = TAtosPessoalFamilyDAO::SelectText(DependenteQuery());
     EXPECT_EQ(sql, "SELECT SEL.REMESSA_ORIGEM_SIGLA, SEL.ID, SEL.REFERENCIA, SEL.ENTIDADE_ID, SEL.TBL_CONTRATO_ID, "
                    "SEL.NOME, SEL.CAMPOV1 FROM SP_EZAVODO_DTO_TST_DEP(:CODIGO_UG, :INICIO, :FIM, :A1) SEL ORDER BY SEL.ID");
+    // A base or payload column that Columns names is read at its place there; a select-only one where it stands.
+    const TAtosPessoalQuery placed{.Procedure = "SP_EZAVODO_DTO_TST_DEP",
+                                   .Model = TTesteDependenteDTO_Model::Meta,
+                                   .Columns = {"ENTIDADE_ID", "REFERENCIA", "CAMPOV1",
+                                               TAtosPessoalColumn::SelectOnly("DEPENDENTE_ID")},
+                                   .OrderBy = "SEL.DEPENDENTE_ID"};
+    EXPECT_EQ(TAtosPessoalFamilyDAO::SelectText(placed),
+              "SELECT SEL.REMESSA_ORIGEM_SIGLA, SEL.ID, SEL.ENTIDADE_ID, SEL.REFERENCIA, SEL.CAMPOV1, SEL.DEPENDENTE_ID, "
+              "SEL.NOME FROM SP_EZAVODO_DTO_TST_DEP(:CODIGO_UG, :INICIO, :FIM) SEL ORDER BY SEL.DEPENDENTE_ID");
     // The children stand where they were declared; an empty one is left out of the payload, its count sent.
     TTesteServidorDTO_Model m;
     m.Fnome = "";
@@ -826,6 +837,16 @@ const TAtosPessoalQuery kControleDoControle{.Procedure = "SP_I",
 const TAtosPessoalQuery kColunaSemCampo{.Procedure = "SP_I",
                                         .Model = TTesteItemDTO_Model::Meta,
                                         .Columns = {"TBL_CONTRATO_ID", "CONTRATO_ID"}};
+// An id that only orders the rows, read without a field: declared so it passes; a field that holds a column
+// declared so is refused.
+const TAtosPessoalQuery kColunaSoSelecionada{
+    .Procedure = "SP_I",
+    .Model = TTesteItemDTO_Model::Meta,
+    .Columns = {"TBL_CONTRATO_ID", TAtosPessoalColumn::SelectOnly("CONTRATO_ID")},
+    .OrderBy = "SEL.CONTRATO_ID"};
+const TAtosPessoalQuery kSoSelecionadaComCampo{.Procedure = "SP_I",
+                                               .Model = TTesteItemDTO_Model::Meta,
+                                               .Columns = {TAtosPessoalColumn::SelectOnly("TBL_CONTRATO_ID")}};
 const TAtosPessoalQuery kColunaComNome{.Procedure = "SP_I",
                                        .Model = TTesteItemDTO_Model::Meta,
                                        .Columns = {"CODIGO AS TBL_CONTRATO_ID"}};
@@ -850,7 +871,11 @@ TEST(FamilyDeclarations, ANameThatItsModelLacksFailsTheCheckNamingIt) {
         {QueryOf<kControleDaLinha>,
          "SP_I: the control column \"TBL_CONTRATO\" is no integer field of TTesteItemDTO_Model"},
         {QueryOf<kControleDoControle>, "SP_I: \"CONTRATO_ID\" is no column of EZAVODO_REMESSA_CTR"},
-        {QueryOf<kColunaSemCampo>, "SP_I: the column \"CONTRATO_ID\" is read into no field of TTesteItemDTO_Model"},
+        {QueryOf<kColunaSemCampo>,
+         "SP_I: the column \"CONTRATO_ID\" is read into no field of TTesteItemDTO_Model and is not declared select-only"},
+        {QueryOf<kColunaSoSelecionada>, ""},
+        {QueryOf<kSoSelecionadaComCampo>,
+         "SP_I: the select-only column \"TBL_CONTRATO_ID\" is read into a field of TTesteItemDTO_Model"},
         {QueryOf<kColunaComNome>, ""},
         {QueryOf<kSemContagem>,
          "SP_M: the count field FqtdeIten of \"itens\" is no integer field of TTesteLoteSemContagemDTO_Model"},

@@ -288,7 +288,7 @@ TEST_F(AtosPessoalFundo, AdmissionRefusalsReachOnlyTheHubAndNothingIsPosted) {
         {"reference in 2023", "?ref=20230615", "42", "Data de referência deve ser após 31/12/2024"},
         {"no reference", "", "42", "Parâmetros inválidos"},
         {"seven digits", "?ref=2025011", "42", "Parâmetros inválidos"},
-        {"id not a number", "?ref=20250115&id=7a", "42", "Parâmetros inválidos"},
+        {"id not a number", "?ref=20250115&id=7a", "42", "'7a' is not a valid integer value"},
         {"an empty window", "?ref=20250301", "42", "Nenhum registro encontrado."},
     };
     for (const auto& f : AdmissionFamilies()) {

@@ -1,7 +1,7 @@
 // A personnel-acts query against its procedure in the test database: the procedure takes the unit, the window
 // and one input per further argument, of the kinds bound to them (an input after those has a default), and
-// gives every column the SELECT reads, with a type that the field it fills holds, and every column its ORDER BY
-// names (gtest failures naming the procedure).
+// gives every column the SELECT reads, with a type that the field it fills holds (a select-only column: any),
+// and every column its ORDER BY names (gtest failures naming the procedure).
 #pragma once
 
 #include "platform/text/TextUtil.h"
@@ -34,6 +34,12 @@ inline const TFieldMeta* FieldOfColumn(const TModelMeta& AModel, const std::stri
     for (const auto& f : AModel.Fields)
         if (platform::text::Upper(f.Column()) == AColumn) return &f;
     return nullptr;
+}
+
+// Whether the query declares the column it reads as select-only.
+inline bool SelectOnly(const TAtosPessoalQuery& AQuery, const std::string& AText) {
+    return std::any_of(AQuery.Columns.begin(), AQuery.Columns.end(),
+                       [&](const TAtosPessoalColumn& c) { return !c.Held && c.Name && AText == c.Name; });
 }
 
 // The query and its children's, each once.
@@ -70,11 +76,15 @@ inline void CheckQuery(IConnection& ADb, const TAtosPessoalQuery& AQuery) {
             ADD_FAILURE() << source << " is no output";
             continue;
         }
+        // A column declared select-only is an output that no field holds.
+        if (SelectOnly(AQuery, text)) continue;
         const TFieldMeta* field = FieldOfColumn(AQuery.Model(), column);
         ASSERT_NE(field, nullptr) << column;  // the start-up check refuses a column without its field
         // A column read a second time under another name is converted: a text code that is a whole number is
         // also the integer of its control row.
-        auto holds = testing_support::Holds(*field);
+        // A payload's date (NB_FIELD_DATE) is a text that the procedure delivers as eZavodo takes it.
+        auto holds = field->Kind == TFieldKind::String ? std::set<TColumnKind>{TColumnKind::Text}
+                                                       : testing_support::Holds(*field);
         if (source != column && field->IsInteger()) holds.insert(TColumnKind::Text);
         EXPECT_TRUE(holds.count(out->second)) << column << " is " << testing_support::KindName(out->second);
     }

@@ -108,7 +108,7 @@ inline std::vector<TRefusedRequest> RefusedRequests(const std::string& ABadId, c
     return {
         {"no ref", "", false, "Parâmetros inválidos"},
         {"month 13", "?ref=20251315", false, "Parâmetros inválidos"},
-        {"id not an integer", "?ref=20250115&id=" + ABadId, false, "Parâmetros inválidos"},
+        {"id not an integer", "?ref=20250115&id=" + ABadId, false, "'" + ABadId + "' is not a valid integer value"},
         {"another entity's unit", "?ref=20250115", true, "Unidade gestora não pertence à entidade do usuário."},
         {"nothing in the window", AEmptyWindow, false, "Nenhum registro encontrado."},
     };

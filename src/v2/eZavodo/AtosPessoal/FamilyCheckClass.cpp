@@ -46,9 +46,16 @@ void FamilyCheckQuery(const TAtosPessoalQuery& AQuery, const TModelMeta* AParent
             AOut.push_back(at + ": the argument's parent column " + FamilyText(a.Column) + " is no integer field of " +
                            AParent->ClassName);
     }
-    for (const char* c : AQuery.Columns)
-        if (!c || !FamilyHolds(model, TAtosPessoalFamilyDAO::ColumnName(c)))
-            AOut.push_back(at + ": the column " + FamilyText(c) + " is read into no field of " + model.ClassName);
+    for (const auto& c : AQuery.Columns) {
+        const bool held = c.Name && FamilyHolds(model, TAtosPessoalFamilyDAO::ColumnName(c.Name));
+        if (!c.Name) AOut.push_back(at + ": a column without its name");
+        else if (c.Held && !held)
+            AOut.push_back(at + ": the column " + FamilyText(c.Name) + " is read into no field of " + model.ClassName +
+                           " and is not declared select-only");
+        else if (!c.Held && held)
+            AOut.push_back(at + ": the select-only column " + FamilyText(c.Name) + " is read into a field of " +
+                           model.ClassName);
+    }
     for (const auto& id : AQuery.Control) {
         if (!id.From || !FamilyIntegerField(model, std::string("F") + id.From))
             AOut.push_back(at + ": the control column " + FamilyText(id.From) + " is no integer field of " +

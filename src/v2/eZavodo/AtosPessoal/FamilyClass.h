@@ -4,9 +4,10 @@
 //   - its payload models: one line per field (NB_FIELD_JSON with NotMarshalled, OmitInV1, OmitInV2) and one
 //     NB_CHILDREN line per child collection (array, JSON name, count field), in the order of the payload;
 //   - one query per level (TAtosPessoalQuery): the SP_EZAVODO_DTO_ procedure and its further arguments
-//     (after the unit code and the window), the columns read before the payload's, the ORDER BY, the
-//     children read per row (each by the member of its collection in the model), the control-row mapping
-//     of its rows and an optional step after the fill;
+//     (after the unit code and the window), the columns read before the payload's or at a place of the
+//     statement's order (those that no field holds declared select-only), the ORDER BY, the children read
+//     per row (each by the member of its collection in the model), the control-row mapping of its rows and
+//     an optional step after the fill;
 //   - its record (TAtosPessoalFamilyDef, the Family() of its controller): resource, eZavodo path, event, one
 //     or three steps, background; the classes the API document names follow from its model.
 // The family's name is written once; its classes and its record's name follow from it (NB_ATOSPESSOAL_DAO
@@ -105,11 +106,30 @@ using TAtosPessoalAfterFill = void (*)(const TAtosPessoalCall& ACall, TChildItem
 using TAtosPessoalTotals = void (*)(TModelBase& ARow);
 using TAtosPessoalRowStep = void (*)(TModelBase& ARow);
 
+// A column a query names (Columns): "CONCURSO_ID", or "CODIGO AS RUBRICAS_COD" for an output read under another
+// name. A field of the row's model of that name holds it, unless the column is declared SelectOnly: one that the
+// statement selects and no field holds (an id that only orders the rows, a count column named apart from its
+// count field). The start-up check refuses a column that no field holds and is not declared so (a typing
+// error), and a column declared so that a field holds.
+struct TAtosPessoalColumn {
+    const char* Name = nullptr;
+    bool Held = true;
+    TAtosPessoalColumn(const char* AName) : Name(AName) {}  // implicit: a declaration writes the name alone
+    static TAtosPessoalColumn SelectOnly(const char* AName) {
+        TAtosPessoalColumn column(AName);
+        column.Held = false;
+        return column;
+    }
+};
+
 struct TAtosPessoalQuery {
     const char* Procedure = nullptr;               // "SP_EZAVODO_DTO_APO"
     const TModelMeta& (*Model)() = nullptr;        // the class of its rows
     std::vector<TAtosPessoalArg> Args = {};        // after the unit code, the window start and end
-    std::vector<const char*> Columns = {};         // read after the four base columns, before the payload's
+    // The statement's columns in its order: the base columns (REMESSA_ORIGEM_SIGLA, ID, REFERENCIA, ENTIDADE_ID)
+    // that these do not name, these, then the payload's columns that these do not name, in the model's order.
+    // A base or payload column named here is read at its place here.
+    std::vector<TAtosPessoalColumn> Columns = {};
     const char* OrderBy = nullptr;                 // "SEL.NUMEROMATRICULA"; none: the procedure's order
     std::vector<TAtosPessoalChild> Children = {};  // read per row, in this order
     // Control rows of its acknowledged rows: none when empty (unless ControlAlways); a row gets one only when
@@ -228,16 +248,18 @@ public:
 
     // The run's call, from its context: "codigo_ug", "id" (an integer, 0 when absent) and the window of "ref"
     // (on or before 31/12/2024: 30/12/1899 to 31/12/2024; later: the first of its month to "ref"). "Parâmetros
-    // inválidos" for a missing or malformed "ref" or a non-integer "id".
+    // inválidos" for a missing or malformed "ref"; the conversion's "'x' is not a valid integer value" for an
+    // "id" that is no integer.
     // Families that refuse a reference up to 31/12/2024: "Data de referência deve ser após 31/12/2024".
     static TAtosPessoalCall RequestCall(const TRecParamsAtosPessoal& AParams,
                                         TAtosPessoalWindow AWindow = TAtosPessoalWindow::UpToReference);
     // Raises unless the unit is one of the token's entity's (PYX_ENTIDADE_SEFIP): the verdict of the run's
     // context on its unit, another unit checked against the context's entity on the run's connection.
     static void CheckUnit(const TRecParamsAtosPessoal& AParams, const std::string& ACodigoUG);
-    // The SELECT of a query: base columns, the query's columns, one column per payload field, the count
-    // fields included (a field flagged NotSelect is filled by the family, never read); ":CODIGO_UG, :INICIO, :FIM" and ":A1".. as markers
-    // ("?" each when positional, bound by the values of BoundValues in that order).
+    // The SELECT of a query: the columns in the order Columns gives (the base columns it does not name, its
+    // columns, the payload's others: one per payload field, the count fields included; a field flagged NotSelect
+    // is filled by the family, never read); ":CODIGO_UG, :INICIO, :FIM" and ":A1".. as markers ("?" each when
+    // positional, bound by the values of BoundValues in that order).
     static std::string SelectText(const TAtosPessoalQuery& AQuery, bool APositional = false);
     // The columns that SelectText reads, in its order ("CODIGO AS RUBRICAS_COD" as a Columns entry has it), and
     // the name of the column one of them gives (RUBRICAS_COD), which fills the model's field of that column.
@@ -307,7 +329,8 @@ public:
     // What a family names by text, against its models, at every level of its queries: its record's texts and
     // query; each query's procedure and model; each child's collection (one of the model's child collections,
     // named once, whose item class is the child query's), and every child collection of the model read by a
-    // child; each of the query's Columns (a field of the model reads it); the count field of each collection (an integer field); the parent columns of a child's arguments
+    // child; each of the query's Columns (a field of the model reads it, or none when it is declared
+    // SelectOnly); the count field of each collection (an integer field); the parent columns of a child's arguments
     // (integer fields of the parent's model); the control columns (integer fields of the row's model and
     // columns of EZAVODO_REMESSA_CTR). Raises std::logic_error naming every mismatch.
     static void Check(const TAtosPessoalFamilyDef& AFamily);

@@ -14,7 +14,6 @@
 #include "src/v2/eZavodo/AtosPessoal/LibraryMapClass.h"
 
 #include <algorithm>
-#include <charconv>
 #include <limits>
 #include <stdexcept>
 
@@ -108,12 +107,8 @@ TAtosPessoalCall TAtosPessoalFamilyDAO::RequestCall(const TRecParamsAtosPessoal&
     const TEzavodoContext& context = *AParams.Context;
     call.CodigoUG = context.Unit;
     if (!AParams.Arrays.ArrString.empty()) call.Movimento = AParams.Arrays.ArrString.front();
-    if (context.Id) {
-        const std::string& id = *context.Id;
-        const char* end = id.data() + id.size();
-        auto [ptr, ec] = std::from_chars(id.data(), end, call.ID);
-        if (ec != std::errc() || ptr != end) throw std::runtime_error(kFamilyInvalidParams);
-    }
+    // An "id" that is no whole number fails the run with the conversion's message.
+    if (context.Id) call.ID = TBrFormat::StrToInt(*context.Id);
     const TDateTime reference = TAtosPessoalLib::GetDateFromString(context.Ref.value_or(std::string()));
     if (reference == 0) throw std::runtime_error(kFamilyInvalidParams);
     if (AWindow != TAtosPessoalWindow::UpToReference && reference <= kFamilyThreshold)
@@ -140,13 +135,22 @@ void TAtosPessoalFamilyDAO::CheckUnit(const TRecParamsAtosPessoal& AParams, cons
 
 namespace {
 
-// The column expressions a query reads: the base columns, its own, one per selected payload field.
+// The column expressions a query reads: the base columns its own do not name, its own, one per selected
+// payload field that they do not name.
 std::vector<std::string> FamilyColumnTexts(const TAtosPessoalQuery& AQuery) {
-    std::vector<std::string> read = {"REMESSA_ORIGEM_SIGLA", "ID", "REFERENCIA", "ENTIDADE_ID"};
+    std::vector<std::string> read;
     auto add = [&](const std::string& AColumn) {
         if (std::find(read.begin(), read.end(), AColumn) == read.end()) read.push_back(AColumn);
     };
-    for (const char* c : AQuery.Columns) add(c);
+    auto named = [&](const char* ABase) {
+        return std::any_of(AQuery.Columns.begin(), AQuery.Columns.end(), [&](const TAtosPessoalColumn& c) {
+            return c.Name && TAtosPessoalFamilyDAO::ColumnName(c.Name) == ABase;
+        });
+    };
+    for (const char* base : {"REMESSA_ORIGEM_SIGLA", "ID", "REFERENCIA", "ENTIDADE_ID"})
+        if (!named(base)) add(base);
+    for (const auto& c : AQuery.Columns)
+        if (c.Name) add(c.Name);
     for (const auto& f : AQuery.Model().Fields)
         if (f.Marshalled && (!f.Props || f.Props->SelectField)) add(platform::text::Upper(f.Column()));
     return read;

@@ -55,4 +55,8 @@ class TAtosPessoalModelEx : public TAtosPessoalModel {
 template <class T>
 class TAtosPessoalModelList : public TModelList<T> {};
 
+// A payload text that holds a date, as the procedure delivers it and eZavodo takes it (yyyy-mm-dd): its member
+// is a text of the date sub type, which the API document shows in that shape.
+#define NB_FIELD_DATE(column, flags, jsonName) NB_FIELD_EX(std::string, column, flags, fstDate, jsonName, nullptr)
+
 #pragma pop_macro("STATUS")

@@ -22,7 +22,9 @@ private:
         return {.Procedure = "SP_EZAVODO_DTO_ATU_CAR",
                 .Model = TAtualizacaoCargoDTO_Model::Meta,
                 .Args = {TAtosPessoalArg::Parent("LEI_CODIGO"), TAtosPessoalArg::Text(AComplemento)},
-                .Columns = {"ALTERACAOFUNCAOPESSOAL_ID", "LEI_CODIGO"},
+                .Columns = {"ALTERACAOFUNCAOPESSOAL_ID", "REFERENCIA", "ENTIDADE_ID", "LEI_CODIGO", "TIPOATUALIZACAO",
+                            "TIPOQUADRO", "CODIGOCARGO", "DATAINICIOVIGENCIACARGO", "NOMECARGO", "DATAFIMVIGENCIACARGO",
+                            "TIPOCARGO", "TIPOCARGAHORARIA", "QUANTIDADECARGAHORARIA", "CODIGOTIPOCARGOACUMULACAO"},
                 .OrderBy = "SEL.LEI_CODIGO, SEL.CODIGOCARGO",
                 .Control = {{.From = "codigoCargo", .To = "TBL_CARGOS_ID"}, {.From = "ALTERACAOFUNCAOPESSOAL_ID"}}};
     }

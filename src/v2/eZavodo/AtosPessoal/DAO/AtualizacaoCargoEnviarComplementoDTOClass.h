@@ -8,7 +8,9 @@
 
 NB_ATOSPESSOAL_DAO(
     AtualizacaoCargoEnviarComplementoDTO, "SP_EZAVODO_DTO_ATU_CAR_ENV", .Args = {TAtosPessoalArg::Text("S")},
-    .Columns = {"LEI_CODIGO"}, .OrderBy = "SEL.LEI_CODIGO",
+    .Columns = {"LEI_CODIGO", "TIPOTEXTOJURIDICO", "NUMEROTEXTOJURIDICO", "QUANTIDADEREGISTROS",
+                "QUANTIDADECARGOSCRIADOS", "QUANTIDADECARGOSATUALIZADOS", "QUANTIDADECARGOSEXTINTOS"},
+    .OrderBy = "SEL.LEI_CODIGO",
     .Children = {TAtosPessoalChild::Of(&TModel::FAtualizacaoCargoDTO_Array, TAtualizacaoCargoDTO_DAO::Complemento)},
     .Control = {{.From = "LEI_CODIGO", .To = "PYX_LEI_ID"}},
     .Totals = [](TModelBase& ARow) { TotalizarTiposAtualizacao(static_cast<TModel&>(ARow)); },

@@ -9,7 +9,10 @@
 #include "src/v2/eZavodo/AtosPessoal/Model/AtualizacaoCargoEnviarDTOClass.h"
 
 NB_ATOSPESSOAL_DAO(
-    AtualizacaoCargoEnviarDTO, "SP_EZAVODO_DTO_ATU_CAR_ENV", .Columns = {"LEI_CODIGO"}, .OrderBy = "SEL.LEI_CODIGO",
+    AtualizacaoCargoEnviarDTO, "SP_EZAVODO_DTO_ATU_CAR_ENV",
+    .Columns = {"LEI_CODIGO", "TIPOTEXTOJURIDICO", "NUMEROTEXTOJURIDICO", "QUANTIDADEREGISTROS",
+                "QUANTIDADECARGOSCRIADOS", "QUANTIDADECARGOSATUALIZADOS", "QUANTIDADECARGOSEXTINTOS"},
+    .OrderBy = "SEL.LEI_CODIGO",
     .Children = {NB_CHILD(AtualizacaoCargoDTO),
                  TAtosPessoalChild::Of(&TModel::FDocumentoAtosPessoalDTO_Array, TDocumentoAtosPessoalDTO_DAO::Lei)},
     .Control = {{.From = "LEI_CODIGO", .To = "PYX_LEI_ID"}},

@@ -8,6 +8,10 @@
 
 NB_ATOSPESSOAL_DAO(DadosFuncionaisAgentePublicoAtivoDTO, "SP_EZAVODO_DTO_MOV_EX",
                    .Args = {TAtosPessoalArg::Movement(), TAtosPessoalArg::Id()},
-                   .Columns = {"TBL_CONTRATO_ID", "TBL_CONTRATO_CARGO_ID"},
+                   .Columns = {"TBL_CONTRATO_ID", "TBL_CONTRATO_CARGO_ID", "NUMEROCPF", "NUMERODAMATRICULA",
+                               "CODIGOCARGO", "CODIGOTIPOMOVIMENTACAO", "CODIGOTIPOVINCULO",
+                               "DATAINICIOVIGENCIAVINCULO", "CODIGOTIPOQUADROPESSOAL", "DATAINICIOVIGENCIACARGO",
+                               "JORNADATRABALHOSEMANAL", "DESCRICAOLOTACAO", "TIPOUNIDADEGESTORADESTINOORIGEM",
+                               "CODIGOENTEDESTINOORIGEM", "CODIGOTIPOONUS"},
                    .OrderBy = "SEL.TBL_CONTRATO_ID, SEL.DATAINICIOVIGENCIAVINCULO, SEL.CODIGOTIPOMOVIMENTACAO",
                    .Control = {{.From = "TBL_CONTRATO_ID"}, {.From = "TBL_CONTRATO_CARGO_ID"}}, .ControlRequired = 2)

@@ -6,5 +6,7 @@
 #include "src/v2/eZavodo/AtosPessoal/Model/DadosVinculoInativoDTOClass.h"
 
 NB_ATOSPESSOAL_DAO(DadosVinculoInativoDTO, "SP_EZAVODO_DTO_VIN_APO", .Args = {TAtosPessoalArg::Id()},
-                   .Columns = {"TBL_CONTRATO_ID", "TBL_CONTRATO_CARGO_ID"}, .OrderBy = "SEL.TBL_CONTRATO_ID",
+                   .Columns = {"TBL_CONTRATO_ID", "NUMEROCPF", "NUMEROMATRICULA", "DATAINICIOVIGENCIAVINCULO",
+                               "ESPECIFICACAOVINCULO", "NOMECARGOORIGEM", "TBL_CONTRATO_CARGO_ID", "CODIGOUGORIGEM"},
+                   .OrderBy = "SEL.TBL_CONTRATO_ID",
                    .Control = {{.From = "TBL_CONTRATO_ID"}, {.From = "TBL_CONTRATO_CARGO_ID"}}, .ControlRequired = 2)

@@ -6,5 +6,8 @@
 #include "src/v2/eZavodo/AtosPessoal/Model/DadosVinculoPensionistaDTOClass.h"
 
 NB_ATOSPESSOAL_DAO(DadosVinculoPensionistaDTO, "SP_EZAVODO_DTO_VIN_PEN", .Args = {TAtosPessoalArg::Id()},
-                   .Columns = {"TBL_CONTRATO_ID", "TBL_CONTRATO_CARGO_ID"}, .OrderBy = "SEL.TBL_CONTRATO_ID",
+                   .Columns = {"TBL_CONTRATO_ID", "NUMEROCPF", "NUMEROMATRICULA", "DATAINICIOVIGENCIAVINCULO",
+                               "ESPECIFICACAOVINCULO", "CPFINSTITUIDORPENSAO", "NOMEINSTITUIDORPENSAO",
+                               "TBL_CONTRATO_CARGO_ID"},
+                   .OrderBy = "SEL.TBL_CONTRATO_ID",
                    .Control = {{.From = "TBL_CONTRATO_ID"}, {.From = "TBL_CONTRATO_CARGO_ID"}}, .ControlRequired = 2)

@@ -21,7 +21,8 @@ void LoadConcessao(TModelBase& ARow) { TDocumentoAtosPessoalDTO_DAO::LoadFile(AR
 NB_ATOSPESSOAL_QUERY(DocumentoConcessaoDTO, "SP_EZAVODO_DTO_DOC_CNC",
                      .Args = {TAtosPessoalArg::Parent("EZAVODO_APOSENTADORIA_ID"),
                               TAtosPessoalArg::Parent("EZAVODO_PENSAO_ID")},
-                     .Columns = {"EZAVODO_DOC_CONCESSAO_ID", "LEI_CODIGO", "EXT_LEI_CODIGO", "EXT_LEI_DATAPUBLICACAO",
-                                 "EXT_ARQ_REPOSITORIO", "EXT_ARQ_NOMEARQPDF", "EXT_LEI_HASH_ARQUIVO"},
+                     .Columns = {"EZAVODO_DOC_CONCESSAO_ID", "LEI_CODIGO", "NOMEARQUIVO", "CODIGONATUREZAARQUIVO",
+                                 "ARQUIVO", "EXT_LEI_CODIGO", "EXT_LEI_DATAPUBLICACAO", "EXT_ARQ_REPOSITORIO",
+                                 "EXT_ARQ_NOMEARQPDF", "EXT_LEI_HASH_ARQUIVO"},
                      .OrderBy = "SEL.EXT_ARQ_NOMEARQPDF", .AfterFill = FillConcessao, .LoadFile = LoadConcessao,
                      .ReleaseFile = TDocumentoAtosPessoalDTO_DAO::ReleaseFile)

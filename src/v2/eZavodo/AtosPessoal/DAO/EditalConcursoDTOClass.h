@@ -7,7 +7,9 @@
 #include "src/v2/eZavodo/AtosPessoal/Model/EditalConcursoDTOClass.h"
 
 NB_ATOSPESSOAL_DAO(EditalConcursoDTO, "SP_EZAVODO_DTO_EDT_CON", .Args = {TAtosPessoalArg::Id()},
-                   .Columns = {"CONCURSO_ID"}, .OrderBy = "SEL.NUMEROEDITAL",
+                   .Columns = {"CONCURSO_ID", "DATAPUBLICACAO", "DATAVALIDADECONCURSO", "NUMEROCONTRATO",
+                               "NUMEROEDITAL", "TIPOEDITAL", TAtosPessoalColumn::SelectOnly("QTDEREGISTROSDOCUMENTOS")},
+                   .OrderBy = "SEL.NUMEROEDITAL",
                    .Children = {TAtosPessoalChild::Of(&TModel::FDocumentoAtosPessoalDTO_Array,
                                                       TDocumentoAtosPessoalDTO_DAO::Concurso)},
                    .Control = {{.From = "CONCURSO_ID"}}, .ControlChildrenWithOwn = true)

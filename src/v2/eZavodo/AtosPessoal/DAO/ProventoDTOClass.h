@@ -7,4 +7,5 @@
 NB_ATOSPESSOAL_DAO(ProventoDTO, "SP_EZAVODO_DTO_PRV",
                    .Args = {TAtosPessoalArg::Parent("EZAVODO_APOSENTADORIA_ID"),
                             TAtosPessoalArg::Parent("EZAVODO_PENSAO_ID")},
+                   .Columns = {TAtosPessoalColumn::SelectOnly("EZAVODO_PROVENTO_ID")},
                    .OrderBy = "SEL.EZAVODO_PROVENTO_ID")

@@ -5,5 +5,6 @@
 #include "src/v2/eZavodo/AtosPessoal/FamilyClass.h"
 #include "src/v2/eZavodo/AtosPessoal/Model/QuadroVagasDTOClass.h"
 
-NB_ATOSPESSOAL_DAO(QuadroVagasDTO, "SP_EZAVODO_DTO_QUA_VAG", .OrderBy = "SEL.CODIGOCARGO",
+NB_ATOSPESSOAL_DAO(QuadroVagasDTO, "SP_EZAVODO_DTO_QUA_VAG",
+                   .Columns = {"CODIGOCARGO", "DATAINICIOVIGENCIACARGO", "TIPOQUADRO"}, .OrderBy = "SEL.CODIGOCARGO",
                    .Control = {{.From = "codigoCargo", .To = "TBL_CARGOS_ID"}})

@@ -4,6 +4,8 @@
 #include "src/v2/eZavodo/AtosPessoal/LibraryMapClass.h"
 #include "src/v2/eZavodo/AtosPessoal/Model/QuadroVagasEnviarDTOClass.h"
 
+NB_ATOSPESSOAL_DECLARE(QuadroVagasEnviarDTO)
+
 namespace {
 
 int32_t VacancyQuantity(int32_t AValue) { return AValue == kNoValue ? 0 : AValue; }
@@ -24,14 +26,16 @@ void VacancyTotals(TModelBase& ARow) {
 // Several tables in one window each carry (and mark) every line of the window, as eZavodo expects.
 void VacancyTables(const TAtosPessoalCall& ACall, TChildItems& ARows) {
     if (ARows.size() > 1)
-        TAtosPessoalLib::PrintLogEx("TQuadroVagasEnviarDTO_Controller",
-                                    std::to_string(ARows.size()) + " quadros de vagas da unidade " + ACall.CodigoUG +
-                                        " no período; cada um leva todas as linhas do período.",
-                                    true);
+        TAtosPessoalLib::PrintLogEx(
+            TAtosPessoalFamilyController<TQuadroVagasEnviarDTO_Controller>::Family().ClassName,
+            std::to_string(ARows.size()) + " quadros de vagas da unidade " + ACall.CodigoUG +
+                " no período; cada um leva todas as linhas do período.",
+            true);
 }
 
 }  // namespace
 
-NB_ATOSPESSOAL_QUERY(QuadroVagasEnviarDTO, "SP_EZAVODO_DTO_QUA_VAG_ENV", .OrderBy = "SEL.ANOMES",
+NB_ATOSPESSOAL_QUERY(QuadroVagasEnviarDTO, "SP_EZAVODO_DTO_QUA_VAG_ENV", .Columns = {"ENTIDADE_ID", "REFERENCIA"},
+                     .OrderBy = "SEL.ANOMES",
                      .Children = {NB_CHILD(QuadroVagasDTO)}, .AfterFill = VacancyTables, .Totals = VacancyTotals,
                      .ControlAlways = true)

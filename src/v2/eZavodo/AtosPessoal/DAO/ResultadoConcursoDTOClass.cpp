@@ -23,6 +23,9 @@ void Placeholder(const TAtosPessoalCall& ACall, TChildItems& ARows) {
 }  // namespace
 
 NB_ATOSPESSOAL_QUERY(ResultadoConcursoDTO, "SP_EZAVODO_DTO_RES_CON", .Args = {TAtosPessoalArg::Parent("CV_CODIGO")},
-                     .Columns = {"CI_CODIGO", "APROVADOCLASSIFICADO"}, .OrderBy = "SEL.ORDEMCLASSIFICACAOGERAL",
+                     .Columns = {"CI_CODIGO", "CPFAPROVADO", "NOMEAPROVADO", "NOTAFINALAPROVADO", "NUMEROINSCRICAO",
+                                 "ORDEMCLASSIFICACAOGERAL", "ORDEMCLASSIFICACAORESERVA", "TIPORESERVAVAGA",
+                                 "APROVADOCLASSIFICADO"},
+                     .OrderBy = "SEL.ORDEMCLASSIFICACAOGERAL",
                      .Children = {NB_CHILD(ResultadoReservaVagasEspeciaisDTO, NotInV1)},
                      .Control = {{.From = "CI_CODIGO", .To = "CONCURSO_INSCRICAO_ID"}}, .AfterFill = Placeholder)

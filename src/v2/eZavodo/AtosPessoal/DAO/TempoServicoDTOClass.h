@@ -8,4 +8,5 @@
 NB_ATOSPESSOAL_DAO(TempoServicoDTO, "SP_EZAVODO_DTO_TMP_SRV",
                    .Args = {TAtosPessoalArg::Parent("EZAVODO_APOSENTADORIA_ID"),
                             TAtosPessoalArg::Parent("EZAVODO_PENSAO_ID")},
+                   .Columns = {TAtosPessoalColumn::SelectOnly("EZAVODO_TEMPO_SERVICO_ID")},
                    .OrderBy = "SEL.CODIGOORIGEMTEMPOSERVICO")

@@ -6,9 +6,9 @@
 class TBeneficiarioDTO_Model : public TAtosPessoalModelEx {
     NB_MODEL_EXTENDS(TBeneficiarioDTO_Model, TAtosPessoalModelEx, NoTable())
     NB_FIELD_JSON(int32_t, codigoTipoDependenciaEco, NoFlags, "codigoTipoDependenciaEconomica")
-    NB_FIELD_JSON(std::string, dataCertidao, NoFlags, "dataCertidao")
-    NB_FIELD_JSON(std::string, dataNascimento, NoFlags, "dataNascimento")
-    NB_FIELD_JSON(std::string, dataRequerimento, NoFlags, "dataRequerimento")
+    NB_FIELD_DATE(dataCertidao, NoFlags, "dataCertidao")
+    NB_FIELD_DATE(dataNascimento, NoFlags, "dataNascimento")
+    NB_FIELD_DATE(dataRequerimento, NoFlags, "dataRequerimento")
     NB_FIELD_JSON(std::string, descricaoOutrasPensoes, NoFlags, "descricaoOutrasPensoes")
     NB_FIELD_JSON(std::string, indicativoOutrasPensoes, NoFlags, "indicativoOutrasPensoes")
     NB_FIELD_JSON(std::string, nomeBeneficiario, NoFlags, "nomeBeneficiario")

@@ -9,8 +9,8 @@
 
 class TConcursoDTO_Model : public TAtosPessoalModelEx {
     NB_MODEL_EXTENDS(TConcursoDTO_Model, TAtosPessoalModelEx, NoTable())
-    NB_FIELD_JSON(std::string, dataHomologacaoResultado, NoFlags, "dataHomologacaoResultado")
-    NB_FIELD_JSON(std::string, dataValidadeConcurso, OmitInV2, "dataValidadeConcurso")
+    NB_FIELD_DATE(dataHomologacaoResultado, NoFlags, "dataHomologacaoResultado")
+    NB_FIELD_DATE(dataValidadeConcurso, OmitInV2, "dataValidadeConcurso")
     NB_FIELD_JSON(std::string, numeroEdital, NoFlags, "numeroEdital")
     NB_FIELD_JSON(int32_t, tipoEdital, OmitInV2, "tipoEdital")
     NB_FIELD_JSON(int32_t, qtdeAprovadosDeficiente, OmitInV2, "quantidadeAprovadosPorTipoReservaVagasPortadorDeficiencia")

@@ -6,7 +6,7 @@
 
 class TConvocacaoConcursoDTO_Model : public TAtosPessoalModelEx {
     NB_MODEL_EXTENDS(TConvocacaoConcursoDTO_Model, TAtosPessoalModelEx, NoTable())
-    NB_FIELD_JSON(std::string, dataConvocacao, NoFlags, "dataConvocacao")
+    NB_FIELD_DATE(dataConvocacao, NoFlags, "dataConvocacao")
     NB_FIELD_JSON(std::string, numeroEdital, NoFlags, "numeroEdital")
     NB_FIELD_JSON(int32_t, quantidadeRegistrosConvocados, NoFlags, "quantidadeRegistrosConvocados")
     NB_CHILDREN(TConvocacaoConcursoEspecialidadeDTO_Model, ConvocacaoConcursoEspecialidadeDTO_Array, NoFlags,

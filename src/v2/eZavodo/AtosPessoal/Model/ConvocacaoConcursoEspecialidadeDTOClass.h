@@ -6,7 +6,7 @@
 class TConvocacaoConcursoEspecialidadeDTO_Model : public TAtosPessoalModelEx {
     NB_MODEL_EXTENDS(TConvocacaoConcursoEspecialidadeDTO_Model, TAtosPessoalModelEx, NoTable())
     NB_FIELD_JSON(int32_t, codigoCargo, NoFlags, "codigoCargo")
-    NB_FIELD_JSON(std::string, dataInicioVigenciaCargo, NoFlags, "dataInicioVigenciaCargo")
+    NB_FIELD_DATE(dataInicioVigenciaCargo, NoFlags, "dataInicioVigenciaCargo")
     NB_FIELD_JSON(int32_t, numeroEspecialidade, NoFlags, "numeroEspecialidade")
     NB_FIELD_JSON(int32_t, tipoQuadro, NoFlags, "tipoQuadro")
     NB_CHILDREN(TConvocacaoComplementarConcursoDTO_Model, ConvocacaoComplementarConcursoDTO_Array, NoFlags,

@@ -5,13 +5,13 @@
 
 class TEditalConcursoDTO_Model : public TAtosPessoalModelEx {
     NB_MODEL_EXTENDS(TEditalConcursoDTO_Model, TAtosPessoalModelEx, NoTable())
-    NB_FIELD_JSON(std::string, dataPublicacao, NoFlags, "dataPublicacao")
-    NB_FIELD_JSON(std::string, dataValidadeConcurso, NoFlags, "dataValidadeConcurso")
+    NB_FIELD_DATE(dataPublicacao, NoFlags, "dataPublicacao")
+    NB_FIELD_DATE(dataValidadeConcurso, NoFlags, "dataValidadeConcurso")
     NB_FIELD_JSON(std::string, numeroContrato, NoFlags, "numeroContrato")
     NB_FIELD_JSON(std::string, numeroEdital, NoFlags, "numeroEdital")
     NB_FIELD_JSON(int32_t, tipoEdital, NoFlags, "tipoEdital")
-    // The procedure's count column has another name (QTDEREGISTROSDOCUMENTOS) and is not read: the count is the
-    // documents'.
+    // The procedure's count column has another name (QTDEREGISTROSDOCUMENTOS): the query selects it into no field,
+    // and the count is the documents'.
     NB_FIELD_JSON(int32_t, qtdeRegistrosDocumentosConcurso, NotSelect, "quantidadeRegistrosDocumentosConcurso")
     NB_CHILDREN(TDocumentoAtosPessoalDTO_Model, DocumentoAtosPessoalDTO_Array, NoFlags, "documentos",
                 "FqtdeRegistrosDocumentosConcurso")

@@ -7,8 +7,8 @@
 class TEspecialidadeDTO_Model : public TAtosPessoalModelEx {
     NB_MODEL_EXTENDS(TEspecialidadeDTO_Model, TAtosPessoalModelEx, NoTable())
     NB_FIELD_JSON(int32_t, codigoCargo, NoFlags, "codigoCargo")
-    NB_FIELD_JSON(std::string, dataHomologacao, NoFlags, "dataHomologacao")
-    NB_FIELD_JSON(std::string, dataInicioVigenciaCargo, NoFlags, "dataInicioVigenciaCargo")
+    NB_FIELD_DATE(dataHomologacao, NoFlags, "dataHomologacao")
+    NB_FIELD_DATE(dataInicioVigenciaCargo, NoFlags, "dataInicioVigenciaCargo")
     NB_FIELD_JSON(std::string, descricaoEspecialidade, NoFlags, "descricaoEspecialidade")
     NB_FIELD_JSON(std::string, descricaoHabilitacao, NoFlags, "descricaoHabilitacao")
     NB_FIELD_JSON(int32_t, idadeMaxima, NoFlags, "idadeMaxima")

@@ -7,7 +7,7 @@
 class TQuadroVagasDTO_Model : public TAtosPessoalModelEx {
     NB_MODEL_EXTENDS(TQuadroVagasDTO_Model, TAtosPessoalModelEx, NoTable())
     NB_FIELD_JSON(int32_t, codigoCargo, NoFlags, "codigoCargo")
-    NB_FIELD_JSON(std::string, dataInicioVigenciaCargo, NoFlags, "dataInicioVigenciaCargo")
+    NB_FIELD_DATE(dataInicioVigenciaCargo, NoFlags, "dataInicioVigenciaCargo")
     NB_FIELD_JSON(int32_t, quantidadeFixadaLei, NoFlags, "quantidadeFixadaLei")
     NB_FIELD_JSON(int32_t, quantidadeVagasVacancia, OmitInV2, "quantidadeVagasDisponiveisVacancia")
     NB_FIELD_JSON(int32_t, quantidadeVagasOcupadas, NoFlags, "quantidadeVagasOcupadas")

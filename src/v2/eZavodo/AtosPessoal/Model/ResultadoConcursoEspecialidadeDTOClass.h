@@ -6,8 +6,8 @@
 class TResultadoConcursoEspecialidadeDTO_Model : public TAtosPessoalModelEx {
     NB_MODEL_EXTENDS(TResultadoConcursoEspecialidadeDTO_Model, TAtosPessoalModelEx, NoTable())
     NB_FIELD_JSON(int32_t, codigoCargo, NoFlags, "codigoCargo")
-    NB_FIELD_JSON(std::string, dataHomologacao, NoFlags, "dataHomologacao")
-    NB_FIELD_JSON(std::string, dataInicioVigenciaCargo, NoFlags, "dataInicioVigenciaCargo")
+    NB_FIELD_DATE(dataHomologacao, NoFlags, "dataHomologacao")
+    NB_FIELD_DATE(dataInicioVigenciaCargo, NoFlags, "dataInicioVigenciaCargo")
     NB_FIELD_JSON(int32_t, numeroEspecialidade, NoFlags, "numeroEspecialidade")
     NB_FIELD_JSON(int32_t, tipoQuadro, NoFlags, "tipoQuadro")
     NB_CHILDREN(TResultadoConcursoDadosComplementoDTO_Model, ResultadoConcursoDadosComplementoDTO_Array, NoFlags,

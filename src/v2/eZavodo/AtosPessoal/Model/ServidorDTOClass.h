@@ -7,7 +7,7 @@ class TServidorDTO_Model : public TAtosPessoalModelEx {
     NB_MODEL_EXTENDS(TServidorDTO_Model, TAtosPessoalModelEx, NoTable())
     NB_FIELD_JSON(int32_t, codigoNacionalidade, NoFlags, "codigoNacionalidade")
     NB_FIELD_JSON(int32_t, codigoSexo, NoFlags, "codigoSexo")
-    NB_FIELD_JSON(std::string, dataNascimento, NoFlags, "dataNascimento")
+    NB_FIELD_DATE(dataNascimento, NoFlags, "dataNascimento")
     NB_FIELD_JSON(std::string, nomeMae, NoFlags, "nomeMae")
     NB_FIELD_JSON(std::string, nomePai, NoFlags, "nomePai")
     NB_FIELD_JSON(std::string, nomeServidor, NoFlags, "nomeServidor")
