@@ -73,6 +73,78 @@ lintian --allow-root "$DEB" > "$OUT/lintian" 2>&1 || true
 if grep -q '^E: ' "$OUT/lintian"; then cat "$OUT/lintian"; fail "lintian reports errors"; fi
 echo "lintian: $(grep -c '^[EW]: ' "$OUT/lintian" || true) warnings, no error"
 
+# The maintainer scripts, run as dpkg runs them on another root (DPKG_ROOT), on a root of the test's own with
+# the package unpacked in it. The package's user and group are 65534 there: getent and adduser are fakes, chown
+# is the system's with that name mapped, and fake systemctl and deb-systemd-invoke record any call made on the
+# host (none is, under DPKG_ROOT).
+MS="$OUT/scripts-root"; FAKE="$OUT/scripts-fake"
+mkdir -p "$MS" "$FAKE"
+dpkg-deb -x "$DEB" "$MS"
+mkdir -p "$MS/var/lib" "$MS/var/log"
+MSTATE="$MS/var/lib/nimbrel_pyx"
+printf '#!/bin/sh\nif [ "$1 $2" = "passwd nimbrel_pyx" ]; then\n  [ -e "%s/user" ] || exit 2\n  echo "nimbrel_pyx:x:65534:65534::/nonexistent:/usr/sbin/nologin"\n  exit 0\nfi\nexec /usr/bin/getent "$@"\n' \
+  "$FAKE" > "$FAKE/getent"
+printf '#!/bin/sh\necho "$*" >> "%s/adduser.log"\ntouch "%s/user"\n' "$FAKE" "$FAKE" > "$FAKE/adduser"
+printf '#!/bin/sh\nfor a; do\n  shift\n  case "$a" in */*) ;; *) a="$(printf %%s "$a" | sed s/nimbrel_pyx/65534/g)" ;; esac\n  set -- "$@" "$a"\ndone\nexec /bin/chown "$@"\n' \
+  > "$FAKE/chown"
+for tool in systemctl deb-systemd-invoke; do
+  printf '#!/bin/sh\necho "%s $*" >> "%s/host.log"\n' "$tool" "$FAKE" > "$FAKE/$tool"
+done
+chmod 755 "$FAKE/getent" "$FAKE/adduser" "$FAKE/chown" "$FAKE/systemctl" "$FAKE/deb-systemd-invoke"
+maint() {  # maint SCRIPT ARGUMENTS...: the package's maintainer script on the test's root; its stderr in $OUT/maint.err
+  PATH="$FAKE:$PATH" DPKG_ROOT="$MS" DPKG_MAINTSCRIPT_PACKAGE=nimbrel-pyx DPKG_MAINTSCRIPT_NAME="$1" \
+    sh "$OUT/control/$1" "${@:2}" > "$OUT/maint.out" 2> "$OUT/maint.err" \
+    || { cat "$OUT/maint.out" "$OUT/maint.err"; fail "$* failed"; }
+}
+owner() { stat -c '%u:%g %a' "$1"; }
+
+# A first install: the user, the settings' group and mode, the state folder's layout (root's: the unit hands
+# it over at start) and its links.
+maint postinst configure ""
+[ "$(wc -l < "$FAKE/adduser.log")" = 1 ] && grep -q -- '--system' "$FAKE/adduser.log" || fail "postinst made no system user"
+for f in Vidazori.ini XVSCliente.ini; do
+  [ "$(owner "$MS/etc/nimbrel_pyx/$f")" = "0:65534 640" ] || fail "/etc/nimbrel_pyx/$f is $(owner "$MS/etc/nimbrel_pyx/$f")"
+done
+for d in "" /product /product/Orvane /product/Orvane/ServidorApl; do
+  [ -d "$MSTATE$d" ] && [ ! -L "$MSTATE$d" ] || fail "postinst made no folder /var/lib/nimbrel_pyx$d"
+done
+[ "$(readlink "$MSTATE/Vidazori.ini")" = /etc/nimbrel_pyx/Vidazori.ini ] \
+  && [ "$(readlink "$MSTATE/product/Orvane/ServidorApl/XVSCliente.ini")" = /etc/nimbrel_pyx/XVSCliente.ini ] \
+  && [ "$(readlink "$MSTATE/log")" = /var/log/nimbrel_pyx ] || fail "the state folder's links: $(ls -lR "$MSTATE")"
+
+# Once the unit has started, the service's user owns the state folder (systemd hands it over) and may put
+# links to folders and files of root's in place of what lies there. An upgrade's postinst changes no owner or
+# mode there and follows no link: a link where a folder of the layout belongs is replaced by a folder, a link
+# where a link belongs is kept, and each target is left as it was.
+chown -hR 65534:65534 "$MSTATE"
+n=0
+for place in product product/Orvane product/Orvane/ServidorApl log Vidazori.ini; do
+  n=$((n + 1))
+  target="$OUT/root-target-$n"
+  rm -rf "$target"; mkdir -m 0700 "$target"; echo root > "$target/file"; chmod 0600 "$target/file"
+  before="$(owner "$target") $(owner "$target/file")"
+  rm -rf "${MSTATE:?}/$place"; ln -s "$target" "$MSTATE/$place"
+  maint postinst configure 1.0.0.0-1
+  [ "$(owner "$target") $(owner "$target/file")" = "$before" ] \
+    || fail "an upgrade changed $place's target, a folder of root's: $before -> $(owner "$target") $(owner "$target/file")"
+  [ "$(ls -A "$target")" = file ] || fail "an upgrade wrote into $place's target: $(ls -A "$target")"
+  case "$place" in
+    product*)
+      [ -d "$MSTATE/$place" ] && [ ! -L "$MSTATE/$place" ] || fail "the link $place was not replaced by a folder"
+      grep -q "$place was a link" "$OUT/maint.err" || fail "postinst did not say that $place was a link: $(cat "$OUT/maint.err")"
+      [ -L "$MSTATE/product/Orvane/ServidorApl/XVSCliente.ini" ] || fail "the client settings' link is missing after $place" ;;
+    *) [ "$(readlink "$MSTATE/$place")" = "$target" ] || fail "the link $place was not kept" ;;
+  esac
+  [ "$(owner "$MSTATE")" = "65534:65534 750" ] || fail "an upgrade changed the state folder: $(owner "$MSTATE")"
+done
+# A purge removes the state folder and the links in it, not their targets.
+ln -sfn "$OUT/root-target-1" "$MSTATE/product"
+maint postrm purge
+[ -e "$MSTATE" ] && fail "a purge left /var/lib/nimbrel_pyx"
+[ -f "$OUT/root-target-1/file" ] || fail "a purge removed a link's target"
+[ -s "$FAKE/host.log" ] && fail "the maintainer scripts called on the host under DPKG_ROOT: $(cat "$FAKE/host.log")"
+echo "maintainer scripts: no owner changed and no link followed in the service's folders"
+
 # The unpacked tree.
 dpkg-deb -x "$DEB" "$WORK"
 UNIT="$WORK/lib/systemd/system/NIMBREL_PYX.service"
@@ -84,7 +156,8 @@ systemd-analyze verify --man=no "$OUT/unit/NIMBREL_PYX.service" > "$OUT/verify" 
 systemd-analyze security --offline=true --threshold=40 "$OUT/unit/NIMBREL_PYX.service" > "$OUT/security" 2>&1 \
   || { tail -3 "$OUT/security"; fail "the unit's exposure is over 4.0"; }
 echo "unit: $(tail -1 "$OUT/security")"
-for line in StateDirectory=nimbrel_pyx LogsDirectory=nimbrel_pyx ConfigurationDirectory=nimbrel_pyx User=nimbrel_pyx; do
+for line in 'StateDirectory=nimbrel_pyx nimbrel_pyx/product nimbrel_pyx/product/Orvane nimbrel_pyx/product/Orvane/ServidorApl' \
+            LogsDirectory=nimbrel_pyx ConfigurationDirectory=nimbrel_pyx User=nimbrel_pyx; do
   grep -qxF "$line" "$UNIT" || fail "the unit lacks $line"
 done
 grep -q 'chown' "$UNIT" && fail "the unit hands its folders over with chown"
