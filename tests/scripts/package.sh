@@ -112,6 +112,34 @@ done
   && [ "$(readlink "$MSTATE/product/Orvane/ServidorApl/XVSCliente.ini")" = /etc/nimbrel_pyx/XVSCliente.ini ] \
   && [ "$(readlink "$MSTATE/log")" = /var/log/nimbrel_pyx ] || fail "the state folder's links: $(ls -lR "$MSTATE")"
 
+# The unit after a first install: disabled (no wants link) and known to deb-systemd-helper, whose state lies
+# under DPKG_ROOT too; an upgrade keeps the administrator's choice, enabled (systemctl --root, offline) or
+# disabled again.
+WANTS="$MS/etc/systemd/system/multi-user.target.wants/NIMBREL_PYX.service"
+HELPER_STATE="$MS/var/lib/systemd/deb-systemd-helper-enabled/NIMBREL_PYX.service.dsh-also"
+unit_state() {  # "enabled" or "disabled", as deb-systemd-helper reads the links it recorded
+  DPKG_ROOT="$MS" DPKG_MAINTSCRIPT_PACKAGE=nimbrel-pyx deb-systemd-helper was-enabled NIMBREL_PYX.service 2>&1 || true
+}
+expect_unit() {  # expect_unit enabled|disabled WHEN
+  [ "$(unit_state)" = "$1" ] || fail "the helper reads the unit as $(unit_state) $2"
+  if [ "$1" = enabled ]; then
+    [ "$(readlink "$WANTS")" = /lib/systemd/system/NIMBREL_PYX.service ] || fail "no wants link $2"
+  else
+    [ -e "$WANTS" ] || [ -L "$WANTS" ] && fail "a wants link $2: $(readlink "$WANTS")"
+  fi
+  grep -qxF /etc/systemd/system/multi-user.target.wants/NIMBREL_PYX.service "$HELPER_STATE" \
+    || fail "the helper's state does not record the unit's link $2"
+}
+expect_unit disabled "after a first install"
+maint postinst configure 1.0.0.0-1
+expect_unit disabled "after an upgrade of a disabled unit"
+systemctl --root="$MS" enable NIMBREL_PYX.service > /dev/null 2>&1 || fail "systemctl --root could not enable the unit"
+maint postinst configure 1.0.0.0-1
+expect_unit enabled "after an upgrade of an enabled unit"
+systemctl --root="$MS" disable NIMBREL_PYX.service > /dev/null 2>&1 || fail "systemctl --root could not disable the unit"
+maint postinst configure 1.0.0.0-1
+expect_unit disabled "after an upgrade of a unit disabled again"
+
 # Once the unit has started, the service's user owns the state folder (systemd hands it over) and may put
 # links to folders and files of root's in place of what lies there. An upgrade's postinst changes no owner or
 # mode there and follows no link: a link where a folder of the layout belongs is replaced by a folder, a link
@@ -137,10 +165,12 @@ for place in product product/Orvane product/Orvane/ServidorApl log Vidazori.ini;
   esac
   [ "$(owner "$MSTATE")" = "65534:65534 750" ] || fail "an upgrade changed the state folder: $(owner "$MSTATE")"
 done
-# A purge removes the state folder and the links in it, not their targets.
+# A purge removes the state folder and the links in it, not their targets, and the unit's links and state.
 ln -sfn "$OUT/root-target-1" "$MSTATE/product"
+systemctl --root="$MS" enable NIMBREL_PYX.service > /dev/null 2>&1 || fail "systemctl --root could not enable the unit"
 maint postrm purge
 [ -e "$MSTATE" ] && fail "a purge left /var/lib/nimbrel_pyx"
+[ -e "$HELPER_STATE" ] || [ -L "$WANTS" ] && fail "a purge left the unit's link or the helper's state"
 [ -f "$OUT/root-target-1/file" ] || fail "a purge removed a link's target"
 [ -s "$FAKE/host.log" ] && fail "the maintainer scripts called on the host under DPKG_ROOT: $(cat "$FAKE/host.log")"
 echo "maintainer scripts: no owner changed and no link followed in the service's folders"
