@@ -1,8 +1,8 @@
 # The install layout and the Debian package.
 #
 # `cmake --install` lays out under its prefix: the server and the desktop program in bin/, the API page's
-# files (swagger-ui/), the database scripts (db/) and the settings' templates in share/nimbrel_pyx/, the docs
-# in share/doc/nimbrel-pyx/. An installed program finds its data at ../share/nimbrel_pyx/ beside its bin/.
+# files (swagger-ui/), the database scripts (db/), the login script (token.sh) and the settings' templates in
+# share/nimbrel_pyx/, the docs in share/doc/nimbrel-pyx/. An installed program finds its data at ../share/nimbrel_pyx/ beside its bin/.
 # `cpack -G DEB` (in the build folder) packs the same tree with prefix /usr, and besides it (component
 # "deb", left out of a plain install) the systemd unit, the settings under /etc/nimbrel_pyx/ (conffiles),
 # the copyright, the changelog and the maintainer scripts (packaging/).
@@ -22,6 +22,8 @@ install(DIRECTORY ${CMAKE_BINARY_DIR}/swagger-ui/node_modules/swagger-ui-dist/ D
         PATTERN "swagger-ui.css" PATTERN "swagger-ui-bundle.js" PATTERN "swagger-ui-standalone-preset.js"
         PATTERN "favicon-*.png" PATTERN "oauth2-redirect.*" PATTERN "LICENSE" PATTERN "NOTICE")
 install(PROGRAMS db/create.sh DESTINATION ${NIMBREL_DATA_DIR}/db)
+# A login from the shell (the password in the login route's base-31 form), for the install's docs.
+install(PROGRAMS scripts/token.sh DESTINATION ${NIMBREL_DATA_DIR})
 install(DIRECTORY db/schema db/demo DESTINATION ${NIMBREL_DATA_DIR}/db)
 install(FILES packaging/Vidazori.ini packaging/XVSCliente.ini DESTINATION ${NIMBREL_DATA_DIR}/settings)
 install(FILES README.md DESTINATION ${NIMBREL_DOC_DIR})

@@ -49,7 +49,8 @@ dpkg-deb -c "$DEB" | awk '{ print $6 }' | sed 's|^\./|/|' > "$OUT/files"
 for f in /usr/bin/nimbrel_pyx /usr/bin/nimbrel_pyx_desktop /lib/systemd/system/NIMBREL_PYX.service \
          /etc/nimbrel_pyx/Vidazori.ini /etc/nimbrel_pyx/XVSCliente.ini /usr/share/nimbrel_pyx/db/create.sh \
          /usr/share/nimbrel_pyx/db/schema/001_base.sql /usr/share/doc/nimbrel-pyx/copyright \
-         /usr/share/doc/nimbrel-pyx/changelog.Debian.gz /usr/share/doc/nimbrel-pyx/service.md; do
+         /usr/share/doc/nimbrel-pyx/changelog.Debian.gz /usr/share/doc/nimbrel-pyx/service.md \
+         /usr/share/nimbrel_pyx/token.sh; do
   grep -qxF "$f" "$OUT/files" || fail "the package lacks $f"
 done
 SWAGGER="$BUILD/swagger-ui/node_modules/swagger-ui-dist/swagger-ui-bundle.js"
@@ -192,42 +193,82 @@ for line in 'StateDirectory=nimbrel_pyx nimbrel_pyx/product nimbrel_pyx/product/
 done
 grep -q 'chown' "$UNIT" && fail "the unit hands its folders over with chown"
 
-# The installed program serves the test database as uid 65534, from the layout the package gives the
-# service (the state folder with the settings, the product folder and the logs), and finds its API page.
-STATE="$WORK/var/lib/nimbrel_pyx"
+# The installed program set up as docs/service.md's first install says, serving as uid 65534 from the layout
+# the package gives the service: the state folder's links to the settings of the unpacked /etc/nimbrel_pyx,
+# the shipped Vidazori.ini with its port (and this test's peers' ports) changed, a database made by the
+# installed db/create.sh without --demo. Without DatabaseAdminPassword the start's check and the login say
+# so, naming the file the administrator edits; with it, the first administrator that the installed
+# service.md's statement makes logs in through the installed token.sh, and the API page is served.
+STATE="$WORK/var/lib/nimbrel_pyx"; ETC="$WORK/etc/nimbrel_pyx"
 mkdir -p "$STATE/log" "$STATE/product/Orvane/ServidorApl"
+ln -s "$ETC/Vidazori.ini" "$STATE/Vidazori.ini"
+ln -s "$ETC/XVSCliente.ini" "$STATE/product/Orvane/ServidorApl/XVSCliente.ini"
+[ "$(grep -v '^;' "$ETC/Vidazori.ini" | grep -m1 '=')" = DatabaseAdminPassword= ] \
+  || fail "the settings' template does not name DatabaseAdminPassword first"
 PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-grep -v '^port=' "$WORK/etc/nimbrel_pyx/Vidazori.ini" > "$STATE/Vidazori.ini"
-printf 'port=%s\nLogServicePort=9\nHubPort=9\n' "$PORT" >> "$STATE/Vidazori.ini"
+sed -i "s|^port=.*|port=$PORT|" "$ETC/Vidazori.ini"
+printf 'LogServicePort=9\nHubPort=9\n' >> "$ETC/Vidazori.ini"
+FB="$NIMBREL_TEST_FB_HOST/$NIMBREL_TEST_FB_PORT"
 DB="$WORK/nimbrel_package.fdb"
-"$WORK/usr/share/nimbrel_pyx/db/create.sh" "$DB" --server "$NIMBREL_TEST_FB_HOST/$NIMBREL_TEST_FB_PORT" \
-  --password "$NIMBREL_TEST_FB_PASSWORD" --demo || fail "the installed database scripts failed"
+"$WORK/usr/share/nimbrel_pyx/db/create.sh" "$DB" --server "$FB" --password "$NIMBREL_TEST_FB_PASSWORD" \
+  || fail "the installed database scripts failed"
+sql() { printf 'SET HEADING OFF;\n%s\n' "$1" | isql-fb -q -user SYSDBA -password "$NIMBREL_TEST_FB_PASSWORD" "$FB:$DB" | tr -d ' ' | grep -v '^$'; }
+[ "$(sql 'SELECT COUNT(*) FROM TBL_USUARIO;')" = 0 ] || fail "a database made without --demo has users"
+sed -i "s|^3=.*|3=$FB:$DB\|3|" "$ETC/XVSCliente.ini"
+chown -R 65534:65534 "$STATE"
+BASE="http://127.0.0.1:$PORT"
+EDITED="$(readlink -f "$ETC/Vidazori.ini")"
+serve() {  # the installed server as uid 65534, once it listens and has checked its database
+  DISPLAY= WAYLAND_DISPLAY= "${AS[@]}" "$WORK/usr/bin/nimbrel_pyx" --console --config-dir "$STATE" \
+    --product-dir "$STATE/product" > "$OUT/server.out" 2>&1 &
+  PID=$!
+  for _ in $(seq 1 300); do
+    grep -q "Server rodando na porta $PORT" "$OUT/server.out" && grep -q '\[Tserver.CheckDatabase\]' "$OUT/server.out" && return
+    kill -0 "$PID" 2> /dev/null || { cat "$OUT/server.out"; fail "the installed server stopped at start"; }
+    sleep 0.1
+  done
+  cat "$OUT/server.out"; fail "the installed server did not start or check its database"
+}
+stop() { kill "$PID"; wait "$PID" || fail "the installed server exited with $?"; PID=""; }
+
+serve
+REFUSED="foi recusado pelo Firebird: defina DatabaseAdminPassword em $EDITED"
+grep '\[Tserver.CheckDatabase\]' "$OUT/server.out" | grep -qF "$REFUSED" \
+  || { cat "$OUT/server.out"; fail "the start did not say that the server's database login was refused"; }
+CODE=$(curl -s -o "$OUT/login" -w '%{http_code}' -u "ADMIN:$(bash "$WORK/usr/share/nimbrel_pyx/token.sh" --encode x)" \
+  "$BASE/api/v1/nimbrel/auth")
+[ "$CODE" = 400 ] && grep -qF "$REFUSED" "$OUT/login" || fail "the login without DatabaseAdminPassword answered $CODE: $(cat "$OUT/login")"
+stop
+
+# The first administrator, by the statement of the installed service.md with its values filled in; run
+# twice, it leaves one user. Its password is kept in the product's stored form.
+ADMIN_PASSWORD='Primeira-senha-ç9'
+sed -n '/^    ISC_USER=SYSDBA /,/^    SQL$/p' "$WORK/usr/share/doc/nimbrel-pyx/service.md" | sed 's/^    //' \
+  | sed -e "s|'the SYSDBA password'|'$NIMBREL_TEST_FB_PASSWORD'|" -e "s|'HOST/PORT:PATH'|'$FB:$DB'|" \
+        -e "s|'the new password'|'$ADMIN_PASSWORD'|" > "$OUT/first-administrator.sh"
+grep -qF "$ADMIN_PASSWORD" "$OUT/first-administrator.sh" || fail "service.md shows no first administrator's statement"
+bash "$OUT/first-administrator.sh" && bash "$OUT/first-administrator.sh" || fail "the first administrator's statement failed"
+STORED=$(python3 -c 'import sys; print(sys.argv[1].encode("latin-1").hex().upper()[::-1])' "$ADMIN_PASSWORD")
+[ "$(sql "SELECT LOGIN || ':' || SENHA || ':' || ADM || ':' || USU_DESABILITADO FROM TBL_USUARIO;")" = "ADMIN:$STORED:1:0" ] \
+  || fail "the first administrator's row: $(sql 'SELECT LOGIN, SENHA, ADM, USU_DESABILITADO FROM TBL_USUARIO;')"
 # The test server may know the login's database user from other databases already, so its first login
 # here would not grant it the application's role: granted here, as that first login does.
-echo "GRANT SUBADMIN TO S3ADMIN; COMMIT;" | isql-fb -q -user SYSDBA -password "$NIMBREL_TEST_FB_PASSWORD" \
-  "$NIMBREL_TEST_FB_HOST/$NIMBREL_TEST_FB_PORT:$DB" > /dev/null || fail "the role could not be granted"
-sed "s|^3=.*|3=$NIMBREL_TEST_FB_HOST/$NIMBREL_TEST_FB_PORT:$DB\|3|" "$WORK/etc/nimbrel_pyx/XVSCliente.ini" \
-  > "$STATE/product/Orvane/ServidorApl/XVSCliente.ini"
-chown -R 65534:65534 "$STATE"
-NIMBREL_DB_ADMIN_PASSWORD="$NIMBREL_TEST_FB_PASSWORD" DISPLAY= WAYLAND_DISPLAY= "${AS[@]}" \
-  "$WORK/usr/bin/nimbrel_pyx" --console --config-dir "$STATE" --product-dir "$STATE/product" > "$OUT/server.out" 2>&1 &
-PID=$!
-for _ in $(seq 1 300); do
-  grep -q "Server rodando na porta $PORT" "$OUT/server.out" && break
-  kill -0 "$PID" 2> /dev/null || { cat "$OUT/server.out"; fail "the installed server stopped at start"; }
-  sleep 0.1
-done
-grep -q "Server rodando na porta $PORT" "$OUT/server.out" || { cat "$OUT/server.out"; fail "the installed server did not start"; }
-BASE="http://127.0.0.1:$PORT"
-TOKEN=$(bash "$ROOT/scripts/token.sh" "$BASE" ADMIN admin) || { tail -20 "$OUT/server.out"; fail "the login failed"; }
+echo "GRANT SUBADMIN TO S3ADMIN; COMMIT;" | isql-fb -q -user SYSDBA -password "$NIMBREL_TEST_FB_PASSWORD" "$FB:$DB" > /dev/null \
+  || fail "the role could not be granted"
+
+sed -i "s|^DatabaseAdminPassword=$|DatabaseAdminPassword=$NIMBREL_TEST_FB_PASSWORD|" "$ETC/Vidazori.ini"
+serve
+grep -q '\[Tserver.CheckDatabase\].*: conectado\.' "$OUT/server.out" || { cat "$OUT/server.out"; fail "the start did not reach the database"; }
+TOKEN=$(printf '%s\n' "$ADMIN_PASSWORD" | bash "$WORK/usr/share/nimbrel_pyx/token.sh" "$BASE" ADMIN) \
+  || { tail -20 "$OUT/server.out"; fail "the first administrator's login failed"; }
 CODE=$(curl -s -o "$OUT/list" -w '%{http_code}' -H "Authorization: Bearer $TOKEN" "$BASE/api/v2/nimbrel/pyx/tbl_funcionario")
 [ "$CODE" = 200 ] && grep -q '"status":true' "$OUT/list" || fail "the list answered $CODE: $(head -c 300 "$OUT/list")"
 if [ -f "$SWAGGER" ]; then
   CODE=$(curl -s -o /dev/null -w '%{http_code}' "$BASE/swagger/doc/ui/swagger-ui-bundle.js")
   [ "$CODE" = 200 ] || fail "the installed API page's files answered $CODE"
 fi
-kill "$PID"; wait "$PID" || fail "the installed server exited with $?"; PID=""
-echo "the installed program served the test database as uid 65534: login, list and API page answered"
+stop
+echo "the installed program served a new database as uid 65534 as service.md sets it up: the refused server login said so; the first administrator's login, a list and the API page answered"
 
 # -INSTALL from the installed program: the unit names it (never the desktop program), against a fake
 # systemctl and a unit folder of the test's own.
