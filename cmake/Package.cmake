@@ -4,8 +4,8 @@
 # files (swagger-ui/), the database scripts (db/), the login script (token.sh) and the settings' templates in
 # share/nimbrel_pyx/, the docs in share/doc/nimbrel-pyx/. An installed program finds its data at ../share/nimbrel_pyx/ beside its bin/.
 # `cpack -G DEB` (in the build folder) packs the same tree with prefix /usr, and besides it (component
-# "deb", left out of a plain install) the systemd unit, the settings under /etc/nimbrel_pyx/ (conffiles),
-# the copyright, the changelog and the maintainer scripts (packaging/).
+# "deb", left out of a plain install) the systemd unit, the settings under /etc/nimbrel_pyx/ and the
+# logrotate file (conffiles), the copyright, the changelog and the maintainer scripts (packaging/).
 include(GNUInstallDirs)
 # The install and the package take what the build made; they do not rebuild the whole tree first.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
@@ -67,6 +67,7 @@ install(FILES ${CMAKE_BINARY_DIR}/packaging/NIMBREL_PYX.service DESTINATION /lib
         EXCLUDE_FROM_ALL)
 install(FILES packaging/Vidazori.ini packaging/XVSCliente.ini DESTINATION /etc/nimbrel_pyx COMPONENT deb
         EXCLUDE_FROM_ALL)
+install(FILES packaging/logrotate DESTINATION /etc/logrotate.d RENAME nimbrel_pyx COMPONENT deb EXCLUDE_FROM_ALL)
 install(FILES packaging/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.Debian.gz DESTINATION ${NIMBREL_DOC_DIR}
         COMPONENT deb EXCLUDE_FROM_ALL)
 include(CPack)

@@ -12,7 +12,7 @@ if [ "$(id -u)" != 0 ] || ! command -v setpriv > /dev/null; then
   echo "needs root and setpriv to serve as another user: skipped"
   exit 77
 fi
-for tool in cpack dpkg-deb dpkg-shlibdeps lintian systemd-analyze curl; do
+for tool in cpack dpkg-deb dpkg-shlibdeps lintian systemd-analyze curl logrotate; do
   command -v "$tool" > /dev/null || { echo "$tool is missing (scripts/common.sh installs it)"; exit 1; }
 done
 source "$ROOT/tests/scripts/unprivileged.sh"
@@ -50,7 +50,7 @@ for f in /usr/bin/nimbrel_pyx /usr/bin/nimbrel_pyx_desktop /lib/systemd/system/N
          /etc/nimbrel_pyx/Vidazori.ini /etc/nimbrel_pyx/XVSCliente.ini /usr/share/nimbrel_pyx/db/create.sh \
          /usr/share/nimbrel_pyx/db/schema/001_base.sql /usr/share/doc/nimbrel-pyx/copyright \
          /usr/share/doc/nimbrel-pyx/changelog.Debian.gz /usr/share/doc/nimbrel-pyx/service.md \
-         /usr/share/nimbrel_pyx/token.sh; do
+         /usr/share/nimbrel_pyx/token.sh /etc/logrotate.d/nimbrel_pyx; do
   grep -qxF "$f" "$OUT/files" || fail "the package lacks $f"
 done
 SWAGGER="$BUILD/swagger-ui/node_modules/swagger-ui-dist/swagger-ui-bundle.js"
@@ -62,7 +62,8 @@ grep -q '\.map$' "$OUT/files" && fail "the package holds source maps"
 # The settings are conffiles; the maintainer scripts make the system user and start nothing at first.
 mkdir -p "$OUT/control"
 dpkg-deb -e "$DEB" "$OUT/control"
-diff <(sort "$OUT/control/conffiles") <(printf '/etc/nimbrel_pyx/Vidazori.ini\n/etc/nimbrel_pyx/XVSCliente.ini\n') \
+diff <(sort "$OUT/control/conffiles") \
+  <(printf '/etc/logrotate.d/nimbrel_pyx\n/etc/nimbrel_pyx/Vidazori.ini\n/etc/nimbrel_pyx/XVSCliente.ini\n') \
   || fail "conffiles differ"
 grep -q 'adduser --system' "$OUT/control/postinst" || fail "postinst makes no system user"
 grep -Ev '^[[:space:]]*#|echo ' "$OUT/control/postinst" | grep -Eq 'deb-systemd-invoke (start|restart)|systemctl (start|enable)' \
@@ -192,6 +193,30 @@ for line in 'StateDirectory=nimbrel_pyx nimbrel_pyx/product nimbrel_pyx/product/
   grep -qxF "$line" "$UNIT" || fail "the unit lacks $line"
 done
 grep -q 'chown' "$UNIT" && fail "the unit hands its folders over with chown"
+
+# The logrotate file, on a log folder of the test's own that uid 65534 owns as the service's user owns its
+# own, with a state that says logrotate has seen each file before: a daily run removes the daily files and
+# error dumps left unwritten for 30 days, and keeps younger ones, the audit spool and the unsent audit
+# records whatever their age; it makes no file.
+LR="$OUT/logrotate"
+mkdir -p "$LR/log"
+for f in NIMBREL_PYX_01112026.log3 Erro-DAO-Save-TBL_FUNCIONARIO-01112026-101010.err audit-spool.jsonl \
+         audit-unsent-20261101101010.jsonl NIMBREL_PYX_17122026.log3 Erro-DAO-Save-TBL_FUNCIONARIO-17122026-101010.err; do
+  echo "$f" > "$LR/log/$f"
+done
+touch -d '40 days ago' "$LR/log/NIMBREL_PYX_01112026.log3" "$LR/log/Erro-DAO-Save-TBL_FUNCIONARIO-01112026-101010.err" \
+  "$LR/log/audit-spool.jsonl" "$LR/log/audit-unsent-20261101101010.jsonl"
+touch -d '29 days ago' "$LR/log/NIMBREL_PYX_17122026.log3" "$LR/log/Erro-DAO-Save-TBL_FUNCIONARIO-17122026-101010.err"
+chown -R 65534:65534 "$LR/log"; chmod 750 "$LR/log"
+{ echo "logrotate state -- version 2"; for f in "$LR"/log/*; do echo "\"$f\" 2020-1-1-0:0:0"; done; } > "$LR/state"
+sed -e "s|/var/log/nimbrel_pyx/|$LR/log/|g" -e 's|^\([[:space:]]*su\) nimbrel_pyx nimbrel_pyx$|\1 nobody nogroup|' \
+  "$WORK/etc/logrotate.d/nimbrel_pyx" > "$LR/conf"
+grep -q 'su nobody nogroup' "$LR/conf" || fail "the logrotate file does not work as the service's user"
+logrotate -s "$LR/state" "$LR/conf" > "$LR/out" 2>&1 || { cat "$LR/out"; fail "logrotate refused the package's file"; }
+[ "$(LC_ALL=C ls "$LR/log" | tr '\n' ' ')" = "Erro-DAO-Save-TBL_FUNCIONARIO-17122026-101010.err NIMBREL_PYX_17122026.log3 audit-spool.jsonl audit-unsent-20261101101010.jsonl " ] \
+  || fail "logrotate left $(LC_ALL=C ls "$LR/log" | tr '\n' ' ')"
+[ "$(cat "$LR/log/audit-spool.jsonl")" = audit-spool.jsonl ] || fail "logrotate changed the audit spool"
+echo "logrotate: what grows removed after 30 days, the audit files kept"
 
 # The installed program set up as docs/service.md's first install says, serving as uid 65534 from the layout
 # the package gives the service: the state folder's links to the settings of the unpacked /etc/nimbrel_pyx,
