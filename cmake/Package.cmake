@@ -2,7 +2,7 @@
 #
 # `cmake --install` lays out under its prefix: the server and the desktop program in bin/, the API page's
 # files (swagger-ui/), the database scripts (db/), the login script (token.sh) and the settings' templates in
-# share/nimbrel_pyx/, the docs in share/doc/nimbrel-pyx/. An installed program finds its data at ../share/nimbrel_pyx/ beside its bin/.
+# share/nimbrel_pyx/, the docs in share/doc/nimbrel-pyx/, the manual pages in share/man/. An installed program finds its data at ../share/nimbrel_pyx/ beside its bin/.
 # `cpack -G DEB` (in the build folder) packs the same tree with prefix /usr, and besides it (component
 # "deb", left out of a plain install) the systemd unit, the settings under /etc/nimbrel_pyx/ and the
 # logrotate file (conffiles), the copyright, the changelog and the maintainer scripts (packaging/).
@@ -26,6 +26,17 @@ install(PROGRAMS db/create.sh DESTINATION ${NIMBREL_DATA_DIR}/db)
 install(PROGRAMS scripts/token.sh DESTINATION ${NIMBREL_DATA_DIR})
 install(DIRECTORY db/schema db/demo DESTINATION ${NIMBREL_DATA_DIR}/db)
 install(FILES packaging/Vidazori.ini packaging/XVSCliente.ini DESTINATION ${NIMBREL_DATA_DIR}/settings)
+# The manual pages, compressed as Debian keeps them (copied first, so that an edit configures again).
+set(NIMBREL_MAN_PAGES nimbrel_pyx.8)
+if(NIMBREL_BUILD_DESKTOP)
+  list(APPEND NIMBREL_MAN_PAGES nimbrel_pyx_desktop.1)
+endif()
+foreach(page IN LISTS NIMBREL_MAN_PAGES)
+  configure_file(packaging/${page} ${CMAKE_BINARY_DIR}/packaging/${page} COPYONLY)
+  execute_process(COMMAND gzip -9nfk ${CMAKE_BINARY_DIR}/packaging/${page})
+  string(REGEX REPLACE ".*\\." "" section "${page}")
+  install(FILES ${CMAKE_BINARY_DIR}/packaging/${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+endforeach()
 install(FILES README.md DESTINATION ${NIMBREL_DOC_DIR})
 install(DIRECTORY docs/ DESTINATION ${NIMBREL_DOC_DIR})
 

@@ -50,7 +50,8 @@ for f in /usr/bin/nimbrel_pyx /usr/bin/nimbrel_pyx_desktop /lib/systemd/system/N
          /etc/nimbrel_pyx/Vidazori.ini /etc/nimbrel_pyx/XVSCliente.ini /usr/share/nimbrel_pyx/db/create.sh \
          /usr/share/nimbrel_pyx/db/schema/001_base.sql /usr/share/doc/nimbrel-pyx/copyright \
          /usr/share/doc/nimbrel-pyx/changelog.Debian.gz /usr/share/doc/nimbrel-pyx/service.md \
-         /usr/share/nimbrel_pyx/token.sh /etc/logrotate.d/nimbrel_pyx; do
+         /usr/share/nimbrel_pyx/token.sh /etc/logrotate.d/nimbrel_pyx \
+         /usr/share/man/man8/nimbrel_pyx.8.gz /usr/share/man/man1/nimbrel_pyx_desktop.1.gz; do
   grep -qxF "$f" "$OUT/files" || fail "the package lacks $f"
 done
 SWAGGER="$BUILD/swagger-ui/node_modules/swagger-ui-dist/swagger-ui-bundle.js"
@@ -70,10 +71,15 @@ grep -Ev '^[[:space:]]*#|echo ' "$OUT/control/postinst" | grep -Eq 'deb-systemd-
   && fail "postinst starts or enables the service"
 grep -Eq 'deluser|userdel' "$OUT/control/postrm" && fail "postrm removes the user"
 
-# lintian: no error.
-lintian --allow-root "$DEB" > "$OUT/lintian" 2>&1 || true
+# lintian: no error, and none of the notes of Debian's conventions that the package follows (manual pages,
+# hardening flags, conffiles).
+lintian --allow-root --display-info "$DEB" > "$OUT/lintian" 2>&1 || true
 if grep -q '^E: ' "$OUT/lintian"; then cat "$OUT/lintian"; fail "lintian reports errors"; fi
-echo "lintian: $(grep -c '^[EW]: ' "$OUT/lintian" || true) warnings, no error"
+for tag in no-manual-page hardening-no-bindnow hardening-no-fortify-functions hardening-no-relro manpage-has-errors-from-man \
+           manpage-has-bad-whatis-entry file-in-etc-not-marked-as-conffile; do
+  grep -q ": $tag" "$OUT/lintian" && { grep ": $tag" "$OUT/lintian"; fail "lintian notes $tag"; }
+done
+echo "lintian: $(grep -c '^W: ' "$OUT/lintian" || true) warnings, no error"
 
 # The maintainer scripts, run as dpkg runs them on another root (DPKG_ROOT), on a root of the test's own with
 # the package unpacked in it. The package's user and group are 65534 there: getent and adduser are fakes, chown
@@ -104,6 +110,12 @@ owner() { stat -c '%u:%g %a' "$1"; }
 # it over at start) and its links.
 maint postinst configure ""
 [ "$(wc -l < "$FAKE/adduser.log")" = 1 ] && grep -q -- '--system' "$FAKE/adduser.log" || fail "postinst made no system user"
+# adduser (3.134) warns that the home does not exist when it is also told not to make it: /nonexistent alone
+# is never made.
+grep -q -- '--home /nonexistent' "$FAKE/adduser.log" && ! grep -q -- '--no-create-home' "$FAKE/adduser.log" \
+  || fail "postinst's adduser would warn about the home: $(cat "$FAKE/adduser.log")"
+[ -s "$OUT/maint.err" ] && fail "a first install's postinst wrote on stderr: $(cat "$OUT/maint.err")"
+grep -q 'DatabaseAdminPassword' "$OUT/maint.out" || fail "a first install does not say what to set first: $(cat "$OUT/maint.out")"
 for f in Vidazori.ini XVSCliente.ini; do
   [ "$(owner "$MS/etc/nimbrel_pyx/$f")" = "0:65534 640" ] || fail "/etc/nimbrel_pyx/$f is $(owner "$MS/etc/nimbrel_pyx/$f")"
 done
