@@ -1,11 +1,11 @@
 # The install layout and the Debian package.
 #
 # `cmake --install` lays out under its prefix: the server and the desktop program in bin/, the API page's
-# files (swagger-ui/), the database scripts (db/) and the settings' templates in share/nimbrel_pyx/, the docs
-# in share/doc/nimbrel-pyx/. An installed program finds its data at ../share/nimbrel_pyx/ beside its bin/.
+# files (swagger-ui/), the database scripts (db/), the login script (token.sh) and the settings' templates in
+# share/nimbrel_pyx/, the docs in share/doc/nimbrel-pyx/, the manual pages in share/man/. An installed program finds its data at ../share/nimbrel_pyx/ beside its bin/.
 # `cpack -G DEB` (in the build folder) packs the same tree with prefix /usr, and besides it (component
-# "deb", left out of a plain install) the systemd unit, the settings under /etc/nimbrel_pyx/ (conffiles),
-# the copyright, the changelog and the maintainer scripts (packaging/).
+# "deb", left out of a plain install) the systemd unit, the settings under /etc/nimbrel_pyx/ and the
+# logrotate file (conffiles), the copyright, the changelog and the maintainer scripts (packaging/).
 include(GNUInstallDirs)
 # The install and the package take what the build made; they do not rebuild the whole tree first.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
@@ -22,8 +22,21 @@ install(DIRECTORY ${CMAKE_BINARY_DIR}/swagger-ui/node_modules/swagger-ui-dist/ D
         PATTERN "swagger-ui.css" PATTERN "swagger-ui-bundle.js" PATTERN "swagger-ui-standalone-preset.js"
         PATTERN "favicon-*.png" PATTERN "oauth2-redirect.*" PATTERN "LICENSE" PATTERN "NOTICE")
 install(PROGRAMS db/create.sh DESTINATION ${NIMBREL_DATA_DIR}/db)
+# A login from the shell (the password in the login route's base-31 form), for the install's docs.
+install(PROGRAMS scripts/token.sh DESTINATION ${NIMBREL_DATA_DIR})
 install(DIRECTORY db/schema db/demo DESTINATION ${NIMBREL_DATA_DIR}/db)
 install(FILES packaging/Vidazori.ini packaging/XVSCliente.ini DESTINATION ${NIMBREL_DATA_DIR}/settings)
+# The manual pages, compressed as Debian keeps them (copied first, so that an edit configures again).
+set(NIMBREL_MAN_PAGES nimbrel_pyx.8)
+if(NIMBREL_BUILD_DESKTOP)
+  list(APPEND NIMBREL_MAN_PAGES nimbrel_pyx_desktop.1)
+endif()
+foreach(page IN LISTS NIMBREL_MAN_PAGES)
+  configure_file(packaging/${page} ${CMAKE_BINARY_DIR}/packaging/${page} COPYONLY)
+  execute_process(COMMAND gzip -9nfk ${CMAKE_BINARY_DIR}/packaging/${page})
+  string(REGEX REPLACE ".*\\." "" section "${page}")
+  install(FILES ${CMAKE_BINARY_DIR}/packaging/${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+endforeach()
 install(FILES README.md DESTINATION ${NIMBREL_DOC_DIR})
 install(DIRECTORY docs/ DESTINATION ${NIMBREL_DOC_DIR})
 
@@ -65,6 +78,7 @@ install(FILES ${CMAKE_BINARY_DIR}/packaging/NIMBREL_PYX.service DESTINATION /lib
         EXCLUDE_FROM_ALL)
 install(FILES packaging/Vidazori.ini packaging/XVSCliente.ini DESTINATION /etc/nimbrel_pyx COMPONENT deb
         EXCLUDE_FROM_ALL)
+install(FILES packaging/logrotate DESTINATION /etc/logrotate.d RENAME nimbrel_pyx COMPONENT deb EXCLUDE_FROM_ALL)
 install(FILES packaging/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.Debian.gz DESTINATION ${NIMBREL_DOC_DIR}
         COMPONENT deb EXCLUDE_FROM_ALL)
 include(CPack)

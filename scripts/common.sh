@@ -11,7 +11,7 @@ PACKAGES=(
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-server firebird3.0-utils
   libgtest-dev libbenchmark-dev wrk curl libzip-dev clang libclang-rt-14-dev lld
   qtbase5-dev libqt5websockets5-dev libpoppler-qt5-dev libxlsxwriter-dev xvfb
-  lintian systemd
+  lintian systemd logrotate
 )
 
 # install_packages [EXTRA...]: PACKAGES and the extra packages a script needs besides them.

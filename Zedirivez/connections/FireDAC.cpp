@@ -13,11 +13,14 @@
 #include <openssl/evp.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <set>
 
 using platform::text::IsBlank;
 using platform::text::SameText;
+using platform::text::Trim;
 using platform::text::Upper;
 
 using platform::db::EDatabaseError;
@@ -33,6 +36,30 @@ bool IsLoginRefused(const std::string& message) {
     std::string u = Upper(message);
     return u.find("YOUR USER NAME AND PASSWORD ARE NOT DEFINED") != std::string::npos ||
            u.find("ERROR OCCURRED DURING LOGIN") != std::string::npos;
+}
+
+// The server's own login: SYSDBA with the administrator password of the settings (the connection without a
+// user's token, and the one that makes a user's database login).
+bool IsServerLogin(const TConnectionParams& p) {
+    return SameText(TLibFunctions::RemoveCaracterNome(p.UserName), "SYSDBA") &&
+           p.Password == (TDatabaseSettings::FirebirdVersion > 2 ? TDatabaseSettings::AdminPasswordFB3
+                                                                 : TDatabaseSettings::AdminPasswordFB2);
+}
+
+// Firebird refused the server's own login: a database failure that names the setting to fix and the file the
+// administrator edits, never a user's name.
+[[noreturn]] void ServerLoginRefused(const std::string& AFirebirdMessage) {
+    const bool fb3 = TDatabaseSettings::FirebirdVersion > 2;
+    const char* key = fb3 ? "DatabaseAdminPassword" : "DatabaseAdminPasswordFB2";
+    const char* variable = fb3 ? "NIMBREL_DB_ADMIN_PASSWORD" : "NIMBREL_DB_ADMIN_PASSWORD_FB2";
+    std::string text = "O login do servidor no banco de dados (SYSDBA) foi recusado pelo Firebird: defina " +
+                       std::string(key) + " em " + TServerPlaces::EditedSettingsFile() +
+                       " com a senha do SYSDBA desse servidor Firebird";
+    const char* set = std::getenv(variable);
+    if (set && *set) text += " (a variável de ambiente " + std::string(variable) + ", definida, prevalece sobre o arquivo)";
+    std::string reason = Trim(AFirebirdMessage);
+    reason = reason.substr(0, reason.find('\n'));
+    throw EDatabaseError(text + ". Firebird: " + reason);
 }
 
 // A user name that may be written as a plain identifier in user-management statements.
@@ -122,6 +149,7 @@ TConnectionFireDAC::TConnectionFireDAC(const TConnectionParams& aConnectionParam
             Open();
         } catch (const EDatabaseError& e) {
             if (!IsLoginRefused(e.what())) return;  // reported by the next use of the connection
+            if (IsServerLogin(FParams)) ServerLoginRefused(e.what());
             CreateDatabaseUser();
         }
     } catch (const std::exception& e) {
@@ -192,9 +220,15 @@ void TConnectionFireDAC::CreateDatabaseUser() {
         admin.UserName = "SYSDBA";
         admin.Password = TDatabaseSettings::AdminPasswordFB3;
         admin.usePool = false;
-        TFbAttachment att(AttachParams(admin, false));
-        att.Execute("CREATE OR ALTER USER " + userName + " PASSWORD " + TLibFunctions::QuotedStr(FParams.Password) + " ACTIVE");
-        att.Execute("GRANT SUBADMIN TO " + userName);
+        std::unique_ptr<TFbAttachment> att;
+        try {
+            att = std::make_unique<TFbAttachment>(AttachParams(admin, false));
+        } catch (const EDatabaseError& e) {
+            if (IsLoginRefused(e.what())) ServerLoginRefused(e.what());
+            throw;
+        }
+        att->Execute("CREATE OR ALTER USER " + userName + " PASSWORD " + TLibFunctions::QuotedStr(FParams.Password) + " ACTIVE");
+        att->Execute("GRANT SUBADMIN TO " + userName);
     } else {
         // The user's name on a Firebird 2 server carries the system prefix ("S3JOAO").
         std::string name;
@@ -205,10 +239,13 @@ void TConnectionFireDAC::CreateDatabaseUser() {
         userForApp = name;
         const std::string serverName = prefix + name;
         CheckUserName(serverName);
-        {
+        try {
             TFbServiceManager svc(FParams.PathVendorLib, FParams.Host + "/" + std::to_string(FParams.Port), "sysdba",
                                   TDatabaseSettings::AdminPasswordFB2);
             if (!svc.UserExists(Upper(serverName))) svc.AddUser(Upper(serverName), FParams.Password, Upper(serverName));
+        } catch (const EDatabaseError& e) {
+            if (IsLoginRefused(e.what())) ServerLoginRefused(e.what());
+            throw;
         }
         try {
             TConnectionParams admin = FParams;

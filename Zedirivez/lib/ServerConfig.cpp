@@ -60,6 +60,13 @@ std::string TServerPlaces::InstalledData(const std::string& name, const std::str
     return std::filesystem::is_directory(installed, ec) ? installed.string() : fallback;
 }
 
+std::string TServerPlaces::EditedSettingsFile() {
+    const std::string name = (ConfigDir.empty() ? std::string("./") : ConfigDir) + "Vidazori.ini";
+    std::error_code ec;
+    const std::filesystem::path resolved = std::filesystem::canonical(name, ec);
+    return ec ? name : resolved.string();
+}
+
 std::string TServerPlaces::InConfigDir(const std::string& relative) {
     std::string rel = ToLocalPath(relative);
     while (!rel.empty() && rel.front() == '/') rel.erase(0, 1);

@@ -115,6 +115,9 @@ struct TServerPlaces {
 
     // Sets the places from the folders given on the command line (empty: not given) and the environment.
     static void Init(std::string configDir, std::string productDir);
+    // "Vidazori.ini" of the config folder as the administrator edits it: a link resolved (the package's
+    // state folder links to /etc/nimbrel_pyx/Vidazori.ini); the name in the folder when it cannot be.
+    static std::string EditedSettingsFile();
     // Turns a stored Windows-style relative name ("log\\x.log") into a path below the config folder.
     static std::string InConfigDir(const std::string& relative);
     // Backslashes become "/" for opening a file.

@@ -35,6 +35,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <thread>
 
@@ -363,19 +364,33 @@ private:
 
 }  // namespace
 
-TEST(AuthRoutes, ADatabaseThatCannotBeReachedIsTheDatabaseFailureAtStartAndAtLogin) {
+TEST(AuthRoutes, ADatabaseThatCannotBeReachedOrRefusesTheServersLoginIsTheDatabaseFailureAtStartAndAtLogin) {
     TSilentListener stalled;
     const std::string host = Env("NIMBREL_TEST_FB_HOST"), port = Env("NIMBREL_TEST_FB_PORT");
+    const std::string configured = TDatabaseSettings::ConnectionString;
+    const std::string adminPassword = TDatabaseSettings::AdminPasswordFB3;
+    // The server's own login refused names the setting, the file the administrator edits (the link to it
+    // resolved) and the environment variable that wins over it, never a user's name.
+    gDir->Write("etc/Vidazori.ini", gDir->Read("Vidazori.ini"));
+    const std::string edited = std::filesystem::canonical(gDir->Path() + "etc/Vidazori.ini").string();
+    std::filesystem::rename(gDir->Path() + "Vidazori.ini", gDir->Path() + "Vidazori.ini.kept");
+    std::filesystem::create_symlink(edited, gDir->Path() + "Vidazori.ini");
+    const std::string refused = "O login do servidor no banco de dados (SYSDBA) foi recusado pelo Firebird: defina "
+                                "DatabaseAdminPassword em " + edited;
     struct Case {
         const char* name;
         std::string connection;
-        const char* said;  // a piece of the database's message
+        std::string said;  // a piece of the database's message
+        std::string adminPassword;
     } cases[] = {
-        {"no such file", host + "/" + port + ":/nonexistent/nimbrel.fdb", "/nonexistent/nimbrel.fdb"},
-        {"server down", "127.0.0.1/" + std::to_string(UnusedPort()) + ":/dados/nimbrel.fdb", "127.0.0.1"},
-        {"server stalled", "127.0.0.1/" + std::to_string(stalled.Port()) + ":/dados/nimbrel.fdb", "connection rejected"},
+        {"no such file", host + "/" + port + ":/nonexistent/nimbrel.fdb", "/nonexistent/nimbrel.fdb", adminPassword},
+        {"server down", "127.0.0.1/" + std::to_string(UnusedPort()) + ":/dados/nimbrel.fdb", "127.0.0.1", adminPassword},
+        {"server stalled", "127.0.0.1/" + std::to_string(stalled.Port()) + ":/dados/nimbrel.fdb", "connection rejected",
+         adminPassword},
+        {"wrong admin password", configured, refused, "senha-errada"},
+        {"no admin password", configured, refused, ""},
+        {"environment's admin password", configured, "NIMBREL_DB_ADMIN_PASSWORD, definida, prevalece", "senha-errada"},
     };
-    const std::string configured = TDatabaseSettings::ConnectionString;
     const int connectTimeout = TDatabaseSettings::ConnectTimeoutSeconds;
     const int statementTimeout = TDatabaseSettings::StatementTimeoutSeconds;
     TDatabaseSettings::ConnectTimeoutSeconds = 2;
@@ -385,6 +400,7 @@ TEST(AuthRoutes, ADatabaseThatCannotBeReachedIsTheDatabaseFailureAtStartAndAtLog
     horse::TWorkerPools::Pool("log").WaitIdle();
     for (auto& c : cases) {
         TDatabaseSettings::ConnectionString = c.connection;
+        TDatabaseSettings::AdminPasswordFB3 = c.adminPassword;
         // At start: one line that names the database and the failure.
         gPeer->ClearRequests();
         const auto started = std::chrono::steady_clock::now();
@@ -414,7 +430,11 @@ TEST(AuthRoutes, ADatabaseThatCannotBeReachedIsTheDatabaseFailureAtStartAndAtLog
         EXPECT_EQ(body.value("data", ""), "Falha ao requisitar o Banco") << res->body;
         EXPECT_NE(body.value("error", "").find(c.said), std::string::npos) << c.name << ": " << res->body;
         EXPECT_EQ(res->body.find("inválidos"), std::string::npos) << res->body;
+        EXPECT_EQ(res->body.find("Nome de usuário inválido"), std::string::npos) << res->body;
     }
+    TDatabaseSettings::AdminPasswordFB3 = adminPassword;
+    std::filesystem::remove(gDir->Path() + "Vidazori.ini");
+    std::filesystem::rename(gDir->Path() + "Vidazori.ini.kept", gDir->Path() + "Vidazori.ini");
     // No database configured at all.
     TDatabaseSettings::ConnectionString = "";
     auto res = Client()->Get("/api/v1/nimbrel/auth",

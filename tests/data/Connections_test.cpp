@@ -206,6 +206,28 @@ TEST_F(Connections, KnownUserWithAnotherPasswordIsAlteredToTheTokensPassword) {
     EXPECT_NO_THROW(TDatabase(direct).Connection().Open());
 }
 
+// A user's first connection makes the user's database login as the server's own login: when Firebird refuses
+// that one, the failure is the database's and names the setting, not the user's name.
+TEST_F(Connections, ARefusedServerLoginAtAUsersFirstConnectionNamesTheAdministratorPassword) {
+    const std::string user = NewUser("NBTR");
+    const std::string kept = TDatabaseSettings::AdminPasswordFB3;
+    TDatabaseSettings::AdminPasswordFB3 = "nao-e-a-senha";
+    for (bool pooled : {false, true}) {
+        TServerSettings::usePool = pooled;
+        auto req = RequestWith(Token(user, "segredo1"));
+        try {
+            TLibFunctionsDatabase::newConnection(req);
+            ADD_FAILURE() << "connected with a wrong administrator password";
+        } catch (const platform::db::EDatabaseError& e) {
+            EXPECT_NE(std::string(e.what()).find("(SYSDBA) foi recusado pelo Firebird: defina DatabaseAdminPassword em "),
+                      std::string::npos) << e.what();
+            EXPECT_EQ(std::string(e.what()).find(user), std::string::npos) << e.what();
+        }
+    }
+    TDatabaseSettings::AdminPasswordFB3 = kept;
+    EXPECT_FALSE(UserExists(user));
+}
+
 TEST_F(Connections, NamesThatAreNotPlainIdentifiersNeverReachTheDdl) {
     for (const std::string& name : {std::string("JO'AO"), std::string("JOAO X"), std::string("RDB$NBT"),
                                     std::string("SEC$NBT"), std::string("A;DROP"), std::string("SYSDBA")}) {
