@@ -1,5 +1,7 @@
 #include "Zedirivez/lib/ServerConfig.h"
 
+#include "platform/ini/IniFile.h"
+
 #include "Zedirivez/lib/LibFunctionsFiles.h"
 
 #include <cstdlib>
@@ -61,10 +63,7 @@ std::string TServerPlaces::InstalledData(const std::string& name, const std::str
 }
 
 std::string TServerPlaces::EditedSettingsFile() {
-    const std::string name = (ConfigDir.empty() ? std::string("./") : ConfigDir) + "Vidazori.ini";
-    std::error_code ec;
-    const std::filesystem::path resolved = std::filesystem::canonical(name, ec);
-    return ec ? name : resolved.string();
+    return platform::RealFileName((ConfigDir.empty() ? std::string("./") : ConfigDir) + "Vidazori.ini");
 }
 
 std::string TServerPlaces::InConfigDir(const std::string& relative) {
