@@ -336,6 +336,12 @@ void THorseAuth::RegisterSwagger() {
                   {"201", {{"description", "Created: o token de acesso em data.token, para o cabeçalho Authorization como `Bearer <token>`"}, {"schema", success}}},
                   {"400", error("Bad Request")},
                   {"401", error("Unauthorized")},
+                  // Repeated failures close the login or the address for a while (TLoginThrottle).
+                  {"429",
+                   {{"description", "Too Many Requests: após falhas repetidas o login, ou o endereço, fica fechado por "
+                                    "alguns segundos; o cabeçalho Retry-After diz quantos"},
+                    {"headers", {{"Retry-After", {{"type", "integer"}, {"description", "segundos até a próxima tentativa"}}}}},
+                    {"schema", {{"$ref", "#/definitions/TAPIError"}}}}},
                   {"500", error("Internal Server Error")}}}};
     // With keepconnection the refresh token joins the server's list of refresh tokens.
     TSwaggerDoc::MarkSideEffects(get, {TSwaggerDoc::kServerState});

@@ -92,7 +92,9 @@ void TTblFuncionarioControllerClass::RegisterMoreRoutes(const TEntity& AEntity) 
     login.Data = {{"type", "object"},
                   {"properties", {{"index", text}, {"nome", text}, {"id", text}, {"token", text},
                                   {"modelArray", {{"type", "string"}, {"description", "o registro do funcionário, como texto JSON"}}}}}};
-    login.Failures = {{401, "Unauthorized: \"Usuário ou senha inválida.\""}};
+    login.Failures = {{401, "Unauthorized: \"Usuário ou senha inválida.\""},
+                      {429, "Too Many Requests: após falhas repetidas o CPF, ou o endereço, fica fechado por alguns "
+                            "segundos (Retry-After)"}};
     TSwaggerDoc::DescribeRoute("post", std::string(AEntity.BasePath) + "/auth/", std::move(login));
     TRouteDoc password;
     password.Summary = "Troca a senha do portal";
