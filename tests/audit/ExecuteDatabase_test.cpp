@@ -11,6 +11,7 @@
 #include "Zedirivez/lib/ServerConfig.h"
 #include "Zedirivez/lib/TextCodec.h"
 #include "platform/text/BrFormat.h"
+#include "src/Auth/AuthController.h"
 #include "platform/web/Horse.h"
 #include "platform/web/WorkerPool.h"
 #include "tests/audit/AuditPeers.h"
@@ -549,9 +550,9 @@ TEST_F(ExecuteIdentity, AnOperatorReadsNoStoredPasswordOrSecretInAnySpelling) {
          json::array({{{"login", admin}, {"d", 0}}})},
         {"the word in a literal and a comment", "SELECT 'SENHA' AS T FROM RDB$DATABASE -- SENHA",
          json::array({{{"t", "SENHA"}}})},
-        {"a join", "SELECT U.LOGIN, P.ID FROM TBL_USUARIO U LEFT JOIN TBL_PROTOCOLO_REQUISICOES P ON P.USER_ID = U.CODIGO "
+        {"a join", "SELECT U.LOGIN, F.FUN_CODIGO FROM TBL_USUARIO U LEFT JOIN TBL_FUNCIONARIO F ON F.FUN_CODIGO = -U.CODIGO "
                    "WHERE U.CODIGO = 8602",
-         json::array({{{"login", admin}, {"id", ""}}})},
+         json::array({{{"login", admin}, {"fun_codigo", 0}}})},
     };
     for (const auto& c : answered) {
         res = ExecuteAs(operatorToken, "edtOpen", c.sql);
@@ -559,4 +560,254 @@ TEST_F(ExecuteIdentity, AnOperatorReadsNoStoredPasswordOrSecretInAnySpelling) {
         ASSERT_EQ(res->status, 200) << c.name << ": " << res->body;
         EXPECT_EQ(Body(res)["data"], c.rows) << c.name;
     }
+}
+
+// ---- a read judged on what Firebird prepares -------------------------------------------------------
+
+namespace {
+
+// The columns of a relation in their order, as "SELECT *" gives them.
+std::vector<std::string> ColumnsOf(const std::string& relation) {
+    auto db = TLibFunctionsDatabase::newConnection();
+    IDataSetPtr ds = db->GetDataSet("SELECT TRIM(RDB$FIELD_NAME) AS F FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = '" +
+                                        relation + "' ORDER BY RDB$FIELD_POSITION",
+                                    true);
+    std::vector<std::string> out;
+    for (TMemDataSet& rows = ds->DataSet(); !rows.Eof(); rows.Next()) out.push_back(rows.FieldByName("F").AsString());
+    return out;
+}
+
+size_t PositionOf(const std::vector<std::string>& columns, const std::string& column) {
+    return static_cast<size_t>(std::find(columns.begin(), columns.end(), column) - columns.begin());
+}
+
+// The roads that name no withheld column, on one withheld column of a relation: a selectable block over
+// "SELECT *", a CTE whose column list renames "SELECT *" with the column in an expression, the one-bit
+// question about it, and its name after a line comment that a carriage return ends.
+struct TRoad {
+    std::string name, sql;
+};
+std::vector<TRoad> RoadsTo(const std::string& relation, const std::string& column, const std::string& other) {
+    const std::vector<std::string> columns = ColumnsOf(relation);
+    const size_t at = PositionOf(columns, column);
+    std::string declare, into, list;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        // Each variable of the column's own type; a withheld column's type is written out, as its name is not.
+        const bool withheld = std::any_of(TExecuteDatabase::WithheldColumns().begin(), TExecuteDatabase::WithheldColumns().end(),
+                                          [&](const auto& w) { return w.Field == columns[i]; });
+        declare += "DECLARE V" + std::to_string(i) +
+                   (withheld ? std::string(" VARCHAR(8000)") : " TYPE OF COLUMN " + relation + "." + columns[i]) + "; ";
+        into += (i ? ", :V" : ":V") + std::to_string(i);
+        list += (i ? ", C" : "C") + std::to_string(i);
+    }
+    const std::string c = "C" + std::to_string(at), v = "V" + std::to_string(at);
+    const std::string cte = "WITH X (" + list + ") AS (SELECT * FROM " + relation + ") ";
+    return {
+        {relation + ": a block over every column",
+         "EXECUTE BLOCK RETURNS (O1 VARCHAR(8000)) AS " + declare + "BEGIN FOR SELECT * FROM " + relation + " INTO " + into +
+             " DO BEGIN O1 = " + v + "; SUSPEND; END END"},
+        {relation + ": a CTE's column list and an expression", cte + "SELECT " + c + " || '' AS P FROM X"},
+        {relation + ": the one-bit question", cte + "SELECT COUNT(*) AS N FROM X WHERE " + c + " STARTING WITH 'E6'"},
+        {relation + ": a comment ended by CR", "SELECT " + other + " -- c\r, " + column + " || '' AS P FROM " + relation + "\n"},
+        {relation + ": a comment ended by CRLF", "SELECT " + other + " -- c\r\n, " + column + " || '' AS P FROM " + relation},
+    };
+}
+
+class ExecuteJudged : public ExecuteIdentity {
+protected:
+    // Objects of the catalogue that read a stored password in their bodies, and some that do not.
+    static void SetUpTestSuite() {
+        ExecuteIdentity::SetUpTestSuite();
+        for (const char* ddl : {
+                 "CREATE OR ALTER VIEW NBT_EXEC_V (L, PW) AS SELECT LOGIN, SENHA FROM TBL_USUARIO",
+                 "CREATE OR ALTER VIEW NBT_EXEC_VV (L, X) AS SELECT L, PW FROM NBT_EXEC_V",
+                 "CREATE OR ALTER VIEW NBT_EXEC_VOK (L, N) AS SELECT LOGIN, NOME FROM TBL_USUARIO",
+                 "CREATE OR ALTER PROCEDURE NBT_EXEC_P RETURNS (L VARCHAR(30)) AS BEGIN FOR SELECT LOGIN FROM TBL_USUARIO "
+                 "WHERE SENHA STARTING WITH 'E6' INTO :L DO SUSPEND; END",
+                 "CREATE OR ALTER PROCEDURE NBT_EXEC_P2 RETURNS (L VARCHAR(30)) AS BEGIN FOR SELECT L FROM NBT_EXEC_P INTO :L "
+                 "DO SUSPEND; END",
+                 "CREATE OR ALTER PROCEDURE NBT_EXEC_PES RETURNS (L VARCHAR(60)) AS BEGIN FOR EXECUTE STATEMENT "
+                 "'SELECT LOGIN FROM TBL_USUARIO' INTO :L DO SUSPEND; END",
+                 "CREATE OR ALTER PROCEDURE NBT_EXEC_POK RETURNS (N VARCHAR(100)) AS BEGIN FOR SELECT FUN_NOME FROM "
+                 "TBL_FUNCIONARIO INTO :N DO SUSPEND; END",
+                 "CREATE OR ALTER FUNCTION NBT_EXEC_F (C INTEGER) RETURNS VARCHAR(50) AS DECLARE R VARCHAR(50); BEGIN "
+                 "SELECT PWS_MD5 FROM TBL_USUARIO WHERE CODIGO = :C INTO :R; RETURN R; END",
+                 "EXECUTE BLOCK AS BEGIN IF (NOT EXISTS(SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'NBT_EXEC_T')) "
+                 "THEN EXECUTE STATEMENT 'CREATE TABLE NBT_EXEC_T (A INTEGER, PW COMPUTED BY ((SELECT FIRST 1 SENHA FROM "
+                 "TBL_USUARIO WHERE CODIGO = A)), NM COMPUTED BY ((SELECT FIRST 1 NOME FROM TBL_USUARIO WHERE CODIGO = A)))'; END",
+             })
+            Sql(ddl);
+        for (const char* grant : {"GRANT ALL ON NBT_EXEC_V TO ROLE SUBADMIN", "GRANT ALL ON NBT_EXEC_VV TO ROLE SUBADMIN",
+                                  "GRANT ALL ON NBT_EXEC_VOK TO ROLE SUBADMIN", "GRANT ALL ON NBT_EXEC_T TO ROLE SUBADMIN",
+                                  "GRANT EXECUTE ON PROCEDURE NBT_EXEC_P TO ROLE SUBADMIN",
+                                  "GRANT EXECUTE ON PROCEDURE NBT_EXEC_P2 TO ROLE SUBADMIN",
+                                  "GRANT EXECUTE ON PROCEDURE NBT_EXEC_PES TO ROLE SUBADMIN",
+                                  "GRANT EXECUTE ON PROCEDURE NBT_EXEC_POK TO ROLE SUBADMIN",
+                                  "GRANT EXECUTE ON FUNCTION NBT_EXEC_F TO ROLE SUBADMIN"})
+            Sql(grant);
+        Sql("DELETE FROM NBT_EXEC_T");
+        Sql("INSERT INTO NBT_EXEC_T (A) VALUES (8602)");
+    }
+    void SetUp() override {
+        ExecuteIdentity::SetUp();
+        operatorLogin_ = NewLogin("O");
+        adminLogin_ = NewLogin("A");
+        UserRow(8608, operatorLogin_, 0, 0);
+        UserRow(8602, adminLogin_, 1, 0);
+        Sql("UPDATE TBL_USUARIO SET SENHA = '" + kStored + "', PWS_MD5 = 'md5-secreto' WHERE CODIGO = 8602");
+        operator_ = UserToken(8608, DatabaseUser(operatorLogin_));
+        admin_ = UserToken(8602, DatabaseUser(adminLogin_));
+    }
+    // Refused to the operator with the refusal of a withheld column, no stored value in the answer; answered
+    // to the administrator.
+    void ExpectRefusedToTheOperatorOnly(const std::string& name, const std::string& sql) {
+        auto res = ExecuteAs(operator_, "edtOpen", sql);
+        ASSERT_TRUE(res) << name;
+        EXPECT_EQ(res->status, 403) << name << ": " << res->body;
+        EXPECT_NE(Body(res).value("error", "").find("só é lida com o token de um administrador ou técnico"),
+                  std::string::npos)
+            << name << ": " << res->body;
+        EXPECT_FALSE(Body(res)["data"].is_array()) << name << ": " << res->body;
+        EXPECT_EQ(res->body.find(kStored), std::string::npos) << name;
+        EXPECT_EQ(res->body.find("md5-secreto"), std::string::npos) << name;
+        res = ExecuteAs(admin_, "edtOpen", sql);
+        ASSERT_TRUE(res) << name;
+        EXPECT_EQ(res->status, 200) << name << " (administrator): " << res->body;
+    }
+    const std::string kStored = TAuthController::Inverte(TAuthController::GetHexa("chave-nbtex"));
+    std::string operatorLogin_, adminLogin_, operator_, admin_;
+};
+
+}  // namespace
+
+TEST_F(ExecuteJudged, RoadsThatNameNoWithheldColumnAreRefusedToAnOperator) {
+    std::vector<TRoad> roads;
+    for (auto [relation, column, other] : {std::tuple{"TBL_USUARIO", "SENHA", "LOGIN"}, {"TBL_USUARIO", "PWS_MD5", "LOGIN"},
+                                           {"TBL_FUNCIONARIO", "FUN_SENHAONLINE", "FUN_NOME"},
+                                           {"TBL_FUNCIONARIO", "FUN_PSSWD_WEB", "FUN_NOME"},
+                                           {"EZAVODO_CONFIG", "TOKEN_HOMOLOGACAO", "NOME"},
+                                           {"EZAVODO_CONFIG", "TOKEN_PRODUCAO", "NOME"}})
+        for (TRoad& road : RoadsTo(relation, column, other)) roads.push_back(std::move(road));
+    const std::vector<TRoad> more = {
+        // The issue's own statements.
+        {"the block of the report",
+         [] {
+             std::string sql = "EXECUTE BLOCK RETURNS (O1 VARCHAR(200)) AS ";
+             for (int i = 0; i <= 20; ++i) sql += "DECLARE V" + std::to_string(i) + " VARCHAR(200); ";
+             sql += "BEGIN FOR SELECT * FROM TBL_USUARIO INTO ";
+             for (int i = 0; i <= 20; ++i) sql += (i ? ", :V" : ":V") + std::to_string(i);
+             return sql + " DO BEGIN O1 = V19; SUSPEND; END END";
+         }()},
+        {"the CTE of the report",
+         "WITH X (C0, C1, C2, C3, C4, C5, C6, C7, C8, C9, C10, C11, C12, C13, C14, C15, C16, C17, C18, C19, C20) AS "
+         "(SELECT * FROM TBL_USUARIO) SELECT C3 AS L, C19 || '' AS P FROM X"},
+        {"the one-bit question of the report",
+         "WITH X (C0, C1, C2, C3, C4, C5, C6, C7, C8, C9, C10, C11, C12, C13, C14, C15, C16, C17, C18, C19, C20) AS "
+         "(SELECT * FROM TBL_USUARIO) SELECT C1 FROM X WHERE C19 STARTING WITH 'E6'"},
+        {"the comment of the report", "SELECT LOGIN -- c\r, SENHA || '' AS P FROM TBL_USUARIO\n"},
+        {"a comment ended by LF", "SELECT LOGIN -- c\n, SENHA || '' AS P FROM TBL_USUARIO"},
+        // Every column of a derived table, a natural join, a star beside the relation.
+        {"a derived table of every column",
+         "SELECT COUNT(*) AS N FROM (SELECT * FROM TBL_USUARIO) T (A, B, C, D, E, F, G, H, I, J, K, L, M, N2, O, P, Q, R, S, "
+         "PW, PW2) WHERE PW STARTING WITH 'E6'"},
+        {"a star beside a named column", "SELECT LOGIN, U.* FROM TBL_USUARIO U"},
+        {"a natural join", "SELECT U.LOGIN FROM TBL_USUARIO U NATURAL JOIN TBL_USUARIO V"},
+        {"a star in a joined table", "SELECT COUNT(*) AS N FROM (SELECT F.* FROM (TBL_CONTRATO C JOIN TBL_FUNCIONARIO F "
+                                     "ON F.FUN_CODIGO = C.CONT_COD_FUNCIONARIO)) T"},
+        // Bodies of the catalogue: a view, a view of that view, a procedure that filters on the password, a
+        // procedure that calls it, one that builds its statement, a function, a computed column.
+        {"a view", "SELECT PW FROM NBT_EXEC_V"},
+        {"a view of a view", "SELECT X || '' AS Y FROM NBT_EXEC_VV"},
+        {"a procedure", "SELECT L FROM NBT_EXEC_P"},
+        {"a procedure through another", "SELECT L FROM NBT_EXEC_P2"},
+        {"a procedure in a subquery", "SELECT (SELECT FIRST 1 L FROM NBT_EXEC_P2) AS L FROM RDB$DATABASE"},
+        {"a procedure that builds its statement", "SELECT L FROM NBT_EXEC_PES"},
+        {"a function", "SELECT NBT_EXEC_F(8602) AS F FROM RDB$DATABASE"},
+        {"a computed column", "SELECT PW FROM NBT_EXEC_T"},
+        {"a computed column that decides the rows", "SELECT A FROM NBT_EXEC_T WHERE PW STARTING WITH 'E6'"},
+        {"a computed column under a star", "SELECT COUNT(*) AS N FROM (SELECT * FROM NBT_EXEC_T) T (A, B, C) WHERE B > ''"},
+        // The protocol records: an administrator's run keeps its answer there.
+        {"the protocol records", "SELECT ID FROM TBL_PROTOCOLO_REQUISICOES WHERE RESPONSE_CONTENT CONTAINING 'senha'"},
+        {"the protocol records counted", "SELECT COUNT(*) AS N FROM TBL_PROTOCOLO_REQUISICOES"},
+    };
+    roads.insert(roads.end(), more.begin(), more.end());
+    for (const TRoad& road : roads) ExpectRefusedToTheOperatorOnly(road.name, road.sql);
+}
+
+TEST_F(ExecuteJudged, OrdinaryReadsStayAnsweredToAnOperator) {
+    const std::vector<TRoad> reads = {
+        {"a user's name", "SELECT LOGIN, NOME FROM TBL_USUARIO WHERE CODIGO = 8602"},
+        {"the users counted", "SELECT COUNT(*) AS N FROM TBL_USUARIO WHERE ADM = 1"},
+        {"a join of the HR tables", "SELECT F.FUN_NOME, C.CONT_CODIGO FROM TBL_FUNCIONARIO F JOIN TBL_CONTRATO C ON "
+                                    "C.CONT_COD_FUNCIONARIO = F.FUN_CODIGO ORDER BY 1"},
+        {"aggregates of the HR tables", "SELECT COUNT(*) AS N, MAX(FUN_NOME) AS M, COUNT(DISTINCT FUN_CODIGO) AS D FROM "
+                                        "TBL_FUNCIONARIO GROUP BY FUN_CODIGO HAVING COUNT(*) > 0"},
+        // The paged shape the product's servers send: stars over derived tables, a window count.
+        {"the paged shape",
+         "SELECT FIRST 10 SKIP 0 COUNT(*) OVER() QTD_REGISTROS, TMP.* FROM (SELECT * FROM (SELECT F.FUN_CODIGO, F.FUN_NOME "
+         "FROM TBL_FUNCIONARIO F JOIN TBL_CONTRATO C ON (C.CONT_COD_FUNCIONARIO = F.FUN_CODIGO) ORDER BY F.FUN_NOME) "
+         "WHERE FUN_NOME CONTAINING 'a') TMP"},
+        {"every column of a table without a secret", "SELECT * FROM TBL_CONTRATO"},
+        {"a CTE that names its columns", "WITH X (A, B) AS (SELECT LOGIN, NOME FROM TBL_USUARIO) SELECT A FROM X WHERE B > ''"},
+        {"a recursive CTE", "WITH RECURSIVE R (N) AS (SELECT 1 FROM RDB$DATABASE UNION ALL SELECT N + 1 FROM R WHERE N < 5) "
+                            "SELECT COUNT(*) AS N FROM R"},
+        {"a block that reads no secret", "EXECUTE BLOCK RETURNS (N INTEGER) AS BEGIN SELECT COUNT(*) FROM TBL_CONTRATO "
+                                         "INTO :N; SUSPEND; END"},
+        {"the word in a comment that a carriage return ends", "SELECT LOGIN -- SENHA\rFROM TBL_USUARIO WHERE CODIGO = 8602"},
+        {"a view without a secret", "SELECT * FROM NBT_EXEC_VOK"},
+        {"a procedure without a secret", "SELECT COUNT(*) AS N FROM NBT_EXEC_POK"},
+        {"a computed column without a secret", "SELECT A, NM FROM NBT_EXEC_T"},
+    };
+    for (const TRoad& read : reads) {
+        auto res = ExecuteAs(operator_, "edtOpen", read.sql);
+        ASSERT_TRUE(res) << read.name;
+        EXPECT_EQ(res->status, 200) << read.name << ": " << res->body;
+    }
+}
+
+TEST_F(ExecuteJudged, TheChainFromALeakToAWriteFailsAtItsFirstStep) {
+    // An administrator's background run keeps every stored password in its protocol record.
+    auto res = ExecuteAs(admin_, "edtOpen", "SELECT * FROM TBL_USUARIO", "true", {{"ignoresocket", true}});
+    ASSERT_EQ(res->status, 200) << res->body;
+    Drain();
+    ASSERT_NE(Row(Body(res)["data"]["id"].get<std::string>())["RESPONSE_CONTENT"].AsText().find(kStored), std::string::npos);
+
+    // 1. The leak: every road the operator tries is refused, awaited or in the background.
+    const std::vector<std::string> leaks = {
+        RoadsTo("TBL_USUARIO", "SENHA", "LOGIN")[0].sql, RoadsTo("TBL_USUARIO", "SENHA", "LOGIN")[1].sql,
+        "SELECT LOGIN -- c\r, SENHA || '' AS P FROM TBL_USUARIO\n",
+        "SELECT RESPONSE_CONTENT FROM TBL_PROTOCOLO_REQUISICOES WHERE RESPONSE_CONTENT CONTAINING 'senha'"};
+    for (const std::string& sql : leaks) {
+        res = ExecuteAs(operator_, "edtOpen", sql);
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 403) << sql << ": " << res->body;
+        EXPECT_EQ(res->body.find(kStored), std::string::npos) << sql;
+        res = ExecuteAs(operator_, "edtOpen", sql, "true", {{"ignoresocket", true}});
+        ASSERT_TRUE(res);
+        if (res->status == 200) {
+            Drain();
+            auto row = Row(Body(res)["data"]["id"].get<std::string>());
+            EXPECT_EQ(row["STATUS"].ToInt64(), 4) << sql;
+            EXPECT_EQ(row["RESPONSE_CONTENT"].AsText().find(kStored), std::string::npos) << sql;
+        } else {
+            EXPECT_EQ(res->status, 403) << sql << ": " << res->body;
+        }
+    }
+    // 2. The login needs what the leak would have given: the administrator's password, whose stored form it is.
+    httplib::Client client("127.0.0.1", horse::THorse::Port());
+    auto login = [&](const std::string& password) {
+        return client.Get("/api/v1/nimbrel/auth",
+                          {{"Authorization", "Basic " + TTextCodec::EncodeBase64(
+                                                            adminLogin_ + ":" + TLibSystemSecurity::EncodeBase31(password))}});
+    };
+    auto refused = login("senha-" + operatorLogin_);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 401) << refused->body;
+    // 3. The write: the operator's own token is refused; the administrator's, had the login been open, writes.
+    const std::string write = "UPDATE TBL_USUARIO SET NOME = 'Tomado' WHERE CODIGO = 8602";
+    EXPECT_EQ(ExecuteAs(operator_, "edtExecute", write)->status, 403);
+    auto opened = login("chave-nbtex");
+    ASSERT_TRUE(opened);
+    ASSERT_EQ(opened->status, 201) << opened->body;
+    EXPECT_EQ(ExecuteAs(json::parse(opened->body)["data"]["token"].get<std::string>(), "edtExecute", write)->status, 200);
 }

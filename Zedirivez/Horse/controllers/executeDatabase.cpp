@@ -112,8 +112,8 @@ json Rows(TDatabase& ADatabase, const TRun& ARun) {
     platform::db::TFbAttachment& attachment = ADatabase.Connection().Attachment();
     {
         platform::db::TSelectOnlyScope readOnly;
-        static const std::vector<platform::db::TWithheldColumn> none;
-        platform::db::TWithheldColumnsScope withheld(ARun.withholdSecrets ? TExecuteDatabase::WithheldColumns() : none);
+        static const platform::db::TWithheldValues none;
+        platform::db::TWithheldColumnsScope withheld(ARun.withholdSecrets ? TExecuteDatabase::Withheld() : none);
         attachment.Query(ARun.sql, {}, rows, kMaxFetchedRecords);
     }
     return TLibFunctions::DataSetToJson(rows, ARun.exportFieldsTypes);
@@ -190,6 +190,17 @@ const std::vector<platform::db::TWithheldColumn>& TExecuteDatabase::WithheldColu
         return out;
     }();
     return columns;
+}
+
+const std::vector<platform::db::TWithheldColumn>& TExecuteDatabase::WithheldRelations() {
+    // Every caller's requests and answers (an administrator's answer may hold what the others may not read).
+    static const std::vector<platform::db::TWithheldColumn> relations = {{"TBL_PROTOCOLO_REQUISICOES", "RESPONSE_CONTENT"}};
+    return relations;
+}
+
+const platform::db::TWithheldValues& TExecuteDatabase::Withheld() {
+    static const platform::db::TWithheldValues values{WithheldColumns(), WithheldRelations()};
+    return values;
 }
 
 void TExecuteDatabase::Registry() {

@@ -116,7 +116,7 @@ std::unique_ptr<TFbRows> TFbAttachment::OpenRows(const std::string& sql, const s
         std::vector<unsigned char> inBuf;
         r.inMeta = impl_->BuildInput(&status, r.stmt, r.t, params, inBuf);
         r.outMeta = r.stmt->getOutputMetadata(&status);
-        impl_->CheckWithheld(&status, r.outMeta);
+        impl_->JudgeRead(&status, r.stmt, r.t, r.outMeta, sql);
         impl_->DescribeOutput(&status, r.outMeta, r.fields);
         r.cols = fb::Columns(&status, r.outMeta);
         r.outBuf.resize(r.outMeta->getMessageLength(&status));
