@@ -112,6 +112,8 @@ const std::vector<TSetting>& ServerSettings() {
              .Holder = Into(TServerSettings::SystemsAnswerMaxBytes)},
             {.Key = "TolmAnswerMaxMB", .Default = "64", .Type = TSettingType::Megabytes, .Min = 1, .Max = 4096,
              .Holder = Into(TServerSettings::TolmAnswerMaxBytes)},
+            {.Key = "ExecuteAnswerMaxMB", .Default = "64", .Type = TSettingType::Megabytes, .Min = 1, .Max = 4096,
+             .Holder = Into(TServerSettings::ExecuteAnswerMaxBytes)},
             {.Key = "RepositoryPartMaxMB", .Default = "64", .Type = TSettingType::Megabytes, .Min = 1, .Max = 4096,
              .Holder = Into(TXvServer::FilePartMaxBytes)},
             {.Key = "PeerWorkers", .Default = "16", .Type = TSettingType::Integer, .Min = 0, .Max = 1024, .Holder = Into(TServerSettings::PeerWorkers)},

@@ -13,15 +13,22 @@
 #include "platform/text/BrFormat.h"
 #include "src/Auth/AuthController.h"
 #include "platform/web/Horse.h"
+#include "platform/web/AnswerBudget.h"
 #include "platform/web/WorkerPool.h"
 #include "tests/audit/AuditPeers.h"
 #include "tests/fakes/ServerFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <map>
 #include <random>
 #include <regex>
+#include <thread>
 
 using json = nlohmann::ordered_json;
 using testing_support::ApiClient;
@@ -810,4 +817,202 @@ TEST_F(ExecuteJudged, TheChainFromALeakToAWriteFailsAtItsFirstStep) {
     ASSERT_TRUE(opened);
     ASSERT_EQ(opened->status, 201) << opened->body;
     EXPECT_EQ(ExecuteAs(json::parse(opened->body)["data"]["token"].get<std::string>(), "edtExecute", write)->status, 200);
+}
+
+// ---- long answers: written while they are read, bounded ---------------------------------------------
+
+namespace {
+
+// `count` rows of a number, a text and the no-value marker, from a recursive CTE (Firebird recurses at most
+// 1024 deep: a cross join of two counts makes the long ones), each text `width` characters.
+std::string RowsSql(int count, int width = 10) {
+    int side = 1;
+    while (side * side < count) ++side;
+    return "WITH RECURSIVE R (N) AS (SELECT 1 FROM RDB$DATABASE UNION ALL SELECT N + 1 FROM R WHERE N < " +
+           std::to_string(side) + ") SELECT FIRST " + std::to_string(count) +
+           " (A.N - 1) * " + std::to_string(side) + " + B.N AS N, RPAD('ação ', " + std::to_string(width) +
+           ", 'x') AS T, CAST(-987654321 AS INTEGER) AS X FROM R A CROSS JOIN R B";
+}
+
+// A request sent on a socket of its own, its answer read only when asked for.
+class THeldRequest {
+public:
+    explicit THeldRequest(const std::string& request) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(static_cast<uint16_t>(horse::THorse::Port()));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        timeval tv{60, 0};
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        // A small receive window: an answer the client does not read stays with the server.
+        int window = 64 * 1024;
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &window, sizeof window);
+        if (::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0)
+            (void)!::send(fd_, request.data(), request.size(), MSG_NOSIGNAL);
+    }
+    ~THeldRequest() { ::close(fd_); }
+    // The answer's head (and what came with it).
+    const std::string& Head() {
+        char buf[1024];
+        while (received_.find("\r\n\r\n") == std::string::npos) {
+            const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+            if (n <= 0) break;
+            received_.append(buf, static_cast<size_t>(n));
+        }
+        return received_;
+    }
+    // The whole answer's body, read to the connection's end and taken out of its chunks.
+    std::string Body() {
+        char buf[65536];
+        for (ssize_t n; (n = ::recv(fd_, buf, sizeof buf, 0)) > 0;) received_.append(buf, static_cast<size_t>(n));
+        const size_t start = received_.find("\r\n\r\n") + 4;
+        if (received_.find("Transfer-Encoding: chunked") > start) return received_.substr(start);
+        std::string body;
+        for (size_t p = start;;) {
+            const size_t eol = received_.find("\r\n", p);
+            if (eol == std::string::npos) return body + "<cut>";
+            const size_t size = std::stoul(received_.substr(p, eol - p), nullptr, 16);
+            if (size == 0) return body;
+            if (eol + 2 + size > received_.size()) return body + "<cut>";
+            body.append(received_, eol + 2, size);
+            p = eol + 2 + size + 2;
+        }
+    }
+
+private:
+    int fd_ = -1;
+    std::string received_;
+};
+
+std::string ExecuteRequest(const std::string& sql) {
+    const std::string body = json{{"command", TTextCodec::EncodeBase64(sql)}}.dump();
+    return std::string("POST ") + kRoute + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nAuthorization: Bearer " +
+           testing_support::AdminToken() + "\r\ntype: edtOpen\r\nContent-Type: application/json\r\nContent-Length: " +
+           std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+}  // namespace
+
+TEST_F(ExecuteRoute, ALongAnswerIsWrittenWhileItIsReadAndKeptWholeInTheBackground) {
+    const json first = {{"n", 1}, {"t", "ação xxxxx"}, {"x", nullptr}};
+    for (int count : {5, 3000}) {
+        auto res = Execute("edtOpen", RowsSql(count));
+        ASSERT_TRUE(res) << count;
+        ASSERT_EQ(res->status, 200) << res->body.substr(0, 300);
+        // Past one batch of rows the answer goes in chunks; either way it is the same envelope.
+        EXPECT_EQ(res->get_header_value("Transfer-Encoding"), count > 256 ? "chunked" : "") << count;
+        json body = Body(res);
+        EXPECT_EQ(body["status"], true);
+        ASSERT_EQ(body["data"].size(), static_cast<size_t>(count));
+        EXPECT_EQ(body["data"][0], first);
+        EXPECT_EQ(body["data"][count - 1]["n"], count);
+
+        res = Execute("edtOpen", RowsSql(count), "false", {{"exportFieldsTypes", true}});
+        ASSERT_EQ(res->status, 200) << res->body.substr(0, 300);
+        body = Body(res);
+        ASSERT_EQ(body["data"].size(), static_cast<size_t>(count) + 1);
+        EXPECT_EQ(body["data"][0]["fieldTypes"].size(), 3u);
+        EXPECT_EQ(body["data"][1]["n"], 1);
+
+        // The background run keeps the whole envelope, non-ASCII escaped, as it always did.
+        res = Execute("edtOpen", RowsSql(count), "true", {{"ignoresocket", true}});
+        ASSERT_EQ(res->status, 200) << res->body;
+        const std::string id = Body(res)["data"]["id"];
+        Drain();
+        auto row = Row(id);
+        ASSERT_EQ(row["STATUS"].ToInt64(), 2) << row["RESPONSE_CONTENT"].AsText().substr(0, 300);
+        const std::string kept = row["RESPONSE_CONTENT"].AsText();
+        EXPECT_NE(kept.find("\\u00e7"), std::string::npos);
+        json envelope = json::parse(kept);
+        ASSERT_EQ(envelope["data"].size(), static_cast<size_t>(count));
+        EXPECT_EQ(envelope["data"][0], first);
+    }
+}
+
+TEST_F(ExecuteRoute, AnAnswerPastItsCapIsRefusedBeforeItStartsOrCutWhereItPassesIt) {
+    struct TCap {
+        size_t was = TServerSettings::ExecuteAnswerMaxBytes;
+        ~TCap() { TServerSettings::ExecuteAnswerMaxBytes = was; }
+    } cap;
+    TServerSettings::ExecuteAnswerMaxBytes = 1u << 20;
+    // 200 rows of 8,000 characters: one batch, refused with the reason before anything is sent.
+    auto res = Execute("edtOpen", RowsSql(200, 8000));
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 400) << res->body.substr(0, 300);
+    EXPECT_NE(Body(res).value("error", "").find("ExecuteAnswerMaxMB"), std::string::npos) << res->body.substr(0, 300);
+    // 3,000 rows of 1,000: written while sent, cut where it passes the cap; never a whole-looking answer.
+    THeldRequest cut(ExecuteRequest(RowsSql(3000, 1000)));
+    EXPECT_EQ(cut.Head().substr(0, 12), "HTTP/1.1 200");
+    const std::string text = cut.Body();
+    EXPECT_TRUE(text.ends_with("<cut>")) << text.size();
+    EXPECT_LE(text.size(), (1u << 20) + 5);
+    EXPECT_GT(text.size(), 1u << 19);
+    // In the background the record ends with the reason.
+    for (int width : {8000, 1000}) {
+        res = Execute("edtOpen", RowsSql(width == 8000 ? 200 : 3000, width), "true", {{"ignoresocket", true}});
+        ASSERT_EQ(res->status, 200) << res->body;
+        const std::string id = Body(res)["data"]["id"];
+        Drain();
+        auto row = Row(id);
+        EXPECT_EQ(row["STATUS"].ToInt64(), 4) << width;
+        EXPECT_NE(row["RESPONSE_CONTENT"].AsText().find("ExecuteAnswerMaxMB"), std::string::npos) << width;
+    }
+    // Under the cap the same long answer is whole.
+    TServerSettings::ExecuteAnswerMaxBytes = 8u << 20;
+    THeldRequest whole(ExecuteRequest(RowsSql(3000, 1000)));
+    const std::string all = whole.Body();
+    ASSERT_FALSE(all.ends_with("<cut>"));
+    EXPECT_EQ(json::parse(all)["data"].size(), 3000u);
+}
+
+TEST_F(ExecuteRoute, LongAnswersAtOnceTakeTheBudgetOfAnswersAndTheCallersOverItGet503) {
+    struct TBudget {
+        size_t limit = horse::TAnswerBudget::Limit();
+        int retry = horse::TAnswerBudget::RetryAfter();
+        ~TBudget() {
+            horse::TAnswerBudget::SetLimit(limit);
+            horse::TAnswerBudget::SetRetryAfter(retry);
+        }
+    } restore;
+    // Room for ten long answers written while they are sent (each holds a step of a megabyte), and for small
+    // answers beside them.
+    horse::TAnswerBudget::SetLimit((10u << 20) + (512u << 10));
+    horse::TAnswerBudget::SetRetryAfter(7);
+    // 30 answers of about 3 MB whose callers do not read yet: an answer waits with its piece on its socket.
+    const std::string sql = RowsSql(3000, 1000);
+    std::vector<std::unique_ptr<THeldRequest>> held;
+    for (int i = 0; i < 30; ++i) held.push_back(std::make_unique<THeldRequest>(ExecuteRequest(sql)));
+    int refused = 0, streaming = 0;
+    for (auto& request : held) {
+        const std::string& head = request->Head();
+        if (head.substr(0, 12) == "HTTP/1.1 503") {
+            ++refused;
+            EXPECT_NE(head.find("Retry-After: 7"), std::string::npos) << head.substr(0, 300);
+        } else {
+            EXPECT_EQ(head.substr(0, 12), "HTTP/1.1 200") << head.substr(0, 300);
+            ++streaming;
+        }
+    }
+    EXPECT_LE(streaming, 10);
+    EXPECT_GE(refused, 20);
+    EXPECT_LE(horse::TAnswerBudget::Held(), horse::TAnswerBudget::Limit());
+    // A list answers meanwhile.
+    auto list = ApiClient()->Get("/api/v2/nimbrel/pyx/tbl_entidade");
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->status, 200) << list->body.substr(0, 300);
+    // Read now, the held answers are whole.
+    std::vector<std::string> texts(held.size());
+    std::vector<std::thread> readers;
+    for (size_t i = 0; i < held.size(); ++i)
+        if (held[i]->Head().substr(0, 12) == "HTTP/1.1 200") readers.emplace_back([&, i] { texts[i] = held[i]->Body(); });
+    for (auto& reader : readers) reader.join();
+    for (const std::string& text : texts) {
+        if (text.empty()) continue;
+        ASSERT_FALSE(text.ends_with("<cut>")) << text.size();
+        EXPECT_TRUE(text.starts_with("{\"status\":true,\"data\":[{\"n\":1,")) << text.substr(0, 100);
+        size_t rows = 1;
+        for (size_t p = text.find("},{"); p != std::string::npos; p = text.find("},{", p + 3)) ++rows;
+        EXPECT_EQ(rows, 3000u);
+    }
 }

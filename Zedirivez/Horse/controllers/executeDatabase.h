@@ -18,7 +18,10 @@
 // never as text.
 //
 // Answers (the envelope, status 200): "Comando executado com sucesso.", the rows as a JSON array, or, for
-// a background run, the new protocol record (status 0). The background run goes to the worker pool
+// a background run, the new protocol record (status 0). Rows beyond one batch are written while they are
+// sent, read from the open cursor as the caller reads, counted in the budget of answers in flight (503 past
+// it) and cut where they pass ExecuteAnswerMaxMB or fail once begun; a background run keeps its answer whole
+// in the record, up to the same cap. The background run goes to the worker pool
 // "executeDatabase" (4 at once, 100 waiting); at its end the record gets status 2 and the result, or 4 and
 // the failure's message, and the requesting user a private hub notice (unless the body holds the key
 // "ignoresocket"). A missing, empty or unknown "type" (awaited) and a "useSocket" other than true or false
