@@ -410,6 +410,39 @@ TEST_F(ExecuteIdentity, TheBackgroundRunKeepsTheRequestsUser) {
     EXPECT_EQ(json::parse(row["RESPONSE_CONTENT"].AsText())["data"][0]["u"], "S3" + login);
 }
 
+TEST_F(ExecuteIdentity, SimultaneousReadsOfANewUserAllSucceed) {
+    // A user that has no database login, no application row and no pooled connection yet: every read at once
+    // finds the login refused and sets the user up.
+    const std::string login = NewLogin("C");
+    const std::string token = UserToken(8611, DatabaseUser(login));
+    constexpr int kReads = 30;
+    std::vector<int> status(kReads, 0);
+    std::vector<std::string> answers(kReads);
+    std::vector<std::thread> reads;
+    for (int k = 0; k < kReads; ++k)
+        reads.emplace_back([&, k] {
+            auto res = ExecuteAs(token, "edtOpen", "SELECT CURRENT_USER AS U FROM RDB$DATABASE");
+            status[static_cast<size_t>(k)] = res ? res->status : -1;
+            answers[static_cast<size_t>(k)] = res ? res->body : "<no answer>";
+        });
+    for (auto& t : reads) t.join();
+    for (int k = 0; k < kReads; ++k) {
+        EXPECT_EQ(status[static_cast<size_t>(k)], 200) << "read " << k << ": " << answers[static_cast<size_t>(k)];
+        if (status[static_cast<size_t>(k)] == 200) {
+            EXPECT_EQ(json::parse(answers[static_cast<size_t>(k)])["data"][0]["u"], "S3" + login) << "read " << k;
+        }
+    }
+    // One application row, one database login, one grant of the role.
+    auto count = [](const std::string& sql) {
+        return TLibFunctionsDatabase::newConnection()->GetValueFromSql("SELECT COUNT(*) AS N FROM " + sql)["N"].ToInt64();
+    };
+    EXPECT_EQ(count("TBL_USUARIO WHERE LOGIN = '" + login + "'"), 1);
+    EXPECT_EQ(count("SEC$USERS WHERE SEC$USER_NAME = 'S3" + login + "'"), 1);
+    EXPECT_EQ(count("RDB$USER_PRIVILEGES WHERE RDB$USER = 'S3" + login +
+                    "' AND RDB$RELATION_NAME = 'SUBADMIN' AND RDB$PRIVILEGE = 'M'"),
+              1);
+}
+
 TEST_F(ExecuteIdentity, WhereEveryTokenWouldRunAsTheAdministratorAnOrdinaryOneIsRefused) {
     // On Firebird 2 the connection layer works as the administrator whatever the token names.
     const int version = TDatabaseSettings::FirebirdVersion;
