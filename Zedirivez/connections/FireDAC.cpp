@@ -12,8 +12,10 @@
 
 #include <openssl/evp.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -145,12 +147,23 @@ TFbAttachParams TConnectionFireDAC::AttachParams(const TConnectionParams& p, boo
 
 TConnectionFireDAC::TConnectionFireDAC(const TConnectionParams& aConnectionParams) : FParams(aConnectionParams) {
     try {
+        // A login (with its password) that has not logged in from this process yet logs in one connection at
+        // a time: the first creates the user when it is refused, the others then log in. Simultaneous refused
+        // logins would each create it, and past 16 of them at once from one address Firebird holds every
+        // login from there for 8 s.
+        const std::string key = LoginKey();
+        const bool known = LoggedIn(key, false);
+        std::unique_lock<std::mutex> lock;
+        if (!known) lock = std::unique_lock<std::mutex>(CreationLock(key));
         try {
             Open();
+            if (!known) LoggedIn(key, true);
         } catch (const EDatabaseError& e) {
             if (!IsLoginRefused(e.what())) return;  // reported by the next use of the connection
             if (IsServerLogin(FParams)) ServerLoginRefused(e.what());
-            CreateDatabaseUser();
+            if (!lock.owns_lock()) lock = std::unique_lock<std::mutex>(CreationLock(key));
+            CreateDatabaseUser(known);
+            LoggedIn(key, true);
         }
     } catch (const std::exception& e) {
         TLibFunctions::PrintLogs(Tlogs{"firedacCreate=>", e.what()}, true);
@@ -211,8 +224,65 @@ TFbAttachment& TConnectionFireDAC::Attachment() {
     return *FAttachment;
 }
 
-void TConnectionFireDAC::CreateDatabaseUser() {
+// The key of a login on a database: its user, a digest of its password, the server and the database.
+std::string TConnectionFireDAC::LoginKey() const {
+    return PoolDefinitionName(Upper(TLibFunctions::RemoveCaracterNome(FParams.UserName)), FParams.Password) + "|" +
+           FParams.Host + "|" + std::to_string(FParams.Port) + "|" + FParams.Database;
+}
+
+// The lock of a login's first connections and of its user's creation (by the key's hash: one of 64).
+std::mutex& TConnectionFireDAC::CreationLock(const std::string& AKey) {
+    static std::array<std::mutex, 64> locks;
+    return locks[std::hash<std::string>{}(AKey) % locks.size()];
+}
+
+// Whether the login has logged in from this process; with AMark, records that it has.
+bool TConnectionFireDAC::LoggedIn(const std::string& AKey, bool AMark) {
+    static std::mutex mutex;
+    static std::set<std::string> logins;
+    std::lock_guard lock(mutex);
+    if (AMark) logins.insert(AKey);
+    return logins.count(AKey) > 0;
+}
+
+// Whether the connection's user logs in now (it is closed again); a failure other than a refused login raises.
+bool TConnectionFireDAC::LogsIn() {
+    try {
+        Open();
+    } catch (const EDatabaseError& e) {
+        if (IsLoginRefused(e.what())) return false;
+        throw;
+    }
+    Close();
+    return true;
+}
+
+// Called holding the login's lock. ATryFirst: the login was refused outside it, so the connection before
+// this one, or another server on the same database, may have made the user meanwhile.
+void TConnectionFireDAC::CreateDatabaseUser(bool ATryFirst) {
     const std::string userName = TLibFunctions::RemoveCaracterNome(FParams.UserName);
+    if (ATryFirst && LogsIn()) return;
+    std::string userForApp;
+    try {
+        userForApp = CreateUserOnServer(userName);
+    } catch (const std::exception&) {
+        if (LogsIn()) return;  // made meanwhile by another server: its writes refused this one's
+        throw;
+    }
+    TUserParams user;
+    user.ID = FParams.UserId;
+    user.User = userForApp;
+    user.password = FParams.Password;
+    user.ativo = FParams.UserAtivo;
+    user.UserOrvane = FParams.UserOrvane;
+    user.email = FParams.UserEmail;
+    user.cpf = FParams.UserCpf;
+    TServerProduct::Get().oncreateUser(user);
+    Close();
+}
+
+// The user on the database server (and its grants); returns the login its application row takes.
+std::string TConnectionFireDAC::CreateUserOnServer(const std::string& userName) {
     std::string userForApp = userName;
     if (TDatabaseSettings::FirebirdVersion > 2) {
         CheckUserName(userName);
@@ -258,16 +328,7 @@ void TConnectionFireDAC::CreateDatabaseUser() {
             TLibFunctions::PrintLogs(Tlogs{e.what()}, true);
         }
     }
-    TUserParams user;
-    user.ID = FParams.UserId;
-    user.User = userForApp;
-    user.password = FParams.Password;
-    user.ativo = FParams.UserAtivo;
-    user.UserOrvane = FParams.UserOrvane;
-    user.email = FParams.UserEmail;
-    user.cpf = FParams.UserCpf;
-    TServerProduct::Get().oncreateUser(user);
-    Close();
+    return userForApp;
 }
 
 bool TConnectionFireDAC::TransactionBegin() {

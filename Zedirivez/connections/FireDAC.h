@@ -4,7 +4,9 @@
 // The constructor prepares the connection and tries to open it; when the server refuses the login
 // because the user is not defined, it creates the database user (CREATE OR ALTER USER and the role
 // SUBADMIN on Firebird 3 and 5; the security service and grants on Firebird 2) and returns with the
-// connection closed, so that the next opening logs in as the new user. Statements reach the server as
+// connection closed, so that the next opening logs in as the new user. A login's first connections in the
+// process log in one at a time, so simultaneous first requests of a new user create it once and the others
+// log in; a creation that fails where the login then works (made meanwhile elsewhere) counts as made. Statements reach the server as
 // they are written, except that the no-value marker -987654321 standing as a number outside quoted
 // literals becomes null (queries that begin with SELECT keep it).
 #pragma once
@@ -14,6 +16,7 @@
 #include "platform/db/Pool.h"
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -60,7 +63,12 @@ public:
     static platform::db::TFbAttachParams AttachParams(const TConnectionParams& p, bool pooled);
 
 private:
-    void CreateDatabaseUser();
+    void CreateDatabaseUser(bool ATryFirst);
+    std::string CreateUserOnServer(const std::string& userName);
+    std::string LoginKey() const;
+    static std::mutex& CreationLock(const std::string& AKey);
+    static bool LoggedIn(const std::string& AKey, bool AMark);
+    bool LogsIn();
     static void EnsureEmbeddedRole(const platform::db::TFbAttachParams& a);
     void Close();
 

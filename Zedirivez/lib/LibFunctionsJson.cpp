@@ -9,6 +9,7 @@
 #include "Zedirivez/lib/LibFunctionsFiles.h"
 #include "Zedirivez/lib/LibFunctionsHttp.h"
 #include "Zedirivez/lib/LibFunctionsLog.h"
+#include "Zedirivez/lib/ReturnDefault.h"
 #include "platform/RethrowWithMessage.h"
 #include "platform/text/TextUtil.h"
 
@@ -159,21 +160,33 @@ json RowObject(const TMemDataSet& ds, bool exportFields, bool largeIntAsText, bo
     return row;
 }
 
+// The descriptions of the dataset's fields, for the field types' element.
+json FieldTypes(const TMemDataSet& ds) {
+    json types = json::array();
+    for (const auto& def : ds.FieldDefs()) {
+        json d = json::object();
+        d["field"] = JsonText(def.Name);
+        d["type"] = FieldTypeName(def.DataType);
+        d["size"] = DescribedSize(def);
+        d["requerid"] = 0;  // no field of our datasets carries a required flag
+        types.push_back(std::move(d));
+    }
+    return types;
+}
+
+// One element as the envelope writes it.
+void AppendElement(std::string& out, json& element, bool ensureAscii, bool& first) {
+    TReturnDefault::ReplaceNoValue(element);
+    if (!first) out += ',';
+    first = false;
+    out += element.dump(-1, ' ', ensureAscii, json::error_handler_t::replace);
+}
+
 json DataSetJson(TMemDataSet* ds, bool exportFields, bool largeIntAsText) {
     json result = json::array();
     try {
         if (!ds) throw std::runtime_error("Dataset não informado");
-        json types = json::array();
-        if (exportFields) {
-            for (const auto& def : ds->FieldDefs()) {
-                json d = json::object();
-                d["field"] = JsonText(def.Name);
-                d["type"] = FieldTypeName(def.DataType);
-                d["size"] = DescribedSize(def);
-                d["requerid"] = 0;  // no field of our datasets carries a required flag
-                types.push_back(std::move(d));
-            }
-        }
+        json types = exportFields ? FieldTypes(*ds) : json::array();
         const bool empty = ds->RecNo() >= ds->RecordCount();
         json row = RowObject(*ds, exportFields, largeIntAsText, empty);
         if (empty) {
@@ -428,6 +441,20 @@ json TLibFunctions::DataSetToJson(const std::shared_ptr<IDataSet>& ADataSet, boo
 }
 
 json TLibFunctions::DataSetToJson(TMemDataSet& ADataSet, bool AExportFields) { return DataSetJson(&ADataSet, AExportFields, false); }
+
+void TLibFunctions::AppendDataSetFieldTypes(std::string& out, TMemDataSet& ADataSet, bool AEnsureAscii, bool& first) {
+    json element = json{{"fieldTypes", FieldTypes(ADataSet)}};
+    AppendElement(out, element, AEnsureAscii, first);
+}
+
+void TLibFunctions::AppendDataSetRows(std::string& out, TMemDataSet& ADataSet, bool AExportFields, bool AEnsureAscii,
+                                      bool& first, size_t AStopAt) {
+    while (!ADataSet.Eof() && out.size() < AStopAt) {
+        json row = RowObject(ADataSet, AExportFields, false, false);
+        AppendElement(out, row, AEnsureAscii, first);
+        ADataSet.Next();
+    }
+}
 
 json TLibFunctions::ClientDataSetToJson(const std::shared_ptr<IDataSet>& ADataSet, bool AExportFields) {
     return DataSetJson(ADataSet ? &ADataSet->DataSet() : nullptr, AExportFields, true);

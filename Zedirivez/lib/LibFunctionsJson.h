@@ -24,6 +24,14 @@ namespace TLibFunctions {
 // row that fails to build ends with "Erro": null; any other failure is logged and raised.
 nlohmann::ordered_json DataSetToJson(const std::shared_ptr<IDataSet>& ADataSet, bool AExportFields);
 nlohmann::ordered_json DataSetToJson(platform::db::TMemDataSet& ADataSet, bool AExportFields);
+// The elements of DataSetToJson as text, for an array written a piece at a time from an open cursor (its
+// batches of rows in turn, never an empty one): AppendDataSetFieldTypes writes the field types' element,
+// AppendDataSetRows the rows from the dataset's current one on, each preceded by "," unless `first` (which it
+// clears), as the envelope writes them (the no-value marker as null; non-ASCII escaped with AEnsureAscii),
+// until the text reaches AStopAt bytes or the dataset its end; the dataset is left on the next row to write.
+void AppendDataSetFieldTypes(std::string& out, platform::db::TMemDataSet& ADataSet, bool AEnsureAscii, bool& first);
+void AppendDataSetRows(std::string& out, platform::db::TMemDataSet& ADataSet, bool AExportFields, bool AEnsureAscii,
+                       bool& first, size_t AStopAt);
 // The same, with "ftLargeint" values written as text.
 nlohmann::ordered_json ClientDataSetToJson(const std::shared_ptr<IDataSet>& ADataSet, bool AExportFields);
 nlohmann::ordered_json ClientDataSetToJson(platform::db::TMemDataSet& ADataSet, bool AExportFields);

@@ -77,6 +77,8 @@ struct TServerSettings {
     // peer's are set beside their clients and the transport); past it the call fails.
     static inline size_t SystemsAnswerMaxBytes = size_t{64} << 20;
     static inline size_t TolmAnswerMaxBytes = size_t{64} << 20;
+    // The most bytes of one answer of the SQL route's queries (awaited or kept in a protocol record).
+    static inline size_t ExecuteAnswerMaxBytes = size_t{64} << 20;
     // HTTP workers that requests calling one outside peer hold at once (0: no bound); a request that finds
     // them taken is answered 503 with Retry-After seconds.
     static inline int PeerWorkers = 16;

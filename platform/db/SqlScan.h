@@ -3,7 +3,7 @@
 // text, for the checks that must see the code the server will run.
 //
 // Firebird's lexer (dialect 3) reads, at the start of each token: blanks (tab, line feed, carriage return,
-// space), "--" and "/* */" comments, '...' literals and "..." names (a doubled quote stays inside), the
+// space), "--" comments (to the next carriage return or line feed: either ends one) and "/* */" comments, '...' literals and "..." names (a doubled quote stays inside), the
 // alternative literal q'<c>...<c>' (( [ { < are closed by ) ] } >; it ends at the first <c> that a quote
 // follows), numbers (also 0x hexadecimal ones), words (a letter, "{" or "}", then those, digits, "$" and
 // "_"), character-set introducers ("_" and word characters) and punctuation; bytes above 127 are
@@ -70,7 +70,8 @@ inline size_t SqlNonCodeEnd(const std::string& sql, size_t i) {
         if (size_t end = SqlAltLiteralEnd(sql, i); end != std::string::npos) return end;
     if (c == '\'' || c == '"') return SqlQuotedEnd(sql, i);
     if (c == '-' && i + 1 < sql.size() && sql[i + 1] == '-') {
-        size_t end = sql.find('\n', i);
+        // The server ends a line comment at a carriage return as at a line feed.
+        size_t end = sql.find_first_of("\r\n", i);
         return end == std::string::npos ? sql.size() : end;
     }
     if (c == '/' && i + 1 < sql.size() && sql[i + 1] == '*') {
@@ -80,12 +81,13 @@ inline size_t SqlNonCodeEnd(const std::string& sql, size_t i) {
     return std::string::npos;
 }
 
-// One token of a statement's code: a word (upper-cased), a literal, a quoted name, other code, or text that
-// Firebird's versions may read differently (an alternative literal right after a number, or one whose
+// One token of a statement's code: a word (upper-cased), a literal, a quoted name, other code (a punctuation
+// character keeps its text: "*", "(", ...), or text that Firebird's versions may read differently (an alternative literal right after a number, or one whose
 // delimiter is no ASCII character: the statement's bytes on the wire decide).
 struct TSqlToken {
     enum TKind { Word, Literal, Name, Other, Ambiguous } kind = Other;
-    std::string text;  // the word, upper-cased; the quoted name as it is, without its quotes; empty otherwise
+    std::string text;  // the word, upper-cased; the quoted name as it is, without its quotes; the punctuation
+                       // character; empty otherwise
 };
 
 namespace sqlscan_detail {
@@ -202,7 +204,7 @@ inline std::vector<TSqlToken> SqlTokens(const std::string& sql) {
             i = j;
             continue;
         }
-        out.push_back({TSqlToken::Other, {}});
+        out.push_back({TSqlToken::Other, std::string(1, static_cast<char>(c))});
         ++i;
     }
     return out;

@@ -1,8 +1,10 @@
 // TSqlText: scans of statement text that leave quoted literals, quoted names and comments alone: the
 // no-value marker turned into null, the ":NAME" parameter markers, and secrets redacted for log lines.
-// Then what the read-only run refuses in a query's code, read as Firebird's lexer reads it.
+// Then what the read-only run refuses in a query's code, read as Firebird's lexer reads it, and the rules that
+// judge a read of withheld values on what Firebird prepared (the route's own tests run them on the server).
 #include "Zedirivez/connections/SqlText.h"
 #include "platform/db/SqlScan.h"
+#include "platform/db/WithheldColumns.h"
 
 #include <gtest/gtest.h>
 
@@ -142,4 +144,81 @@ TEST(SqlReadOnlyHazard, GeneratorStepsLocksAndBuiltStatementsInTheCodeOnly) {
         {"SELECT q'\xC3\xA9 ' \xC3\xA9' , GEN_ID(G, 1), 'x' FROM T", "literal alternativo ambíguo"},
     };
     for (auto& c : cases) EXPECT_EQ(platform::db::SqlReadOnlyHazard(c.sql), c.hazard) << c.sql;
+}
+
+TEST(SqlScanComments, ALineCommentEndsAtACarriageReturnAsAtALineFeed) {
+    using platform::db::SqlNamedWithheldColumn;
+    const std::vector<platform::db::TWithheldColumn> senha = {{"TBL_USUARIO", "SENHA"}};
+    for (const char* sql : {"SELECT LOGIN -- c\r, SENHA FROM T", "SELECT LOGIN -- c\r\n, SENHA FROM T",
+                            "SELECT LOGIN -- c\n, SENHA FROM T"})
+        EXPECT_EQ(SqlNamedWithheldColumn(sql, senha), "SENHA") << sql;
+    // What the server takes as a comment stays one: a form feed or a vertical tab ends none.
+    for (const char* sql : {"SELECT LOGIN -- SENHA\fX FROM T", "SELECT LOGIN -- SENHA\vX FROM T", "SELECT 1 -- SENHA"})
+        EXPECT_EQ(SqlNamedWithheldColumn(sql, senha), "") << sql;
+    EXPECT_EQ(platform::db::SqlReadOnlyHazard("SELECT 1 -- x\rFROM T WITH LOCK"), "WITH LOCK");
+}
+
+TEST(WithheldReads, ThePlanNamesTablesAndProcedures) {
+    const auto reads = platform::db::PlanReads(
+        "\nSelect Expression\n    -> Nested Loop Join (inner)\n        -> Table \"TBL_USUARIO\" as \"X U\" Full Scan\n"
+        "        -> Procedure \"P_X\" as \"P\" Scan\nSelect Expression\n    -> Table \"A\"\"B\" Full Scan");
+    EXPECT_EQ(reads.Relations, (std::vector<std::string>{"TBL_USUARIO", "A\"B"}));
+    EXPECT_EQ(reads.Procedures, (std::vector<std::string>{"P_X"}));
+    EXPECT_TRUE(platform::db::SqlIsExecuteBlock("/* x */ execute\rblock returns (n int) as begin suspend; end"));
+    EXPECT_FALSE(platform::db::SqlIsExecuteBlock("SELECT 'EXECUTE BLOCK' FROM T"));
+}
+
+TEST(WithheldReads, ColumnsTakenWithoutTheirNamesBesideAWithheldRelation) {
+    const std::set<std::string> held = {"TBL_USUARIO"};
+    struct Case {
+        const char* sql;
+        const char* beside;
+    } cases[] = {
+        {"SELECT * FROM TBL_USUARIO", "TBL_USUARIO"},
+        {"SELECT U.* FROM tbl_usuario U", "TBL_USUARIO"},
+        {"SELECT * FROM \"TBL_USUARIO\"", "TBL_USUARIO"},
+        {"WITH X (A, B) AS (SELECT * FROM TBL_USUARIO) SELECT A FROM X", "TBL_USUARIO"},
+        {"SELECT 1 FROM RDB$DATABASE WHERE EXISTS (SELECT * FROM TBL_USUARIO)", "TBL_USUARIO"},
+        {"SELECT A.* FROM (TBL_USUARIO A JOIN T B ON A.X = B.X)", "TBL_USUARIO"},
+        {"SELECT U.LOGIN FROM TBL_USUARIO U NATURAL LEFT JOIN T", "TBL_USUARIO"},
+        {"SELECT CODIGO * 2 FROM TBL_USUARIO", "TBL_USUARIO"},
+        // A star over a derived table, COUNT(*), a star in a level without the relation, a plan clause.
+        {"SELECT T.* FROM (SELECT LOGIN FROM TBL_USUARIO) T", ""},
+        {"SELECT COUNT(*) OVER() Q, TMP.* FROM (SELECT * FROM (SELECT LOGIN FROM TBL_USUARIO) WHERE LOGIN > '') TMP", ""},
+        {"SELECT COUNT( * ) FROM TBL_USUARIO", ""},
+        {"SELECT (SELECT COUNT(*) FROM TBL_USUARIO), T.* FROM T", ""},
+        {"SELECT LOGIN FROM TBL_USUARIO PLAN (TBL_USUARIO NATURAL)", ""},
+        {"SELECT * FROM T /* TBL_USUARIO */ WHERE A = 'TBL_USUARIO'", ""},
+    };
+    for (auto& c : cases) EXPECT_EQ(platform::db::SqlUnnamedColumnsBeside(c.sql, held), c.beside) << c.sql;
+}
+
+TEST(WithheldReads, TheRulesOnWhatFirebirdPrepared) {
+    using platform::db::TReadFacts;
+    const platform::db::TWithheldValues values{{{"TBL_USUARIO", "SENHA"}}, {{"PROTOCOLO", "CONTEUDO"}}};
+    auto judge = [&](const std::string& sql, std::vector<std::string> plan, auto&& change) {
+        TReadFacts facts;
+        facts.Sql = sql;
+        facts.Plan.Relations = std::move(plan);
+        change(facts);
+        return platform::db::WithheldReadRefusal(values, facts);
+    };
+    auto none = [](TReadFacts&) {};
+    EXPECT_EQ(judge("SELECT LOGIN FROM TBL_USUARIO", {"TBL_USUARIO"}, none), "");
+    // An answer's column that comes from a withheld one, or from the relation withheld whole.
+    EXPECT_EQ(judge("SELECT * FROM V", {"TBL_USUARIO"},
+                    [](TReadFacts& f) { f.Outputs = {{"TBL_USUARIO", "SENHA"}}; f.ReachedRelations = {"TBL_USUARIO"}; }),
+              "SENHA");
+    EXPECT_EQ(judge("SELECT ID FROM PROTOCOLO", {"PROTOCOLO"}, none), "CONTEUDO");
+    // A body of the catalogue; a computed column that reads a withheld value, named or under a star.
+    EXPECT_EQ(judge("SELECT L FROM P", {}, [](TReadFacts& f) { f.TaintedObjects = {{"P", "SENHA"}}; }), "SENHA");
+    auto computed = [](TReadFacts& f) { f.TaintedComputed = {{"T", "PW"}}; };
+    EXPECT_EQ(judge("SELECT pw FROM T", {"T"}, computed), "PW");
+    EXPECT_EQ(judge("SELECT COUNT(*) FROM (SELECT * FROM T) X (A, B) WHERE B > ''", {"T"}, computed), "PW");
+    // A block that reads the relation; a read that neither the code nor the catalogue accounts for.
+    EXPECT_EQ(judge("EXECUTE BLOCK RETURNS (N INT) AS BEGIN SELECT COUNT(*) FROM TBL_USUARIO INTO :N; SUSPEND; END",
+                    {"TBL_USUARIO"}, none),
+              "SENHA");
+    EXPECT_EQ(judge("SELECT A FROM T", {"T", "TBL_USUARIO"}, none), "SENHA");
+    EXPECT_EQ(judge("SELECT A FROM T", {"T", "TBL_USUARIO"}, [](TReadFacts& f) { f.ReachedRelations = {"TBL_USUARIO"}; }), "");
 }

@@ -18,6 +18,7 @@
 #include "platform/db/WithheldColumns.h"
 #include "Zedirivez/Horse/model/ModelBase.h"
 #include "platform/text/TextUtil.h"
+#include "platform/web/AnswerBudget.h"
 #include "platform/web/Horse.h"
 #include "platform/web/WorkerPool.h"
 
@@ -106,17 +107,168 @@ TRun ReadRequest(horse::THorseRequest& req) {
     return run;
 }
 
-json Rows(TDatabase& ADatabase, const TRun& ARun) {
-    platform::db::TMemDataSet rows;
-    // Attached first: only the caller's statement runs under the read-only guard.
-    platform::db::TFbAttachment& attachment = ADatabase.Connection().Attachment();
-    {
-        platform::db::TSelectOnlyScope readOnly;
-        static const std::vector<platform::db::TWithheldColumn> none;
-        platform::db::TWithheldColumnsScope withheld(ARun.withholdSecrets ? TExecuteDatabase::WithheldColumns() : none);
-        attachment.Query(ARun.sql, {}, rows, kMaxFetchedRecords);
+// How the rows of a query are read and written: from the open cursor a batch at a time, into text a piece
+// at a time; a streamed answer takes the budget of answers in flight in whole steps.
+constexpr int kBatchRows = 256;
+constexpr size_t kPieceBytes = 256u << 10;
+constexpr size_t kBudgetStep = 1u << 20;
+
+// A query opened under the read-only guard and the guard of withheld values, with the batch of rows read
+// last; the connection stays while the rows are read.
+struct TOpenQuery {
+    std::shared_ptr<TDatabase> connection;
+    std::unique_ptr<platform::db::TFbRows> cursor;
+    platform::db::TMemDataSet batch;
+    bool more = false;  // the cursor may hold more rows
+    int read = 0;       // rows read, at most kMaxFetchedRecords (the rest is left unread, as a dataset is)
+
+    // The next batch into `batch`; false once the rows have all been read.
+    bool Next() {
+        if (!more) return false;
+        const int max = std::min(kBatchRows, kMaxFetchedRecords - read);
+        more = cursor->Fetch(batch, max) && read + batch.RecordCount() < kMaxFetchedRecords;
+        read += batch.RecordCount();
+        if (!more) cursor.reset();  // the cursor and its transaction end once read
+        return batch.RecordCount() > 0;
     }
-    return TLibFunctions::DataSetToJson(rows, ARun.exportFieldsTypes);
+    // About what the batch holds: its values' texts and their room.
+    size_t BatchBytes() const {
+        size_t bytes = 0;
+        for (int i = 0; i < batch.RecordCount(); ++i)
+            for (const TValue& v : batch.Row(i)) bytes += v.RawText().size() + 32;
+        return bytes;
+    }
+};
+
+std::shared_ptr<TOpenQuery> OpenQuery(const TRun& ARun) {
+    auto query = std::make_shared<TOpenQuery>();
+    query->connection = ARun.connection;
+    platform::db::TFbAttachment& attachment = query->connection->Connection().Attachment();
+    {
+        // Only the caller's statement runs under the guards; they judge it as it is prepared.
+        platform::db::TSelectOnlyScope readOnly;
+        static const platform::db::TWithheldValues none;
+        platform::db::TWithheldColumnsScope withheld(ARun.withholdSecrets ? TExecuteDatabase::Withheld() : none);
+        query->cursor = attachment.OpenRows(ARun.sql);
+    }
+    query->more = true;
+    query->Next();
+    return query;
+}
+
+// The text of an answer of rows: the envelope of the rows' JSON array (as DataSetToJson gives it) written
+// a piece at a time while the rows are read. An answer that passes ExecuteAnswerMaxMB raises.
+class TRowsText {
+public:
+    TRowsText(TRequestRef ARequest, std::shared_ptr<TOpenQuery> AQuery, bool AExportFields, bool AEnsureAscii)
+        : query_(std::move(AQuery)), exportFields_(AExportFields), ensureAscii_(AEnsureAscii) {
+        static const std::string kMarker = "\u0001rows\u0001";
+        json marker = kMarker;
+        const json envelope = TReturnDefault::getReturn(ARequest, true, &marker, "");
+        if (envelope.is_discarded()) throw std::runtime_error("Falha ao montar a resposta");
+        const std::string text = envelope.dump(-1, ' ', ensureAscii_, json::error_handler_t::replace);
+        const std::string quoted = json(kMarker).dump(-1, ' ', ensureAscii_);
+        const size_t at = text.find(quoted);
+        if (at == std::string::npos) throw std::runtime_error("Falha ao montar a resposta");
+        head_ = text.substr(0, at) + "[";
+        tail_ = "]" + text.substr(at + quoted.size());
+    }
+
+    // Appends the next piece (about kPieceBytes); false once the answer is written whole.
+    bool Piece(std::string& out) {
+        if (done_) return false;
+        const size_t start = out.size();
+        if (!started_) {
+            started_ = true;
+            out += head_;
+            if (exportFields_) TLibFunctions::AppendDataSetFieldTypes(out, query_->batch, ensureAscii_, first_);
+        }
+        while (out.size() - start < kPieceBytes) {
+            TLibFunctions::AppendDataSetRows(out, query_->batch, exportFields_, ensureAscii_, first_, start + kPieceBytes);
+            if (!query_->batch.Eof()) continue;
+            if (!query_->Next()) {
+                out += tail_;
+                done_ = true;
+                query_.reset();
+                break;
+            }
+        }
+        written_ += out.size() - start;
+        if (written_ > TServerSettings::ExecuteAnswerMaxBytes)
+            throw std::runtime_error("A resposta da consulta passa de " +
+                                     std::to_string(TServerSettings::ExecuteAnswerMaxBytes >> 20) +
+                                     " MB (ExecuteAnswerMaxMB); restrinja a consulta.");
+        return !done_;
+    }
+    // The text whole.
+    std::string Whole() {
+        std::string text;
+        while (Piece(text)) {
+        }
+        return text;
+    }
+    // What the rows hold at once besides the piece being written.
+    size_t BatchBytes() const { return query_ ? query_->BatchBytes() : 0; }
+
+private:
+    std::shared_ptr<TOpenQuery> query_;
+    bool exportFields_, ensureAscii_;
+    std::string head_, tail_;
+    bool started_ = false, first_ = true, done_ = false;
+    size_t written_ = 0;
+};
+
+// The envelope of a query that found no rows, as DataSetToJson writes an empty dataset.
+json EmptyRows(TRequestRef ARequest, TOpenQuery& AQuery, bool AExportFields) {
+    json rows = TLibFunctions::DataSetToJson(AQuery.batch, AExportFields);
+    return TReturnDefault::getReturn(ARequest, true, &rows, "");
+}
+
+size_t Steps(size_t bytes) { return (bytes + kBudgetStep - 1) / kBudgetStep * kBudgetStep; }
+
+// An awaited query's answer. Rows that one batch holds are answered whole (a failure while they are read
+// is the route's 400); longer ones are written while they are sent, reading the cursor as the caller reads
+// the answer: they hold a piece and a batch at once, counted in the budget of answers in flight before the
+// first byte goes (503 past it), and a failure after that, or an answer passing ExecuteAnswerMaxMB, cuts
+// the answer (the connection ends, so the caller never takes it for a whole one).
+void AnswerRows(horse::THorseRequest& req, horse::THorseResponse& res, const TRun& ARun) {
+    std::shared_ptr<TOpenQuery> query = OpenQuery(ARun);
+    if (query->batch.RecordCount() == 0) {
+        res.Send(EmptyRows(TRequestRef(req), *query, ARun.exportFieldsTypes)).Status(200);
+        return;
+    }
+    const bool whole = !query->more;
+    auto text = std::make_shared<TRowsText>(TRequestRef(req), std::move(query), ARun.exportFieldsTypes, false);
+    if (whole) {
+        res.SendJsonText(text->Whole()).Status(200);
+        return;
+    }
+    const size_t base = horse::TAnswerBudget::Share();
+    size_t covered = Steps(2 * kPieceBytes + text->BatchBytes());
+    horse::TAnswerBudget::Cover(base + covered);
+    res.SendJsonPieces([text, base, covered](std::string& out) mutable {
+           try {
+               const bool more = text->Piece(out);
+               if (const size_t held = 2 * out.size() + text->BatchBytes(); held > covered) {
+                   covered = Steps(held);
+                   horse::TAnswerBudget::Cover(base + covered);
+               }
+               return more;
+           } catch (const std::exception& e) {
+               TLibFunctions::PrintLogs(Tlogs{"[TExecuteDatabase.doAwait]", "resposta interrompida:", e.what()}, true);
+               throw;
+           }
+       })
+        .Status(200);
+}
+
+// A background query's answer: the envelope's text whole, as the protocol record keeps it.
+std::string RowsText(const TRun& ARun, TRequestContent& ASnapshot) {
+    std::shared_ptr<TOpenQuery> query = OpenQuery(ARun);
+    if (query->batch.RecordCount() == 0)
+        return EmptyRows(TRequestRef(ASnapshot), *query, ARun.exportFieldsTypes)
+            .dump(-1, ' ', true, json::error_handler_t::replace);
+    return TRowsText(TRequestRef(ASnapshot), std::move(query), ARun.exportFieldsTypes, true).Whole();
 }
 
 void AnswerFailure(horse::THorseResponse& res, const std::exception& e) {
@@ -136,12 +288,9 @@ void RunInBackground(const std::shared_ptr<TRun>& run, const std::shared_ptr<TRe
                 run->connection->ExecuteSql(run->sql);
                 record->Fresponse_content = kDone;
                 break;
-            case TExecuteDatabaseType::edtOpen: {
-                json rows = Rows(*run->connection, *run);
-                json envelope = TReturnDefault::getReturn(TRequestRef(*snapshot), true, &rows, "");
-                record->Fresponse_content = envelope.dump(-1, ' ', true, json::error_handler_t::replace);
+            case TExecuteDatabaseType::edtOpen:
+                record->Fresponse_content = RowsText(*run, *snapshot);
                 break;
-            }
         }
         record->Fstatus = 2;
     } catch (const std::exception& e) {
@@ -190,6 +339,17 @@ const std::vector<platform::db::TWithheldColumn>& TExecuteDatabase::WithheldColu
         return out;
     }();
     return columns;
+}
+
+const std::vector<platform::db::TWithheldColumn>& TExecuteDatabase::WithheldRelations() {
+    // Every caller's requests and answers (an administrator's answer may hold what the others may not read).
+    static const std::vector<platform::db::TWithheldColumn> relations = {{"TBL_PROTOCOLO_REQUISICOES", "RESPONSE_CONTENT"}};
+    return relations;
+}
+
+const platform::db::TWithheldValues& TExecuteDatabase::Withheld() {
+    static const platform::db::TWithheldValues values{WithheldColumns(), WithheldRelations()};
+    return values;
 }
 
 void TExecuteDatabase::Registry() {
@@ -241,11 +401,9 @@ void TExecuteDatabase::doAwait(horse::THorseRequest& req, horse::THorseResponse&
                 run.connection->ExecuteSql(run.sql);
                 res.Send(TReturnDefault::getReturn(true, kDone, "")).Status(200);
                 break;
-            case TExecuteDatabaseType::edtOpen: {
-                json rows = Rows(*run.connection, run);
-                res.Send(TReturnDefault::getReturn(TRequestRef(req), true, &rows, "")).Status(200);
+            case TExecuteDatabaseType::edtOpen:
+                AnswerRows(req, res, run);
                 break;
-            }
         }
     } catch (const std::exception& e) {
         AnswerFailure(res, e);

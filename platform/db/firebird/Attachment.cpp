@@ -26,7 +26,7 @@ bool TFbAttachment::TImpl::Keeps(const std::string& text) {
 
 bool TFbAttachment::TImpl::CheckReadOnly(const std::string& sql) const {
     if (const auto* withheld = TWithheldColumnsScope::Active())
-        if (const std::string column = SqlNamedWithheldColumn(sql, *withheld); !column.empty())
+        if (const std::string column = SqlNamedWithheldColumn(sql, withheld->Columns); !column.empty())
             throw EWithheldColumn(WithheldColumnMessage(column));
     if (!TSelectOnlyScope::Active()) return false;
     if (const std::string hazard = SqlReadOnlyHazard(sql); !hazard.empty())
@@ -34,18 +34,6 @@ bool TFbAttachment::TImpl::CheckReadOnly(const std::string& sql) const {
     if (tra)
         throw EDatabaseError("Consulta somente de leitura recusada: há uma transação de escrita aberta na conexão");
     return true;
-}
-
-void TFbAttachment::TImpl::CheckWithheld(ThrowStatusWrapper* st, IMessageMetadata* meta) const {
-    const auto* withheld = TWithheldColumnsScope::Active();
-    if (!withheld) return;
-    const unsigned count = meta->getCount(st);
-    for (unsigned i = 0; i < count; ++i) {
-        const char* field = meta->getField(st, i);
-        const std::string name = field ? field : "";
-        for (const TWithheldColumn& column : *withheld)
-            if (name == column.Field) throw EWithheldColumn(WithheldColumnMessage(column.Field));
-    }
 }
 
 ITransaction* TFbAttachment::TImpl::Start(ThrowStatusWrapper* st, int lockTimeout, bool readOnly) {
@@ -228,11 +216,11 @@ int TFbAttachment::Execute(const std::string& sql, const std::vector<TValue>& pa
         std::vector<unsigned char> inBuf;
         inMeta = impl_->BuildInput(&status, stmt, t, params, inBuf);
         outMeta = stmt->getOutputMetadata(&status);
-        impl_->CheckWithheld(&status, outMeta);
         unsigned outCount = outMeta->getCount(&status);
         unsigned type = stmt->getType(&status);
         if (TSelectOnlyScope::Active() && type != isc_info_sql_stmt_select)
             throw EDatabaseError("Somente consultas (SELECT) podem ser executadas nesta operação");
+        impl_->JudgeRead(&status, stmt, t, outMeta, sql);
         int affected = 0;
         if (type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd) {
             TMemDataSet scratch;

@@ -39,9 +39,15 @@ struct TFbAttachment::TImpl {
     // let change is refused before it reaches the server, and so is any statement while the explicit
     // (read-write) transaction is open: both raise EDatabaseError.
     bool CheckReadOnly(const std::string& sql) const;
-    // Inside a TWithheldColumnsScope: refuses (EWithheldColumn) an answer with a column that comes from a
-    // withheld one, before its first row is read.
-    void CheckWithheld(Firebird::ThrowStatusWrapper* st, Firebird::IMessageMetadata* meta) const;
+    // Inside a TWithheldColumnsScope: judges the prepared statement (its plan, the origins of its answer's
+    // columns `meta`, what the catalogue records of the objects it uses) and refuses it (EWithheldColumn)
+    // before its first row is read when it could return a withheld value or let one decide its rows
+    // (WithheldReadRefusal). Runs in the statement's transaction `t` (ReadJudge.cpp).
+    void JudgeRead(Firebird::ThrowStatusWrapper* st, Firebird::IStatement* stmt, Firebird::ITransaction* t,
+                   Firebird::IMessageMetadata* meta, const std::string& sql);
+    // The rows of a catalogue query of the judge, its parameters bound.
+    std::vector<std::vector<TValue>> CatalogueRows(Firebird::ThrowStatusWrapper* st, Firebird::ITransaction* t,
+                                                   const std::string& sql, const std::vector<TValue>& params);
     // A new transaction, owned by the caller; a read-only one when asked.
     Firebird::ITransaction* Start(Firebird::ThrowStatusWrapper* st, int lockTimeout, bool readOnly = false);
 

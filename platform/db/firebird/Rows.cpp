@@ -1,5 +1,6 @@
 #include "platform/db/firebird/Attachment.h"
 
+#include "platform/db/SelectOnly.h"
 #include "platform/db/firebird/Deadline.h"
 #include "platform/db/firebird/Status.h"
 
@@ -111,12 +112,12 @@ std::unique_ptr<TFbRows> TFbAttachment::OpenRows(const std::string& sql, const s
         r.stmt = impl_->att->prepare(&status, r.t, static_cast<unsigned>(wireSql.size()), wireSql.c_str(), SQL_DIALECT_V6,
                                      IStatement::PREPARE_PREFETCH_METADATA);
         const unsigned type = r.stmt->getType(&status);
-        if (type != isc_info_sql_stmt_select && type != isc_info_sql_stmt_select_for_upd)
+        if (type != isc_info_sql_stmt_select && (TSelectOnlyScope::Active() || type != isc_info_sql_stmt_select_for_upd))
             throw EDatabaseError("Somente consultas (SELECT) podem ser executadas nesta operação");
         std::vector<unsigned char> inBuf;
         r.inMeta = impl_->BuildInput(&status, r.stmt, r.t, params, inBuf);
         r.outMeta = r.stmt->getOutputMetadata(&status);
-        impl_->CheckWithheld(&status, r.outMeta);
+        impl_->JudgeRead(&status, r.stmt, r.t, r.outMeta, sql);
         impl_->DescribeOutput(&status, r.outMeta, r.fields);
         r.cols = fb::Columns(&status, r.outMeta);
         r.outBuf.resize(r.outMeta->getMessageLength(&status));
