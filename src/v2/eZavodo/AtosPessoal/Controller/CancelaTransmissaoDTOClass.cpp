@@ -2,6 +2,7 @@
 
 #include "RadOzar/VarsPYXClass.h"
 #include "Zedirivez/Horse/ezavodo/EzavodoPayload.h"
+#include "Zedirivez/Horse/ezavodo/EzavodoUnits.h"
 #include "Zedirivez/Horse/ezavodo/ezavodo_configControllerClass.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
 #include "Zedirivez/lib/PeerWorkers.h"
@@ -54,19 +55,18 @@ void TCancelaTransmissaoDTO_Controller::RegisterHorse() {
                                      "cancelamentoremessa", ":codigo_ug", TTipoRequisicao::trPost, answer);
 }
 
-TEzavodoRetornoList TCancelaTransmissaoDTO_Controller::eZavodoSend(THorseRequest& ARequest,
+TEzavodoRetornoList TCancelaTransmissaoDTO_Controller::eZavodoSend(const TEzavodoContext& AContext,
+                                                                   TRequestRef ARequest,
                                                                    const TCancelaTransmissaoDTO_Model& AModel) {
     try {
-        std::string unit;
-        TAtosPessoalLib::GetRequestValue(TRequestRef(ARequest), TRequestProperty::trpParams, "codigo_ug", unit);
         TRecSendRequest request;
         request.TipoRequisicao = TTipoRequisicao::trPost;
         request.EndPoint = "/servicosGerais/cancelarPorCodigoRegistroInformacao?identificadorUnidadeGestora=" +
-                           platform::text::PercentEncode(unit);
+                           platform::text::PercentEncode(AContext.Unit);
         // Written as eZavodo reads its bodies: "/" as "\/", characters outside ASCII as \uXXXX escapes.
         request.Body = TEzavodoPayload::Write(AModel.ToJson());
         request.TerminarComBarra = false;
-        return TEzavodoConfigControllerClass::send(TRequestRef(ARequest), request, true);
+        return TEzavodoConfigControllerClass::send(AContext, ARequest, request, true);
     } catch (const std::exception& e) {
         TAtosPessoalLib::PrintLogEx(std::string(kClass) + ".eZavodoSend", e.what(), TServerSettings::ShowLogs);
         throw;
@@ -94,7 +94,7 @@ void TCancelaTransmissaoDTO_Controller::ExecuteRequestPOST(THorseRequest& AReque
         for (auto& item : list->ModelList()) {
             const auto& model = static_cast<const TCancelaTransmissaoDTO_Model&>(*item);
             try {
-                eZavodoSend(ARequest, model);
+                eZavodoSend(*TEzavodoUnits::Of(ARequest), ARequest, model);
             } catch (const std::exception& e) {
                 ezavodoError = e.what();
                 if (!IsNotFound(ezavodoError)) throw;
