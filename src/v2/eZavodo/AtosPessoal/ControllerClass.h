@@ -158,8 +158,6 @@ public:
     // cancellation calls each end at the latest halfway to the stop's time). A run whose parts were all
     // posted still finishes its package.
     static bool Stopping();
-    // A connection of the request's login (live or kept for a background run); raises without a request.
-    static IConnectionPtr NewConnection(TRequestRef ARequest);
     // A connection of a run: the login of its guard's context, without a check of its token; "Requisição não
     // informada." for a run without a context.
     static IConnectionPtr NewConnection(const TRecParamsAtosPessoal& AParams);

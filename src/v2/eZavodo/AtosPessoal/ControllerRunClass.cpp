@@ -110,7 +110,7 @@ std::string ErrorLog(const TRecParamsAtosPessoal& W, const std::string& AMessage
         // Logged as the run's user, read once by the route's guard.
         const int32_t user = W.Context ? W.Context->User : 0;
         TReturnError items = TRemessaLog_Controller::GetErrRemessaLog(W.Connection, -1, "", W.Constants.TXT_EVENTO,
-                                                                      AMessage, W.Request, user);
+                                                                      AMessage, user);
         return items.error(TCastJson::tcJson);
     } catch (const std::exception& e) {
         TAtosPessoalLib::PrintLogEx(AClassName + AStep + ".RemessaLog", e.what(), true);
@@ -487,8 +487,3 @@ IConnectionPtr TAtosPessoalController::NewConnection(const TRecParamsAtosPessoal
     return TLibFunctionsDatabase::Open(*AParams.Context->Connection);
 }
 
-IConnectionPtr TAtosPessoalController::NewConnection(TRequestRef ARequest) {
-    if (ARequest.IsLive()) return TLibFunctionsDatabase::newConnection(*ARequest.live);
-    if (ARequest.IsSnapshot()) return TLibFunctionsDatabase::newConnection(*ARequest.snapshot);
-    throw std::runtime_error(atospessoal_texts::kNoRequest);
-}
