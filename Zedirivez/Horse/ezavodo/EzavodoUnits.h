@@ -78,9 +78,8 @@ public:
     static TUnitRefusal Refusal(std::string AFailure);
     // The context the guard kept on Req. A request that reached its handler by no guard gets one now, with the
     // unit of its "codigo_ug", "codigoUG" or "codigoug" parameter, so that its unit is still checked once: a
-    // refused unit raises the refusal.
-    // This is where a call gets whom it acts for: the eZavodo client is handed the context, and reads nothing of
-    // the request for it.
+    // refused unit raises the refusal. Here a call gets whom it acts for: the eZavodo client is handed this
+    // context and reads nothing of the request for it.
     static std::shared_ptr<const TEzavodoContext> Of(horse::THorseRequest& Req);
     static void Keep(horse::THorseRequest& Req, std::shared_ptr<const TEzavodoContext> AContext);
     // The context of a background run: AContext with the login of the request's copy (as a copy works: its
