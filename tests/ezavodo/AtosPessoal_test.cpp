@@ -319,11 +319,10 @@ TEST_F(AtosPessoal, SubmissionLogTurnsErrorTextsIntoItemsAndOneRow) {
         {"null", "null", "EVT", R"([{"path":"EVT","message":null}])", 1, "<null>", 0},
     };
     auto connection = TLibFunctionsDatabase::newConnection();
-    TRequestContent request;
-    request.header.AddOrSetValue("authorization", "Bearer " + AdminToken());
+    const int32_t user = 1;  // the administrator's, as a caller's context names it
     for (auto& c : cases) {
         Sql("DELETE FROM EZAVODO_REMESSA_LOG");
-        TReturnError r = TRemessaLog_Controller::GetErrRemessaLog(connection, -1, "", c.event, c.err, TRequestRef(request));
+        TReturnError r = TRemessaLog_Controller::GetErrRemessaLog(connection, -1, "", c.event, c.err, user);
         json items = json::parse(r.error());
         if (!c.items.empty()) {
             EXPECT_EQ(items.dump(), json::parse(c.items).dump()) << c.name;
@@ -344,7 +343,7 @@ TEST_F(AtosPessoal, SubmissionLogTurnsErrorTextsIntoItemsAndOneRow) {
     // Of 60 restrictions the summary names the count and the message; only 51 blocks follow.
     TReturnError r = TRemessaLog_Controller::GetErrRemessaLog(connection, -1, "", "EVT",
                                                               json{{"mensagem", "M"}, {"objetoErro", objetos60}}.dump(),
-                                                              TRequestRef(request));
+                                                              user);
     json items = json::parse(r.error());
     EXPECT_EQ(items[1]["message"], "Existem 60 \"M\"");
     EXPECT_EQ(items.back()["message"], "R50\r\n");
@@ -376,8 +375,7 @@ TEST_F(AtosPessoal, ControlRowsWriteUnsetKeysAsNullAndCancelOnlyTheirSubmission)
     EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA_CTR WHERE EZAVODO_REMESSA_ID = 15 AND STATUS = 3"), 2);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA_CTR WHERE EZAVODO_REMESSA_ID = 16 AND STATUS = 1"), 1);
     // A cancellation of a submission that has no row writes nothing and raises nothing.
-    TRequestContent request;
-    EXPECT_NO_THROW(TEZAVODO_REMESSA_DAO::UpdateCancel(TRequestRef(request), connection, 999, "x"));
+    EXPECT_NO_THROW(TEZAVODO_REMESSA_DAO::UpdateCancel(0, connection, 999, "x"));
     EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA"), 0);
 }
 

@@ -1,5 +1,5 @@
 // The handlers of the planning and general-service routes over a recording exchange: what each hands
-// the exchange (method, end point, body, the request that names the unit) and what it answers.
+// the exchange (method, end point, body, the request it is audited as) and what it answers.
 #include "Zedirivez/Horse/ezavodo/EzavodoExchange.h"
 #include "Zedirivez/Horse/ezavodo/EzavodoUnits.h"
 #include "Zedirivez/Horse/ezavodo/planejamento/planejamentoControllers.h"
@@ -35,7 +35,7 @@ protected:
 
     void SetUp() override {
         auto record = [this](const char* kind) {
-            return [this, kind](TRequestRef r, TRecSendRequest p, bool show) {
+            return [this, kind](const TEzavodoContext&, TRequestRef r, TRecSendRequest p, bool show) {
                 sent.push_back({kind, p, r.live, show});
                 if (!failure.empty()) throw std::runtime_error(failure);
                 if (std::string(kind) == "record") return json{{"modelArray", json::array({answer})}};

@@ -95,13 +95,28 @@ void Config(int unit, const std::string& homologacao, const std::string& produca
         "', " + std::to_string(ambiente) + ")");
 }
 
-// A background request of a unit, carrying the administrator's token (user 1) and another "idusuario".
-TRequestContent Request(const std::string& unit) {
-    TRequestContent r;
-    if (!unit.empty()) r.params.AddOrSetValue("codigo_ug", unit);
-    r.header.AddOrSetValue("authorization", "Bearer " + AdminToken());
-    r.header.AddOrSetValue("idusuario", "77");
+// A request of a unit, carrying the administrator's token (user 1) and another "idusuario", as the Authorization
+// middleware hands it on: its token verified and kept.
+horse::THorseRequest Request(const std::string& unit) {
+    horse::THorseRequest r;
+    if (!unit.empty()) r.Params().AddOrSetValue("codigo_ug", unit);
+    r.Headers().AddOrSetValue("authorization", "Bearer " + AdminToken());
+    r.Headers().AddOrSetValue("idusuario", "77");
+    TVerifiedToken::Keep(r, TVerifiedToken{AdminToken(), TAccessToken::Verify(AdminToken(), "").claims});
     return r;
+}
+
+// Whom the client acts for on a request: the context that the group's guard reads for it (its unit checked once).
+const TEzavodoContext& As(horse::THorseRequest& r) { return *TEzavodoUnits::Of(r); }
+
+// The context that the guard of a route naming no unit reads for a request: its caller's, without a unit.
+TEzavodoContext Unnamed(horse::THorseRequest& r) {
+    TEzavodoContext context;
+    horse::THorseResponse res;
+    TEzavodoUnits::Guarded(
+        "", "v2", [&context](horse::THorseRequest& req, horse::THorseResponse&) { context = As(req); },
+        TEzavodoUnits::Refusal("Falha da rota de teste"))(r, res);
+    return context;
 }
 
 TRecSendRequest Post(const std::string& endPoint, const std::string& body) {
@@ -327,7 +342,7 @@ TEST_F(Ezavodo, TheTokenFollowsTheServersEnvironmentAndTheUnitsChoice) {
         TServerSettings::Ambiente = c.serverAmbiente;
         Config(42, "tok-homo-42", "tok-prod-42", c.rowAmbiente);
         auto req = Request("42");
-        auto result = TEzv::send(TRequestRef(req), Post("/planejamento/envio", R"({"a":1})"), false);
+        auto result = TEzv::send(As(req), req, Post("/planejamento/envio", R"({"a":1})"), false);
         ASSERT_EQ(c.service->Logins(), 1u) << c.serverAmbiente << "/" << c.rowAmbiente;
         EXPECT_EQ(c.service->Calls("/autenticacao/login")[0].Query("tokenAmbiente"), c.token);
         EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA WHERE AMBIENTE = " + std::to_string(c.recordAmbiente) +
@@ -339,11 +354,11 @@ TEST_F(Ezavodo, TheTokenFollowsTheServersEnvironmentAndTheUnitsChoice) {
 
 TEST_F(Ezavodo, AFailedLoginReportsStatusAndTextAndKeepsThePreviousKey) {
     auto req = Request("42");
-    TEzv::send(TRequestRef(req), Post("/x", "{}"), false);
+    TEzv::send(As(req), req, Post("/x", "{}"), false);
     ASSERT_TRUE(TEzv::HasKey("42"));
     Producao().FailLogins(1, 500, "fora do ar");
     try {
-        TEzv::doAuth(TRequestRef(req));
+        TEzv::doAuth(As(req));
         FAIL() << "the login succeeded";
     } catch (const std::exception& e) {
         EXPECT_EQ(std::string(e.what()), "500 - fora do ar");
@@ -362,7 +377,7 @@ TEST_F(Ezavodo, OnlyALoginThatSucceededIsRecordedAndTheCacheIsBounded) {
     EXPECT_EQ(TEzv::LastUnit(1), "42");
     // A call that names no unit still works as the last unit that logged in.
     auto none = Request("");
-    TEzv::send(TRequestRef(none), Post("/p", "{}"), false);
+    TEzv::send(Unnamed(none), none, Post("/p", "{}"), false);
     auto calls = Producao().Calls("/p");
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].keyUnit, "42");
@@ -384,11 +399,11 @@ TEST_F(Ezavodo, OnlyALoginThatSucceededIsRecordedAndTheCacheIsBounded) {
 
 TEST_F(Ezavodo, KeysAreCachedPerUnitAndRenewedAfterTwoHours) {
     auto a = Request("42"), b = Request("43");
-    TEzv::send(TRequestRef(a), Post("/p", "{}"), false);
-    TEzv::send(TRequestRef(a), Post("/p", "{}"), false);
+    TEzv::send(As(a), a, Post("/p", "{}"), false);
+    TEzv::send(As(a), a, Post("/p", "{}"), false);
     EXPECT_EQ(Producao().Logins(), 1u);
-    TEzv::send(TRequestRef(b), Post("/p", "{}"), false);
-    TEzv::send(TRequestRef(a), Post("/p", "{}"), false);
+    TEzv::send(As(b), b, Post("/p", "{}"), false);
+    TEzv::send(As(a), a, Post("/p", "{}"), false);
     EXPECT_EQ(Producao().Logins(), 2u);
     auto calls = Producao().Calls("/p");
     ASSERT_EQ(calls.size(), 4u);
@@ -397,10 +412,10 @@ TEST_F(Ezavodo, KeysAreCachedPerUnitAndRenewedAfterTwoHours) {
     EXPECT_EQ(calls[0].Header("AUTH_TOKEN"), calls[3].Header("AUTH_TOKEN"));
 
     TEzv::AgeLogin("42", 2);
-    TEzv::send(TRequestRef(a), Post("/p", "{}"), false);
+    TEzv::send(As(a), a, Post("/p", "{}"), false);
     EXPECT_EQ(Producao().Logins(), 3u);
     TEzv::AgeLogin("43", 1);
-    TEzv::send(TRequestRef(b), Post("/p", "{}"), false);
+    TEzv::send(As(b), b, Post("/p", "{}"), false);
     EXPECT_EQ(Producao().Logins(), 3u);
 }
 
@@ -410,7 +425,7 @@ TEST_F(Ezavodo, ManyUnitsSendingAtOnceEachUseTheirOwnKey) {
         threads.emplace_back([i] {
             const std::string unit = i % 2 ? "42" : "43";
             auto req = Request(unit);
-            for (int n = 0; n < 5; ++n) TEzv::send(TRequestRef(req), Post("/p", json{{"unit", unit}}.dump()), false);
+            for (int n = 0; n < 5; ++n) TEzv::send(As(req), req, Post("/p", json{{"unit", unit}}.dump()), false);
         });
     for (auto& t : threads) t.join();
     auto calls = Producao().Calls("/p");
@@ -422,7 +437,7 @@ TEST_F(Ezavodo, ManyUnitsSendingAtOnceEachUseTheirOwnKey) {
     Producao().ExpireKeys();
     Producao().Clear();
     auto b = Request("43");
-    TEzv::send(TRequestRef(b), Post("/p", json{{"unit", "43"}}.dump()), false);
+    TEzv::send(As(b), b, Post("/p", json{{"unit", "43"}}.dump()), false);
     calls = Producao().Calls();
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[1].path, "/autenticacao/login");
@@ -432,10 +447,10 @@ TEST_F(Ezavodo, ManyUnitsSendingAtOnceEachUseTheirOwnKey) {
 
 TEST_F(Ezavodo, AnExpiredKeyIsRenewedOnceAndTheSameBodyIsSentAgain) {
     auto req = Request("42");
-    TEzv::send(TRequestRef(req), Post("/p", "{}"), false);
+    TEzv::send(As(req), req, Post("/p", "{}"), false);
     Producao().ExpireKeys();
     const std::string body = R"({"exercicio":2024,"descricao":"Educação \"básica\"","valor":1.50})";
-    auto result = TEzv::send(TRequestRef(req), Post("/p", body), false);
+    auto result = TEzv::send(As(req), req, Post("/p", body), false);
     EXPECT_EQ(Producao().Logins(), 2u);
     auto calls = Producao().Calls("/p");
     ASSERT_EQ(calls.size(), 3u);
@@ -449,7 +464,7 @@ TEST_F(Ezavodo, AnExpiredKeyIsRenewedOnceAndTheSameBodyIsSentAgain) {
     Producao().ExpireKeys();
     Producao().Answer("/p", 400, R"({"mensagem":"A"})");
     try {
-        TEzv::send(TRequestRef(req), Post("/p", body), false);
+        TEzv::send(As(req), req, Post("/p", body), false);
         FAIL() << "the send succeeded";
     } catch (const std::exception& e) {
         EXPECT_EQ(std::string(e.what()), R"({"mensagem":"A"})");
@@ -459,7 +474,7 @@ TEST_F(Ezavodo, AnExpiredKeyIsRenewedOnceAndTheSameBodyIsSentAgain) {
 TEST_F(Ezavodo, TheLoginEndPointNeverLogsInByItself) {
     auto req = Request("42");
     try {
-        TEzv::sendJson(TRequestRef(req), Post("/autenticacao/login", ""), false);
+        TEzv::sendJson(As(req), req, Post("/autenticacao/login", ""), false);
     } catch (const std::exception&) {
         // Whatever eZavodo answers: what matters is what went first.
     }
@@ -488,7 +503,7 @@ TEST_F(Ezavodo, ErrorAnswersBecomeOneNormalisedText) {
     auto req = Request("42");
     Producao().Answer("/p", 422, cases[0].answer);
     try {
-        TEzv::send(TRequestRef(req), Post("/p", "{}"), false);
+        TEzv::send(As(req), req, Post("/p", "{}"), false);
         FAIL() << "the send succeeded";
     } catch (const std::exception& e) {
         EXPECT_EQ(std::string(e.what()), cases[0].expected);
@@ -496,8 +511,8 @@ TEST_F(Ezavodo, ErrorAnswersBecomeOneNormalisedText) {
     EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA"), 0);
 }
 
-// The client works as the context that its route's guard kept: a background copy of a request that carries no
-// token nor parameter logs in as the context's unit and records the context's user.
+// The client works as the context it is handed, the one its route's guard kept: a background copy of a request
+// that carries no token nor parameter logs in as the context's unit and records the context's user.
 TEST_F(Ezavodo, TheClientWorksAsTheContextItsRoutesGuardKept) {
     auto context = std::make_shared<TEzavodoContext>();
     context->Entity = 1;
@@ -508,19 +523,46 @@ TEST_F(Ezavodo, TheClientWorksAsTheContextItsRoutesGuardKept) {
     TRequestContent copy(&live);
     copy.DetachRequest();
     Producao().Answer("/p", 200, R"({"codigoRegistroInformacao":"CTX-1","idRemessaOnline":950})");
-    TEzv::send(TRequestRef(copy), Post("/p", "{}"), false);
+    TEzv::send(*context, copy, Post("/p", "{}"), false);
     auto logins = Producao().Calls("/autenticacao/login");
     ASSERT_EQ(logins.size(), 1u);
     EXPECT_EQ(logins[0].Query("codigoUg"), "42");
     EXPECT_EQ(Count("SELECT WS_USUARIO FROM EZAVODO_REMESSA WHERE WS_PROTOCOLO = 'CTX-1'"), 7);
 }
 
+// Whom a call acts for is its context alone: a context that names no unit is refused as a unit without
+// configuration, or works as its entity's last unit, whatever unit the request's parameters name.
+TEST_F(Ezavodo, AContextNamingNoUnitTakesNoUnitFromTheRequest) {
+    auto req = Request("42");
+    const TEzavodoContext context = Unnamed(req);
+    ASSERT_TRUE(context.Unit.empty());
+    for (auto call : {+[](const TEzavodoContext& c, horse::THorseRequest& r) { TEzv::send(c, r, Post("/p", "{}"), false); },
+                      +[](const TEzavodoContext& c, horse::THorseRequest&) { TEzv::doAuth(c); }}) {
+        try {
+            call(context, req);
+            FAIL() << "the call succeeded";
+        } catch (const std::exception& e) {
+            EXPECT_EQ(std::string(e.what()), "Configurações do e-Zavodo para a Unidade Gestora não encontrada");
+        }
+    }
+    EXPECT_EQ(Producao().Logins(), 0u);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA"), 0);
+
+    // Once the entity logged in as 43, the same call works as 43.
+    auto other = Request("43");
+    TEzv::doAuth(As(other));
+    TEzv::send(context, req, Post("/p", "{}"), false);
+    auto calls = Producao().Calls("/p");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].keyUnit, "43");
+}
+
 TEST_F(Ezavodo, AnAcceptedRecordIsStoredOncePerRegistrationCodeWithTheTokensUser) {
     auto req = Request("42");
     Producao().Answer("/p", 200, R"({"codigoRegistroInformacao":"ABC-1","idRemessaOnline":900,"restricoesCONs":[{"codigoRestricao":"R1","descricaoRestricao":"aviso"}]})");
-    auto first = TEzv::send(TRequestRef(req), Post("/p", "{}"), false);
+    auto first = TEzv::send(As(req), req, Post("/p", "{}"), false);
     Producao().Answer("/p", 201, R"({"codigoRegistroInformacao":"ABC-1","idRemessaOnline":901})");
-    auto second = TEzv::send(TRequestRef(req), Post("/p", "{}"), false);
+    auto second = TEzv::send(As(req), req, Post("/p", "{}"), false);
     const int id = first.model(0).FIdControleInterno;
     EXPECT_GT(id, 0);
     EXPECT_EQ(second.model(0).FIdControleInterno, id);
@@ -533,12 +575,12 @@ TEST_F(Ezavodo, AnAcceptedRecordIsStoredOncePerRegistrationCodeWithTheTokensUser
 
     // Without a registration code each acceptance is a row of its own; without a number, none.
     Producao().Answer("/p", 200, R"({"idRemessaOnline":902})");
-    auto a = TEzv::send(TRequestRef(req), Post("/p", "{}"), false);
-    auto b = TEzv::send(TRequestRef(req), Post("/p", "{}"), false);
+    auto a = TEzv::send(As(req), req, Post("/p", "{}"), false);
+    auto b = TEzv::send(As(req), req, Post("/p", "{}"), false);
     EXPECT_NE(a.model(0).FIdControleInterno, b.model(0).FIdControleInterno);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA WHERE ID_REMESSA_ONLINE = 902"), 2);
     Producao().Answer("/p", 200, R"({"codigoRegistroInformacao":"ABC-2","idRemessaOnline":0})");
-    EXPECT_EQ(TEzv::send(TRequestRef(req), Post("/p", "{}"), false).model(0).FIdControleInterno, 0);
+    EXPECT_EQ(TEzv::send(As(req), req, Post("/p", "{}"), false).model(0).FIdControleInterno, 0);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM EZAVODO_REMESSA"), 3);
 }
 
@@ -547,7 +589,7 @@ TEST_F(Ezavodo, AnAcceptanceWhoseLocalRecordFailsIsAFailureCarryingTheReceipt) {
     const std::string code(300, 'X');  // longer than the column
     Producao().Answer("/p", 200, json{{"codigoRegistroInformacao", code}, {"idRemessaOnline", 903}}.dump());
     try {
-        TEzv::send(TRequestRef(req), Post("/p", "{}"), false);
+        TEzv::send(As(req), req, Post("/p", "{}"), false);
         FAIL() << "answered as a success";
     } catch (const EEzavodoAcceptedNotSaved& e) {
         // The receipt as the row would keep it, and why it was not kept.
@@ -563,7 +605,7 @@ TEST_F(Ezavodo, AnAcceptanceWhoseLocalRecordFailsIsAFailureCarryingTheReceipt) {
 TEST_F(Ezavodo, AcceptedAnswersThatAreNoObjectFail) {
     auto req = Request("42");
     Producao().Answer("/p", 200, "[1,2]");
-    EXPECT_ANY_THROW(TEzv::send(TRequestRef(req), Post("/p", "{}"), false));
+    EXPECT_ANY_THROW(TEzv::send(As(req), req, Post("/p", "{}"), false));
 }
 
 TEST_F(Ezavodo, LogsAndAuditRecordsCarryNoCredentialNorFileContents) {
@@ -571,7 +613,7 @@ TEST_F(Ezavodo, LogsAndAuditRecordsCarryNoCredentialNorFileContents) {
     const std::string contents = TLibFunctions::EncodeBase64("conteudo do documento pdf");
     const std::string body = json{{"documento", {{"nomeArquivo", "a.pdf"}, {"arquivo", contents}}}}.dump();
     Gateway().ClearRequests();
-    TEzv::send(TRequestRef(req), Post("/p", body), true);
+    TEzv::send(As(req), req, Post("/p", body), true);
     ASSERT_EQ(Producao().Calls("/p")[0].body, body);
     auto records = Gateway().WaitFor(1, [](const TRecordedRequest& r) { return r.body.find("\"EZAVODO\"") != std::string::npos; });
     ASSERT_EQ(records.size(), 1u);

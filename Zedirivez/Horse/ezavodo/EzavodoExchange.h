@@ -13,8 +13,12 @@
 #include <stdexcept>
 #include <string>
 
+struct TEzavodoContext;
+
 struct TEzavodoExchange {
-    using TSend = std::function<nlohmann::ordered_json(TRequestRef, TRecSendRequest, bool)>;
+    // A call: whom it acts for (the route's context, TEzavodoUnits::Of), the request its audit record describes,
+    // what it sends, and whether its body may be logged.
+    using TSend = std::function<nlohmann::ordered_json(const TEzavodoContext&, TRequestRef, TRecSendRequest, bool)>;
     // A send whose answer is an accepted record: the result list as JSON ({"modelArray": [result]}).
     static inline TSend SendRecord;
     // Any other call: eZavodo's answer object of a 200 or 201.

@@ -111,26 +111,20 @@ std::shared_ptr<const TEzavodoContext> InSlot(const std::any& ASlot) {
     return kept ? *kept : nullptr;
 }
 
-}  // namespace ezavodounits
-
-const TEzavodoContext* TEzavodoUnits::Kept(TRequestRef ARequest) {
-    if (ARequest.IsLive()) return ezavodounits::InSlot(ARequest.live->Context()).get();
-    if (ARequest.IsSnapshot()) return ezavodounits::InSlot(ARequest.snapshot->Context).get();
-    return nullptr;
-}
-
-std::string TEzavodoUnits::UnitParamOf(TRequestRef ARequest) {
+// The unit parameter of a request that came by no guard: "codigo_ug", "codigoUG" or "codigoug"; empty when none.
+std::string UnitParamOf(const horse::THorseRequest& Req) {
     std::string unit;
-    for (const char* name : {"codigo_ug", "codigoUG", "codigoug"}) {
-        if (ARequest.IsLive() && ARequest.live->Params().TryGetValue(name, unit)) break;
-        if (ARequest.IsSnapshot() && ARequest.snapshot->params.TryGetValue(name, unit)) break;
-    }
+    for (const char* name : {"codigo_ug", "codigoUG", "codigoug"})
+        if (Req.Params().TryGetValue(name, unit)) break;
     return unit;
 }
 
+}  // namespace ezavodounits
+
 std::shared_ptr<const TEzavodoContext> TEzavodoUnits::Of(horse::THorseRequest& Req) {
     if (auto kept = ezavodounits::InSlot(Req.Context())) return kept;
-    auto context = std::make_shared<const TEzavodoContext>(Guard(Req, UnitParamOf(Req), "[TEzavodoUnits.Of]"));
+    auto context =
+        std::make_shared<const TEzavodoContext>(Guard(Req, ezavodounits::UnitParamOf(Req), "[TEzavodoUnits.Of]"));
     Keep(Req, context);
     return context;
 }

@@ -78,13 +78,10 @@ public:
     static TUnitRefusal Refusal(std::string AFailure);
     // The context the guard kept on Req. A request that reached its handler by no guard gets one now, with the
     // unit of its "codigo_ug", "codigoUG" or "codigoug" parameter, so that its unit is still checked once: a
-    // refused unit raises the refusal.
+    // refused unit raises the refusal. Here a call gets whom it acts for: the eZavodo client is handed this
+    // context and reads nothing of the request for it.
     static std::shared_ptr<const TEzavodoContext> Of(horse::THorseRequest& Req);
     static void Keep(horse::THorseRequest& Req, std::shared_ptr<const TEzavodoContext> AContext);
-    // The context a guard kept on the request or on the copy it was taken from; nullptr when none.
-    static const TEzavodoContext* Kept(TRequestRef ARequest);
-    // The unit parameter of a request or its copy: "codigo_ug", "codigoUG" or "codigoug"; empty when none.
-    static std::string UnitParamOf(TRequestRef ARequest);
     // The context of a background run: AContext with the login of the request's copy (as a copy works: its
     // kept token, not checked again, and its "sistema" header read as a copy's) and the addressee of its notices.
     static TEzavodoContext ForCopy(const TEzavodoContext& AContext, TRequestContent& ACopy);

@@ -9,10 +9,8 @@
 #include "Zedirivez/Horse/ezavodo/planejamento/planejamentoControllers.h"
 #include "Zedirivez/Horse/ezavodo/servicosGerais/servicosGeraisControllers.h"
 #include "Zedirivez/Horse/ezavodo/ezavodo_remessaModelClass.h"
-#include "Zedirivez/Horse/middlewares/xvDadosCompetencia.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
 #include "Zedirivez/connections/Transaction.h"
-#include "Zedirivez/lib/AccessToken.h"
 #include "Zedirivez/lib/LibFunctionsAudit.h"
 #include "Zedirivez/lib/LibFunctionsCrypt.h"
 #include "Zedirivez/lib/LibFunctionsHttp.h"
@@ -123,33 +121,11 @@ void HideMembers(json& AValue) {
     }
 }
 
-// The unit a request names: its guard's (the route's), else its unit parameter; empty when none.
-std::string UnitOf(TRequestRef ARequest) {
-    if (const TEzavodoContext* kept = TEzavodoUnits::Kept(ARequest); kept && !kept->Unit.empty()) return kept->Unit;
-    return TEzavodoUnits::UnitParamOf(ARequest);
-}
-
 bool IsUnitCode(const std::string& AUnit) {
     if (AUnit.empty() || AUnit.size() > 9) return false;
     for (char c : AUnit)
         if (c < '0' || c > '9') return false;
     return true;
-}
-
-// The entity of the request: its guard's, read once, else its verified token's.
-int32_t EntityOf(TRequestRef ARequest) {
-    if (const TEzavodoContext* kept = TEzavodoUnits::Kept(ARequest)) return kept->Entity;
-    return TAccessToken::EntityOf(ARequest);
-}
-
-// The user of the request: its guard's, else the verified token's "index" when a token is present, else the
-// competence data's.
-int32_t UserOf(TRequestRef ARequest) {
-    if (const TEzavodoContext* kept = TEzavodoUnits::Kept(ARequest); kept && kept->User > 0) return kept->User;
-    const auto subject = TAccessToken::SubjectOf(ARequest);
-    if (subject.is_object() && subject.contains("index")) return TAccessToken::SubjectInt(subject, "index");
-    if (ARequest.Empty()) return 0;
-    return GetDadosCompetencia(ARequest).Fidusuario;
 }
 
 // Replaces every line of a header by one with the value (none when it is empty).
@@ -216,10 +192,10 @@ std::unique_ptr<TEzavodoConfigModelClass> ReadConfig(const std::string& AUnit) {
     return row;
 }
 
-// Logs in as the unit for the request. Only a login that eZavodo accepted is recorded (its key, the time it
-// started and the environment of its token) and makes the unit the last one of the entity of the request's
-// token; a failed attempt changes nothing.
-json Login(const std::string& AUnit, TRequestRef ARequest) {
+// Logs in as the unit for a caller of the entity. Only a login that eZavodo accepted is recorded (its key, the
+// time it started and the environment of its token) and makes the unit the entity's last one; a failed attempt
+// changes nothing.
+json Login(const std::string& AUnit, int32_t AEntity) {
     const TClock::time_point started = TClock::now();
     try {
         auto row = ReadConfig(AUnit);
@@ -251,9 +227,8 @@ json Login(const std::string& AUnit, TRequestRef ARequest) {
         std::string key;
         if (auto it = answer.find("chave"); it != answer.end() && !it->is_null())
             key = it->is_string() ? it->get<std::string>() : it->dump();
-        const int32_t entity = EntityOf(ARequest);
         std::lock_guard lock(gCacheMutex);
-        RecordLogin(AUnit, TLogin{key, started, ambiente}, entity);
+        RecordLogin(AUnit, TLogin{key, started, ambiente}, AEntity);
         return answer;
     } catch (const std::exception& e) {
         Log("[TEzavodoConfigControllerClass.doAuth]", e.what());
@@ -269,7 +244,7 @@ std::string Trimmed(const std::string& AText) {
 }
 
 // The unit's key, logging in (twice at most) when it has none or its last attempt is two hours old.
-std::string KeyFor(const std::string& AUnit, TRequestRef ARequest) {
+std::string KeyFor(const std::string& AUnit, int32_t AEntity) {
     {
         std::lock_guard lock(gCacheMutex);
         auto it = gCache.find(AUnit);
@@ -280,9 +255,9 @@ std::string KeyFor(const std::string& AUnit, TRequestRef ARequest) {
         }
     }
     try {
-        Login(AUnit, ARequest);
+        Login(AUnit, AEntity);
     } catch (const std::exception&) {
-        Login(AUnit, ARequest);
+        Login(AUnit, AEntity);
     }
     return CachedKey(AUnit);
 }
@@ -293,12 +268,12 @@ int AmbienteOf(const std::string& AUnit) {
     return it == gCache.end() ? 0 : it->second.Ambiente;
 }
 
-// The unit a request names, or else the last one logged in for the entity of its token (none: empty, which
-// no configuration row matches).
-std::string UnitForCall(TRequestRef ARequest) {
-    std::string unit = UnitOf(ARequest);
+// The unit a context names, or else the last one logged in for its entity (none: empty, which no configuration
+// row matches).
+std::string UnitForCall(const TEzavodoContext& AContext) {
+    std::string unit = AContext.Unit;
     if (unit.empty()) {
-        const int32_t entity = EntityOf(ARequest);
+        const int32_t entity = AContext.Entity;
         std::lock_guard lock(gCacheMutex);
         if (auto it = gLastUnits.find(entity); entity > 0 && it != gLastUnits.end()) unit = it->second;
     }
@@ -320,7 +295,9 @@ std::string TEzavodoConfigControllerClass::GetBaseURL() {
     return url;
 }
 
-json TEzavodoConfigControllerClass::doAuth(TRequestRef ARequest) { return Login(UnitForCall(ARequest), ARequest); }
+json TEzavodoConfigControllerClass::doAuth(const TEzavodoContext& AContext) {
+    return Login(UnitForCall(AContext), AContext.Entity);
+}
 
 namespace {
 
@@ -398,15 +375,16 @@ std::string TEzavodoConfigControllerClass::NormalizeError(const std::string& AAn
     return error.dump();
 }
 
-json TEzavodoConfigControllerClass::sendJson(TRequestRef ARequest, TRecSendRequest AParams, bool AShowBody) {
+json TEzavodoConfigControllerClass::sendJson(const TEzavodoContext& AContext, TRequestRef ARequest,
+                                            TRecSendRequest AParams, bool AShowBody) {
     try {
         AParams.TimeOut = TEzavodoSettings::TimeoutMs;
         AParams.MaxAnswerBytes = TEzavodoSettings::AnswerMaxBytes;
         AParams.BaseURL = GetBaseURL();
         AParams.EncodeHeader = false;
         if (AParams.BaseURL.empty()) throw std::runtime_error("Endereço do e-Zavodo não configurado");
-        const std::string unit = UnitForCall(ARequest);
-        if (AParams.EndPoint != kLoginEndPoint) SetHeader(AParams, "AUTH_TOKEN", KeyFor(unit, ARequest));
+        const std::string unit = UnitForCall(AContext);
+        if (AParams.EndPoint != kLoginEndPoint) SetHeader(AParams, "AUTH_TOKEN", KeyFor(unit, AContext.Entity));
         // The redacted copies of the body and the answer are built only for a log that is written.
         const bool logBodies = AShowBody && TServerSettings::ShowLogs;
         if (logBodies)
@@ -426,7 +404,7 @@ json TEzavodoConfigControllerClass::sendJson(TRequestRef ARequest, TRecSendReque
             return answer;
         }
         if (response.StatusCode == 401) {
-            Login(unit, ARequest);
+            Login(unit, AContext.Entity);
             resend.Body = AParams.Body;
             SetHeader(resend, "AUTH_TOKEN", CachedKey(unit));
             TRecSendRequest again = resend;
@@ -449,30 +427,32 @@ json TEzavodoConfigControllerClass::sendJson(TRequestRef ARequest, TRecSendReque
     }
 }
 
-TEzavodoRetornoList TEzavodoConfigControllerClass::send(TRequestRef ARequest, TRecSendRequest Aparams, bool AShowBody) {
-    return send(ARequest, std::move(Aparams), AShowBody, nullptr, nullptr);
+TEzavodoRetornoList TEzavodoConfigControllerClass::send(const TEzavodoContext& AContext, TRequestRef ARequest,
+                                                         TRecSendRequest Aparams, bool AShowBody) {
+    return send(AContext, ARequest, std::move(Aparams), AShowBody, nullptr, nullptr);
 }
 
-TEzavodoRetornoList TEzavodoConfigControllerClass::send(TRequestRef ARequest, TRecSendRequest Aparams, bool AShowBody,
+TEzavodoRetornoList TEzavodoConfigControllerClass::send(const TEzavodoContext& AContext, TRequestRef ARequest,
+                                                         TRecSendRequest Aparams, bool AShowBody,
                                                          const std::function<void()>& AExchanged,
                                                          const IConnectionPtr& ASaving) {
     TEzavodoRetornoList list;
-    list.Items.push_back(TEzavodoRetorno::FromJson(sendJson(ARequest, std::move(Aparams), AShowBody)));
+    list.Items.push_back(TEzavodoRetorno::FromJson(sendJson(AContext, ARequest, std::move(Aparams), AShowBody)));
     if (AExchanged) AExchanged();
     list.Items[0].FIdControleInterno = 0;
-    SaveRemessa(ARequest, list.Items[0], AmbienteOf(UnitForCall(ARequest)), ASaving);
+    SaveRemessa(AContext, list.Items[0], AmbienteOf(UnitForCall(AContext)), ASaving);
     return list;
 }
 
-void TEzavodoConfigControllerClass::SaveRemessa(TRequestRef ARequest, TEzavodoRetorno& AResult, int AAmbiente,
-                                                const IConnectionPtr& AConnection) {
+void TEzavodoConfigControllerClass::SaveRemessa(const TEzavodoContext& AContext, TEzavodoRetorno& AResult,
+                                                int AAmbiente, const IConnectionPtr& AConnection) {
     if (AResult.FIdRemessaOnline <= 0) return;
     try {
         TEzavodoRemessaModelClass model;
         model.Fid_remessa_online = AResult.FIdRemessaOnline;
         model.Fws_protocolo = AResult.FCodigoRegistroInformacao;
         model.Fws_data_recepcao = TBrFormat::FormatDateTime("dd/mm/yyyy hh:nn:ss", TBrFormat::Now());
-        model.Fws_usuario = UserOf(ARequest);
+        model.Fws_usuario = AContext.User;
         model.Fambiente = AAmbiente;
         // The row keeps a code of kProtocolLength characters: a longer one is refused before any statement.
         if (const size_t length = TTextCodec::Length(model.Fws_protocolo); length > kProtocolLength)
@@ -616,7 +596,7 @@ void TEzavodoConfigControllerClass::setIdRemessa(IConnection& AConnection, int A
 
 void TEzavodoConfigControllerClass::Auth(horse::THorseRequest& Req, horse::THorseResponse& Res) {
     try {
-        json answer = doAuth(Req);
+        json answer = doAuth(*TEzavodoUnits::Of(Req));
         // The session key stays with the server: the answer shows it masked.
         HideMembers(answer);
         TSecretRedaction::Json(answer);
@@ -666,12 +646,12 @@ void TEzavodoConfigControllerClass::SwaggerPathMehotd() {
 
 void TEzavodoConfigControllerClass::Registry() {
     // The planning and general-service handlers reach eZavodo through this client.
-    TEzavodoExchange::SendRecord = [](TRequestRef ARequest, TRecSendRequest AParams, bool AShowBody) {
-        return send(ARequest, std::move(AParams), AShowBody).ToJson();
+    TEzavodoExchange::SendRecord = [](const TEzavodoContext& AContext, TRequestRef ARequest, TRecSendRequest AParams,
+                                      bool AShowBody) {
+        return send(AContext, ARequest, std::move(AParams), AShowBody).ToJson();
     };
-    TEzavodoExchange::SendJson = [](TRequestRef ARequest, TRecSendRequest AParams, bool AShowBody) {
-        return sendJson(ARequest, std::move(AParams), AShowBody);
-    };
+    TEzavodoExchange::SendJson = [](const TEzavodoContext& AContext, TRequestRef ARequest, TRecSendRequest AParams,
+                                    bool AShowBody) { return sendJson(AContext, ARequest, std::move(AParams), AShowBody); };
     TEzavodoExchange::ReadDocument = [](const std::string& AFile) { return FileToBase64(AFile); };
     if (ConfigRoutes) ConfigRoutes();
     SwaggerPathMehotd();

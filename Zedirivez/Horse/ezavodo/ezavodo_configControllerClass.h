@@ -5,9 +5,13 @@
 // Login cache: one entry per management unit whose login eZavodo accepted (its key, the time that login
 // started and the environment of the token used), MaxUnits at most (the oldest login makes room), under a
 // lock; a send takes the key of its own unit only. A failed login records nothing. A key is renewed when
-// it is empty, two whole hours after the unit's last login, and once when eZavodo answers 401. A call
-// whose request names no unit works as the unit of the last login that succeeded for the entity of its
-// token; without one it fails as a unit without configuration does.
+// it is empty, two whole hours after the unit's last login, and once when eZavodo answers 401.
+//
+// Whom a call acts for is its context (TEzavodoContext, as the route's guard read and checked it:
+// TEzavodoUnits::Of): the unit whose key it uses, the entity whose last login it falls back to, the user its
+// record keeps. A context that names no unit works as the unit of the last login that succeeded for its
+// entity; without one it fails as a unit without configuration does. The request a call is handed is only
+// what its audit record describes (none: a record of no request); nothing of whom it acts for is read from it.
 //
 // Failures of eZavodo reach callers as exceptions whose message is eZavodo's error object as compact JSON,
 // "[TCE] " before its "mensagem", the documents' Base64 contents removed. Bodies and answers are logged
@@ -26,6 +30,8 @@
 #include <stdexcept>
 #include <string>
 
+struct TEzavodoContext;
+
 // eZavodo accepted a submission, but its local record could not be saved: the message carries eZavodo's
 // receipt (its submission number and registration code) and the database's reason.
 class EEzavodoAcceptedNotSaved : public std::runtime_error {
@@ -39,31 +45,36 @@ public:
     // The base address of the server's environment (0 production, 1 homologation).
     static std::string GetBaseURL();
 
-    // Logs in as the unit the request names (route parameter "codigo_ug", "codigoUG" or "codigoug") and
-    // returns eZavodo's login answer; raises with the failure's message.
-    static nlohmann::ordered_json doAuth(TRequestRef ARequest);
+    // Logs in as the context's unit (or its entity's last) and returns eZavodo's login answer; raises with the
+    // failure's message.
+    static nlohmann::ordered_json doAuth(const TEzavodoContext& AContext);
 
     // The exchange for a call whose answer is an accepted record: a list of one result, whose
-    // IdControleInterno is the local EZAVODO_REMESSA row written for it (0 when none was).
-    static TEzavodoRetornoList send(TRequestRef ARequest, TRecSendRequest Aparams, bool AShowBody);
+    // IdControleInterno is the local EZAVODO_REMESSA row written for it (0 when none was), as the context's
+    // user. ARequest: what the audit record of the exchange describes.
+    static TEzavodoRetornoList send(const TEzavodoContext& AContext, TRequestRef ARequest, TRecSendRequest Aparams,
+                                    bool AShowBody);
     // The same for a caller that posts many at once: AExchanged runs once the exchange ended and its body
     // was let go (before the submission is recorded; not when the exchange failed), and ASaving is the
     // server's connection that records the submission, one of the caller's, instead of one from the pool.
-    static TEzavodoRetornoList send(TRequestRef ARequest, TRecSendRequest Aparams, bool AShowBody,
-                                    const std::function<void()>& AExchanged, const IConnectionPtr& ASaving);
+    static TEzavodoRetornoList send(const TEzavodoContext& AContext, TRequestRef ARequest, TRecSendRequest Aparams,
+                                    bool AShowBody, const std::function<void()>& AExchanged,
+                                    const IConnectionPtr& ASaving);
     // The exchange with the answer as JSON (the answer object of a 200 or 201); raises the error text.
-    static nlohmann::ordered_json sendJson(TRequestRef ARequest, TRecSendRequest AParams, bool AShowBody);
+    static nlohmann::ordered_json sendJson(const TEzavodoContext& AContext, TRequestRef ARequest,
+                                           TRecSendRequest AParams, bool AShowBody);
     // The typed face for other answer models (each with a static FromJson).
     template <class TModel>
-    static TEzavodoList<TModel> sendAs(TRequestRef ARequest, TRecSendRequest AParams, bool AShowBody) {
+    static TEzavodoList<TModel> sendAs(const TEzavodoContext& AContext, TRequestRef ARequest, TRecSendRequest AParams,
+                                       bool AShowBody) {
         TEzavodoList<TModel> list;
-        list.Items.push_back(TModel::FromJson(sendJson(ARequest, std::move(AParams), AShowBody)));
+        list.Items.push_back(TModel::FromJson(sendJson(AContext, ARequest, std::move(AParams), AShowBody)));
         return list;
     }
 
-    // Writes the local record of an accepted result with IdRemessaOnline above 0 and sets its
-    // IdControleInterno; a failure is logged and raised as EEzavodoAcceptedNotSaved.
-    static void SaveRemessa(TRequestRef ARequest, TEzavodoRetorno& AResult, int AAmbiente,
+    // Writes the local record of an accepted result with IdRemessaOnline above 0, as the context's user, and
+    // sets its IdControleInterno; a failure is logged and raised as EEzavodoAcceptedNotSaved.
+    static void SaveRemessa(const TEzavodoContext& AContext, TEzavodoRetorno& AResult, int AAmbiente,
                             const IConnectionPtr& AConnection = nullptr);
 
     // The Base64 text of a file of the product's repository, named relative to it ("\" or "/") or by a full

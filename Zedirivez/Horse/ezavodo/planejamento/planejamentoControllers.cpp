@@ -48,16 +48,17 @@ TDocumentReader Documents() {
     };
 }
 
-json Post(TRequestRef ARequest, TRecSendRequest ARecord) {
-    return TEzavodoExchange::Require(TEzavodoExchange::SendRecord)(ARequest, std::move(ARecord), true);
+json Post(const TEzavodoContext& AContext, TRequestRef ARequest, TRecSendRequest ARecord) {
+    return TEzavodoExchange::Require(TEzavodoExchange::SendRecord)(AContext, ARequest, std::move(ARecord), true);
 }
 
 // Send's frame: the missing-model check, the request built by `build`, the exchange, and its log line.
 template <class TModel, class TBuild>
-json SendFrame(const char* ATitle, const char* AMissing, TRequestRef ARequest, TModel* AModel, TBuild build) {
+json SendFrame(const char* ATitle, const char* AMissing, const TEzavodoContext& AContext, TRequestRef ARequest,
+               TModel* AModel, TBuild build) {
     try {
         if (!AModel) throw std::runtime_error(AMissing);
-        return Post(ARequest, build(*AModel));
+        return Post(AContext, ARequest, build(*AModel));
     } catch (const std::exception& e) {
         Log(ATitle, e.what());
         platform::RethrowWithMessage(e.what());
@@ -65,14 +66,15 @@ json SendFrame(const char* ATitle, const char* AMissing, TRequestRef ARequest, T
 }
 
 // doSend's frame (its route's guard checked the unit against the token's entity): the body read into a new
-// payload, Send, and the envelope of its answer.
+// payload, Send as the route's context, and the envelope of its answer.
 template <class TModel, class TSend>
 void HandleFrame(const char* ATitle, const char* AFailure, horse::THorseRequest& req, horse::THorseResponse& res,
                  TSend send) {
     try {
+        const auto context = TEzavodoUnits::Of(req);
         auto model = std::make_unique<TModel>();
         TEzavodoRequests::ReadPlanningBody(*model, req.Body());
-        json data = send(TRequestRef(req), model.get());
+        json data = send(*context, TRequestRef(req), model.get());
         res.Send(TReturnDefault::getReturn(req, true, &data, "")).Status(200);
     } catch (const std::exception& e) {
         Log(ATitle, e.what());
@@ -156,8 +158,8 @@ void TplanoPluriAnualController::doSend(horse::THorseRequest& req, horse::THorse
     HandleFrame<TPlanoPluriAnualModelClass>("[TplanoPluriAnualController.doSend]", kPlanFailure, req, res, Send);
 }
 
-json TplanoPluriAnualController::Send(TRequestRef ARequest, TPlanoPluriAnualModelClass* AModel) {
-    return SendFrame("[TplanoPluriAnualController.Send]", "Dados invalidos.", ARequest, AModel, [&](auto& m) {
+json TplanoPluriAnualController::Send(const TEzavodoContext& AContext, TRequestRef ARequest, TPlanoPluriAnualModelClass* AModel) {
+    return SendFrame("[TplanoPluriAnualController.Send]", "Dados invalidos.", AContext, ARequest, AModel, [&](auto& m) {
         return TEzavodoRequests::PlanoPluriAnual(m, PathOf(ARequest), Documents());
     });
 }
@@ -173,8 +175,8 @@ void TPlanoPluriAnualAlteracaoController::doSend(horse::THorseRequest& req, hors
                                                      res, Send);
 }
 
-json TPlanoPluriAnualAlteracaoController::Send(TRequestRef ARequest, TPlanoPluriAnualAlteracaoModelClass* AModel) {
-    return SendFrame("[TPlanoPluriAnualAlteracaoController.Send]", "Dados invalidos.", ARequest, AModel, [&](auto& m) {
+json TPlanoPluriAnualAlteracaoController::Send(const TEzavodoContext& AContext, TRequestRef ARequest, TPlanoPluriAnualAlteracaoModelClass* AModel) {
+    return SendFrame("[TPlanoPluriAnualAlteracaoController.Send]", "Dados invalidos.", AContext, ARequest, AModel, [&](auto& m) {
         return TEzavodoRequests::PlanoPluriAnualAlteracao(m, PathOf(ARequest), Documents());
     });
 }
@@ -189,8 +191,8 @@ void TMetasFisicasRealizadaslController::doSend(horse::THorseRequest& req, horse
     HandleFrame<TMetasFisicasRealizadasModel>("[TMetasFisicasRealizadaslController.doSend]", kPlanFailure, req, res, Send);
 }
 
-json TMetasFisicasRealizadaslController::Send(TRequestRef ARequest, TMetasFisicasRealizadasModel* AModel) {
-    return SendFrame("[TMetasFisicasRealizadaslController.Send]", "Dados invalidos.", ARequest, AModel,
+json TMetasFisicasRealizadaslController::Send(const TEzavodoContext& AContext, TRequestRef ARequest, TMetasFisicasRealizadasModel* AModel) {
+    return SendFrame("[TMetasFisicasRealizadaslController.Send]", "Dados invalidos.", AContext, ARequest, AModel,
                      [](auto& m) { return TEzavodoRequests::MetasFisicasRealizadas(m); });
 }
 
@@ -204,8 +206,8 @@ void TLeiOrcamentariaAnualController::doSend(horse::THorseRequest& req, horse::T
     HandleFrame<TLeiOrcamentariaAnualModelClass>("[TLeiOrcamentariaAnualController.doSend]", kLawFailure, req, res, Send);
 }
 
-json TLeiOrcamentariaAnualController::Send(TRequestRef ARequest, TLeiOrcamentariaAnualModelClass* AModel) {
-    return SendFrame("[TLeiOrcamentariaAnualController.Send]", "Dados inválidos.", ARequest, AModel, [&](auto& m) {
+json TLeiOrcamentariaAnualController::Send(const TEzavodoContext& AContext, TRequestRef ARequest, TLeiOrcamentariaAnualModelClass* AModel) {
+    return SendFrame("[TLeiOrcamentariaAnualController.Send]", "Dados inválidos.", AContext, ARequest, AModel, [&](auto& m) {
         return TEzavodoRequests::LeiOrcamentariaAnual(m, PathOf(ARequest), Documents());
     });
 }

@@ -1,8 +1,9 @@
 // The planning submissions to eZavodo, each a POST of the route group "api/v2/nimbrel/ezavodo" whose
 // route parameter codigoUG names the management unit: the multi-year plan, its amendment, the physical
 // targets achieved and the annual budget law. The handler reads the body into the payload, Send completes
-// it (documents, record counts, version rules) and posts it through the exchange; the answer is the
-// exchange's result list, or 400 with the failure's message.
+// it (documents, record counts, version rules: the request's path) and posts it through the exchange as the
+// route's context (its checked unit; TEzavodoUnits::Of); the answer is the exchange's result list, or 400 with
+// the failure's message.
 #pragma once
 
 #include "Zedirivez/types/report.h"
@@ -13,6 +14,7 @@ class TPlanoPluriAnualModelClass;
 class TPlanoPluriAnualAlteracaoModelClass;
 class TMetasFisicasRealizadasModel;
 class TLeiOrcamentariaAnualModelClass;
+struct TEzavodoContext;
 
 class TplanoPluriAnualController {
 public:
@@ -20,7 +22,8 @@ public:
     // The route's entry in the API document (called by Registry).
     static void registerSwagger();
     static void doSend(horse::THorseRequest& req, horse::THorseResponse& res);
-    static nlohmann::ordered_json Send(TRequestRef ARequest, TPlanoPluriAnualModelClass* AModel);
+    static nlohmann::ordered_json Send(const TEzavodoContext& AContext, TRequestRef ARequest,
+                                       TPlanoPluriAnualModelClass* AModel);
 };
 
 class TPlanoPluriAnualAlteracaoController {
@@ -29,7 +32,8 @@ public:
     // The route's entry in the API document (called by Registry).
     static void registerSwagger();
     static void doSend(horse::THorseRequest& req, horse::THorseResponse& res);
-    static nlohmann::ordered_json Send(TRequestRef ARequest, TPlanoPluriAnualAlteracaoModelClass* AModel);
+    static nlohmann::ordered_json Send(const TEzavodoContext& AContext, TRequestRef ARequest,
+                                       TPlanoPluriAnualAlteracaoModelClass* AModel);
 };
 
 class TMetasFisicasRealizadaslController {
@@ -38,7 +42,8 @@ public:
     // The route's entry in the API document (called by Registry).
     static void registerSwagger();
     static void doSend(horse::THorseRequest& req, horse::THorseResponse& res);
-    static nlohmann::ordered_json Send(TRequestRef ARequest, TMetasFisicasRealizadasModel* AModel);
+    static nlohmann::ordered_json Send(const TEzavodoContext& AContext, TRequestRef ARequest,
+                                       TMetasFisicasRealizadasModel* AModel);
 };
 
 class TLeiOrcamentariaAnualController {
@@ -47,5 +52,6 @@ public:
     // The route's entry in the API document (called by Registry).
     static void registerSwagger();
     static void doSend(horse::THorseRequest& req, horse::THorseResponse& res);
-    static nlohmann::ordered_json Send(TRequestRef ARequest, TLeiOrcamentariaAnualModelClass* AModel);
+    static nlohmann::ordered_json Send(const TEzavodoContext& AContext, TRequestRef ARequest,
+                                       TLeiOrcamentariaAnualModelClass* AModel);
 };

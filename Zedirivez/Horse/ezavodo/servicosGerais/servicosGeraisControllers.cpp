@@ -29,10 +29,11 @@ void Log(const std::string& ATitle, const std::string& AMessage) {
     TLibFunctions::PrintLogs(Tlogs{ATitle, AMessage}, TServerSettings::ShowLogs);
 }
 
-// eZavodo's answer object as the one item of a result list.
+// eZavodo's answer object, asked as the route's context, as the one item of a result list.
 template <class TModel>
-json ListOf(TRequestRef ARequest, TRecSendRequest ARecord) {
-    const json answer = TEzavodoExchange::Require(TEzavodoExchange::SendJson)(ARequest, std::move(ARecord), true);
+json ListOf(horse::THorseRequest& ARequest, TRecSendRequest ARecord) {
+    const json answer = TEzavodoExchange::Require(TEzavodoExchange::SendJson)(*TEzavodoUnits::Of(ARequest), ARequest,
+                                                                              std::move(ARecord), true);
     return json{{"modelArray", json::array({TModel::FromJson(answer).ToJson()})}};
 }
 
@@ -136,17 +137,11 @@ void TcancelarPorCodigoRegistroInformacaoController::registry() {
              TSwaggerDoc::Ref("TModelList<TEzavodoRetorno>"), {{"codigoUG", "1001"}}, std::move(body));
 }
 
-json TcancelarPorCodigoRegistroInformacaoController::Send(TRequestRef ARequest,
+json TcancelarPorCodigoRegistroInformacaoController::Send(const TEzavodoContext& AContext, TRequestRef ARequest,
                                                           const TCancelarPorCodigoRegistroInformacaoBody& AModel) {
     return Logged("[TcancelarPorCodigoRegistroInformacaoController.Send]", [&] {
-        std::string unit;
-        for (const char* name : {"codigoUG", "codigoug"}) {
-            if (!unit.empty()) break;
-            if (ARequest.IsLive()) ARequest.live->Params().TryGetValue(name, unit);
-            else if (ARequest.IsSnapshot()) ARequest.snapshot->params.TryGetValue(name, unit);
-        }
         return TEzavodoExchange::Require(TEzavodoExchange::SendRecord)(
-            ARequest, TEzavodoRequests::CancelarPorCodigoRegistroInformacao(unit, AModel), true);
+            AContext, ARequest, TEzavodoRequests::CancelarPorCodigoRegistroInformacao(AContext.Unit, AModel), true);
     });
 }
 
@@ -154,7 +149,7 @@ void TcancelarPorCodigoRegistroInformacaoController::doSend(horse::THorseRequest
     Answer("[TcancelarPorCodigoRegistroInformacaoController.doSend]", kCancelFailure, req, res, [&] {
         TCancelarPorCodigoRegistroInformacaoBody body;
         TEzavodoRequests::ReadCancelBody(body, req.Body());
-        return Send(req, body);
+        return Send(*TEzavodoUnits::Of(req), req, body);
     });
 }
 

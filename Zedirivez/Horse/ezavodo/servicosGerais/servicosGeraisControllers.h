@@ -1,7 +1,8 @@
 // eZavodo's general services, under "api/v2/nimbrel/ezavodo/servicos-gerais": the fields of a subject,
 // the cancellation of a partial send and of a record by its code, and the three queries of received
-// records. Each passes its route values (percent-encoded) to eZavodo through the exchange and answers
-// eZavodo's result as {"modelArray": [result]} in the envelope, or 400 with the failure's message.
+// records. Each passes its route values (percent-encoded) to eZavodo through the exchange, as the route's
+// context (TEzavodoUnits::Of), and answers eZavodo's result as {"modelArray": [result]} in the envelope, or 400
+// with the failure's message.
 #pragma once
 
 #include "Zedirivez/types/report.h"
@@ -9,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 class TCancelarPorCodigoRegistroInformacaoBody;
+struct TEzavodoContext;
 
 class TAssuntoController {
 public:
@@ -28,7 +30,9 @@ class TcancelarPorCodigoRegistroInformacaoController {
 public:
     static void registry();
     static void doSend(horse::THorseRequest& req, horse::THorseResponse& res);
-    static nlohmann::ordered_json Send(TRequestRef ARequest, const TCancelarPorCodigoRegistroInformacaoBody& AModel);
+    // The cancellation of AModel's record of the context's unit.
+    static nlohmann::ordered_json Send(const TEzavodoContext& AContext, TRequestRef ARequest,
+                                       const TCancelarPorCodigoRegistroInformacaoBody& AModel);
 };
 
 class TconsultarPorCodigoRegistroInformacaoController {

@@ -105,8 +105,8 @@ struct TRecParamsAtosPessoal {
     TRecObjects SetObjects;
     TRecParamsProcess Process;
     // The caller's request (a background run's: its copy), kept for what records or answers it: the audit record
-    // of each eZavodo call, the answer's envelope, the DAO's setObjectcs. Who the caller is comes from the context
-    // only.
+    // of each eZavodo call, the answer's envelope and the paging of the DAO's list (setObjectcs). Whom the run
+    // acts for (its eZavodo calls, its log rows) comes from the context only.
     TRequestRef Request;
     // What the route's guard read and checked once (the subject, entity, user, unit and verdict, login, version,
     // the query's records); a run without one is refused ("Requisição não informada.").

@@ -90,22 +90,24 @@ public:
     static TAtosPessoalOutcome Run(TRecParamsAtosPessoal AParams, const TDAOFactory& AFactory,
                                    const std::string& AClassName);
 
-    // The eZavodo operations of a run.
+    // The eZavodo operations of a run, each as the run's context (AParams.Context; "Requisição não informada."
+    // for a run without one), audited as its request.
     // The post of AParams.DAO.Model: eZavodoRequest (its body, written on the calling thread) and eZavodoPost
     // (the exchange and the submission's record).
     static TEzavodoRetornoList eZavodoSend(const TRecParamsAtosPessoal& AParams, const std::string& AClassName);
     static TRecSendRequest eZavodoRequest(const TRecParamsAtosPessoal& AParams, const std::string& AClassName);
     // AExchanged and ASaving: those of TEzavodoConfigControllerClass::send, for posts made at once.
-    static TEzavodoRetornoList eZavodoPost(TRequestRef ARequest, TRecSendRequest ARequestToSend,
+    static TEzavodoRetornoList eZavodoPost(const TRecParamsAtosPessoal& AParams, TRecSendRequest ARequestToSend,
                                            const std::string& AClassName,
                                            const std::function<void()>& AExchanged = nullptr,
                                            const IConnectionPtr& ASaving = nullptr);
-    static std::unique_ptr<TRetornoInicioEnvioDTO_Model> eZavodoSendStart(TRequestRef ARequest, const std::string& APath,
+    static std::unique_ptr<TRetornoInicioEnvioDTO_Model> eZavodoSendStart(const TRecParamsAtosPessoal& AParams,
+                                                                         const std::string& APath,
                                                                          const std::string& AClassName);
-    static TEzavodoRetornoList eZavodoSendEnd(TRequestRef ARequest, const std::string& APath, TModelBase* AModelEnd,
-                                              const std::string& AClassName);
-    static void eZavodoSendCancel(TRequestRef ARequest, const std::string& APath, const std::string& AKey,
-                                  const std::string& AClassName);
+    static TEzavodoRetornoList eZavodoSendEnd(const TRecParamsAtosPessoal& AParams, const std::string& APath,
+                                              TModelBase* AModelEnd, const std::string& AClassName);
+    static void eZavodoSendCancel(const TRecParamsAtosPessoal& AParams, const std::string& APath,
+                                  const std::string& AKey, const std::string& AClassName);
 
     static TRecParamsAtosPessoal DoThreadCallback(TRecParamsAtosPessoal AParams, TTypeWebSocket ATag,
                                                   const std::string& AMessage, const std::string& AData);
@@ -156,8 +158,6 @@ public:
     // cancellation calls each end at the latest halfway to the stop's time). A run whose parts were all
     // posted still finishes its package.
     static bool Stopping();
-    // A connection of the request's login (live or kept for a background run); raises without a request.
-    static IConnectionPtr NewConnection(TRequestRef ARequest);
     // A connection of a run: the login of its guard's context, without a check of its token; "Requisição não
     // informada." for a run without a context.
     static IConnectionPtr NewConnection(const TRecParamsAtosPessoal& AParams);

@@ -194,7 +194,7 @@ void SendAtOnce(TRecParamsAtosPessoal& W, TRunState& S, const std::string& AClas
                 {
                     platform::THttpStopCut cut(platform::THttpStopCut::Deadline);
                     posting->Answer = TAtosPessoalController::eZavodoPost(
-                        params.Request, std::move(request), AClassName,
+                        params, std::move(request), AClassName,
                         [&] {
                             exchanged = true;
                             exchanges.End(at, TExchanges::Accepted);

@@ -50,6 +50,12 @@ bool Accepted(const TEzavodoRetornoList& AList, int32_t& AId) {
 
 namespace {
 
+// Whom a run's eZavodo calls act for: the context its route's guard read.
+const TEzavodoContext& RunContext(const TRecParamsAtosPessoal& W) {
+    if (!W.Context) throw std::runtime_error(atospessoal_texts::kNoRequest);
+    return *W.Context;
+}
+
 // A text as dump() writes it; a document's file is written where its mark stands.
 void WriteText(const std::string& AText, std::string& AOut) {
     if (TPostFiles::IsMark(AText)) return TPostFiles::WriteQuoted(AText, AOut);
@@ -104,7 +110,7 @@ std::string ErrorLog(const TRecParamsAtosPessoal& W, const std::string& AMessage
         // Logged as the run's user, read once by the route's guard.
         const int32_t user = W.Context ? W.Context->User : 0;
         TReturnError items = TRemessaLog_Controller::GetErrRemessaLog(W.Connection, -1, "", W.Constants.TXT_EVENTO,
-                                                                      AMessage, W.Request, user);
+                                                                      AMessage, user);
         return items.error(TCastJson::tcJson);
     } catch (const std::exception& e) {
         TAtosPessoalLib::PrintLogEx(AClassName + AStep + ".RemessaLog", e.what(), true);
@@ -172,23 +178,20 @@ void StepStart(TRecParamsAtosPessoal& W, TRunState& S, const std::string& AClass
         preSend(0);
         W = TAtosPessoalController::DoThreadCallback(W, TWS::twsSend, "Solicitando ao TCE chave para envio.", "");
         try {
-            S.Start = TAtosPessoalController::eZavodoSendStart(W.Request, W.Constants.API_NIMBREL_EXTERNAL_START,
-                                                               AClassName);
+            S.Start = TAtosPessoalController::eZavodoSendStart(W, W.Constants.API_NIMBREL_EXTERNAL_START, AClassName);
         } catch (const std::exception& e) {
             const std::string key = OpenKeyOf(e.what());
             if (!key.empty()) {
                 W = TAtosPessoalController::DoThreadCallback(
                     W, TWS::twsSend, "Solicitando ao TCE cancelamento da chave de envio.", "");
-                TAtosPessoalController::eZavodoSendCancel(W.Request, W.Constants.API_NIMBREL_EXTERNAL_CANCEL, key,
-                                                          AClassName);
+                TAtosPessoalController::eZavodoSendCancel(W, W.Constants.API_NIMBREL_EXTERNAL_CANCEL, key, AClassName);
             }
         }
         if (!S.Start) {
             preSend(W.Process.Number - 1);
             W = TAtosPessoalController::DoThreadCallback(W, TWS::twsSend,
                                                          "Segunda solicitação ao TCE da chave de envio.", "");
-            S.Start = TAtosPessoalController::eZavodoSendStart(W.Request, W.Constants.API_NIMBREL_EXTERNAL_START,
-                                                               AClassName);
+            S.Start = TAtosPessoalController::eZavodoSendStart(W, W.Constants.API_NIMBREL_EXTERNAL_START, AClassName);
         }
         if (S.Start) {
             W.SetObjects.ModelStart = S.Start.get();
@@ -271,7 +274,7 @@ void StepEnd(TRecParamsAtosPessoal& W, TRunState& S, const std::string& AClassNa
     if (W.Constants.API_NIMBREL_EXTERNAL_END.empty()) return;
     try {
         TEzavodoRetornoList answer = TAtosPessoalController::eZavodoSendEnd(
-            W.Request, W.Constants.API_NIMBREL_EXTERNAL_END, W.SetObjects.ModelEnd, AClassName);
+            W, W.Constants.API_NIMBREL_EXTERNAL_END, W.SetObjects.ModelEnd, AClassName);
         S.Finished = true;
         W.Result = Success(W.Request, answer);
         int32_t id = 0;
@@ -337,8 +340,7 @@ TAtosPessoalOutcome TAtosPessoalController::Run(TRecParamsAtosPessoal AParams, c
             if (W.Process.Error == TPE::tpeErrorOK) atospessoal::StepSend(W, S, AClassName);
             if (W.Process.Error == TPE::tpeErrorOK) atospessoal::StepEnd(W, S, AClassName);
             if (W.Process.Error != TPE::tpeErrorOK && !S.Finished && S.Start && !S.Start->FchavePacote.empty())
-                eZavodoSendCancel(W.Request, W.Constants.API_NIMBREL_EXTERNAL_CANCEL, S.Start->FchavePacote,
-                                  AClassName);
+                eZavodoSendCancel(W, W.Constants.API_NIMBREL_EXTERNAL_CANCEL, S.Start->FchavePacote, AClassName);
             if (W.Process.Error == TPE::tpeErrorEmpty) outcome.Message = "A chave de envio não foi recebida do TCE.";
         } catch (const std::exception& e) {
             W.Process.Error = TPE::tpeErrorException;
@@ -387,12 +389,13 @@ TRecSendRequest TAtosPessoalController::eZavodoRequest(const TRecParamsAtosPesso
     }
 }
 
-TEzavodoRetornoList TAtosPessoalController::eZavodoPost(TRequestRef ARequest, TRecSendRequest ARequestToSend,
+TEzavodoRetornoList TAtosPessoalController::eZavodoPost(const TRecParamsAtosPessoal& W, TRecSendRequest ARequestToSend,
                                                         const std::string& AClassName,
                                                         const std::function<void()>& AExchanged,
                                                         const IConnectionPtr& ASaving) {
     try {
-        return TEzavodoConfigControllerClass::send(ARequest, std::move(ARequestToSend), true, AExchanged, ASaving);
+        return TEzavodoConfigControllerClass::send(atospessoal::RunContext(W), W.Request, std::move(ARequestToSend),
+                                                   true, AExchanged, ASaving);
     } catch (const std::exception& e) {
         atospessoal::LogStep(AClassName, ".eZavodoSend", e.what());
         throw;
@@ -400,10 +403,10 @@ TEzavodoRetornoList TAtosPessoalController::eZavodoPost(TRequestRef ARequest, TR
 }
 
 TEzavodoRetornoList TAtosPessoalController::eZavodoSend(const TRecParamsAtosPessoal& W, const std::string& AClassName) {
-    return eZavodoPost(W.Request, eZavodoRequest(W, AClassName), AClassName);
+    return eZavodoPost(W, eZavodoRequest(W, AClassName), AClassName);
 }
 
-std::unique_ptr<TRetornoInicioEnvioDTO_Model> TAtosPessoalController::eZavodoSendStart(TRequestRef ARequest,
+std::unique_ptr<TRetornoInicioEnvioDTO_Model> TAtosPessoalController::eZavodoSendStart(const TRecParamsAtosPessoal& W,
                                                                                       const std::string& APath,
                                                                                       const std::string& AClassName) {
     try {
@@ -414,7 +417,7 @@ std::unique_ptr<TRetornoInicioEnvioDTO_Model> TAtosPessoalController::eZavodoSen
         // The key, the finish and the cancellation of a package each end halfway to the stop's time, so that
         // a package whose finish could not end is still cancelled within it.
         platform::THttpStopCut cut(platform::THttpStopCut::Halfway);
-        json answer = TEzavodoConfigControllerClass::sendJson(ARequest, request, true);
+        json answer = TEzavodoConfigControllerClass::sendJson(atospessoal::RunContext(W), W.Request, request, true);
         auto model = std::make_unique<TRetornoInicioEnvioDTO_Model>();
         if (auto it = answer.find("chavePacote"); it != answer.end() && !it->is_null())
             model->FchavePacote = it->is_string() ? it->get<std::string>() : it->dump();
@@ -426,7 +429,7 @@ std::unique_ptr<TRetornoInicioEnvioDTO_Model> TAtosPessoalController::eZavodoSen
     }
 }
 
-TEzavodoRetornoList TAtosPessoalController::eZavodoSendEnd(TRequestRef ARequest, const std::string& APath,
+TEzavodoRetornoList TAtosPessoalController::eZavodoSendEnd(const TRecParamsAtosPessoal& W, const std::string& APath,
                                                            TModelBase* AModelEnd, const std::string& AClassName) {
     try {
         if (!AModelEnd) throw std::runtime_error("Modelo de finalização do envio não definido.");
@@ -437,15 +440,15 @@ TEzavodoRetornoList TAtosPessoalController::eZavodoSendEnd(TRequestRef ARequest,
         request.EndPoint = APath;
         request.Body = platform::text::ReplaceAll(body.dump(), "\\/", "/");
         platform::THttpStopCut cut(platform::THttpStopCut::Halfway);
-        return TEzavodoConfigControllerClass::send(ARequest, request, true);
+        return TEzavodoConfigControllerClass::send(atospessoal::RunContext(W), W.Request, request, true);
     } catch (const std::exception& e) {
         atospessoal::LogStep(AClassName, ".eZavodoSendEnd", e.what());
         throw;
     }
 }
 
-void TAtosPessoalController::eZavodoSendCancel(TRequestRef ARequest, const std::string& APath, const std::string& AKey,
-                                               const std::string& AClassName) {
+void TAtosPessoalController::eZavodoSendCancel(const TRecParamsAtosPessoal& W, const std::string& APath,
+                                               const std::string& AKey, const std::string& AClassName) {
     if (AKey.empty()) return;
     try {
         TRecSendRequest request;
@@ -453,7 +456,7 @@ void TAtosPessoalController::eZavodoSendCancel(TRequestRef ARequest, const std::
         request.EndPoint = APath + "?chavePacote=" + platform::text::PercentEncode(AKey);
         request.TerminarComBarra = false;
         platform::THttpStopCut cut(platform::THttpStopCut::Halfway);
-        TEzavodoConfigControllerClass::sendJson(ARequest, request, true);
+        TEzavodoConfigControllerClass::sendJson(atospessoal::RunContext(W), W.Request, request, true);
     } catch (const std::exception& e) {
         atospessoal::LogStep(AClassName, ".eZavodoSendCancel", e.what());
     }
@@ -484,8 +487,3 @@ IConnectionPtr TAtosPessoalController::NewConnection(const TRecParamsAtosPessoal
     return TLibFunctionsDatabase::Open(*AParams.Context->Connection);
 }
 
-IConnectionPtr TAtosPessoalController::NewConnection(TRequestRef ARequest) {
-    if (ARequest.IsLive()) return TLibFunctionsDatabase::newConnection(*ARequest.live);
-    if (ARequest.IsSnapshot()) return TLibFunctionsDatabase::newConnection(*ARequest.snapshot);
-    throw std::runtime_error(atospessoal_texts::kNoRequest);
-}

@@ -4,7 +4,6 @@
 #include "Zedirivez/Horse/ezavodo/EzavodoUnits.h"
 #include "Zedirivez/Horse/ezavodo/ezavodo_configModelClass.h"
 #include "Zedirivez/Horse/service/SwaggerDoc.h"
-#include "Zedirivez/lib/AccessToken.h"
 #include "Zedirivez/lib/ReturnDefault.h"
 #include "Zedirivez/lib/LibFunctionsLog.h"
 #include "Zedirivez/lib/LibSystemSecurity.h"
@@ -369,14 +368,7 @@ void TAtosPessoalLib::RegisterFamilies() {
                       ":codigo_ug");
 }
 
-nlohmann::ordered_json TAtosPessoalLib::TokenSubject(TRequestRef ARequest) { return TAccessToken::SubjectOf(ARequest); }
-
-int32_t TAtosPessoalLib::TokenUserId(TRequestRef ARequest) { return TAccessToken::SubjectInt(TokenSubject(ARequest), "index"); }
-
-int32_t TAtosPessoalLib::TokenEntity(TRequestRef ARequest) { return TAccessToken::EntityOf(ARequest); }
-
-std::string TAtosPessoalLib::TokenUserName(TRequestRef ARequest) {
-    const auto subject = TokenSubject(ARequest);
-    if (!subject.is_object() || !subject.contains("user") || !subject["user"].is_string()) return std::string();
-    return TLibSystemSecurity::DecodeBase31(subject["user"].get<std::string>());
+std::string TAtosPessoalLib::SubjectUserName(const nlohmann::ordered_json& ASubject) {
+    if (!ASubject.is_object() || !ASubject.contains("user") || !ASubject["user"].is_string()) return std::string();
+    return TLibSystemSecurity::DecodeBase31(ASubject["user"].get<std::string>());
 }

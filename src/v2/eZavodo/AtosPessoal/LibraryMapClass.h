@@ -88,14 +88,9 @@ public:
     // "[" + ATitle + "] " + AMessage, written only with AShow.
     static void PrintLogEx(const std::string& ATitle, const std::string& AMessage, bool AShow);
 
-    // The verified token's subject of a live request (as its guard kept it) or of a snapshot (checked
-    // again here); null when there is none. Who is calling and for which entity come only from it.
-    static nlohmann::ordered_json TokenSubject(TRequestRef ARequest);
-    // Its "index" (the user id), "entCodigo" (the entity) and decoded "user" (the database user); 0 or
-    // empty when absent.
-    static int32_t TokenUserId(TRequestRef ARequest);
-    static int32_t TokenEntity(TRequestRef ARequest);
-    static std::string TokenUserName(TRequestRef ARequest);
+    // The decoded "user" (the database user) of a verified token's subject (a context's Subject); empty when
+    // absent.
+    static std::string SubjectUserName(const nlohmann::ordered_json& ASubject);
 
     // One entry of the route table.
     struct TFamilyRoute {

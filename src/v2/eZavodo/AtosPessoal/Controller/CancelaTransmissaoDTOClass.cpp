@@ -2,6 +2,7 @@
 
 #include "RadOzar/VarsPYXClass.h"
 #include "Zedirivez/Horse/ezavodo/EzavodoPayload.h"
+#include "Zedirivez/Horse/ezavodo/EzavodoUnits.h"
 #include "Zedirivez/Horse/ezavodo/ezavodo_configControllerClass.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
 #include "Zedirivez/lib/PeerWorkers.h"
@@ -30,9 +31,10 @@ bool IsNotFound(const std::string& AError) {
     return it != error.end() && it->is_number_integer() && it->get<int>() == 404;
 }
 
-void CancelLocally(THorseRequest& ARequest, const IConnectionPtr& AConnection, const TCancelaTransmissaoDTO_Model& AModel) {
+void CancelLocally(const TEzavodoContext& AContext, const IConnectionPtr& AConnection,
+                   const TCancelaTransmissaoDTO_Model& AModel) {
     TEZAVODO_REMESSA_CTR_DAO::SoftDeleteByRemessa(AConnection, AModel.FID);
-    TEZAVODO_REMESSA_DAO::UpdateCancel(TRequestRef(ARequest), AConnection, AModel.FID, AModel.Fjustificativa);
+    TEZAVODO_REMESSA_DAO::UpdateCancel(AContext.User, AConnection, AModel.FID, AModel.Fjustificativa);
 }
 
 }  // namespace
@@ -54,19 +56,18 @@ void TCancelaTransmissaoDTO_Controller::RegisterHorse() {
                                      "cancelamentoremessa", ":codigo_ug", TTipoRequisicao::trPost, answer);
 }
 
-TEzavodoRetornoList TCancelaTransmissaoDTO_Controller::eZavodoSend(THorseRequest& ARequest,
+TEzavodoRetornoList TCancelaTransmissaoDTO_Controller::eZavodoSend(const TEzavodoContext& AContext,
+                                                                   TRequestRef ARequest,
                                                                    const TCancelaTransmissaoDTO_Model& AModel) {
     try {
-        std::string unit;
-        TAtosPessoalLib::GetRequestValue(TRequestRef(ARequest), TRequestProperty::trpParams, "codigo_ug", unit);
         TRecSendRequest request;
         request.TipoRequisicao = TTipoRequisicao::trPost;
         request.EndPoint = "/servicosGerais/cancelarPorCodigoRegistroInformacao?identificadorUnidadeGestora=" +
-                           platform::text::PercentEncode(unit);
+                           platform::text::PercentEncode(AContext.Unit);
         // Written as eZavodo reads its bodies: "/" as "\/", characters outside ASCII as \uXXXX escapes.
         request.Body = TEzavodoPayload::Write(AModel.ToJson());
         request.TerminarComBarra = false;
-        return TEzavodoConfigControllerClass::send(TRequestRef(ARequest), request, true);
+        return TEzavodoConfigControllerClass::send(AContext, ARequest, request, true);
     } catch (const std::exception& e) {
         TAtosPessoalLib::PrintLogEx(std::string(kClass) + ".eZavodoSend", e.what(), TServerSettings::ShowLogs);
         throw;
@@ -81,9 +82,12 @@ void TCancelaTransmissaoDTO_Controller::ExecuteRequestPOST(THorseRequest& AReque
     }
     IConnectionPtr connection = TLibFunctionsDatabase::newConnection(ARequest);
     TVarsPYX vars(connection);
+    // Whom the cancellation acts for, as the route's guard read and checked it.
+    std::shared_ptr<const TEzavodoContext> context;
     std::unique_ptr<TCancelaTransmissaoDTO_List> list;
     try {
-        list = TCancelaTransmissaoDTO_DAO::GetList(connection, ARequest);
+        context = TEzavodoUnits::Of(ARequest);
+        list = TCancelaTransmissaoDTO_DAO::GetList(connection, *context, ARequest.Body());
     } catch (const std::exception& e) {
         AResponse.Send(TReturnDefault::getReturn(false, e.what(), kEventFailure))
             .Status(400);
@@ -94,18 +98,18 @@ void TCancelaTransmissaoDTO_Controller::ExecuteRequestPOST(THorseRequest& AReque
         for (auto& item : list->ModelList()) {
             const auto& model = static_cast<const TCancelaTransmissaoDTO_Model&>(*item);
             try {
-                eZavodoSend(ARequest, model);
+                eZavodoSend(*context, ARequest, model);
             } catch (const std::exception& e) {
                 ezavodoError = e.what();
                 if (!IsNotFound(ezavodoError)) throw;
             }
-            CancelLocally(ARequest, connection, model);
+            CancelLocally(*context, connection, model);
         }
         AResponse.Send(TReturnDefault::getReturn(true, "Remessa cancelada com sucesso.", "")).Status(200);
     } catch (const std::exception& e) {
         const std::string message = e.what();
         TReturnError items = TRemessaLog_Controller::GetErrRemessaLog(connection, -1, "", "CANCELAR REMESSA",
-                                                                      ezavodoError, TRequestRef(ARequest));
+                                                                      ezavodoError, context->User);
         TAtosPessoalLib::PrintLogEx(std::string(kClass) + ".ExecuteRequestPOST", message, TServerSettings::ShowLogs);
         AResponse.Send(TReturnDefault::getReturn(false, items.error(TCastJson::tcJson),
                                                  "Não foi possível cancelar a remessa no sistema e-Zavodo"))

@@ -13,5 +13,7 @@ class TCancelaTransmissaoDTO_Controller : public TAtosPessoalController {
 public:
     static void RegisterHorse();
     static void ExecuteRequestPOST(THorseRequest& ARequest, THorseResponse& AResponse);
-    static TEzavodoRetornoList eZavodoSend(THorseRequest& ARequest, const TCancelaTransmissaoDTO_Model& AModel);
+    // The cancellation at eZavodo of AModel's record, as the context's unit; audited as ARequest.
+    static TEzavodoRetornoList eZavodoSend(const TEzavodoContext& AContext, TRequestRef ARequest,
+                                           const TCancelaTransmissaoDTO_Model& AModel);
 };

@@ -78,14 +78,7 @@ const TLabel kErroLabels[] = {
 
 TReturnError TRemessaLog_Controller::GetErrRemessaLog(IConnectionPtr AConnection, int32_t AID,
                                                       const std::string& AKey, const std::string& AEvent,
-                                                      const std::string& AErr, TRequestRef ARequest) {
-    return GetErrRemessaLog(std::move(AConnection), AID, AKey, AEvent, AErr, ARequest,
-                            TAtosPessoalLib::TokenUserId(ARequest));
-}
-
-TReturnError TRemessaLog_Controller::GetErrRemessaLog(IConnectionPtr AConnection, int32_t AID,
-                                                      const std::string& AKey, const std::string& AEvent,
-                                                      const std::string& AErr, TRequestRef ARequest, int32_t AUser) {
+                                                      const std::string& AErr, int32_t AUser) {
     try {
         TReturnError result;
         result.New();
@@ -167,7 +160,8 @@ TReturnError TRemessaLog_Controller::GetErrRemessaLog(IConnectionPtr AConnection
         model.Fdatamod = TBrFormat::FormatDateTime("dd/mm/yyyy hh:nn:ss", TBrFormat::Now());
         model.Fusuario = AUser;
         TRemessaLog_DAO dao;
-        dao.setObjectcs(&model, AConnection, ARequest);
+        // A row written as it is: no request's filter nor paging applies.
+        dao.setObjectcs(&model, AConnection, nullptr);
         dao.Save();
         return result;
     } catch (const std::exception& e) {

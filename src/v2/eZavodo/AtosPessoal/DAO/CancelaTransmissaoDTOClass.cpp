@@ -11,9 +11,10 @@
 using json = nlohmann::ordered_json;
 
 std::unique_ptr<TCancelaTransmissaoDTO_List> TCancelaTransmissaoDTO_DAO::GetList(IConnectionPtr AConnection,
-                                                                                 THorseRequest& ARequest) {
+                                                                                 const TEzavodoContext& AContext,
+                                                                                 const std::string& ABody) {
     try {
-        json body = json::parse(ARequest.Body(), nullptr, false);
+        json body = json::parse(ABody, nullptr, false);
         if (body.is_discarded()) throw std::runtime_error("Dados do body não informados.");
         if (!body.is_object()) throw std::runtime_error("Invalid class typecast");
         int32_t id = 0;
@@ -22,13 +23,12 @@ std::unique_ptr<TCancelaTransmissaoDTO_List> TCancelaTransmissaoDTO_DAO::GetList
         if (auto it = body.find("justificativa"); it != body.end() && it->is_string()) justificativa = it->get<std::string>();
         if (id <= 0) throw std::runtime_error("ID da remessa incorreto.");
         if (justificativa.empty()) throw std::runtime_error("Obrigatório informar a justificativa.");
-        const std::string user = TAtosPessoalLib::TokenUserName(TRequestRef(ARequest));
+        const std::string user = TAtosPessoalLib::SubjectUserName(AContext.Subject);
         justificativa = "[" + (user.size() > 2 ? user.substr(2) : std::string()) + "] " + justificativa;
         // The submission names no unit: eZavodo is asked only as a unit of the caller's entity (the route's guard
         // checked the path's), and only for a submission whose control rows are that entity's, so that its answer
         // (a 404 included) cancels nothing of another entity's.
-        const auto context = TEzavodoUnits::Of(ARequest);
-        if (!TEZAVODO_REMESSA_CTR_DAO::BelongsToEntity(AConnection, id, context->Entity))
+        if (!TEZAVODO_REMESSA_CTR_DAO::BelongsToEntity(AConnection, id, AContext.Entity))
             throw std::runtime_error("ID da remessa não localizado.");
         const std::string sql = std::string(" SELECT FIRST 1 ") + "       EFR.WS_PROTOCOLO AS CODIGOREGISTRO " +
                                 "     , " + TRadOzarStrings::FormatFieldStr(justificativa, TTypeSTRField::tsfStringQuotedSQL) +

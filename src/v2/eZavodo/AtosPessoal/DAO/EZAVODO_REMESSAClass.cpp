@@ -2,17 +2,16 @@
 
 #include "platform/RethrowWithMessage.h"
 #include "platform/text/BrFormat.h"
-#include "src/v2/eZavodo/AtosPessoal/LibraryMapClass.h"
 
 #include <stdexcept>
 
-void TEZAVODO_REMESSA_DAO::UpdateCancel(TRequestRef ARequest, IConnectionPtr AConnection, int32_t AIDRemessa,
+void TEZAVODO_REMESSA_DAO::UpdateCancel(int32_t AUser, IConnectionPtr AConnection, int32_t AIDRemessa,
                                         const std::string& AJustificativa) {
     try {
         TEZAVODO_REMESSA_DAO dao(std::move(AConnection));
         std::unique_ptr<TEZAVODO_REMESSA_Model> model = dao.Load(AIDRemessa);
         if (!model || model->FID <= 0) return;
-        model->FCANCEL_USER = TAtosPessoalLib::TokenUserId(ARequest);
+        model->FCANCEL_USER = AUser;
         model->FCANCEL_DATE = TBrFormat::Now();
         model->FCANCEL_MOTIVO = AJustificativa;
         dao.Save(*model, "");

@@ -8,9 +8,9 @@ class TEZAVODO_REMESSA_DAO : public TSBAtosPessoalDAO<TEZAVODO_REMESSA_Model, TE
 public:
     using TSBAtosPessoalDAO::TSBAtosPessoalDAO;
 
-    // Marks the submission cancelled by the request's user (from its verified token), now, for the
-    // justification; nothing when no row has that ID.
-    static void UpdateCancel(TRequestRef ARequest, IConnectionPtr AConnection, int32_t AIDRemessa,
+    // Marks the submission cancelled by AUser (the user of the caller's context), now, for the justification;
+    // nothing when no row has that ID.
+    static void UpdateCancel(int32_t AUser, IConnectionPtr AConnection, int32_t AIDRemessa,
                              const std::string& AJustificativa);
     static void SaveModel(IConnectionPtr AConnection, TEZAVODO_REMESSA_Model& AModel);
 };
