@@ -12,7 +12,6 @@ TRequestContent::TRequestContent(THorseRequest* AReq, bool, size_t ABodyLimit) {
     FRequestReference = AReq;
     PathInfo = AReq->PathInfo();
     Session = AReq->Session();
-    Context = AReq->Context();
     try {
         if (TLibFunctions::isMultiPartForm(*AReq)) {
             // A small object naming the form and carrying its first field's text.

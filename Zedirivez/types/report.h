@@ -50,8 +50,6 @@ public:
     // The request's session as it was copied: the token a guard verified for it, which a copy kept for
     // later work (a background run) presents without its token being checked again.
     std::any Session;
-    // What the guard of the request's route group kept for it (THorseRequest::Context), as it was copied.
-    std::any Context;
 
     THorseRequest* RequestReference() const { return FRequestReference; }
     void DetachRequest() { FRequestReference = nullptr; }
