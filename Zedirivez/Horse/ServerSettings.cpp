@@ -157,10 +157,16 @@ const std::vector<TSetting>& ServerSettings() {
             // The audit gateway.
             {.Key = "AuditGatewayUrl", .Holder = Into(TAuditSettings::GatewayUrl)},
             {.Key = "AuditGatewayUrlHomologacao", .Holder = Into(TAuditSettings::GatewayUrlHomologacao)},
-            {.Key = "AuditQueueLimit", .Default = "1000", .Type = TSettingType::Integer, .Min = 1, .Max = 1000000,
+            {.Key = "AuditQueueLimit", .Default = "100", .Type = TSettingType::Integer, .Min = 1, .Max = 1000000,
              .Holder = Into(TAuditSettings::QueueLimit)},
-            {.Key = "AuditQueueMB", .Default = "16", .Type = TSettingType::Megabytes, .Min = 1, .Max = 4096,
+            {.Key = "AuditQueueMB", .Default = "4", .Type = TSettingType::Megabytes, .Min = 1, .Max = 4096,
              .Holder = Into(TAuditSettings::QueueBytes)},
+            {.Key = "AuditSpoolMB", .Default = "1024", .Type = TSettingType::Megabytes, .Min = 1, .Max = 1048576,
+             .Holder = Into(TAuditSettings::SpoolBytes)},
+            {.Key = "AuditSpoolRetryAfter", .Default = "30", .Type = TSettingType::Seconds, .Min = 1, .Max = kSettingsHour,
+             .Holder = Into(TAuditSettings::SpoolRetryAfter)},
+            {.Key = "AuditGatewayToken", .Env = "NIMBREL_AUDIT_GATEWAY_TOKEN", .Secret = true,
+             .Holder = Into(TAuditSettings::GatewayToken)},
             {.Key = "AuditAnswerMaxMB", .Default = "1", .Type = TSettingType::Megabytes, .Min = 1, .Max = 1024,
              .Holder = Into(TAuditSettings::AnswerMaxBytes)},
             // eZavodo.

@@ -6,6 +6,8 @@
 #include "Zedirivez/Horse/middlewares/Authorization.h"
 #include "Zedirivez/Horse/service/SwaggerDoc.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
+#include "Zedirivez/lib/AuditQueue.h"
+#include "Zedirivez/lib/LibFunctionsAudit.h"
 #include "Zedirivez/lib/LibFunctionsFiles.h"
 #include "Zedirivez/lib/LibFunctionsHost.h"
 #include "Zedirivez/lib/LibFunctionsLog.h"
@@ -109,6 +111,18 @@ void RunProtocolTest(std::shared_ptr<TRequestContent> snapshot, std::string id, 
     }
 }
 
+// Beside the status members: whether the audit gateway is behind, and what waits for it.
+json AuditState() {
+    const TAuditQueue::TState state = TAuditQueue::State();
+    return {{"atrasado", TAuditQueue::Behind(state)},
+            {"recusando", state.refusing},
+            {"registrosNaMemoria", state.memoryRecords},
+            {"registrosNoArquivo", state.spooledRecords},
+            {"bytesNoArquivo", state.spoolBytes},
+            {"limiteBytesArquivo", TAuditSettings::SpoolBytes},
+            {"bytesDeExecucoesAnteriores", state.earlierBytes}};
+}
+
 }  // namespace
 
 void THorseAuth::RegistryStatus() {
@@ -129,6 +143,16 @@ void THorseAuth::RegistryStatus() {
                                                   {"properties", {{"number", text}, {"plataforma", text}, {"name", text}}}});
     TSwaggerDoc::AddDefinition("TAmbiente", {{"type", "object"},
                                              {"properties", {{"id", {{"type", "integer"}}}, {"descricao", text}}}});
+    const json count = {{"type", "integer"}, {"format", "int64"}};
+    TSwaggerDoc::AddDefinition("TAuditoriaStatus", {{"type", "object"},
+                                                    {"properties",
+                                                     {{"atrasado", {{"type", "boolean"}}},
+                                                      {"recusando", {{"type", "boolean"}}},
+                                                      {"registrosNaMemoria", count},
+                                                      {"registrosNoArquivo", count},
+                                                      {"bytesNoArquivo", count},
+                                                      {"limiteBytesArquivo", count},
+                                                      {"bytesDeExecucoesAnteriores", count}}}});
     TSwaggerDoc::AddDefinition("TStatusInfo", {{"type", "object"},
                                                {"properties",
                                                 {{"msg", text},
@@ -138,7 +162,8 @@ void THorseAuth::RegistryStatus() {
                                                  {"ambiente", TSwaggerDoc::Ref("TAmbiente")},
                                                  {"baseVersion", text},
                                                  {"logAtivo", {{"type", "boolean"}}},
-                                                 {"idSac", {{"type", "integer"}}}}}});
+                                                 {"idSac", {{"type", "integer"}}},
+                                                 {"auditoria", TSwaggerDoc::Ref("TAuditoriaStatus")}}}});
     TRouteDoc status;
     status.Summary = "Estado do servidor";
     status.Description = "Se o servidor responde, sua versão, o sistema operacional e o ambiente (produção ou "
@@ -241,6 +266,7 @@ void THorseAuth::checkStatus(horse::THorseRequest& Req, horse::THorseResponse& R
         {"logAtivo", LogServiceActive()},
         {"idSac", TSystemIdentity::CodigoEntidade.load()},
     };
+    info["auditoria"] = AuditState();
     Res.Send(TReturnDefault::getReturn(TRequestRef(Req), true, &info, "")).Status(200);
 }
 
