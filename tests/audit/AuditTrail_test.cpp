@@ -388,6 +388,24 @@ TEST_F(AuditTrail, AtTheSpoolsBoundAnAuditedRequestIsRefusedBeforeItsRouteRuns) 
     EXPECT_EQ(Body(api->Get("/checkStatus"))["data"]["auditoria"]["atrasado"], false);
 }
 
+// A batch of an entity route lets its body's text go once it is parsed: its record still has the body.
+TEST_F(AuditTrail, AnEntityBatchsRecordHasItsBody) {
+    testing_support::Sql("DELETE FROM TBL_FALTAS WHERE CODIGO_CONTRATO = 8611");
+    const json item = {{"codigoContrato", 8611}, {"codigo", nullptr}, {"ano", 2025}, {"mes", 1}, {"tpLancamento", "D"},
+                       {"inicioTpFalta", 0}, {"dataInicio", "02/01/2025"}, {"fimTpFalta", 0}, {"diasFaltas", 1},
+                       {"diasAfastado", 0}, {"valorAjusteCalculo", 0}, {"justificativa", 0}, {"observacao", "auditada"}};
+    auto res = ApiClient()->Post("/api/v2/nimbrel/pyx/tbl_faltas/", json{{"modelArray", {item, item}}}.dump(),
+                                 "application/json");
+    testing_support::Sql("DELETE FROM TBL_FALTAS WHERE CODIGO_CONTRATO = 8611");
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 200) << res->body;
+    auto records = AuditRecords();
+    ASSERT_EQ(records.size(), 1u);
+    ASSERT_TRUE(records[0]["body"].is_object()) << records[0]["body"];
+    EXPECT_EQ(records[0]["body"]["modelArray"].size(), 2u) << records[0]["body"];
+    EXPECT_EQ(records[0]["body"]["modelArray"][1]["observacao"], "auditada");
+}
+
 TEST(AuditRecord, ComposesTheBodyFromTheRequestAndTheCustomCall) {
     TRecSendRequest none;
     none.New();

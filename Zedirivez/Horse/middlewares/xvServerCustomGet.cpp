@@ -172,6 +172,11 @@ bool AuditedIfDone(const horse::THorseRequest& Req) {
     return !(path.find("/nimbrel/execute") != std::string::npos && Lower(Req.Headers().Get("type")) == "edtopen");
 }
 
+void ReleaseBodyText(horse::THorseRequest& Req) {
+    // One byte past what the record keeps tells it that the body was longer.
+    Req.CutBody(AuditedIfDone(Req) ? TAuditSettings::AnswerMaxBytes + 1 : 0);
+}
+
 void AuditSpoolGuard(horse::THorseRequest& Req, horse::THorseResponse& Res, const horse::TNextProc& Next) {
     if (!TAuditQueue::Refusing() || !AuditedIfDone(Req)) {
         Next();
