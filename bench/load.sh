@@ -9,8 +9,10 @@
 # LOAD_CONNECTIONS (1000), LOAD_LIST_REQUESTS (100000) and LOAD_BATCHES (500,500,500,20000,20000: the items
 # of each batch, in turn) size the loads; LOAD_USE_POOL=0 runs the server without its connection pool;
 # LOAD_STATE_PERIOD (1) is the server's ServiceStateCacheSeconds, LOAD_STATUS_ROUNDS (5) the status route's
-# rounds and LOAD_STATUS_ONLY=1 runs that load alone. The short form (BENCH_SHORT=1, read by the client) makes
-# them 100, 2000, 500,2000 and 2 rounds.
+# rounds and LOAD_STATUS_ONLY=1 runs that load alone; LOAD_POST_MB (10) sizes the body of each of the 4
+# simultaneous checkVersion posts, and LOAD_PEAKS_ONLY=1 runs the batches and those posts alone. The server
+# reports to an audit gateway that the client runs (AUDIT_PORT). The short form (BENCH_SHORT=1, read by the
+# client) makes them 100, 2000, 500,2000, 1 MB and 2 rounds.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 CLIENT="$1"
@@ -50,6 +52,7 @@ chmod +x "$WORK/bin/systemctl"
 PERIOD="${LOAD_STATE_PERIOD:-1}"
 
 PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+AUDIT_PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 KEY="load-access-key"
 CFG="$WORK/server"
 mkdir -p "$CFG/log" "$CFG/product/Orvane/ServidorApl"
@@ -58,8 +61,8 @@ printf 'ENT_CODIGO=1\r\nCODIGO_ENT_ESTRUTURANTES=1\r\n3=%s/%s:%s|3\r\n' "$NIMBRE
   "$NIMBREL_TEST_FB_DATABASE" > "$CFG/product/Orvane/ServidorApl/XVSCliente.ini"
 # The log service and the hub point at a closed port: the server logs that they are down and goes on.
 # Every load comes from the loopback address, as from one proxy: no bound of connections per address.
-printf '[NIMBREL_PYX]\r\nAutoStartGuardian=0\r\nusePool=%s\r\nShowLogs=0\r\nHttpConnectionsPerAddress=0\r\nServiceStateCacheSeconds=%s\r\nport=%s\r\nLogServicePort=9\r\nHubPort=9\r\nTokenAccessKey=%s\r\nTokenRefreshKey=%s-refresh\r\n' \
-  "${LOAD_USE_POOL:-1}" "$PERIOD" "$PORT" "$KEY" "$KEY" > "$CFG/Vidazori.ini"
+printf '[NIMBREL_PYX]\r\nAutoStartGuardian=0\r\nusePool=%s\r\nShowLogs=0\r\nHttpConnectionsPerAddress=0\r\nServiceStateCacheSeconds=%s\r\nport=%s\r\nLogServicePort=9\r\nHubPort=9\r\nTokenAccessKey=%s\r\nTokenRefreshKey=%s-refresh\r\nAuditGatewayUrl=http://127.0.0.1:%s/api/v2/logs/audit\r\n' \
+  "${LOAD_USE_POOL:-1}" "$PERIOD" "$PORT" "$KEY" "$KEY" "$AUDIT_PORT" > "$CFG/Vidazori.ini"
 PATH="$WORK/bin:$PATH" NIMBREL_DB_ADMIN_PASSWORD="$NIMBREL_TEST_FB_PASSWORD" DISPLAY= WAYLAND_DISPLAY= \
   "${SERVER_PIN[@]}" "$SERVER" --config-dir "$CFG" --product-dir "$CFG/product" --console > "$WORK/server.out" 2>&1 &
 PID=$!
@@ -73,7 +76,7 @@ grep -q "Server rodando na porta $PORT" "$WORK/server.out" || { echo "the server
 echo "machine: $CORES cores, $(lscpu | sed -n 's/^Model name: *//p'), $(free -g | awk '/^Mem:/{print $2}') GiB RAM" \
   "${SERVER_PIN:+(server on cores ${SERVER_PIN[2]}, load client on ${CLIENT_PIN[2]})}"
 STATUS=0
-"${CLIENT_PIN[@]}" "$CLIENT" "$PORT" "$PID" "$KEY" "$CALLS" "$PERIOD" || STATUS=$?
+"${CLIENT_PIN[@]}" "$CLIENT" "$PORT" "$PID" "$KEY" "$CALLS" "$PERIOD" "$AUDIT_PORT" || STATUS=$?
 kill "$PID"
 wait "$PID" && echo "the server stopped cleanly (exit 0)" || echo "the server exited with $?"
 PID=""

@@ -6,16 +6,20 @@
 //  2. the resident size idle and after 50,000 and 100,000 requests of that page;
 //  3. payroll-to-accounting batches of 500 and 20,000 items (one transaction each): items per second, and
 //     the server's peak resident size during the save against the size of the body;
-//  4. 1,000 simultaneous "/checkStatus" (no token) beside as many "/diag/memory", in turns over five rounds:
+//  4. a route's own peak: 4 simultaneous "POST .../checkVersion" of a 10 MB body each, the audit gateway (a
+//     fake of this process) answering and then holding its answers: the server's peak resident size above
+//     its size before, against the 4 bodies (goal: 10 times the body, as for the batches of 3);
+//  5. 1,000 simultaneous "/checkStatus" (no token) beside as many "/diag/memory", in turns over five rounds:
 //     the p99 of each (goal: the status route's within 2 x that of "/diag/memory"), and the calls of
 //     `systemctl` the server made for the log service's state meanwhile, read from the file the stand-in
 //     `systemctl` that bench/load.sh puts first on the server's PATH appends to (goal: at most one a period).
 // Every answer is checked: its status and its body (the page's 50 rows, the batch's items). The program fails
 // (exit 1) when an answer is wrong in the warm-up or the batches; in the loads it counts them as failed.
-// The program fails (exit 1) too when a goal of the status route is missed (its figures printed first).
-// The short form (bench/BenchShort.h): 100 connections, 2,000 requests of the page, batches of 500 and 2,000,
-// two rounds of the status route; its goals are not enforced. LOAD_STATUS_ONLY=1 runs the status route alone.
-//   bench_load PORT SERVER_PID TOKEN_ACCESS_KEY SYSTEMCTL_CALLS_FILE STATE_PERIOD_SECONDS
+// The program fails (exit 1) too when a goal of the peaks or of the status route is missed (its figures
+// printed first). The short form (bench/BenchShort.h): 100 connections, 2,000 requests of the page, batches of
+// 500 and 2,000, posts of 1 MB, two rounds of the status route; its goals are not enforced. LOAD_STATUS_ONLY=1
+// runs the status route alone, LOAD_PEAKS_ONLY=1 the batches and the posts of 3 and 4 alone.
+//   bench_load PORT SERVER_PID TOKEN_ACCESS_KEY SYSTEMCTL_CALLS_FILE STATE_PERIOD_SECONDS AUDIT_GATEWAY_PORT
 #include "bench/BenchDatabase.h"
 #include "bench/BenchShort.h"
 #include "Zedirivez/Horse/controllers/HorseAuth.h"
@@ -29,6 +33,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -179,7 +184,7 @@ std::vector<double> StateCalls(const std::string& file) {
     return at;
 }
 
-// 4. `connections` simultaneous "/checkStatus" beside as many "/diag/memory", one request each, the two in
+// 5. `connections` simultaneous "/checkStatus" beside as many "/diag/memory", one request each, the two in
 // turns (the first of a round alternates), half a period between rounds; the state is kept `period` seconds
 // by the server. True when every
 // answer was right and the goals were met (in the short form only the answers count).
@@ -190,7 +195,7 @@ bool StatusRoute(int connections, const std::string& callsFile, double period, c
         auto body = json::parse(res->body, nullptr, false);
         return body.is_object() && body["data"].is_object() && body["data"]["logAtivo"] == true;
     };
-    std::printf("4. %d simultaneous /checkStatus beside as many /diag/memory, one request each, %d rounds in turns "
+    std::printf("5. %d simultaneous /checkStatus beside as many /diag/memory, one request each, %d rounds in turns "
                 "(the log service's state kept %g s)\n", connections, rounds, period);
     const size_t callsBefore = StateCalls(callsFile).size();
     const double startedAt = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
@@ -236,11 +241,96 @@ bool StatusRoute(int connections, const std::string& callsFile, double period, c
     return bench::Short() || (ratio <= 2.0 && perPeriod);
 }
 
+// The audit gateway the server reports to (its address is the server's AuditGatewayUrl): it answers 201, or
+// holds every post while Hold() is on (until Release()).
+class TAuditGateway {
+public:
+    explicit TAuditGateway(int port) {
+        server_.Post("/api/v2/logs/audit/", [this](const httplib::Request&, httplib::Response& res) {
+            std::unique_lock lock(mutex_);
+            ++received_;
+            cv_.wait(lock, [this] { return !holding_; });
+            res.status = 201;
+            res.set_content("{}", "application/json");
+        });
+        bound_ = server_.bind_to_port("127.0.0.1", port);
+        if (bound_) thread_ = std::thread([this] { server_.listen_after_bind(); });
+    }
+    ~TAuditGateway() {
+        Release();
+        server_.stop();
+        if (thread_.joinable()) thread_.join();
+    }
+    bool Bound() const { return bound_; }
+    void Hold() {
+        std::lock_guard lock(mutex_);
+        holding_ = true;
+    }
+    void Release() {
+        std::lock_guard lock(mutex_);
+        holding_ = false;
+        cv_.notify_all();
+    }
+    long Received() {
+        std::lock_guard lock(mutex_);
+        return received_;
+    }
+
+private:
+    httplib::Server server_;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    bool holding_ = false;
+    bool bound_ = false;
+    long received_ = 0;
+};
+
+constexpr double kPeakGoal = 10.0;  // a route's peak above the server's size before, in bodies
+
+// 4. `posts` simultaneous "POST .../checkVersion" of `bytes` each: the peak above the size before, in bodies
+// (each post's share of the peak against its body). True when every answer was right and, in the full form,
+// the goal was met.
+bool CheckVersionPeak(const std::string& token, int posts, size_t bytes, const char* gatewayState) {
+    const std::string body = json{{"name", "instalador-" + std::string(bytes, 'n')}, {"version", "1.0.0"}, {"idSistema", "3"}}.dump();
+    const long before = SettledKb();
+    ResetPeak();
+    std::vector<int> status(static_cast<size_t>(posts), 0);
+    std::vector<std::thread> threads;
+    const auto t0 = Clock::now();
+    for (int k = 0; k < posts; ++k)
+        threads.emplace_back([&, k] {
+            httplib::Client client("127.0.0.1", gPort);
+            client.set_read_timeout(120, 0);
+            client.set_write_timeout(60, 0);
+            auto res = client.Post("/api/v1/nimbrel/checkVersion", {{"Authorization", "Bearer " + token}}, body,
+                                   "application/json");
+            const bool right = res && res->status == 200 && json::parse(res->body, nullptr, false).is_object();
+            status[static_cast<size_t>(k)] = right ? 200 : res ? res->status : -1;
+        });
+    for (auto& t : threads) t.join();
+    const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    const long peak = PeakKb();
+    const long settled = SettledKb();
+    const double times = static_cast<double>(peak - before) * 1024.0 / (static_cast<double>(body.size()) * posts);
+    std::printf("  %d x POST checkVersion of %.1f MB at once, audit gateway %s: %.2f s; resident before %ld kB, peak "
+                "%ld kB: %.1f times the body each (goal %.0f: %s), settled after %ld kB\n",
+                posts, static_cast<double>(body.size()) / 1048576.0, gatewayState, seconds, before, peak, times, kPeakGoal,
+                bench::GoalOutcome(times <= kPeakGoal), settled);
+    for (int k = 0; k < posts; ++k)
+        if (status[static_cast<size_t>(k)] != 200) {
+            std::fprintf(stderr, "checkVersion post %d answered %d\n", k, status[static_cast<size_t>(k)]);
+            return false;
+        }
+    return bench::Short() || times <= kPeakGoal;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 6) {
-        std::fprintf(stderr, "usage: bench_load PORT SERVER_PID TOKEN_ACCESS_KEY SYSTEMCTL_CALLS_FILE STATE_PERIOD_SECONDS\n");
+    if (argc < 7) {
+        std::fprintf(stderr, "usage: bench_load PORT SERVER_PID TOKEN_ACCESS_KEY SYSTEMCTL_CALLS_FILE STATE_PERIOD_SECONDS "
+                             "AUDIT_GATEWAY_PORT\n");
         return 2;
     }
     std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as soon as it is measured
@@ -253,7 +343,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the state period must be above 0 s\n");
         return 2;
     }
+    TAuditGateway gateway(std::atoi(argv[6]));
+    if (!gateway.Bound()) {
+        std::fprintf(stderr, "the audit gateway's port %s cannot be bound\n", argv[6]);
+        return 2;
+    }
     const bool statusOnly = std::getenv("LOAD_STATUS_ONLY") && std::strcmp(std::getenv("LOAD_STATUS_ONLY"), "1") == 0;
+    const bool peaksOnly = std::getenv("LOAD_PEAKS_ONLY") && std::strcmp(std::getenv("LOAD_PEAKS_ONLY"), "1") == 0;
     const int wide = bench::EnvSized("LOAD_CONNECTIONS", 1000, 100);
     const int listTotal = bench::EnvSized("LOAD_LIST_REQUESTS", 100000, 2000);
     const int warmRequests = bench::Sized(50, 5);  // per connection, of each of 64
@@ -291,33 +387,36 @@ int main(int argc, char** argv) {
     }
     if (statusOnly) return StatusRoute(wide, systemctlCalls, statePeriod, lightOk) ? 0 : 1;
 
-    std::printf("1. %d simultaneous connections\n", wide);
-    for (auto [what, path, headers, check, per] :
-         {std::tuple{"/diag/memory (no database), 20 each", light, httplib::Headers{}, lightOk, 20},
-          std::tuple{"page of 50 rows (bearer token), 10 each", page, pageHeaders, pageOk, 10}}) {
-        const long idle = SettledKb();
-        TLoad load = Run(wide, per, path, headers, check);
-        const long after = ResidentKb();
-        const long settled = SettledKb();
-        Print(what, load);
-        std::printf("    resident: idle %ld kB, right after %ld kB, settled %ld kB (settled/idle %.2f)\n", idle, after,
-                    settled, static_cast<double>(settled) / static_cast<double>(idle));
+    if (!peaksOnly) {
+        std::printf("1. %d simultaneous connections\n", wide);
+        for (auto [what, path, headers, check, per] :
+             {std::tuple{"/diag/memory (no database), 20 each", light, httplib::Headers{}, lightOk, 20},
+              std::tuple{"page of 50 rows (bearer token), 10 each", page, pageHeaders, pageOk, 10}}) {
+            const long idle = SettledKb();
+            TLoad load = Run(wide, per, path, headers, check);
+            const long after = ResidentKb();
+            const long settled = SettledKb();
+            Print(what, load);
+            std::printf("    resident: idle %ld kB, right after %ld kB, settled %ld kB (settled/idle %.2f)\n", idle, after,
+                        settled, static_cast<double>(settled) / static_cast<double>(idle));
+        }
+
+        std::printf("2. %d requests of the page, 64 connections\n", listTotal);
+        {
+            const long idle = SettledKb();
+            TLoad first = Run(64, listTotal / 2 / 64, page, pageHeaders, pageOk);
+            const long half = SettledKb();
+            TLoad second = Run(64, listTotal / 2 / 64, page, pageHeaders, pageOk);
+            const long end = SettledKb();
+            Print("first half", first);
+            Print("second half", second);
+            std::printf("    resident: idle %ld kB, after the first half %ld kB, after all %ld kB (after/idle %.2f)\n", idle,
+                        half, end, static_cast<double>(end) / static_cast<double>(idle));
+        }
     }
 
-    std::printf("2. %d requests of the page, 64 connections\n", listTotal);
-    {
-        const long idle = SettledKb();
-        TLoad first = Run(64, listTotal / 2 / 64, page, pageHeaders, pageOk);
-        const long half = SettledKb();
-        TLoad second = Run(64, listTotal / 2 / 64, page, pageHeaders, pageOk);
-        const long end = SettledKb();
-        Print("first half", first);
-        Print("second half", second);
-        std::printf("    resident: idle %ld kB, after the first half %ld kB, after all %ld kB (after/idle %.2f)\n", idle,
-                    half, end, static_cast<double>(end) / static_cast<double>(idle));
-    }
-
-    std::printf("3. batches (one transaction each)\n");
+    bool peaksMet = true;
+    std::printf("3. batches (one transaction each), the audit gateway answering\n");
     std::vector<int> batches = bench::Short() ? std::vector<int>{500, 2000} : std::vector<int>{500, 500, 500, 20000, 20000};
     if (const char* list = std::getenv("LOAD_BATCHES")) {  // e.g. "20000,20000,20000"
         batches.clear();
@@ -357,12 +456,26 @@ int main(int argc, char** argv) {
         }
         const double bodyKb = static_cast<double>(body.size()) / 1024.0;
         const long settled = SettledKb();
+        const double times = static_cast<double>(peak - before) / bodyKb;
         std::printf("  %6d items, body %8.0f kB: %6.2f s, %8.0f items/s; resident before %ld kB, peak %ld kB "
-                    "(peak-before)/body %.1f, settled after %ld kB\n",
-                    items, bodyKb, seconds, items / seconds, before, peak,
-                    static_cast<double>(peak - before) / bodyKb, settled);
+                    "(peak-before)/body %.1f (goal %.0f: %s), settled after %ld kB\n",
+                    items, bodyKb, seconds, items / seconds, before, peak, times, kPeakGoal,
+                    items >= 20000 ? bench::GoalOutcome(times <= kPeakGoal) : "not counted below 20,000 items", settled);
+        // A small batch's peak is mostly the server's own working set, not its body's.
+        if (items >= 20000 && times > kPeakGoal) peaksMet = false;
     }
     db.Execute("DELETE FROM IPC_ITEM_DOTACAO WHERE ANO = 2044");
     db.Execute("DELETE FROM IPC_LOTE WHERE ANO = 2044");
-    return StatusRoute(wide, systemctlCalls, statePeriod, lightOk) ? 0 : 1;
+
+    std::printf("4. a route's own peak\n");
+    const int posts = 4;
+    const size_t postBytes = static_cast<size_t>(bench::EnvSized("LOAD_POST_MB", 10, 1)) << 20;
+    if (!CheckVersionPeak(token, posts, postBytes, "answering")) peaksMet = false;
+    gateway.Hold();
+    const bool heldMet = CheckVersionPeak(token, posts, postBytes, "holding its answers");
+    gateway.Release();
+    if (!heldMet) peaksMet = false;
+    if (!bench::Short() && !peaksMet) std::fprintf(stderr, "a route's peak is above %.0f times its body\n", kPeakGoal);
+    if (peaksOnly) return bench::Short() || peaksMet ? 0 : 1;
+    return StatusRoute(wide, systemctlCalls, statePeriod, lightOk) && (bench::Short() || peaksMet) ? 0 : 1;
 }

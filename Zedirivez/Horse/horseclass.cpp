@@ -283,6 +283,8 @@ void Tserver::initialize() {
             THorse::Use(horse::HandleException(ExceptionInterceptor));
             THorse::Use(horse::HorseDecompression(67108864));
             THorse::Use(horse::HorseCORS(cors));
+            // At the audit spool's bound an audited request is refused here, before its body is parsed.
+            THorse::Use(AuditSpoolGuard);
             THorse::Use(horse::HorseCompression(1024));
             THorse::Use(ValidateJsonBody);
             THorse::Use(horse::HorseJhonson());

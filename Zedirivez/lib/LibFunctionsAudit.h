@@ -26,8 +26,16 @@ struct TAuditSettings {
     static inline std::string GatewayUrl;
     static inline std::string GatewayUrlHomologacao;
     // The most records and bytes that wait for the gateway in memory (TAuditQueue); the rest wait on disk.
-    static inline int QueueLimit = 1000;
-    static inline size_t QueueBytes = size_t{16} << 20;
+    // What waits in memory is what a crash loses.
+    static inline int QueueLimit = 100;
+    static inline size_t QueueBytes = size_t{4} << 20;
+    // The most bytes of the spool file on disk: at that many the requests that would be audited are refused
+    // (503, Retry-After SpoolRetryAfter seconds) until the gateway has taken records again.
+    static inline size_t SpoolBytes = size_t{1024} << 20;
+    static inline int SpoolRetryAfter = 30;
+    // The server's own Authorization value for the gateway, with which the records of an earlier run (whose
+    // callers' tokens were never written) are posted; empty: they wait in their files.
+    static inline std::string GatewayToken;
     // The most bytes of the body and of the answer that a record keeps: a longer one is kept as the text
     // of its first bytes (cut before it is copied, parsed or masked).
     static inline size_t AnswerMaxBytes = size_t{1} << 20;

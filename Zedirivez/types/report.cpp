@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 using platform::text::Lower;
 
 TRequestContent::TRequestContent(THorseRequest* AReq, bool, size_t ABodyLimit) {
@@ -20,10 +22,10 @@ TRequestContent::TRequestContent(THorseRequest* AReq, bool, size_t ABodyLimit) {
             j["content"] = AReq->ContentFields().empty() ? std::string() : AReq->ContentFields().front().content;
             body = j.dump();
             BodyBytes = body.size();
-        } else if (AReq->Body().size() > ABodyLimit) {
-            // Only the start is kept, as it came.
-            body.assign(AReq->Body(), 0, ABodyLimit);
-            BodyBytes = AReq->Body().size();
+        } else if (AReq->Body().size() > ABodyLimit || AReq->BodySize() > AReq->Body().size()) {
+            // Only the start is kept, as it came (a route that let the rest go kept no more).
+            body.assign(AReq->Body(), 0, std::min(ABodyLimit, AReq->Body().size()));
+            BodyBytes = AReq->BodySize();
         } else {
             body = AReq->Body();
             BodyBytes = body.size();

@@ -22,6 +22,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
@@ -851,12 +852,16 @@ void THorse::Listen(int port, const std::string& host, const std::function<void(
     };
     // The allocator while requests run: one arena per core (with the default of eight per core the 64
     // workers spread over as many arenas, and the memory one request used is cold on the worker taking the
-    // next), and freed memory kept for the next requests instead of given back and faulted in again at each
-    // one (blocks up to 8 MiB come from the heap, up to 64 MiB of free heap stays). Once the server has been
-    // idle for 0.2 s, what is free goes back to the system.
-    mallopt(M_ARENA_MAX, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
-    mallopt(M_MMAP_THRESHOLD, 8 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    // next); blocks up to 8 MiB come from the heap. The free end of a heap above 2 MiB goes back to the
+    // system when a block next to it is freed: the trim when idle gives back the free blocks inside every
+    // heap and the end of the first one, but not the free end of the heaps of the other arenas (one per
+    // core), and those heaps (64 MiB at most each) never reached a threshold of 64 MiB, so each arena kept
+    // what its largest request had used. Once the server has been idle for 0.2 s, what is free goes back to
+    // the system. A setting of glibc's in the environment (MALLOC_ARENA_MAX, MALLOC_MMAP_THRESHOLD_,
+    // MALLOC_TRIM_THRESHOLD_) wins over these.
+    if (!std::getenv("MALLOC_ARENA_MAX")) mallopt(M_ARENA_MAX, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+    if (!std::getenv("MALLOC_MMAP_THRESHOLD_")) mallopt(M_MMAP_THRESHOLD, 8 * 1024 * 1024);
+    if (!std::getenv("MALLOC_TRIM_THRESHOLD_")) mallopt(M_TRIM_THRESHOLD, 2 * 1024 * 1024);
     st.front = std::make_unique<THttpFront>(limits, serve, isLight);
     // The trim takes some milliseconds of the front's thread, once after each busy spell.
     st.front->SetIdleTask([] { malloc_trim(0); }, std::chrono::milliseconds(200));

@@ -99,7 +99,20 @@ public:
 
     const std::string& Body() const { return body_; }
     // Swapped, not moved: the old text's room goes with it (a move of a short text keeps it).
-    void SetBody(std::string body) { body_.swap(body); }
+    void SetBody(std::string body) {
+        body_.swap(body);
+        bodySize_ = 0;
+    }
+    // Lets the body's text go but for its first `keep` bytes, once nothing after reads more of it (a route
+    // that parsed it); BodySize() stays the size received.
+    void CutBody(size_t keep) {
+        if (body_.size() <= keep) return;
+        const size_t size = body_.size();
+        std::string(body_, 0, keep).swap(body_);
+        bodySize_ = size;
+    }
+    // The size of the body received, whole or cut.
+    size_t BodySize() const { return bodySize_ ? bodySize_ : body_.size(); }
     std::string ContentType() const { return headers_.Get("Content-Type"); }
 
     // Parts of a multipart form, in the order received.
@@ -145,6 +158,7 @@ private:
     THorseList query_;
     THorseList params_;
     std::string body_;
+    size_t bodySize_ = 0;  // the size received, once the text was cut
     std::vector<TContentField> contentFields_;
     std::optional<json> jsonBody_;
     std::any session_;

@@ -1,5 +1,6 @@
 #include "src/Controller/IpcLoteController.h"
 
+#include "Zedirivez/Horse/middlewares/xvServerCustomGet.h"
 #include "Zedirivez/Horse/model/ModelList.h"
 #include "Zedirivez/Horse/service/SwaggerDoc.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
@@ -96,10 +97,12 @@ TReturnError validateIpcLote(const TIpcLote& AIpcLote) {
     return result;
 }
 
-// The batch and its items of a request body; nullptr when the body is no object.
+// The batch and its items of a request body; nullptr when the body is no object. Nothing after reads the
+// body: each item leaves the tree once it is a model, and the tree and the body's text go at the end (the
+// audit record keeps the text's first bytes).
 std::unique_ptr<TIpcLoteDetalhe> BodyModel(horse::THorseRequest& Req) {
     std::optional<json> parsed;
-    const json* body = Req.JsonBody();
+    json* body = Req.EditJsonBody();
     if (!body) {
         parsed = json::parse(Req.Body(), nullptr, false);
         body = &*parsed;
@@ -109,15 +112,37 @@ std::unique_ptr<TIpcLoteDetalhe> BodyModel(horse::THorseRequest& Req) {
     if (!model) return nullptr;
     auto items = body->find("ipcItemDotacaoArray");
     if (items != body->end() && items->is_array())
-        for (const json& item : *items)
+        for (json& item : *items) {
             if (item.is_object() && !item.empty())
                 model->ipcItemDotacaoArray().push_back(TLibRtti::JsonToObject<TIpcItemDotacao>(item));
+            item = json();
+        }
     auto deductions = body->find("ipcItemDotacaoDescontoArray");
     if (deductions != body->end() && deductions->is_array())
         for (const json& item : *deductions)
             if (item.is_object() && !item.empty())
                 model->ipcItemDotacaoDescontoArray().push_back(TLibRtti::JsonToObject<TIpcItemDotacaoDesconto>(item));
+    parsed.reset();
+    Req.SetJsonBody(std::nullopt);
+    ReleaseBodyText(Req);
     return model;
+}
+
+// The saved batch as its answer: a batch of more items than a piece of a long answer is written while it is
+// sent, each item let go once written; a shorter one whole.
+void SendSaved(horse::THorseRequest& Req, horse::THorseResponse& Res, TIpcLoteDetalhe& ALote) {
+    if (ALote.ipcItemDotacaoArray().size() <= static_cast<size_t>(TModelListBase::PieceRows())) {
+        TDetailAnswer serialised(ALote);
+        Res.Send(TReturnDefault::getReturn(Req, true, &serialised, "")).Status(200);
+        return;
+    }
+    TModelListBase::TItems items;
+    items.reserve(ALote.ipcItemDotacaoArray().size());
+    for (auto& item : ALote.ipcItemDotacaoArray()) items.push_back(std::move(item));
+    ALote.clearIpcItemDotacaoArray();
+    Res.SendJsonPieces(TModelListBase::ModelsPieces(Req, true, ALote.ToJSONWithoutItems(), "ipcItemDotacaoArray",
+                                                    std::move(items)))
+        .Status(200);
 }
 
 // The answer's text with each amount mark (the JSON string of kAmountMark and the amount's index) replaced by
@@ -356,10 +381,9 @@ void TIpcLoteController::doInsertUpdate(horse::THorseRequest& Req, horse::THorse
         // too, so that their replacement finds the old ones.
         if (model->Fano <= 0) model->Fano = GetDadosCompetencia(Req).Fexercicio;
         saveIpcItemDotacao(connection, *model, mode, Req);
-        TDetailAnswer serialised(*model);
-        json answer = TReturnDefault::getReturn(Req, true, &serialised, "");
+        // The answer is set before the commit; a failed commit answers its failure instead.
+        SendSaved(Req, Res, *model);
         transaction.Commit();
-        Res.Send(answer).Status(200);
     } catch (const std::exception& e) {
         AnswerFailure(Res, "doInsertUpdate", "Não foi possível salvar o Lote", e);
     }

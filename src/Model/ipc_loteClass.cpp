@@ -10,15 +10,21 @@ int TIpcLoteDetalhe::addIpcItemDotacaoDescontoArray() {
     return static_cast<int>(FipcItemDotacaoDescontoArray.size()) - 1;
 }
 
-TJSONValue TIpcLoteDetalhe::ToJSON() const {
+TJSONValue TIpcLoteDetalhe::ToJSONWithoutItems() const {
     TJSONValue out = TLibRtti::ObjectToJson(*this);
     out["paginacao"] = nullptr;
-    TJSONValue items = TJSONValue::array();
-    for (const auto& m : FipcItemDotacaoArray) items.push_back(TLibRtti::ObjectToJson(*m));
-    out["ipcItemDotacaoArray"] = std::move(items);
+    out["ipcItemDotacaoArray"] = nullptr;
     TJSONValue deductions = TJSONValue::array();
     for (const auto& m : FipcItemDotacaoDescontoArray) deductions.push_back(TLibRtti::ObjectToJson(*m));
     out["ipcItemDotacaoDescontoArray"] = std::move(deductions);
+    return out;
+}
+
+TJSONValue TIpcLoteDetalhe::ToJSON() const {
+    TJSONValue out = ToJSONWithoutItems();
+    TJSONValue items = TJSONValue::array();
+    for (const auto& m : FipcItemDotacaoArray) items.push_back(TLibRtti::ObjectToJson(*m));
+    out["ipcItemDotacaoArray"] = std::move(items);
     return out;
 }
 

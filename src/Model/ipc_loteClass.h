@@ -47,6 +47,8 @@ public:
     void clearIpcItemDotacaoDescontoArray() { FipcItemDotacaoDescontoArray.clear(); }
 
     TJSONValue ToJSON() const;
+    // The same object with "ipcItemDotacaoArray" null, for an answer that writes the items after it.
+    TJSONValue ToJSONWithoutItems() const;
 
 private:
     std::vector<std::unique_ptr<TIpcItemDotacao>> FipcItemDotacaoArray;

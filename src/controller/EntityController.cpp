@@ -1,6 +1,7 @@
 #include "src/controller/EntityController.h"
 #include "src/controller/EntityDocument.h"
 
+#include "Zedirivez/Horse/middlewares/xvServerCustomGet.h"
 #include "Zedirivez/Horse/service/SwaggerDoc.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
 #include "Zedirivez/connections/Transaction.h"
@@ -123,9 +124,9 @@ void SaveBatch(const TEntity& AEntity, horse::THorseRequest& req, horse::THorseR
     result.status = false;
     TModelBase* last = nullptr;
     auto itemText = [&count] { return "{\"item\":" + std::to_string(count) + "}"; };
-    // The body's text has been parsed into the tree and nothing after this reads it.
+    // The body's text has been parsed into the tree and nothing after this reads it but the audit record.
     const bool releaseBody = !hooks.ReadsBodyWhileSaving();
-    if (releaseBody) req.SetBody(std::string());
+    if (releaseBody) ReleaseBodyText(req);
     try {
         for (auto& item : items) {
             auto created = model.Create();

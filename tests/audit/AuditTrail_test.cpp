@@ -15,9 +15,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 using json = nlohmann::ordered_json;
 using testing_support::ApiClient;
@@ -62,9 +64,16 @@ const json kRows = json::parse(R"({"status":true,"data":{"rows":[
     {"codigo":3}],
   "paginacao":{"total":1,"totalReg":3}}})");
 
+// How many times the counting route ran.
+std::atomic<int> gCounted{0};
+
 void TestRoutes() {
     using horse::THorseRequest;
     using horse::THorseResponse;
+    horse::THorse::Post("/test/audit/count", [](THorseRequest&, THorseResponse& res) {
+        ++gCounted;
+        res.Send(json{{"status", true}}).Status(201);
+    });
     horse::THorse::Post("/test/audit/echo", [](THorseRequest&, THorseResponse& res) {
         res.Send(json{{"status", true}, {"data", {{"nome", "x"}, {"token", "eyJhbGciOi.eyJzdWIiOiJ4In0.c2lnbmF0dXJl"}}}})
             .Status(201);
@@ -300,6 +309,101 @@ TEST_F(AuditTrail, RecordsWaitingForAHangingGatewayStayWithinTheBoundAndAllArriv
     EXPECT_EQ(marks, expected);
     EXPECT_EQ(TAuditQueue::State().spooledRecords, 0u);
     EXPECT_NE(::stat(TAuditQueue::SpoolFileName().c_str(), &info), 0) << "the spool file stays after it was sent";
+}
+
+// Once the spool holds its bound on disk, a request that would be audited is refused before its route runs
+// (503, Retry-After) and the status route says the gateway is behind; requests that are not audited pass.
+// When the gateway takes the records again, every record arrives and audited requests are done again.
+TEST_F(AuditTrail, AtTheSpoolsBoundAnAuditedRequestIsRefusedBeforeItsRouteRuns) {
+    const testing_support::TTemporarily<size_t> cap(TAuditSettings::AnswerMaxBytes, 16 << 10);
+    const testing_support::TTemporarily<size_t> memory(TAuditSettings::QueueBytes, 32 << 10);
+    const testing_support::TTemporarily<size_t> bound(TAuditSettings::SpoolBytes, 128 << 10);
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool arrived = false, open = false;
+    Gateway().Handle("/api/v2/logs/audit/", [&](const httplib::Request&, httplib::Response& res) {
+        std::unique_lock lock(mutex);
+        arrived = true;
+        cv.notify_all();
+        cv.wait_for(lock, std::chrono::seconds(30), [&] { return open; });
+        res.set_content("{}", "application/json");
+        res.status = 201;
+    });
+    struct TRestore {
+        ~TRestore() { Gateway().Handle("/api/v2/logs/audit/", nullptr); }
+    } restore;
+    auto release = [&] {
+        std::lock_guard lock(mutex);
+        open = true;
+        cv.notify_all();
+    };
+
+    auto api = ApiClient();
+    const std::string body = R"({"texto":")" + std::string(20 << 10, 't') + "\"}";
+    int done = 0;
+    std::optional<httplib::Response> refused;
+    for (int n = 0; n < 40 && !refused; ++n) {
+        const int before = gCounted;
+        auto res = api->Post("/test/audit/count", body, "application/json");
+        ASSERT_TRUE(res);
+        if (res->status == 503) {
+            EXPECT_EQ(gCounted, before) << "the refused request's route ran";
+            refused = *res;
+            break;
+        }
+        ASSERT_EQ(res->status, 201) << res->body;
+        ++done;
+        if (n == 0) {
+            std::unique_lock lock(mutex);
+            ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return arrived; }));
+        }
+    }
+    if (!refused) release();
+    ASSERT_TRUE(refused) << "no request was refused with the spool at " << TAuditQueue::State().spoolBytes << " bytes";
+    EXPECT_GE(TAuditQueue::State().spoolBytes, size_t{128} << 10);
+    EXPECT_EQ(refused->get_header_value("Retry-After"), std::to_string(TAuditSettings::SpoolRetryAfter));
+    EXPECT_EQ(json::parse(refused->body)["status"], false);
+    EXPECT_EQ(json::parse(refused->body)["data"], "Servidor ocupado");
+    // A PUT and a DELETE are refused too; what is not audited is done.
+    EXPECT_EQ(api->Put("/test/audit/fail", "{}", "application/json")->status, 503);
+    EXPECT_EQ(api->Delete("/test/audit/count")->status, 503);
+    const int counted = gCounted;
+    EXPECT_EQ(api->Post("/test/audit/count", {{"fromNode", "1"}}, "{}", "application/json")->status, 201);
+    EXPECT_EQ(gCounted, counted + 1);
+    EXPECT_EQ(api->Delete("/test/RabbitQueue/x")->status, 200);
+    EXPECT_EQ(api->Patch("/test/audit/patch", "{}", "application/json")->status, 200);
+    EXPECT_EQ(api->Get("/test/list")->status, 200);
+    const json status = Body(api->Get("/checkStatus"))["data"]["auditoria"];
+    EXPECT_EQ(status["atrasado"], true) << status;
+    EXPECT_EQ(status["recusando"], true) << status;
+    EXPECT_GT(status["registrosNoArquivo"].get<int>(), 0) << status;
+    EXPECT_EQ(status["limiteBytesArquivo"], 128 << 10) << status;
+
+    release();
+    int arrivedCount = 0;
+    for (auto& r : AuditRecords()) arrivedCount += r["urlHorse"] == "/test/audit/count" && r["body"].is_string();
+    EXPECT_EQ(arrivedCount, done);
+    EXPECT_FALSE(TAuditQueue::Refusing());
+    EXPECT_EQ(api->Post("/test/audit/count", "{}", "application/json")->status, 201);
+    EXPECT_EQ(Body(api->Get("/checkStatus"))["data"]["auditoria"]["atrasado"], false);
+}
+
+// A batch of an entity route lets its body's text go once it is parsed: its record still has the body.
+TEST_F(AuditTrail, AnEntityBatchsRecordHasItsBody) {
+    testing_support::Sql("DELETE FROM TBL_FALTAS WHERE CODIGO_CONTRATO = 8611");
+    const json item = {{"codigoContrato", 8611}, {"codigo", nullptr}, {"ano", 2025}, {"mes", 1}, {"tpLancamento", "D"},
+                       {"inicioTpFalta", 0}, {"dataInicio", "02/01/2025"}, {"fimTpFalta", 0}, {"diasFaltas", 1},
+                       {"diasAfastado", 0}, {"valorAjusteCalculo", 0}, {"justificativa", 0}, {"observacao", "auditada"}};
+    auto res = ApiClient()->Post("/api/v2/nimbrel/pyx/tbl_faltas/", json{{"modelArray", {item, item}}}.dump(),
+                                 "application/json");
+    testing_support::Sql("DELETE FROM TBL_FALTAS WHERE CODIGO_CONTRATO = 8611");
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 200) << res->body;
+    auto records = AuditRecords();
+    ASSERT_EQ(records.size(), 1u);
+    ASSERT_TRUE(records[0]["body"].is_object()) << records[0]["body"];
+    EXPECT_EQ(records[0]["body"]["modelArray"].size(), 2u) << records[0]["body"];
+    EXPECT_EQ(records[0]["body"]["modelArray"][1]["observacao"], "auditada");
 }
 
 TEST(AuditRecord, ComposesTheBodyFromTheRequestAndTheCustomCall) {

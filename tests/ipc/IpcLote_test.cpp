@@ -4,6 +4,7 @@
 // tests are of the years 2040-2042 and entity 5, and batch 7 of 2023 and 2024.
 #include "tests/fakes/FakeAccountingBatches.h"
 #include "tests/fakes/ServerFixture.h"
+#include "Zedirivez/Horse/model/ModelList.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
 #include "Zedirivez/lib/PeerWorkers.h"
 #include "Zedirivez/lib/ServerConfig.h"
@@ -227,6 +228,26 @@ TEST_F(IpcLoteRoutes, SaveValidatesBeforeWriting) {
     res = ApiClient()->Post(kBase, Period(), "[1]", "application/json");
     ASSERT_EQ(res->status, 400);
     EXPECT_EQ(Body(res)["data"], "Não foi possível salvar o Lote");
+}
+
+// A batch of more items than a piece of a long answer is answered while it is sent, item by item: the same
+// answer as the one written whole (its "datamod", the time of the save, apart).
+TEST_F(IpcLoteRoutes, ALongBatchIsAnsweredWhileSentAsItWouldBeWhole) {
+    const json body = SaveBody(32, {NewItem(1), NewItem(0, "123"), NewItem(2, ""), NewItem(3, "7", "março")});
+    auto whole = Post(body);
+    ASSERT_EQ(whole->status, 200) << whole->body;
+    EXPECT_FALSE(whole->get_header_value("Content-Length").empty());
+    TModelListBase::SetPieceRows(2);
+    auto pieces = Post(body);
+    TModelListBase::SetPieceRows(512);
+    ASSERT_EQ(pieces->status, 200) << pieces->body;
+    EXPECT_EQ(pieces->get_header_value("Transfer-Encoding"), "chunked");
+    json a = Body(whole), b = Body(pieces);
+    ASSERT_EQ(b["data"]["ipcItemDotacaoArray"].size(), 4u) << pieces->body;
+    a["data"].erase("datamod");
+    b["data"].erase("datamod");
+    EXPECT_EQ(a.dump(), b.dump());
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM IPC_ITEM_DOTACAO WHERE CDLOTE = 32 AND ANO = 2041 AND IDSISTEMA = 3"), 4);
 }
 
 // An item the database refuses (a text longer than its column): the answer names the field with the

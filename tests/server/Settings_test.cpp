@@ -633,7 +633,7 @@ TEST_F(SettingsTest, EverySecretOfTheTableIsMaskedInEverySpelling) {
         if (s.Env) unsetenv(s.Env);
         file += std::string(s.Key) + "=" + value + "\n";
     }
-    ASSERT_EQ(values.size(), 12u);
+    ASSERT_EQ(values.size(), 13u);
     dir.Write("Vidazori.ini", file);
     Tserver::initializeVars();
     for (const std::string& v : values) {

@@ -417,3 +417,132 @@ TEST(StopUnderLoad, AHangingLogServiceAndAuditGatewayHoldNoStop) {
         << unsent;
     EXPECT_EQ(std::count(unsent.begin(), unsent.end(), '\n'), 3) << unsent;
 }
+
+// The audit trail across stops and crashes, the gateway away (a port where nothing listens) and then back:
+// the records of a run that stopped (its unsent file) and those spooled by a run killed with SIGKILL are posted
+// at the next start with the gateway there, oldest first, with the server's own credential; a start killed
+// while it posts them goes on at the next start from the record under way. Only the record in memory at the
+// kill (the one being posted: AuditQueueLimit 1) may be lost.
+TEST(StopUnderLoad, AuditRecordsOnDiskArriveAfterAKillAtTheNextStart) {
+    ASSERT_FALSE(testing_support::TestEnv("NIMBREL_TEST_FB_DATABASE").empty())
+        << "the test script starts Firebird (scripts/test.sh)";
+    testing_support::TTempDir dir;
+    testing_support::TFakeHttpPeer logService;
+    const std::string cs = testing_support::TestEnv("NIMBREL_TEST_FB_HOST") + "/" +
+                           testing_support::TestEnv("NIMBREL_TEST_FB_PORT") + ":" +
+                           testing_support::TestEnv("NIMBREL_TEST_FB_DATABASE") + "|3";
+    dir.Write("log/NIMBREL.BKP", "");
+    dir.Write("product/Orvane/ServidorApl/XVSCliente.ini", "ENT_CODIGO=1\r\nCODIGO_ENT_ESTRUTURANTES=1\r\n3=" + cs + "\r\n");
+    setenv("NIMBREL_DB_ADMIN_PASSWORD", testing_support::TestEnv("NIMBREL_TEST_FB_PASSWORD").c_str(), 1);
+    const std::string credential = "Bearer credencial-do-servidor";
+    int port = 0;
+    auto start = [&](const std::string& gateway, bool withCredential) {
+        port = UnusedPort();
+        dir.Write("Vidazori.ini", "[NIMBREL_PYX]\r\nAutoStartGuardian=0\r\nport=" + std::to_string(port) +
+                                      "\r\nLogServicePort=" + std::to_string(logService.Port()) + "\r\nHubPort=" +
+                                      std::to_string(logService.Port()) + "\r\nAuditGatewayUrl=" + gateway +
+                                      "/api/v2/logs/audit\r\nAuditQueueLimit=1\r\nTokenAccessKey=" + kAccessKey +
+                                      "\r\nTokenRefreshKey=outra-chave\r\nStopTimeout=" + std::to_string(kStopTimeout) +
+                                      (withCredential ? "\r\nAuditGatewayToken=" + credential : std::string()) + "\r\n");
+        auto server = std::make_unique<TServerProcess>(dir);
+        EXPECT_TRUE(server->WaitFor("Server rodando na porta " + std::to_string(port), 60)) << server->Console();
+        return server;
+    };
+    auto post = [&](const std::string& name) {
+        httplib::Client client("127.0.0.1", port);
+        client.set_read_timeout(30, 0);
+        auto res = client.Post("/api/v1/nimbrel/checkVersion", {{"Authorization", "Bearer " + Token()}},
+                               json{{"name", name}, {"version", "1"}, {"idSistema", "3"}}.dump(), "application/json");
+        ASSERT_TRUE(res);
+        ASSERT_EQ(res->status, 200) << res->body;
+    };
+    auto unsentFiles = [&] {
+        std::vector<std::string> names;
+        for (auto& entry : std::filesystem::directory_iterator(dir.Path() + "log"))
+            if (entry.path().filename().string().rfind("audit-", 0) == 0) names.push_back(entry.path().filename().string());
+        return names;
+    };
+    const std::string away = "http://127.0.0.1:" + std::to_string(UnusedPort());
+
+    // A run that stops: its records go to an unsent file.
+    {
+        auto server = start(away, false);
+        for (int n = 0; n < 3; ++n) post("primeira-" + std::to_string(n));
+        ASSERT_EQ(kill(server->Pid(), SIGTERM), 0);
+        EXPECT_EQ(server->WaitExit(kStopTimeout + 15), 0) << server->Console();
+    }
+    ASSERT_FALSE(unsentFiles().empty());
+    // A run without the server's credential leaves them waiting, says so, and is killed with its records spooled.
+    {
+        auto server = start(away, false);
+        EXPECT_TRUE(server->WaitFor("AuditGatewayToken", 10)) << server->Console();
+        EXPECT_NE(server->Console().find("o gateway de auditoria está atrasado"), std::string::npos) << server->Console();
+        for (int n = 0; n < 5; ++n) post("segunda-" + std::to_string(n));
+        ASSERT_EQ(kill(server->Pid(), SIGKILL), 0);
+        server->WaitExit(10);
+    }
+
+    // The gateway is back: it takes two records, then holds the third until released, and the run is killed.
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::vector<std::string> arrived, credentials;
+    bool holding = true;
+    testing_support::TFakeHttpPeer gateway;
+    gateway.Handle("/api/v2/logs/audit/", [&](const httplib::Request& req, httplib::Response& res) {
+        std::unique_lock lock(mutex);
+        const json record = json::parse(req.body, nullptr, false);
+        const std::string name = record.is_object() && record["body"].is_object() ? record["body"].value("name", "") : "";
+        arrived.push_back(name);
+        credentials.push_back(req.get_header_value("Authorization"));
+        cv.notify_all();
+        if (arrived.size() == 3) cv.wait_for(lock, std::chrono::seconds(60), [&] { return !holding; });
+        res.status = 201;
+        res.set_content("{}", "application/json");
+    });
+    auto waitArrived = [&](size_t count) {
+        std::unique_lock lock(mutex);
+        return cv.wait_for(lock, std::chrono::seconds(30), [&] { return arrived.size() >= count; });
+    };
+    {
+        auto server = start(gateway.BaseUrl(), true);
+        EXPECT_TRUE(waitArrived(3)) << server->Console();
+        ASSERT_EQ(kill(server->Pid(), SIGKILL), 0);
+        server->WaitExit(10);
+    }
+    std::vector<std::string> before;
+    {
+        std::lock_guard lock(mutex);
+        before = arrived;
+        holding = false;
+        cv.notify_all();
+    }
+    EXPECT_EQ(before, (std::vector<std::string>{"primeira-0", "primeira-1", "primeira-2"}));
+
+    // The next start posts the rest, from the record that was under way.
+    const std::vector<std::string> all = {"primeira-0", "primeira-1", "primeira-2", "segunda-1",
+                                          "segunda-2",  "segunda-3",  "segunda-4"};
+    {
+        auto server = start(gateway.BaseUrl(), true);
+        EXPECT_TRUE(waitArrived(all.size() + 1)) << server->Console();
+        // The server takes the last answer in a moment: the status route is asked until it tells so.
+        httplib::Client client("127.0.0.1", port);
+        json audit;
+        for (auto until = TClock::now() + std::chrono::seconds(10); TClock::now() < until;) {
+            auto status = client.Get("/checkStatus");
+            ASSERT_TRUE(status);
+            audit = json::parse(status->body)["data"]["auditoria"];
+            if (audit["atrasado"] == false) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_EQ(audit["atrasado"], false) << audit;
+        EXPECT_EQ(audit["bytesDeExecucoesAnteriores"], 0) << audit;
+        ASSERT_EQ(kill(server->Pid(), SIGTERM), 0);
+        EXPECT_EQ(server->WaitExit(kStopTimeout + 15), 0) << server->Console();
+    }
+    std::lock_guard lock(mutex);
+    std::vector<std::string> expected = before;
+    expected.insert(expected.end(), all.begin() + 2, all.end());
+    EXPECT_EQ(arrived, expected);
+    for (auto& c : credentials) EXPECT_EQ(c, credential);
+    EXPECT_TRUE(unsentFiles().empty()) << unsentFiles().front();
+}

@@ -183,11 +183,12 @@ TEST(ServiceRoutes, CheckVersionComparesTheInstallersDigitsAndRefreshesItInTheBa
               json::parse(R"({"status":true,"data":{"hasUpdate":true}})"));
     EXPECT_EQ(json::parse(check({{"name", "Ponto"}, {"version", "2.0.0.0"}, {"idSistema", "7"}})->body), none);
 
-    // Names that are no plain file names ask nothing.
+    // Names that are no plain file names (a path, or longer than a file name can be) ask nothing.
     repository.Peer().ClearRequests();
     for (const json& body : {json{{"name", "../Ponto"}, {"version", "1"}, {"idSistema", "7"}},
                              json{{"name", "Ponto"}, {"version", "1"}, {"idSistema", "7/.."}},
-                             json{{"name", "a\\b"}, {"version", "1"}, {"idSistema", "7"}}})
+                             json{{"name", "a\\b"}, {"version", "1"}, {"idSistema", "7"}},
+                             json{{"name", std::string(300, 'p')}, {"version", "1"}, {"idSistema", "7"}}})
         EXPECT_EQ(json::parse(check(body)->body), none) << body.dump();
     EXPECT_TRUE(repository.Peer().Requests().empty());
     EXPECT_EQ(check({{"name", "Ponto"}})->status, 500);

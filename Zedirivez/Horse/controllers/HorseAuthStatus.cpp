@@ -6,6 +6,8 @@
 #include "Zedirivez/Horse/middlewares/Authorization.h"
 #include "Zedirivez/Horse/service/SwaggerDoc.h"
 #include "Zedirivez/connections/FunctionsDatabase.h"
+#include "Zedirivez/lib/AuditQueue.h"
+#include "Zedirivez/lib/LibFunctionsAudit.h"
 #include "Zedirivez/lib/LibFunctionsFiles.h"
 #include "Zedirivez/lib/LibFunctionsHost.h"
 #include "Zedirivez/lib/LibFunctionsLog.h"
@@ -18,6 +20,7 @@
 #include "platform/web/Horse.h"
 #include "platform/web/WorkerPool.h"
 
+#include <limits.h>
 #include <sys/utsname.h>
 
 #include <atomic>
@@ -51,6 +54,7 @@ std::string OsVersion() {
 
 // The integer of a version's digits with the dots removed; 0 when that is no integer.
 int64_t VersionNumber(std::string version) {
+    if (version.size() > 64) return 0;  // no integer has so many digits
     std::erase(version, '.');
     int64_t n = 0;
     return TBrFormat::TryStrToInt64(Trim(version), n) ? n : 0;
@@ -68,17 +72,22 @@ std::string Member(const json& body, const char* name, bool required) {
     return it->dump();
 }
 
-json BodyObject(horse::THorseRequest& Req) {
-    json parsed;
-    if (const json* body = Req.JsonBody()) parsed = *body;
-    else parsed = json::parse(Req.Body(), nullptr, false);
-    if (!parsed.is_object()) throw std::runtime_error("O corpo da requisição não é um objeto JSON.");
-    return parsed;
+// The body as a JSON object: the tree the JSON body middleware parsed (not copied), else `own` parsed from
+// the text.
+const json& BodyObject(horse::THorseRequest& Req, json& own) {
+    const json* body = Req.JsonBody();
+    if (!body) {
+        own = json::parse(Req.Body(), nullptr, false);
+        body = &own;
+    }
+    if (!body->is_object()) throw std::runtime_error("O corpo da requisição não é um objeto JSON.");
+    return *body;
 }
 
-// A plain file-name part: no separator, drive colon or parent step.
+// A plain file-name part: no separator, drive colon or parent step, and no longer than a file name can be.
 bool IsPlainName(const std::string& s) {
-    return !s.empty() && s.find_first_of("\\/:") == std::string::npos && s.find("..") == std::string::npos;
+    return !s.empty() && s.size() <= NAME_MAX && s.find_first_of("\\/:") == std::string::npos &&
+           s.find("..") == std::string::npos;
 }
 
 // The protocol tests: a stop ends every loop started before it; a later test is not affected by it.
@@ -109,6 +118,18 @@ void RunProtocolTest(std::shared_ptr<TRequestContent> snapshot, std::string id, 
     }
 }
 
+// Beside the status members: whether the audit gateway is behind, and what waits for it.
+json AuditState() {
+    const TAuditQueue::TState state = TAuditQueue::State();
+    return {{"atrasado", TAuditQueue::Behind(state)},
+            {"recusando", state.refusing},
+            {"registrosNaMemoria", state.memoryRecords},
+            {"registrosNoArquivo", state.spooledRecords},
+            {"bytesNoArquivo", state.spoolBytes},
+            {"limiteBytesArquivo", TAuditSettings::SpoolBytes},
+            {"bytesDeExecucoesAnteriores", state.earlierBytes}};
+}
+
 }  // namespace
 
 void THorseAuth::RegistryStatus() {
@@ -129,6 +150,16 @@ void THorseAuth::RegistryStatus() {
                                                   {"properties", {{"number", text}, {"plataforma", text}, {"name", text}}}});
     TSwaggerDoc::AddDefinition("TAmbiente", {{"type", "object"},
                                              {"properties", {{"id", {{"type", "integer"}}}, {"descricao", text}}}});
+    const json count = {{"type", "integer"}, {"format", "int64"}};
+    TSwaggerDoc::AddDefinition("TAuditoriaStatus", {{"type", "object"},
+                                                    {"properties",
+                                                     {{"atrasado", {{"type", "boolean"}}},
+                                                      {"recusando", {{"type", "boolean"}}},
+                                                      {"registrosNaMemoria", count},
+                                                      {"registrosNoArquivo", count},
+                                                      {"bytesNoArquivo", count},
+                                                      {"limiteBytesArquivo", count},
+                                                      {"bytesDeExecucoesAnteriores", count}}}});
     TSwaggerDoc::AddDefinition("TStatusInfo", {{"type", "object"},
                                                {"properties",
                                                 {{"msg", text},
@@ -138,7 +169,8 @@ void THorseAuth::RegistryStatus() {
                                                  {"ambiente", TSwaggerDoc::Ref("TAmbiente")},
                                                  {"baseVersion", text},
                                                  {"logAtivo", {{"type", "boolean"}}},
-                                                 {"idSac", {{"type", "integer"}}}}}});
+                                                 {"idSac", {{"type", "integer"}}},
+                                                 {"auditoria", TSwaggerDoc::Ref("TAuditoriaStatus")}}}});
     TRouteDoc status;
     status.Summary = "Estado do servidor";
     status.Description = "Se o servidor responde, sua versão, o sistema operacional e o ambiente (produção ou "
@@ -241,18 +273,21 @@ void THorseAuth::checkStatus(horse::THorseRequest& Req, horse::THorseResponse& R
         {"logAtivo", LogServiceActive()},
         {"idSac", TSystemIdentity::CodigoEntidade.load()},
     };
+    info["auditoria"] = AuditState();
     Res.Send(TReturnDefault::getReturn(TRequestRef(Req), true, &info, "")).Status(200);
 }
 
 void THorseAuth::notifyUpdate(horse::THorseRequest& Req, horse::THorseResponse& Res) {
-    const std::string text = Member(BodyObject(Req), "updateTime", false);
+    json own;
+    const std::string text = Member(BodyObject(Req, own), "updateTime", false);
     TDateTime time = 0;
     if (TBrFormat::TryStrToTime(text, time)) TReturnDefault::SetLastUpdateTime(time);
     Res.Send(TReturnDefault::getReturn(true, text, "")).Status(200);
 }
 
 void THorseAuth::checkVersion(horse::THorseRequest& Req, horse::THorseResponse& Res) {
-    const json body = BodyObject(Req);
+    json own;
+    const json& body = BodyObject(Req, own);
     const std::string name = Member(body, "name", true);
     const std::string version = Member(body, "version", true);
     const std::string system = Member(body, "idSistema", true);

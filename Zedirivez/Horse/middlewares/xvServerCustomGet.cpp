@@ -1,7 +1,10 @@
 #include "Zedirivez/Horse/middlewares/xvServerCustomGet.h"
 
+#include "Zedirivez/lib/AuditQueue.h"
 #include "Zedirivez/lib/LibFunctionsAudit.h"
 #include "Zedirivez/lib/LibFunctionsLog.h"
+#include "Zedirivez/lib/ReturnDefault.h"
+#include "Zedirivez/lib/ServerConfig.h"
 #include "platform/text/TextUtil.h"
 
 #include <algorithm>
@@ -106,14 +109,8 @@ struct TAnswerTap {
 };
 
 void Audit(const horse::THorseRequest& Req, horse::THorseResponse& Res, int AStatus) {
-    if (Req.Headers().ContainsKey("fromNode")) return;
-    const auto m = Req.MethodType();
-    if (m != horse::TMethodType::mtPut && m != horse::TMethodType::mtPost && m != horse::TMethodType::mtDelete) return;
     if (AStatus != 200 && AStatus != 201) return;
-    if (TAuditSettings::CurrentUrl().empty()) return;
-    const std::string path = Lower(Req.PathInfo());
-    if (path.find("rabbit") != std::string::npos) return;
-    if (path.find("/nimbrel/execute") != std::string::npos && Lower(Req.Headers().Get("type")) == "edtopen") return;
+    if (!AuditedIfDone(Req)) return;
     // Of the body and of the answer the record keeps the first bytes only: no more of them is copied.
     const size_t keep = TAuditSettings::AnswerMaxBytes + 1;
     TRecSendRequest none;
@@ -164,6 +161,36 @@ void After(const horse::THorseRequest& Req, horse::THorseResponse& Res) {
 }
 
 }  // namespace
+
+bool AuditedIfDone(const horse::THorseRequest& Req) {
+    const auto m = Req.MethodType();
+    if (m != horse::TMethodType::mtPut && m != horse::TMethodType::mtPost && m != horse::TMethodType::mtDelete) return false;
+    if (Req.Headers().ContainsKey("fromNode")) return false;
+    if (TAuditSettings::CurrentUrl().empty()) return false;
+    const std::string path = Lower(Req.PathInfo());
+    if (path.find("rabbit") != std::string::npos) return false;
+    return !(path.find("/nimbrel/execute") != std::string::npos && Lower(Req.Headers().Get("type")) == "edtopen");
+}
+
+void ReleaseBodyText(horse::THorseRequest& Req) {
+    // One byte past what the record keeps tells it that the body was longer.
+    Req.CutBody(AuditedIfDone(Req) ? TAuditSettings::AnswerMaxBytes + 1 : 0);
+}
+
+void AuditSpoolGuard(horse::THorseRequest& Req, horse::THorseResponse& Res, const horse::TNextProc& Next) {
+    if (!TAuditQueue::Refusing() || !AuditedIfDone(Req)) {
+        Next();
+        return;
+    }
+    const std::string message = "O gateway de auditoria está atrasado e esta requisição não teria o seu registro de "
+                                "auditoria; nada foi feito. Tente novamente em instantes.";
+    TLibFunctions::PrintLogs(Tlogs{"[AuditSpoolGuard]", Req.Method() + " " + Req.PathInfo() + ": " + message},
+                             TServerSettings::ShowLogs);
+    Res.Send(TReturnDefault::getReturn(false, "Servidor ocupado", message))
+        .Status(503)
+        .AddHeader("Retry-After", std::to_string(TAuditSettings::SpoolRetryAfter));
+    throw horse::EHorseCallbackInterrupted();
+}
 
 bool ProjectColumns(json& AEnvelope, const std::vector<std::string>& AColumns) {
     if (!AEnvelope.is_object()) return false;

@@ -22,6 +22,19 @@
 
 void AfterResponseMiddleware(horse::THorseRequest& Req, horse::THorseResponse& Res, const horse::TNextProc& Next);
 
+// Whether the audit trigger hands the request to the audit forwarding when it is answered 200 or 201 (known
+// before the route runs: its method, headers and path, and a configured gateway).
+bool AuditedIfDone(const horse::THorseRequest& Req);
+
+// For a route that has read what it needs of the body's text (it parsed it): the text goes, but for the
+// first bytes the audit record keeps when the request will be audited.
+void ReleaseBodyText(horse::THorseRequest& Req);
+
+// Runs before the route: while the audit spool is at its bound (TAuditQueue::Refusing), a request that would
+// be audited is refused before anything is done, 503 with Retry-After (TAuditSettings::SpoolRetryAfter),
+// rather than done without its record. Every other request passes.
+void AuditSpoolGuard(horse::THorseRequest& Req, horse::THorseResponse& Res, const horse::TNextProc& Next);
+
 // The envelope with its rows cut to the columns (the projection's rule); false, and the envelope left
 // alone, when it is not a listed answer.
 bool ProjectColumns(nlohmann::ordered_json& AEnvelope, const std::vector<std::string>& AColumns);
