@@ -29,6 +29,7 @@
 #include "platform/text/BrFormat.h"
 
 #include <httplib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -249,6 +250,7 @@ public:
         server_.Post("/api/v2/logs/audit/", [this](const httplib::Request&, httplib::Response& res) {
             std::unique_lock lock(mutex_);
             ++received_;
+            cv_.notify_all();
             cv_.wait(lock, [this] { return !holding_; });
             res.status = 201;
             res.set_content("{}", "application/json");
@@ -273,6 +275,12 @@ public:
     }
     long Received() {
         std::lock_guard lock(mutex_);
+        return received_;
+    }
+    // Waits until `count` posts have arrived, at most `seconds`; what has arrived by then.
+    long WaitReceived(long count, int seconds) {
+        std::unique_lock lock(mutex_);
+        cv_.wait_for(lock, std::chrono::seconds(seconds), [&] { return received_ >= count; });
         return received_;
     }
 
@@ -325,6 +333,80 @@ bool CheckVersionPeak(const std::string& token, int posts, size_t bytes, const c
     return bench::Short() || times <= kPeakGoal;
 }
 
+
+// 6. The audit spool with the gateway away (holding every post): `posts` audited "POST .../checkVersion" of
+// `bytes` each from 8 connections, every answer either done (200) or refused at the spool's bound (503 with
+// "Servidor ocupado" and Retry-After); the spool file's size and the disk it takes after them, then every
+// record of a done post must reach the gateway once it answers. With a bound (`boundMb` above 0) the spool
+// must stay within it and a record's worth for each connection (what was running when it was reached), and
+// posts past it and the memory queue must be refused.
+bool SpoolLoad(const std::string& token, TAuditGateway& gateway, const std::string& spoolFile, int posts, size_t bytes,
+               long boundMb, const char* label) {
+    const std::string body = json{{"name", "instalador-" + std::string(bytes, 'n')}, {"version", "1.0.0"}, {"idSistema", "3"}}.dump();
+    const long before = gateway.Received();
+    gateway.Hold();
+    std::atomic<int> next{0}, done{0}, refused{0};
+    std::mutex failureMutex;
+    std::string failure;
+    std::vector<std::thread> threads;
+    constexpr int kConnections = 8;
+    const auto t0 = Clock::now();
+    for (int c = 0; c < kConnections; ++c)
+        threads.emplace_back([&] {
+            httplib::Client client("127.0.0.1", gPort);
+            client.set_read_timeout(120, 0);
+            client.set_write_timeout(60, 0);
+            while (next.fetch_add(1) < posts) {
+                auto res = client.Post("/api/v1/nimbrel/checkVersion", {{"Authorization", "Bearer " + token}}, body,
+                                       "application/json");
+                if (res && res->status == 200 && json::parse(res->body, nullptr, false).is_object()) {
+                    ++done;
+                    continue;
+                }
+                if (res && res->status == 503 && res->has_header("Retry-After")) {
+                    const json answer = json::parse(res->body, nullptr, false);
+                    if (answer.is_object() && answer.value("data", json()) == "Servidor ocupado") {
+                        ++refused;
+                        continue;
+                    }
+                }
+                std::lock_guard lock(failureMutex);
+                if (failure.empty())
+                    failure = res ? std::to_string(res->status) + " " + res->body.substr(0, 200)
+                                  : "no answer: " + httplib::to_string(res.error());
+            }
+        });
+    for (auto& t : threads) t.join();
+    const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    struct stat st {};
+    const bool spooled = ::stat(spoolFile.c_str(), &st) == 0;
+    const double sizeMb = spooled ? static_cast<double>(st.st_size) / 1048576.0 : 0.0;
+    const double diskMb = spooled ? static_cast<double>(st.st_blocks) * 512.0 / 1048576.0 : 0.0;
+    std::printf("  %s: %d posts of %.2f MB in %.1f s, %d done, %d refused 503; the spool %.0f MB (%.0f MB on disk, "
+                "%.1f MB a second)\n",
+                label, posts, static_cast<double>(body.size()) / 1048576.0, seconds, done.load(), refused.load(), sizeMb,
+                diskMb, sizeMb / seconds);
+    gateway.Release();
+    const long arrived = gateway.WaitReceived(before + done, bench::Short() ? 120 : 900) - before;
+    std::printf("    the gateway back: %ld of the %d done posts' records arrived\n", arrived, done.load());
+    bool right = failure.empty() && arrived >= done && done + refused == posts;
+    if (!failure.empty()) std::fprintf(stderr, "a post was answered wrongly: %s\n", failure.c_str());
+    if (arrived < done) std::fprintf(stderr, "%ld records of done posts never reached the gateway\n", done - arrived);
+    if (boundMb > 0) {
+        const double slack = kConnections * static_cast<double>(body.size()) / 1048576.0 + 1.0;
+        const bool within = sizeMb <= static_cast<double>(boundMb) + slack;
+        std::printf("    bound %ld MB: the spool within it and %.0f MB (%s)\n", boundMb, slack, within ? "met" : "missed");
+        right = right && within;
+        // The records that wait in memory (AuditQueueMB, 4 by default) come before the spool.
+        constexpr double kQueueMb = 4.0;
+        if (static_cast<double>(posts) * static_cast<double>(body.size()) / 1048576.0 > boundMb + slack + kQueueMb &&
+            refused == 0) {
+            std::fprintf(stderr, "the posts passed the bound and none was refused\n");
+            right = false;
+        }
+    }
+    return right;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -386,6 +468,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (statusOnly) return StatusRoute(wide, systemctlCalls, statePeriod, lightOk) ? 0 : 1;
+    if (const char* spoolFile = std::getenv("LOAD_SPOOL_FILE"); spoolFile && *spoolFile) {
+        const int spoolPosts = bench::EnvSized("LOAD_SPOOL_POSTS", 2000, 200);
+        const size_t spoolBytes = static_cast<size_t>(bench::EnvSized("LOAD_SPOOL_POST_KB", 1024, 64)) << 10;
+        const char* bound = std::getenv("LOAD_SPOOL_BOUND_MB");
+        const long boundMb = bound && *bound ? std::atol(bound) : 0;
+        std::printf("6. the audit spool, the gateway away\n");
+        return SpoolLoad(token, gateway, spoolFile, spoolPosts, spoolBytes, boundMb,
+                         boundMb > 0 ? "with the bound" : "without a bound (as the server was)") ? 0 : 1;
+    }
 
     if (!peaksOnly) {
         std::printf("1. %d simultaneous connections\n", wide);
