@@ -29,8 +29,6 @@ const char* kBodyTooLarge = "HTTP/1.1 413 Payload Too Large\r\nConnection: close
 const char* kBusy = "HTTP/1.1 503 Service Unavailable\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
 const char* kBadRequest = "HTTP/1.1 400 Bad Request\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
 const char* kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
-constexpr size_t kNotSending = static_cast<size_t>(-1);
-constexpr size_t kChosen = kNotSending - 1;
 
 void SendNow(int fd, const char* text) { (void)::send(fd, text, std::strlen(text), MSG_NOSIGNAL | MSG_DONTWAIT); }
 
@@ -57,11 +55,15 @@ size_t HeadEnd(const std::string& buf) {
 }  // namespace
 
 struct THttpFront::TConn {
-    enum class TPhase { Head, Body };
     int fd = -1;
     TLoop* loop = nullptr;  // the loop that watches it
+    // Written by the thread that holds it (its loop, or the worker serving it); another loop reads it when it
+    // looks for a connection to give its place up, and marks one Yielding.
+    std::atomic<TConnState> state{TConnState::Incoming};
+    // Bytes of its request so far while it is watched (Idle, Head or Body): what the loops compare when one
+    // must give its place up.
+    std::atomic<size_t> received{0};
     std::string buf;
-    TPhase phase = TPhase::Head;
     TClock::time_point deadline;
     size_t slot = 0;        // index in its loop's watched
     size_t headEnd = 0;     // bytes of the head once complete
@@ -73,9 +75,6 @@ struct THttpFront::TConn {
     bool light = false;
     std::string address;  // counted under perAddress_ when not empty
     uint64_t id = 0;      // in the order connections were taken
-    // The bytes of its head while its loop watches it in the head phase, else kNotSending: what the loops
-    // compare when one must give its place up (read by other loops).
-    std::atomic<size_t> headBytes{kNotSending};
     THttpFrontRequest request;
 };
 
@@ -89,9 +88,10 @@ struct THttpFront::TLoop {
     std::mutex listMutex;
     std::deque<TConn*> incoming;     // given to Add, not yet watched (under mutex_)
     std::deque<TConn*> returning;    // kept connections back from a worker (under mutex_)
-    std::deque<std::pair<TConn*, uint64_t>> evictions;  // chosen to give their place up (under mutex_)
+    std::deque<TConn*> evictions;    // marked Yielding by another loop (under mutex_)
     bool acceptPaused = false;             // the loop's thread only
     TClock::time_point acceptAgain{};      // after the process ran out of descriptors
+    TClock::time_point nextSweep{};        // the deadlines are checked a tenth of a second apart
 };
 
 namespace {
@@ -228,6 +228,7 @@ void THttpFront::Add(int fd) {
 // The first bytes of a new connection: most clients have sent their whole request by the time it is
 // accepted, and it goes to a worker at once.
 void THttpFront::Start(TConn* c) {
+    c->state = TConnState::Head;
     c->deadline = TClock::now() + limits_.headTimeout;
     char chunk[16384];
     ssize_t n;
@@ -356,7 +357,9 @@ THttpFront::TParse THttpFront::Parse(TConn* c, const char*& answer) {
         answer = text;
         return TParse::Refused;
     };
-    if (c->phase == TConn::TPhase::Head) {
+    const TConnState state = c->state.load();
+    if (state == TConnState::Yielding) return TParse::More;  // its loop answers it
+    if (state == TConnState::Head || state == TConnState::Idle) {
         // Empty lines before a request line are ignored.
         size_t lead = 0;
         while (lead < c->buf.size() && (c->buf[lead] == '\r' || c->buf[lead] == '\n')) ++lead;
@@ -411,8 +414,7 @@ THttpFront::TParse THttpFront::Parse(TConn* c, const char*& answer) {
             }
         }
         if (otherCoding) return Refuse(kBadRequest);
-        c->phase = TConn::TPhase::Body;
-        c->headBytes = kNotSending;
+        if (!Move(c, state, TConnState::Body)) return TParse::More;
         c->deadline = TClock::now() + limits_.bodyTimeout;
         c->chunkPos = headEnd;
         c->bodyBytes = 0;
@@ -491,14 +493,18 @@ THttpFront::TParse THttpFront::Parse(TConn* c, const char*& answer) {
 
 // ---- the event loops -----------------------------------------------------------------------------
 
+bool THttpFront::Move(TConn* c, TConnState from, TConnState to) {
+    return c->state.compare_exchange_strong(from, to);
+}
+
 void THttpFront::Watch(TConn* c) {
     TLoop& loop = *c->loop;
+    c->received = c->buf.size();
     {
         std::lock_guard lock(loop.listMutex);
         c->slot = loop.watched.size();
         loop.watched.push_back(c);
     }
-    c->headBytes = c->phase == TConn::TPhase::Head ? c->buf.size() : kNotSending;
     buffered_ += c->buf.size();
     epoll_event ev{};
     ev.events = EPOLLIN | EPOLLRDHUP;
@@ -506,36 +512,47 @@ void THttpFront::Watch(TConn* c) {
     ::epoll_ctl(loop.epoll, EPOLL_CTL_ADD, c->fd, &ev);
 }
 
-void THttpFront::Unwatch(TConn* c) {
+bool THttpFront::Unwatch(TConn* c, bool yielding) {
     TLoop& loop = *c->loop;
-    ::epoll_ctl(loop.epoll, EPOLL_CTL_DEL, c->fd, nullptr);
     {
+        // Under the list's lock, where another loop marks a connection Yielding: one so marked stays for its
+        // loop's Yield.
         std::lock_guard lock(loop.listMutex);
+        if (!yielding && c->state.load() == TConnState::Yielding) return false;
         TConn* last = loop.watched.back();
         loop.watched[c->slot] = last;
         last->slot = c->slot;
         loop.watched.pop_back();
     }
-    c->headBytes = kNotSending;
+    ::epoll_ctl(loop.epoll, EPOLL_CTL_DEL, c->fd, nullptr);
     buffered_ -= std::min(buffered_.load(), c->buf.size());
+    return true;
 }
 
-// Chooses, among every loop's connections, the one that has sent the least of its head (the oldest of
-// equals) to give its place up, and has its loop close it; false when none is sending a head. A connection
-// is alive while it is in its loop's list, which is read under the list's lock.
+// Chooses, among every loop's connections, the one to give its place up: an idle kept connection first
+// (the oldest), else the one that has sent the least of its head (the oldest of equals); marks it Yielding
+// and has its loop close it. False when none is idle or sending a head. A connection is alive while it is in
+// its loop's list, which is read under the list's lock.
 bool THttpFront::EvictLeast() {
     for (int attempt = 0; attempt < 3; ++attempt) {
         TConn* least = nullptr;
         TLoop* owner = nullptr;
-        size_t leastBytes = kChosen;
+        TConnState leastState = TConnState::Head;
+        size_t leastBytes = 0;
         uint64_t leastId = 0;
         for (auto& loop : loops_) {
             std::lock_guard lock(loop->listMutex);
             for (TConn* c : loop->watched) {
-                const size_t bytes = c->headBytes.load();
-                if (bytes >= kChosen) continue;
-                if (!least || bytes < leastBytes || (bytes == leastBytes && c->id < leastId)) {
+                const TConnState state = c->state.load();
+                if (state != TConnState::Idle && state != TConnState::Head) continue;
+                const size_t bytes = state == TConnState::Idle ? 0 : c->received.load();
+                const bool before = !least                                      ? true
+                                    : (state == TConnState::Idle) != (leastState == TConnState::Idle)
+                                        ? state == TConnState::Idle
+                                        : bytes < leastBytes || (bytes == leastBytes && c->id < leastId);
+                if (before) {
                     least = c;
+                    leastState = state;
                     leastBytes = bytes;
                     leastId = c->id;
                     owner = loop.get();
@@ -545,13 +562,13 @@ bool THttpFront::EvictLeast() {
         if (!least) return false;
         {
             std::lock_guard lock(owner->listMutex);
-            if (std::find(owner->watched.begin(), owner->watched.end(), least) == owner->watched.end() ||
-                least->id != leastId || !least->headBytes.compare_exchange_strong(leastBytes, kChosen))
+            if (least->slot >= owner->watched.size() || owner->watched[least->slot] != least || least->id != leastId ||
+                !Move(least, leastState, TConnState::Yielding))
                 continue;  // it moved on meanwhile: look again
         }
         {
             std::lock_guard lock(mutex_);
-            owner->evictions.emplace_back(least, leastId);
+            owner->evictions.push_back(least);
         }
         Wake(*owner);
         return true;
@@ -559,173 +576,197 @@ bool THttpFront::EvictLeast() {
     return false;
 }
 
-void THttpFront::Loop(TLoop& loop) {
-    auto unwatch = [this](TConn* c) { Unwatch(c); };
-    auto refuse = [&](TConn* c, const char* answer) {
-        unwatch(c);
-        SendNow(c->fd, answer);
-        Close(c);
-    };
+void THttpFront::Refuse(TConn* c, const char* answer) {
+    if (!Unwatch(c)) return;
+    SendNow(c->fd, answer);
+    Close(c);
+}
 
-    auto process = [&](TConn* c) {
-        const char* answer = nullptr;
-        switch (Parse(c, answer)) {
-            case TParse::Complete:
-                unwatch(c);
-                Dispatch(c);
-                break;
-            case TParse::More:
-                if (c->peerClosed) {
-                    unwatch(c);
-                    Close(c);
-                }
-                break;
-            case TParse::Refused: refuse(c, answer); break;
-        }
-    };
+void THttpFront::Advance(TConn* c) {
+    const char* answer = nullptr;
+    switch (Parse(c, answer)) {
+        case TParse::Complete:
+            if (Unwatch(c)) Dispatch(c);
+            break;
+        case TParse::More:
+            if (c->peerClosed && Unwatch(c)) Close(c);
+            break;
+        case TParse::Refused: Refuse(c, answer); break;
+    }
+}
 
-    auto readFrom = [&](TConn* c) {
-        char chunk[65536];
-        size_t round = 0;
-        // The next request on a kept connection has the whole head deadline from its first byte.
-        const bool awaitingNext = c->phase == TConn::TPhase::Head && c->buf.empty() && c->request.served > 0;
-        for (;;) {
-            ssize_t n = ::recv(c->fd, chunk, sizeof chunk, 0);
-            if (n > 0) {
-                if (awaitingNext && round == 0) c->deadline = TClock::now() + limits_.headTimeout;
-                c->buf.append(chunk, static_cast<size_t>(n));
-                buffered_ += static_cast<size_t>(n);
-                if (c->phase == TConn::TPhase::Head && c->headBytes.load() != kChosen) c->headBytes = c->buf.size();
-                round += static_cast<size_t>(n);
-                if (buffered_ > limits_.maxBufferedBytes) return refuse(c, kBusy), false;
-                if (round >= (1u << 20)) break;  // others get their turn
-                continue;
-            }
-            if (n == 0) {
-                c->peerClosed = true;
-                break;
-            }
-            if (errno == EINTR) continue;
-            if (errno == EAGAIN || errno == EWOULDBLOCK) break;
-            unwatch(c);
-            Close(c);
-            return false;
-        }
-        return true;
-    };
-
-    std::vector<epoll_event> events(256);
-    auto nextSweep = TClock::now();
+bool THttpFront::ReadFrom(TConn* c) {
+    char chunk[65536];
+    size_t round = 0;
     for (;;) {
-        const int n = ::epoll_wait(loop.epoll, events.data(), static_cast<int>(events.size()), 100);
-        bool accept = false;
-        for (int i = 0; i < n; ++i) {
-            void* tag = events[i].data.ptr;
-            if (!tag) {
-                uint64_t v;
-                (void)!::read(loop.wakeFd, &v, sizeof v);
-                continue;
+        ssize_t n = ::recv(c->fd, chunk, sizeof chunk, 0);
+        if (n > 0) {
+            // The next request on a kept connection has the whole head deadline from its first byte.
+            if (c->state.load() == TConnState::Idle && Move(c, TConnState::Idle, TConnState::Head))
+                c->deadline = TClock::now() + limits_.headTimeout;
+            c->buf.append(chunk, static_cast<size_t>(n));
+            c->received = c->buf.size();
+            buffered_ += static_cast<size_t>(n);
+            round += static_cast<size_t>(n);
+            if (buffered_ > limits_.maxBufferedBytes && c->state.load() != TConnState::Yielding) {
+                Refuse(c, kBusy);
+                return false;
             }
-            if (tag == &kListenTag) {
-                accept = true;  // after the connections' own events, so that they are read first
-                continue;
-            }
-            auto* c = static_cast<TConn*>(tag);
-            if (readFrom(c)) process(c);
+            if (round >= (1u << 20)) break;  // others get their turn
+            continue;
         }
-
-        std::deque<TConn*> incoming;
-        std::deque<TConn*> returning;
-        bool stopping;
-        std::deque<std::pair<TConn*, uint64_t>> evictions;
-        {
-            std::lock_guard lock(mutex_);
-            incoming.swap(loop.incoming);
-            returning.swap(loop.returning);
-            evictions.swap(loop.evictions);
-            stopping = stopping_;
+        if (n == 0) {
+            c->peerClosed = true;
+            break;
         }
-        // Those chosen to give their place up, if they still wait for their head here: an idle kept
-        // connection just closes, one that was sending is told the server is busy.
-        for (auto [chosen, id] : evictions) {
-            if (std::find(loop.watched.begin(), loop.watched.end(), chosen) == loop.watched.end() || chosen->id != id ||
-                chosen->phase != TConn::TPhase::Head)
-                continue;
-            unwatch(chosen);
-            if (!chosen->buf.empty() || chosen->request.served == 0) SendNow(chosen->fd, kBusy);
-            Close(chosen);
-        }
-        for (TConn* c : incoming) Start(c);
-        for (TConn* c : returning) {
-            // A kept connection waits for its next request; bytes that followed the last one count already.
-            c->phase = TConn::TPhase::Head;
-            c->peerClosed = false;
-            c->request.continueSent = false;
-            c->request.bytes.clear();
-            c->deadline = TClock::now() + (c->buf.empty() ? limits_.keepAliveTimeout : limits_.headTimeout);
-            Watch(c);
-            if (!c->buf.empty()) process(c);
-        }
-        if (stopping) break;
-        if (accept && listenFd_ >= 0) AcceptSome(loop);
-
-        const auto now = TClock::now();
-        if (loop.acceptPaused && listenFd_ >= 0 && now >= loop.acceptAgain &&
-            open_.load() < limits_.maxConnections) {
-            epoll_event ev{};
-            ev.events = EPOLLIN | EPOLLEXCLUSIVE;
-            ev.data.ptr = &kListenTag;
-            ::epoll_ctl(loop.epoll, EPOLL_CTL_ADD, listenFd_, &ev);
-            if (loop.acceptAgain == TClock::time_point{}) --pausedLoops_;
-            loop.acceptPaused = false;
-            loop.acceptAgain = TClock::time_point{};
-        }
-        if (now >= nextSweep) {
-            nextSweep = now + std::chrono::milliseconds(100);
-            std::function<void()>* idleTask = nullptr;
-            // The idle task runs on the first loop only.
-            if (&loop == loops_.front().get()) {
-                std::lock_guard lock(mutex_);
-                const TClock::time_point lastReturn{TClock::duration(lastReturn_.load())};
-                if (idleTask_ && servedSinceIdle_ && serving_ == 0 && now - lastReturn >= idleAfter_ &&
-                    servedSinceIdle_.exchange(false))
-                    idleTask = &idleTask_;
-            }
-            if (idleTask) (*idleTask)();
-            for (size_t i = 0; i < loop.watched.size();) {
-                TConn* c = loop.watched[i];
-                if (now < c->deadline) {
-                    ++i;
-                    continue;
-                }
-                // An idle kept connection just closes; one that is sending its request too slowly is told why.
-                const bool idle = c->phase == TConn::TPhase::Head && c->buf.empty() && c->request.served > 0;
-                unwatch(c);
-                if (!idle) SendNow(c->fd, kTimeout);
-                Close(c);
-            }
-        }
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+        if (Unwatch(c)) Close(c);
+        return false;
     }
+    return true;
+}
 
-    // Stopping: connections still waiting for their request are closed.
-    if (listenFd_ >= 0 && !loop.acceptPaused) ::epoll_ctl(loop.epoll, EPOLL_CTL_DEL, listenFd_, nullptr);
-    while (!loop.watched.empty()) {
-        TConn* c = loop.watched.back();
-        unwatch(c);
-        Close(c);
+void THttpFront::OnEvent(TLoop& loop, void* tag) {
+    if (!tag) {
+        uint64_t v;
+        (void)!::read(loop.wakeFd, &v, sizeof v);
+        return;
     }
+    auto* c = static_cast<TConn*>(tag);
+    if (c->state.load() == TConnState::Yielding) return;  // its loop closes it with the evictions
+    if (ReadFrom(c)) Advance(c);
+}
+
+// Those chosen to give their place up: an idle kept connection just closes, one that was sending is told the
+// server is busy.
+void THttpFront::Yield(TConn* c) {
+    const bool sending = !c->buf.empty() || c->request.served == 0;
+    Unwatch(c, true);
+    if (sending) SendNow(c->fd, kBusy);
+    Close(c);
+}
+
+// A kept connection waits for its next request; bytes that followed the last one count already.
+void THttpFront::Rewatch(TConn* c) {
+    c->peerClosed = false;
+    c->request.continueSent = false;
+    c->request.bytes.clear();
+    const bool idle = c->buf.empty();
+    c->state = idle ? TConnState::Idle : TConnState::Head;
+    c->deadline = TClock::now() + (idle ? limits_.keepAliveTimeout : limits_.headTimeout);
+    Watch(c);
+    if (!idle) Advance(c);
+}
+
+bool THttpFront::TakeHandOvers(TLoop& loop) {
     std::deque<TConn*> incoming;
     std::deque<TConn*> returning;
+    std::deque<TConn*> evictions;
+    bool stopping;
     {
         std::lock_guard lock(mutex_);
         incoming.swap(loop.incoming);
         returning.swap(loop.returning);
+        evictions.swap(loop.evictions);
+        stopping = stopping_;
+    }
+    for (TConn* c : evictions) Yield(c);
+    for (TConn* c : incoming) Start(c);
+    for (TConn* c : returning) Rewatch(c);
+    return !stopping;
+}
+
+void THttpFront::ResumeAccepting(TLoop& loop, TClock::time_point now) {
+    if (!loop.acceptPaused || listenFd_ < 0 || now < loop.acceptAgain || open_.load() >= limits_.maxConnections) return;
+    epoll_event ev{};
+    ev.events = EPOLLIN | EPOLLEXCLUSIVE;
+    ev.data.ptr = &kListenTag;
+    ::epoll_ctl(loop.epoll, EPOLL_CTL_ADD, listenFd_, &ev);
+    if (loop.acceptAgain == TClock::time_point{}) --pausedLoops_;
+    loop.acceptPaused = false;
+    loop.acceptAgain = TClock::time_point{};
+}
+
+// Connections past their deadline: an idle kept connection just closes; one that is sending its request too
+// slowly is told why.
+void THttpFront::SweepDeadlines(TLoop& loop, TClock::time_point now) {
+    if (now < loop.nextSweep) return;
+    loop.nextSweep = now + std::chrono::milliseconds(100);
+    for (size_t i = 0; i < loop.watched.size();) {
+        TConn* c = loop.watched[i];
+        const TConnState state = c->state.load();
+        if (now < c->deadline || state == TConnState::Yielding) {
+            ++i;
+            continue;
+        }
+        if (state == TConnState::Idle) {
+            if (Unwatch(c)) Close(c);
+        } else {
+            Refuse(c, kTimeout);
+        }
+    }
+}
+
+void THttpFront::RunIdleTask(TClock::time_point now) {
+    std::function<void()>* idleTask = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        if (now < nextIdleCheck_) return;
+        nextIdleCheck_ = now + std::chrono::milliseconds(100);
+        const TClock::time_point lastReturn{TClock::duration(lastReturn_.load())};
+        if (idleTask_ && servedSinceIdle_ && serving_ == 0 && now - lastReturn >= idleAfter_ &&
+            servedSinceIdle_.exchange(false))
+            idleTask = &idleTask_;
+    }
+    if (idleTask) (*idleTask)();
+}
+
+// Stopping: connections still waiting for their request are closed.
+void THttpFront::CloseAll(TLoop& loop) {
+    if (listenFd_ >= 0 && !loop.acceptPaused) ::epoll_ctl(loop.epoll, EPOLL_CTL_DEL, listenFd_, nullptr);
+    std::deque<TConn*> incoming;
+    std::deque<TConn*> returning;
+    std::deque<TConn*> evictions;
+    {
+        std::lock_guard lock(mutex_);
+        incoming.swap(loop.incoming);
+        returning.swap(loop.returning);
+        evictions.swap(loop.evictions);
+    }
+    // Those marked Yielding are still in the list.
+    while (!loop.watched.empty()) {
+        TConn* c = loop.watched.back();
+        Unwatch(c, true);
+        Close(c);
     }
     for (TConn* c : incoming) Close(c);
     for (TConn* c : returning) Close(c);
 }
 
+void THttpFront::Loop(TLoop& loop) {
+    std::vector<epoll_event> events(256);
+    const bool first = &loop == loops_.front().get();
+    for (;;) {
+        const int n = ::epoll_wait(loop.epoll, events.data(), static_cast<int>(events.size()), 100);
+        bool accept = false;
+        for (int i = 0; i < n; ++i) {
+            // New connections after the connections' own events, so that those are read first.
+            if (events[i].data.ptr == &kListenTag) accept = true;
+            else OnEvent(loop, events[i].data.ptr);
+        }
+        if (!TakeHandOvers(loop)) break;
+        if (accept && listenFd_ >= 0) AcceptSome(loop);
+        const auto now = TClock::now();
+        ResumeAccepting(loop, now);
+        SweepDeadlines(loop, now);
+        if (first) RunIdleTask(now);
+    }
+    CloseAll(loop);
+}
+
 void THttpFront::Dispatch(TConn* conn) {
+    conn->state = TConnState::Queued;
     conn->request.fd = conn->fd;
     if (conn->end == conn->buf.size()) {
         conn->request.bytes.swap(conn->buf);
@@ -774,6 +815,7 @@ void THttpFront::WorkerLoop(bool reserved) {
             }
             refuse = stopping_ && TClock::now() >= refuseAfter_;
         }
+        conn->state = TConnState::Serving;
         bool keep = false;
         if (refuse) {
             // The stop's time is up: a request no worker took yet is refused rather than begun.
@@ -803,6 +845,7 @@ void THttpFront::Returned(TConn* conn, bool keep) {
     if (keep) {
         std::lock_guard lock(mutex_);
         if (!stopping_) {
+            conn->state = TConnState::Returning;
             loop->returning.push_back(conn);
             conn = nullptr;
         }

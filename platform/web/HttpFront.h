@@ -64,6 +64,22 @@ struct THttpFrontRequest {
     int remotePort = 0;
 };
 
+// Where a connection is. Every hand-over sets it: the loop that watches a connection moves it between Idle,
+// Head and Body, hands it to the workers (Queued), a worker takes it (Serving) and hands a kept one back
+// (Returning); another loop that needs its place marks a watched one Yielding, and its own loop then answers
+// and closes it. The eviction, the deadlines and the rate checks read nothing else to know what a connection
+// is doing.
+enum class TConnState : unsigned char {
+    Incoming,   // taken (accepted, or given to Add), not yet read by its loop
+    Idle,       // kept open after an answer, watched, no byte of its next request yet
+    Head,       // watched, its request's head arriving
+    Body,       // watched, its head complete, its body arriving
+    Queued,     // its request complete, waiting for a worker
+    Serving,    // in a worker's hands
+    Returning,  // kept after its answer, on its way back to its loop
+    Yielding,   // chosen to give its place up; its loop answers and closes it
+};
+
 class THttpFront {
 public:
     // Writes the answer of one request; returns true to keep the connection open for another.
@@ -94,9 +110,33 @@ public:
 
 private:
     struct TLoop;
+    using TTime = std::chrono::steady_clock::time_point;
     enum class TParse { More, Complete, Refused };
     TParse Parse(TConn* conn, const char*& answer);
+
+    // The event loop of one thread, in its steps.
     void Loop(TLoop& loop);
+    void OnEvent(TLoop& loop, void* tag);
+    // Reads what a watched connection sent; false when it was closed.
+    bool ReadFrom(TConn* conn);
+    // Acts on what a watched connection holds now: dispatches, refuses or keeps watching it.
+    void Advance(TConn* conn);
+    // Stops watching a connection, answers it and closes it.
+    void Refuse(TConn* conn, const char* answer);
+    // Takes what other threads handed to the loop (new connections, kept ones back from a worker, those
+    // chosen to give their place up); false when the front stops.
+    bool TakeHandOvers(TLoop& loop);
+    void Rewatch(TConn* conn);     // a kept connection back from a worker
+    void Yield(TConn* conn);       // one chosen to give its place up
+    void ResumeAccepting(TLoop& loop, TTime now);
+    void SweepDeadlines(TLoop& loop, TTime now);
+    void RunIdleTask(TTime now);   // on the first loop's thread, once a tenth of a second at most
+    void CloseAll(TLoop& loop);    // at the stop
+
+    // Moves a watched connection from one state to another unless another loop chose it to give its place
+    // up meanwhile (then false, and it stays Yielding).
+    static bool Move(TConn* conn, TConnState from, TConnState to);
+
     void WorkerLoop(bool reserved);
     void Dispatch(TConn* conn);
     void Returned(TConn* conn, bool keep);
@@ -110,7 +150,8 @@ private:
     void Start(TConn* conn);
     bool EvictLeast();
     void Watch(TConn* conn);    // the connection's loop's thread only
-    void Unwatch(TConn* conn);  // the same
+    // The same; false (and the connection stays watched) when it is Yielding, unless `yielding`.
+    bool Unwatch(TConn* conn, bool yielding = false);
     void AcceptSome(TLoop& loop);
 
     THttpFrontLimits limits_;
@@ -136,6 +177,7 @@ private:
     std::atomic<bool> servedSinceIdle_{false};  // a request returned since the idle task last ran
     std::atomic<std::chrono::steady_clock::rep> lastReturn_{0};
     std::function<void()> idleTask_;
+    TTime nextIdleCheck_{};  // under the lock
     std::chrono::milliseconds idleAfter_{0};
     std::atomic<bool> stopping_{false};  // written under the lock
     bool draining_ = false;
