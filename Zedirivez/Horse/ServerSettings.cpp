@@ -97,6 +97,8 @@ const std::vector<TSetting>& ServerSettings() {
              .Holder = Into(TServerSettings::HttpHeadTimeout)},
             {.Key = "HttpBodyTimeout", .Default = "60", .Type = TSettingType::Seconds, .Min = 1, .Max = kSettingsHour,
              .Holder = Into(TServerSettings::HttpBodyTimeout)},
+            {.Key = "HttpBodyMinRate", .Default = "500", .Type = TSettingType::Integer, .Min = 0, .Max = 10 << 20,
+             .Holder = Into(TServerSettings::HttpBodyMinRate)},
             {.Key = "StopTimeout", .Default = "10", .Type = TSettingType::Seconds, .Min = 0, .Max = kSettingsHour,
              .Holder = Into(TServerSettings::StopTimeoutSeconds)},
             {.Key = "LogLimit", .Default = "4096", .Type = TSettingType::Integer, .Min = 256, .Max = 1 << 20,

@@ -166,6 +166,7 @@ struct THorseState {
 
     int headTimeoutSeconds = 10;
     int bodyTimeoutSeconds = 60;
+    int bodyMinRate = 0;
     std::shared_mutex lightMutex;
     std::set<std::string> lightPaths;  // normalised, lower case
 
@@ -260,6 +261,7 @@ void THorse::RequestTimeouts(int headSeconds, int bodySeconds) {
     State().headTimeoutSeconds = headSeconds > 0 ? headSeconds : 10;
     State().bodyTimeoutSeconds = bodySeconds > 0 ? bodySeconds : 60;
 }
+void THorse::BodyMinRate(int bytesPerSecond) { State().bodyMinRate = bytesPerSecond > 0 ? bytesPerSecond : 0; }
 void THorse::LightRoute(const std::string& path) {
     std::string p = TRouteTable::NormalizePath(path);
     for (auto& ch : p) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
@@ -815,6 +817,8 @@ void THorse::Listen(int port, const std::string& host, const std::function<void(
     THttpFrontLimits limits;
     limits.headTimeout = std::chrono::seconds(st.headTimeoutSeconds);
     limits.bodyTimeout = std::chrono::seconds(st.bodyTimeoutSeconds);
+    limits.bodyMinRate = static_cast<size_t>(st.bodyMinRate);
+    limits.bodyGrace = limits.headTimeout;
     limits.maxBodyBytes = st.maxPayload;
     limits.maxConnections = static_cast<size_t>(st.maxConnections);
     limits.maxPerAddress = static_cast<size_t>(st.perAddress);

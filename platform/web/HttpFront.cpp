@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <limits>
 
 namespace horse {
 
@@ -23,10 +24,11 @@ namespace {
 using TClock = std::chrono::steady_clock;
 
 // What the front answers by itself before it closes a connection.
-const char* kTimeout = "HTTP/1.1 408 Request Timeout\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
+// A connection that was too slow, or that gave its place up, is told when to come back.
+const char* kTimeout = "HTTP/1.1 408 Request Timeout\r\nConnection: close\r\nRetry-After: 1\r\nContent-Length: 0\r\n\r\n";
 const char* kHeadTooLarge = "HTTP/1.1 431 Request Header Fields Too Large\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
 const char* kBodyTooLarge = "HTTP/1.1 413 Payload Too Large\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
-const char* kBusy = "HTTP/1.1 503 Service Unavailable\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
+const char* kBusy = "HTTP/1.1 503 Service Unavailable\r\nConnection: close\r\nRetry-After: 1\r\nContent-Length: 0\r\n\r\n";
 const char* kBadRequest = "HTTP/1.1 400 Bad Request\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
 const char* kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
 
@@ -63,6 +65,7 @@ struct THttpFront::TConn {
     // Bytes of its request so far while it is watched (Idle, Head or Body): what the loops compare when one
     // must give its place up.
     std::atomic<size_t> received{0};
+    std::atomic<TClock::rep> began{0};  // when the first byte of its request came
     std::string buf;
     TClock::time_point deadline;
     size_t slot = 0;        // index in its loop's watched
@@ -71,6 +74,7 @@ struct THttpFront::TConn {
     bool chunked = false;
     size_t chunkPos = 0;    // next chunk-size line
     size_t bodyBytes = 0;   // chunk data seen
+    TClock::time_point bodyStart;  // when its head was complete
     bool peerClosed = false;
     bool light = false;
     std::string address;  // counted under perAddress_ when not empty
@@ -162,8 +166,8 @@ bool THttpFront::TakePlace() {
             if (open_.compare_exchange_weak(open, open + 1)) return true;
             continue;
         }
-        // The place of a connection still sending its head is freed, if there is one.
-        EvictLeast();
+        // The place of a connection still sending its request is freed, if there is one.
+        EvictLeast(std::numeric_limits<double>::infinity());
         std::unique_lock lock(mutex_);
         ++addWaiting_;
         space_.wait(lock, [this] { return stopping_ || open_.load() < limits_.maxConnections; });
@@ -226,37 +230,51 @@ void THttpFront::Add(int fd) {
 }
 
 // The first bytes of a new connection: most clients have sent their whole request by the time it is
-// accepted, and it goes to a worker at once.
-void THttpFront::Start(TConn* c) {
+// accepted, and it goes to a worker at once. One that holds no place yet (just accepted) takes a free one, or
+// the place of a connection that has made less progress than it has (a complete request more than any);
+// with none to take it is answered 503.
+void THttpFront::Start(TConn* c, bool placed) {
+    const auto now = TClock::now();
     c->state = TConnState::Head;
-    c->deadline = TClock::now() + limits_.headTimeout;
+    c->began = now.time_since_epoch().count();
+    c->deadline = now + limits_.headTimeout;
     char chunk[16384];
     ssize_t n;
     while ((n = ::recv(c->fd, chunk, sizeof chunk, 0)) < 0 && errno == EINTR) {
     }
     if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
-        Close(c);
+        Close(c, placed);
         return;
     }
+    TParse parsed = TParse::More;
+    const char* answer = nullptr;
     if (n > 0) {
         c->buf.assign(chunk, static_cast<size_t>(n));
-        const char* answer = nullptr;
-        switch (Parse(c, answer)) {
-            case TParse::Complete: Dispatch(c); return;
-            case TParse::Refused:
-                SendNow(c->fd, answer);
-                Close(c);
-                return;
-            case TParse::More: break;
-        }
+        parsed = Parse(c, answer);
     }
-    Watch(c);
+    if (parsed == TParse::Refused) {
+        Close(c, placed, answer);
+        return;
+    }
+    if (!placed && !TakePlaceFrom(parsed == TParse::Complete ? std::numeric_limits<double>::infinity()
+                                                             : static_cast<double>(c->buf.size()))) {
+        Close(c, false, kBusy);
+        return;
+    }
+    if (parsed == TParse::Complete) Dispatch(c);
+    else Watch(c);
+}
+
+bool THttpFront::TakePlaceFrom(double progress) {
+    for (size_t open = open_.load(); open < limits_.maxConnections;)
+        if (open_.compare_exchange_weak(open, open + 1)) return true;
+    if (!EvictLeast(progress)) return false;
+    ++open_;  // over the bound until the one that gives its place up has closed
+    return true;
 }
 
 // Takes the connections waiting on the listening socket (a batch, so that the loop's other connections
-// get their turn). A connection taken with every place taken gets the place of one still sending its
-// head; with none to give, it stays (one over the bound at most, per loop) and the loop stops accepting
-// until a place is free (the listen backlog holds the rest).
+// get their turn), and starts each.
 void THttpFront::AcceptSome(TLoop& loop) {
     for (int taken = 0; taken < 64 && !loop.acceptPaused; ++taken) {
         sockaddr_storage peer{};
@@ -281,14 +299,6 @@ void THttpFront::AcceptSome(TLoop& loop) {
             Close(c, false);
             continue;
         }
-        if (open_.load() >= limits_.maxConnections && !EvictLeast()) {
-            ::epoll_ctl(loop.epoll, EPOLL_CTL_DEL, listenFd_, nullptr);
-            loop.acceptPaused = true;
-            ++pausedLoops_;
-            // A place freed meanwhile is seen at the next turn of the loop.
-            Wake(loop);
-        }
-        ++open_;
         char text[INET6_ADDRSTRLEN] = {0};
         if (peer.ss_family == AF_INET) {
             const auto* a = reinterpret_cast<const sockaddr_in*>(&peer);
@@ -300,7 +310,7 @@ void THttpFront::AcceptSome(TLoop& loop) {
             c->request.remotePort = ntohs(a->sin6_port);
         }
         c->request.remoteIp = text;
-        Start(c);
+        Start(c, false);
     }
 }
 
@@ -328,22 +338,22 @@ void THttpFront::Stop(std::chrono::steady_clock::time_point refuseAfter) {
     workers_.clear();
 }
 
-void THttpFront::Close(TConn* conn, bool placed) {
-    // A close with bytes the server never read resets the connection, and the peer may lose the answer
-    // still on its way: those are shut down first. Otherwise the close alone ends it cleanly.
-    if (!conn->buf.empty()) ::shutdown(conn->fd, SHUT_RDWR);
-    ::close(conn->fd);
+void THttpFront::Close(TConn* conn, bool placed, const char* answer) {
+    // Its place and its address's count go before the answer, so that a client that reads it and comes back
+    // at once finds them free.
     if (!conn->address.empty()) {
         std::lock_guard lock(addressMutex_);
         auto it = perAddress_.find(conn->address);
         if (it != perAddress_.end() && --it->second == 0) perAddress_.erase(it);
     }
+    if (placed) --open_;
+    if (answer) SendNow(conn->fd, answer);
+    // A close with bytes the server never read resets the connection, and the peer may lose the answer
+    // still on its way: those are shut down first. Otherwise the close alone ends it cleanly.
+    if (!conn->buf.empty()) ::shutdown(conn->fd, SHUT_RDWR);
+    ::close(conn->fd);
     delete conn;
     if (!placed) return;
-    --open_;
-    // A loop that stopped accepting for want of a place takes connections again.
-    if (pausedLoops_.load() > 0)
-        for (auto& loop : loops_) Wake(*loop);
     // A waiting Add() checks the count under the lock before it sleeps, so taking the lock here wakes it.
     if (addWaiting_.load() > 0) {
         std::lock_guard lock(mutex_);
@@ -415,7 +425,8 @@ THttpFront::TParse THttpFront::Parse(TConn* c, const char*& answer) {
         }
         if (otherCoding) return Refuse(kBadRequest);
         if (!Move(c, state, TConnState::Body)) return TParse::More;
-        c->deadline = TClock::now() + limits_.bodyTimeout;
+        c->bodyStart = TClock::now();
+        BodyDeadline(c, c->bodyStart);
         c->chunkPos = headEnd;
         c->bodyBytes = 0;
         if (c->chunked) {
@@ -529,37 +540,41 @@ bool THttpFront::Unwatch(TConn* c, bool yielding) {
     return true;
 }
 
-// Chooses, among every loop's connections, the one to give its place up: an idle kept connection first
-// (the oldest), else the one that has sent the least of its head (the oldest of equals); marks it Yielding
-// and has its loop close it. False when none is idle or sending a head. A connection is alive while it is in
-// its loop's list, which is read under the list's lock.
-bool THttpFront::EvictLeast() {
+// Chooses, among every loop's connections, the one to give its place up: an idle kept connection first (the
+// oldest), else the one whose request, head or body, has made the least progress: the fewest bytes a second
+// since its first byte (counted over one second at least, so that a young one is judged by its bytes; the
+// oldest of equals). Marks it Yielding and has its loop answer and close it; false when none is idle or
+// sending, or when the least has made no less progress than `progress` (the newcomer's). A connection is alive
+// while it is in its loop's list, which is read under the list's lock.
+bool THttpFront::EvictLeast(double progress) {
     for (int attempt = 0; attempt < 3; ++attempt) {
         TConn* least = nullptr;
         TLoop* owner = nullptr;
         TConnState leastState = TConnState::Head;
-        size_t leastBytes = 0;
+        double leastRate = 0;
         uint64_t leastId = 0;
+        const auto now = TClock::now().time_since_epoch().count();
+        constexpr auto kSecond = std::chrono::duration_cast<TClock::duration>(std::chrono::seconds(1)).count();
         for (auto& loop : loops_) {
             std::lock_guard lock(loop->listMutex);
             for (TConn* c : loop->watched) {
                 const TConnState state = c->state.load();
-                if (state != TConnState::Idle && state != TConnState::Head) continue;
-                const size_t bytes = state == TConnState::Idle ? 0 : c->received.load();
-                const bool before = !least                                      ? true
-                                    : (state == TConnState::Idle) != (leastState == TConnState::Idle)
-                                        ? state == TConnState::Idle
-                                        : bytes < leastBytes || (bytes == leastBytes && c->id < leastId);
+                if (state != TConnState::Idle && state != TConnState::Head && state != TConnState::Body) continue;
+                const bool idle = state == TConnState::Idle;
+                const double rate = idle ? -1.0
+                                         : static_cast<double>(c->received.load()) * static_cast<double>(kSecond) /
+                                               static_cast<double>(std::max(kSecond, now - c->began.load()));
+                const bool before = !least || rate < leastRate || (rate == leastRate && c->id < leastId);
                 if (before) {
                     least = c;
                     leastState = state;
-                    leastBytes = bytes;
+                    leastRate = rate;
                     leastId = c->id;
                     owner = loop.get();
                 }
             }
         }
-        if (!least) return false;
+        if (!least || leastRate >= progress) return false;
         {
             std::lock_guard lock(owner->listMutex);
             if (least->slot >= owner->watched.size() || owner->watched[least->slot] != least || least->id != leastId ||
@@ -577,9 +592,7 @@ bool THttpFront::EvictLeast() {
 }
 
 void THttpFront::Refuse(TConn* c, const char* answer) {
-    if (!Unwatch(c)) return;
-    SendNow(c->fd, answer);
-    Close(c);
+    if (Unwatch(c)) Close(c, true, answer);
 }
 
 void THttpFront::Advance(TConn* c) {
@@ -602,8 +615,12 @@ bool THttpFront::ReadFrom(TConn* c) {
         ssize_t n = ::recv(c->fd, chunk, sizeof chunk, 0);
         if (n > 0) {
             // The next request on a kept connection has the whole head deadline from its first byte.
-            if (c->state.load() == TConnState::Idle && Move(c, TConnState::Idle, TConnState::Head))
-                c->deadline = TClock::now() + limits_.headTimeout;
+            const TConnState state = c->state.load();
+            if (state == TConnState::Idle && Move(c, TConnState::Idle, TConnState::Head)) {
+                const auto now = TClock::now();
+                c->began = now.time_since_epoch().count();
+                c->deadline = now + limits_.headTimeout;
+            }
             c->buf.append(chunk, static_cast<size_t>(n));
             c->received = c->buf.size();
             buffered_ += static_cast<size_t>(n);
@@ -624,6 +641,7 @@ bool THttpFront::ReadFrom(TConn* c) {
         if (Unwatch(c)) Close(c);
         return false;
     }
+    if (round > 0 && c->state.load() == TConnState::Body) BodyDeadline(c, TClock::now());
     return true;
 }
 
@@ -643,8 +661,7 @@ void THttpFront::OnEvent(TLoop& loop, void* tag) {
 void THttpFront::Yield(TConn* c) {
     const bool sending = !c->buf.empty() || c->request.served == 0;
     Unwatch(c, true);
-    if (sending) SendNow(c->fd, kBusy);
-    Close(c);
+    Close(c, true, sending ? kBusy : nullptr);
 }
 
 // A kept connection waits for its next request; bytes that followed the last one count already.
@@ -653,8 +670,10 @@ void THttpFront::Rewatch(TConn* c) {
     c->request.continueSent = false;
     c->request.bytes.clear();
     const bool idle = c->buf.empty();
+    const auto now = TClock::now();
     c->state = idle ? TConnState::Idle : TConnState::Head;
-    c->deadline = TClock::now() + (idle ? limits_.keepAliveTimeout : limits_.headTimeout);
+    c->began = now.time_since_epoch().count();
+    c->deadline = now + (idle ? limits_.keepAliveTimeout : limits_.headTimeout);
     Watch(c);
     if (!idle) Advance(c);
 }
@@ -672,20 +691,31 @@ bool THttpFront::TakeHandOvers(TLoop& loop) {
         stopping = stopping_;
     }
     for (TConn* c : evictions) Yield(c);
-    for (TConn* c : incoming) Start(c);
+    for (TConn* c : incoming) Start(c, true);
     for (TConn* c : returning) Rewatch(c);
     return !stopping;
 }
 
 void THttpFront::ResumeAccepting(TLoop& loop, TClock::time_point now) {
-    if (!loop.acceptPaused || listenFd_ < 0 || now < loop.acceptAgain || open_.load() >= limits_.maxConnections) return;
+    if (!loop.acceptPaused || listenFd_ < 0 || now < loop.acceptAgain) return;
     epoll_event ev{};
     ev.events = EPOLLIN | EPOLLEXCLUSIVE;
     ev.data.ptr = &kListenTag;
     ::epoll_ctl(loop.epoll, EPOLL_CTL_ADD, listenFd_, &ev);
-    if (loop.acceptAgain == TClock::time_point{}) --pausedLoops_;
     loop.acceptPaused = false;
     loop.acceptAgain = TClock::time_point{};
+}
+
+void THttpFront::BodyDeadline(TConn* c, TClock::time_point now) {
+    if (limits_.bodyMinRate == 0) {
+        if (now == c->bodyStart) c->deadline = now + limits_.bodyTimeout;
+        return;
+    }
+    // The grace, then a second for every bodyMinRate bytes that came; never a pause past the body's time-out.
+    const size_t body = c->buf.size() > c->headEnd ? c->buf.size() - c->headEnd : 0;
+    const auto earned = std::chrono::duration_cast<TClock::duration>(
+        std::chrono::duration<double>(static_cast<double>(body) / static_cast<double>(limits_.bodyMinRate)));
+    c->deadline = std::min(c->bodyStart + limits_.bodyGrace + earned, now + limits_.bodyTimeout);
 }
 
 // Connections past their deadline: an idle kept connection just closes; one that is sending its request too

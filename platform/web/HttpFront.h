@@ -2,12 +2,14 @@
 // arrived.
 //
 // A few event loops (threads with an epoll each) accept the connections of the listening socket, all of
-// them waiting on it (EPOLLEXCLUSIVE: a new connection wakes one), and watch what each sends: the request's head within
-// a deadline that starts when the connection is taken (or, on a kept connection, when its previous answer
-// was written), then the body (by Content-Length or chunked framing) within a deadline that starts when the
-// head is complete. A connection that misses a deadline is answered 408 and closed; a head larger than the
-// limit is answered 431, a body larger than the limit 413, a body that would take the bytes held for all
-// connections past their limit 503. An "Expect: 100-continue" is answered by the front.
+// them waiting on it (EPOLLEXCLUSIVE: a new connection wakes one), and watch what each sends: the request's
+// head within a deadline that starts when the connection is taken (or, on a kept connection, when the first
+// byte of its next request came), then the body (by Content-Length or chunked framing): with a minimum rate,
+// the body must have come at that rate on average once a grace has passed since its head, and no pause may
+// last past the body's time-out; without one, the whole body comes within that time-out. A connection that
+// misses a deadline is answered 408 (with Retry-After) and closed; a head larger than the limit is answered
+// 431, a body larger than the limit 413, a body that would take the bytes held for all connections past their
+// limit 503. An "Expect: 100-continue" is answered by the front.
 //
 // Complete requests go to the workers. A request for a path marked light (one whose route needs no
 // database) may also be served by a few reserved workers, so such routes are answered while every general
@@ -15,13 +17,15 @@
 // fewer than the requests that wait. Serve() writes the answer on the worker and says whether the connection
 // stays open for another request; the front then watches it again, with any bytes that followed the request.
 //
-// At most `maxConnections` connections are open at once. When they are all taken, a new one takes the place
-// of the connection that has sent the least of its head (an idle kept connection first; one that was
-// sending is answered 503); while none is sending a head, Add() waits for a place (the listen backlog
-// holds the rest). At most `maxPerAddress` connections (0: no bound) come from one peer address: Add()
-// closes one past that at once, so that one client cannot take the places of all the others. Stop() closes the connections still waiting for their request, lets the workers
-// finish the requests they hold and the ones already complete, and joins every thread; a complete request
-// that no worker took before `refuseAfter` is answered 503 and closed instead.
+// At most `maxConnections` connections are open at once. When they are all taken, a new connection takes the
+// place of the one whose request, head or body, has made the least progress (an idle kept connection first,
+// then the fewest bytes a second), provided the newcomer has made more (a complete request more than any):
+// the one that gives its place up is answered 503 with Retry-After (an idle kept one just closes); a newcomer
+// that finds none to take is answered so itself. Add() waits for a place instead. At most `maxPerAddress`
+// connections (0: no bound) come from one peer address: one past that is closed at once, so that one client
+// cannot take the places of all the others. Stop() closes the connections still waiting for their request,
+// lets the workers finish the requests they hold and the ones already complete, and joins every thread; a
+// complete request that no worker took before `refuseAfter` is answered 503 and closed instead.
 #pragma once
 
 #include <atomic>
@@ -45,6 +49,11 @@ struct THttpFrontLimits {
     std::chrono::milliseconds headTimeout{10000};
     std::chrono::milliseconds bodyTimeout{60000};
     std::chrono::milliseconds keepAliveTimeout{5000};
+    // Once `bodyGrace` has passed since its head was complete, a body must have arrived at `bodyMinRate` bytes a
+    // second on average, and it never pauses longer than `bodyTimeout`; with no minimum rate (0), the whole body
+    // arrives within `bodyTimeout`.
+    size_t bodyMinRate = 0;
+    std::chrono::milliseconds bodyGrace{10000};
     size_t maxHeadBytes = 64 * 1024;
     size_t maxBodyBytes = 64u * 1024u * 1024u;
     size_t maxBufferedBytes = 1024u * 1024u * 1024u;
@@ -130,6 +139,8 @@ private:
     void Yield(TConn* conn);       // one chosen to give its place up
     void ResumeAccepting(TLoop& loop, TTime now);
     void SweepDeadlines(TLoop& loop, TTime now);
+    // The deadline of a body, after its head or a read of it at `now`.
+    void BodyDeadline(TConn* conn, TTime now);
     void RunIdleTask(TTime now);   // on the first loop's thread, once a tenth of a second at most
     void CloseAll(TLoop& loop);    // at the stop
 
@@ -140,15 +151,18 @@ private:
     void WorkerLoop(bool reserved);
     void Dispatch(TConn* conn);
     void Returned(TConn* conn, bool keep);
-    // `placed`: the connection holds a place (counted in open_).
-    void Close(TConn* conn, bool placed = true);
+    // `placed`: the connection holds a place (counted in open_); `answer`: what it is told before it closes.
+    void Close(TConn* conn, bool placed = true, const char* answer = nullptr);
     void Wake(TLoop& loop);
     bool TakePlace();
     // Counts the connection under its peer's address; false when that address holds its most already.
     bool CountAddress(TConn* conn, const void* peer);
     // Reads what arrived with a new connection and dispatches, refuses or watches it (its loop's thread).
-    void Start(TConn* conn);
-    bool EvictLeast();
+    void Start(TConn* conn, bool placed);
+    // Counts one more open connection: a free place, or the place of one that has made less progress than
+    // `progress` (the newcomer's: its bytes, or infinity for a complete request).
+    bool TakePlaceFrom(double progress);
+    bool EvictLeast(double progress);
     void Watch(TConn* conn);    // the connection's loop's thread only
     // The same; false (and the connection stays watched) when it is Yielding, unless `yielding`.
     bool Unwatch(TConn* conn, bool yielding = false);
@@ -161,7 +175,6 @@ private:
     std::vector<std::unique_ptr<TLoop>> loops_;
     std::atomic<size_t> nextLoop_{0};  // the loop a socket given to Add goes to
     std::atomic<int> listenFd_{-1};
-    std::atomic<int> pausedLoops_{0};  // loops that stopped accepting while every place is taken
 
     mutable std::mutex mutex_;
     std::condition_variable space_;   // Add waits for a free place
