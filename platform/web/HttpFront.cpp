@@ -198,6 +198,15 @@ bool THttpFront::CountAddress(TConn* conn, const void* peerAddress) {
     return true;
 }
 
+// One past its address's bound: what it sent is read, so that the close after the answer is clean.
+void THttpFront::TurnAway(TConn* c) {
+    char chunk[16384];
+    ssize_t n;
+    while ((n = ::recv(c->fd, chunk, sizeof chunk, 0)) < 0 && errno == EINTR) {
+    }
+    Close(c, false, kBusy);
+}
+
 void THttpFront::Add(int fd) {
     auto* c = new TConn();
     c->fd = fd;
@@ -208,7 +217,8 @@ void THttpFront::Add(int fd) {
         sockaddr_storage peer{};
         socklen_t len = sizeof peer;
         if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) == 0 && !CountAddress(c, &peer)) {
-            Close(c, false);
+            ::fcntl(fd, F_SETFL, O_NONBLOCK);
+            TurnAway(c);
             return;
         }
     }
@@ -296,7 +306,7 @@ void THttpFront::AcceptSome(TLoop& loop) {
         c->loop = &loop;
         c->id = ++gConnectionIds;
         if (limits_.maxPerAddress > 0 && !CountAddress(c, &peer)) {
-            Close(c, false);
+            TurnAway(c);
             continue;
         }
         char text[INET6_ADDRSTRLEN] = {0};

@@ -22,8 +22,8 @@
 // then the fewest bytes a second), provided the newcomer has made more (a complete request more than any):
 // the one that gives its place up is answered 503 with Retry-After (an idle kept one just closes); a newcomer
 // that finds none to take is answered so itself. Add() waits for a place instead. At most `maxPerAddress`
-// connections (0: no bound) come from one peer address: one past that is closed at once, so that one client
-// cannot take the places of all the others. Stop() closes the connections still waiting for their request,
+// connections (0: no bound) come from one peer address: one past that is answered 503 with Retry-After and
+// closed at once, so that one client cannot take the places of all the others. Stop() closes the connections still waiting for their request,
 // lets the workers finish the requests they hold and the ones already complete, and joins every thread; a
 // complete request that no worker took before `refuseAfter` is answered 503 and closed instead.
 #pragma once
@@ -157,6 +157,7 @@ private:
     bool TakePlace();
     // Counts the connection under its peer's address; false when that address holds its most already.
     bool CountAddress(TConn* conn, const void* peer);
+    void TurnAway(TConn* conn);  // past its address's bound: answered 503 and closed
     // Reads what arrived with a new connection and dispatches, refuses or watches it (its loop's thread).
     void Start(TConn* conn, bool placed);
     // Counts one more open connection: a free place, or the place of one that has made less progress than

@@ -255,8 +255,8 @@ TEST_F(HttpFront, SlowAndIdleConnectionsNeverHoldTheWorkers) {
     EXPECT_TRUE(silent.empty() || silent.rfind("HTTP/1.1 408", 0) == 0) << silent;
 }
 
-// One address holds at most its bound of connections: past it a connection is closed as soon as it is
-// taken, the first ones stay, and a client of another address is served.
+// One address holds at most its bound of connections: past it a connection is answered 503 with Retry-After
+// and closed as soon as it is taken, the first ones stay, and a client of another address is served.
 TEST_F(HttpFront, OneAddressHoldsAtMostItsBoundOfConnections) {
     rlimit files{};
     ::getrlimit(RLIMIT_NOFILE, &files);
@@ -272,11 +272,13 @@ TEST_F(HttpFront, OneAddressHoldsAtMostItsBoundOfConnections) {
     for (size_t i = 0; i < count; ++i) {
         slow.push_back(std::make_unique<TRawClient>());
         ASSERT_TRUE(slow.back()->Connected()) << i;
-        slow.back()->Send("G");
+        // The one just past the bound sends a whole request: it is answered all the same.
+        slow.back()->Send(i == kBound ? "GET /ping HTTP/1.1\r\nHost: x\r\n\r\n" : "G");
     }
-    // Every connection past the bound is closed: waits (on the sockets' events) until they all are.
+    // Every connection past the bound is answered and closed: waits (on the sockets' events) until they all are.
     std::vector<bool> closed(count, false);
-    size_t closedCount = 0;
+    size_t closedCount = 0, answered = 0;
+    std::string unanswered;
     for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
          closedCount < count - kBound && std::chrono::steady_clock::now() < until;) {
         std::vector<pollfd> fds;
@@ -289,14 +291,16 @@ TEST_F(HttpFront, OneAddressHoldsAtMostItsBoundOfConnections) {
         if (::poll(fds.data(), fds.size(), 1000) <= 0) continue;
         for (size_t k = 0; k < fds.size(); ++k) {
             if (!(fds[k].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-            char b;
-            if (::recv(fds[k].fd, &b, 1, MSG_DONTWAIT) <= 0) {
-                closed[which[k]] = true;
-                ++closedCount;
-            }
+            const std::string answer = slow[which[k]]->ReadAll();
+            closed[which[k]] = true;
+            ++closedCount;
+            if (answer.rfind("HTTP/1.1 503", 0) == 0 && answer.find("\r\nRetry-After: ") != std::string::npos) ++answered;
+            else if (unanswered.empty()) unanswered = std::to_string(which[k]) + ": " + answer;
         }
     }
     EXPECT_EQ(closedCount, count - kBound);
+    EXPECT_EQ(answered, count - kBound) << unanswered;
+    EXPECT_TRUE(closed[kBound]);
     EXPECT_EQ(THorse::OpenConnections(), kBound);
     // Another address is another client.
     TRawClient other("127.0.0.2");
@@ -317,7 +321,8 @@ TEST_F(HttpFront, OneAddressHoldsAtMostItsBoundOfConnections) {
 }
 
 // With every place taken, a new connection takes the place of one that has sent the least of its head;
-// one further along keeps its place and is answered once its head is whole.
+// one further along keeps its place and is answered once its head is whole; a newcomer that has sent no more
+// than any of them is answered 503 itself.
 TEST_F(HttpFront, WhenThePlacesRunShortTheConnectionsThatSentLeastOfTheirHeadGoFirst) {
     constexpr int kPlaces = 50;
     THorse::MaxConnections(kPlaces);
@@ -328,9 +333,15 @@ TEST_F(HttpFront, WhenThePlacesRunShortTheConnectionsThatSentLeastOfTheirHeadGoF
     std::vector<std::unique_ptr<TRawClient>> slow;
     for (int i = 1; i < kPlaces; ++i) {
         slow.push_back(std::make_unique<TRawClient>());
-        slow.back()->Send("G");
+        slow.back()->Send("GET");
     }
     ASSERT_TRUE(WaitForOpenConnections(kPlaces));
+    // Three bytes a second for three seconds beat its one.
+    TRawClient late;
+    late.Send("G");
+    const std::string refused = late.ReadAll();
+    EXPECT_EQ(refused.rfind("HTTP/1.1 503", 0), 0u) << refused;
+    EXPECT_NE(refused.find("\r\nRetry-After: "), std::string::npos) << refused;
     for (int i = 0; i < 5; ++i) {
         auto res = Get("/ping");
         ASSERT_TRUE(res) << i;
@@ -342,18 +353,14 @@ TEST_F(HttpFront, WhenThePlacesRunShortTheConnectionsThatSentLeastOfTheirHeadGoF
     // The one that lost its place was told why.
     size_t busy = 0;
     for (auto& c : slow) {
-        char buf[64];
+        char buf[128];
         const ssize_t n = ::recv(c->Fd(), buf, sizeof buf, MSG_DONTWAIT);
-        busy += n > 0 && std::string(buf, static_cast<size_t>(n)).rfind("HTTP/1.1 503", 0) == 0;
+        const std::string text = n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+        busy += text.rfind("HTTP/1.1 503", 0) == 0 && text.find("\r\nRetry-After: ") != std::string::npos;
     }
     EXPECT_GE(busy, 1u);
 }
 
-// Slow bodies from four addresses, more than the places: each connection sends a whole head of a large body
-// to a route that refuses it anyway (no token), then a byte now and then, and comes back as soon as it is
-// answered. Throughout, a list asked from a fifth address is answered within a second and an honest 8 MB
-// upload at a modest rate arrives whole; the slow bodies lose their places (503) and their time (408), each
-// answered with Retry-After before it is closed.
 TEST_F(HttpFront, SlowBodiesYieldTheirPlacesAndMeetAMinimumRate) {
     constexpr int kPlaces = 48, kPerAddress = 16, kAddresses = 4;
     THorse::MaxConnections(kPlaces);
