@@ -82,6 +82,14 @@ struct THttpFront::TConn {
     THttpFrontRequest request;
 };
 
+struct THttpFront::TWorker {
+    int epoll = -1;  // the listening socket and the signals of the jobs it may take
+    bool reserved = false;
+    bool acceptPaused = false;         // its thread only
+    TClock::time_point acceptAgain{};  // after the process ran out of descriptors
+    std::thread thread;
+};
+
 struct THttpFront::TLoop {
     int epoll = -1;
     int wakeFd = -1;
@@ -91,6 +99,7 @@ struct THttpFront::TLoop {
     std::vector<TConn*> watched;
     std::mutex listMutex;
     std::deque<TConn*> incoming;     // given to Add, not yet watched (under mutex_)
+    std::deque<TConn*> started;      // taken and read by a worker, their requests not yet whole (under mutex_)
     std::deque<TConn*> returning;    // kept connections back from a worker (under mutex_)
     std::deque<TConn*> evictions;    // marked Yielding by another loop (under mutex_)
     bool acceptPaused = false;             // the loop's thread only
@@ -102,8 +111,11 @@ namespace {
 
 std::atomic<uint64_t> gConnectionIds{0};
 
-// Marks the listening socket's events (a wake's are marked with nullptr, a connection's with itself).
+// Marks the listening socket's events (a wake's are marked with nullptr, a connection's with itself), and a
+// worker's signals of jobs.
 char kListenTag;
+char kGeneralJobsTag;
+char kLightJobsTag;
 
 }  // namespace
 
@@ -121,9 +133,26 @@ THttpFront::THttpFront(THttpFrontLimits limits, TServe serve, TIsLight isLight)
         ::epoll_ctl(loop->epoll, EPOLL_CTL_ADD, loop->wakeFd, &ev);
         loops_.push_back(std::move(loop));
     }
+    generalJobsFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_SEMAPHORE | EFD_CLOEXEC);
+    lightJobsFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_SEMAPHORE | EFD_CLOEXEC);
+    // Each worker waits on an epoll of its own; a job's signal wakes one of those that wait, the general ones
+    // first (they were added first).
+    const size_t general = std::max<size_t>(1, limits_.workers);
+    for (size_t i = 0; i < general + limits_.reservedWorkers; ++i) {
+        auto worker = std::make_unique<TWorker>();
+        worker->reserved = i >= general;
+        worker->epoll = ::epoll_create1(EPOLL_CLOEXEC);
+        for (auto [fd, tag] : {std::pair{worker->reserved ? -1 : generalJobsFd_, &kGeneralJobsTag}, {lightJobsFd_, &kLightJobsTag}}) {
+            if (fd < 0) continue;
+            epoll_event ev{};
+            ev.events = EPOLLIN | EPOLLEXCLUSIVE;
+            ev.data.ptr = tag;
+            ::epoll_ctl(worker->epoll, EPOLL_CTL_ADD, fd, &ev);
+        }
+        workers_.push_back(std::move(worker));
+    }
     for (auto& loop : loops_) loop->thread = std::thread([this, l = loop.get()] { Loop(*l); });
-    for (size_t i = 0; i < std::max<size_t>(1, limits_.workers); ++i) workers_.emplace_back([this] { WorkerLoop(false); });
-    for (size_t i = 0; i < limits_.reservedWorkers; ++i) workers_.emplace_back([this] { WorkerLoop(true); });
+    for (auto& worker : workers_) worker->thread = std::thread([this, w = worker.get()] { WorkerLoop(*w); });
 }
 
 THttpFront::~THttpFront() {
@@ -132,6 +161,10 @@ THttpFront::~THttpFront() {
         if (loop->wakeFd >= 0) ::close(loop->wakeFd);
         if (loop->epoll >= 0) ::close(loop->epoll);
     }
+    for (auto& worker : workers_)
+        if (worker->epoll >= 0) ::close(worker->epoll);
+    for (int fd : {generalJobsFd_, lightJobsFd_})
+        if (fd >= 0) ::close(fd);
 }
 
 void THttpFront::Wake(TLoop& loop) {
@@ -147,14 +180,16 @@ void THttpFront::SetIdleTask(std::function<void()> task, std::chrono::millisecon
 
 size_t THttpFront::OpenConnections() const { return open_.load(); }
 
+// A new connection wakes one of the epolls that wait on the listening socket, in the order they were added
+// (the kernel wakes the first that has a thread waiting): an idle general worker, which serves a complete
+// request itself without handing it over; else an idle reserved worker; else an event loop.
 void THttpFront::Listen(int listenFd) {
     listenFd_ = listenFd;
-    for (auto& loop : loops_) {
-        epoll_event ev{};
-        ev.events = EPOLLIN | EPOLLEXCLUSIVE;
-        ev.data.ptr = &kListenTag;
-        ::epoll_ctl(loop->epoll, EPOLL_CTL_ADD, listenFd, &ev);
-    }
+    epoll_event ev{};
+    ev.events = EPOLLIN | EPOLLEXCLUSIVE;
+    ev.data.ptr = &kListenTag;
+    for (auto& worker : workers_) ::epoll_ctl(worker->epoll, EPOLL_CTL_ADD, listenFd, &ev);
+    for (auto& loop : loops_) ::epoll_ctl(loop->epoll, EPOLL_CTL_ADD, listenFd, &ev);
 }
 
 // Counts one more open connection, waiting while the limit is reached; false when stopping.
@@ -243,7 +278,7 @@ void THttpFront::Add(int fd) {
 // accepted, and it goes to a worker at once. One that holds no place yet (just accepted) takes a free one, or
 // the place of a connection that has made less progress than it has (a complete request more than any);
 // with none to take it is answered 503.
-void THttpFront::Start(TConn* c, bool placed) {
+void THttpFront::Start(TConn* c, bool placed, TWorker* worker) {
     const auto now = TClock::now();
     c->state = TConnState::Head;
     c->began = now.time_since_epoch().count();
@@ -271,8 +306,31 @@ void THttpFront::Start(TConn* c, bool placed) {
         Close(c, false, kBusy);
         return;
     }
-    if (parsed == TParse::Complete) Dispatch(c);
-    else Watch(c);
+    // A worker serves what it may itself, and hands the rest over.
+    if (parsed == TParse::Complete) {
+        if (worker && (!worker->reserved || c->light)) ServeHere(c);
+        else Dispatch(c);
+    } else if (worker) {
+        HandToLoop(c);
+    } else {
+        Watch(c);
+    }
+}
+
+void THttpFront::HandToLoop(TConn* c) {
+    TLoop* loop = c->loop;
+    {
+        std::lock_guard lock(mutex_);
+        if (!stopping_) {
+            loop->started.push_back(c);
+            c = nullptr;
+        }
+    }
+    if (c) {
+        Close(c);
+        return;
+    }
+    Wake(*loop);
 }
 
 bool THttpFront::TakePlaceFrom(double progress) {
@@ -301,27 +359,33 @@ void THttpFront::AcceptSome(TLoop& loop) {
             }
             return;  // EAGAIN: none left
         }
-        auto* c = new TConn();
-        c->fd = fd;
-        c->loop = &loop;
-        c->id = ++gConnectionIds;
-        if (limits_.maxPerAddress > 0 && !CountAddress(c, &peer)) {
-            TurnAway(c);
-            continue;
-        }
-        char text[INET6_ADDRSTRLEN] = {0};
-        if (peer.ss_family == AF_INET) {
-            const auto* a = reinterpret_cast<const sockaddr_in*>(&peer);
-            ::inet_ntop(AF_INET, &a->sin_addr, text, sizeof text);
-            c->request.remotePort = ntohs(a->sin_port);
-        } else if (peer.ss_family == AF_INET6) {
-            const auto* a = reinterpret_cast<const sockaddr_in6*>(&peer);
-            ::inet_ntop(AF_INET6, &a->sin6_addr, text, sizeof text);
-            c->request.remotePort = ntohs(a->sin6_port);
-        }
-        c->request.remoteIp = text;
-        Start(c, false);
+        Take(fd, &peer, &loop, nullptr);
     }
+}
+
+// A connection just accepted: counted under its address, then started on this thread.
+void THttpFront::Take(int fd, const void* peerAddress, TLoop* loop, TWorker* worker) {
+    const auto& peer = *static_cast<const sockaddr_storage*>(peerAddress);
+    auto* c = new TConn();
+    c->fd = fd;
+    c->loop = loop;
+    c->id = ++gConnectionIds;
+    if (limits_.maxPerAddress > 0 && !CountAddress(c, &peer)) {
+        TurnAway(c);
+        return;
+    }
+    char text[INET6_ADDRSTRLEN] = {0};
+    if (peer.ss_family == AF_INET) {
+        const auto* a = reinterpret_cast<const sockaddr_in*>(&peer);
+        ::inet_ntop(AF_INET, &a->sin_addr, text, sizeof text);
+        c->request.remotePort = ntohs(a->sin_port);
+    } else if (peer.ss_family == AF_INET6) {
+        const auto* a = reinterpret_cast<const sockaddr_in6*>(&peer);
+        ::inet_ntop(AF_INET6, &a->sin6_addr, text, sizeof text);
+        c->request.remotePort = ntohs(a->sin6_port);
+    }
+    c->request.remoteIp = text;
+    Start(c, false, worker);
 }
 
 void THttpFront::Stop(std::chrono::steady_clock::time_point refuseAfter) {
@@ -332,6 +396,9 @@ void THttpFront::Stop(std::chrono::steady_clock::time_point refuseAfter) {
         refuseAfter_ = refuseAfter;
     }
     space_.notify_all();
+    // The workers take no new connection from now on.
+    if (listenFd_ >= 0)
+        for (auto& worker : workers_) ::epoll_ctl(worker->epoll, EPOLL_CTL_DEL, listenFd_, nullptr);
     for (auto& loop : loops_) Wake(*loop);
     for (auto& loop : loops_)
         if (loop->thread.joinable()) loop->thread.join();
@@ -342,10 +409,13 @@ void THttpFront::Stop(std::chrono::steady_clock::time_point refuseAfter) {
         std::lock_guard lock(mutex_);
         draining_ = true;
     }
-    generalJobs_.notify_all();
-    reservedJobs_.notify_all();
-    for (auto& t : workers_) t.join();
-    workers_.clear();
+    // Signals enough for every worker to see, again and again, that the front drains: each write wakes one
+    // that waits.
+    const uint64_t many = uint64_t{1} << 40;
+    for (size_t i = 0; i < workers_.size(); ++i)
+        for (int fd : {generalJobsFd_, lightJobsFd_}) (void)!::write(fd, &many, sizeof many);
+    for (auto& worker : workers_)
+        if (worker->thread.joinable()) worker->thread.join();
 }
 
 void THttpFront::Close(TConn* conn, bool placed, const char* answer) {
@@ -690,18 +760,21 @@ void THttpFront::Rewatch(TConn* c) {
 
 bool THttpFront::TakeHandOvers(TLoop& loop) {
     std::deque<TConn*> incoming;
+    std::deque<TConn*> started;
     std::deque<TConn*> returning;
     std::deque<TConn*> evictions;
     bool stopping;
     {
         std::lock_guard lock(mutex_);
         incoming.swap(loop.incoming);
+        started.swap(loop.started);
         returning.swap(loop.returning);
         evictions.swap(loop.evictions);
         stopping = stopping_;
     }
     for (TConn* c : evictions) Yield(c);
     for (TConn* c : incoming) Start(c, true);
+    for (TConn* c : started) Watch(c);
     for (TConn* c : returning) Rewatch(c);
     return !stopping;
 }
@@ -766,11 +839,13 @@ void THttpFront::RunIdleTask(TClock::time_point now) {
 void THttpFront::CloseAll(TLoop& loop) {
     if (listenFd_ >= 0 && !loop.acceptPaused) ::epoll_ctl(loop.epoll, EPOLL_CTL_DEL, listenFd_, nullptr);
     std::deque<TConn*> incoming;
+    std::deque<TConn*> started;
     std::deque<TConn*> returning;
     std::deque<TConn*> evictions;
     {
         std::lock_guard lock(mutex_);
         incoming.swap(loop.incoming);
+        started.swap(loop.started);
         returning.swap(loop.returning);
         evictions.swap(loop.evictions);
     }
@@ -781,6 +856,7 @@ void THttpFront::CloseAll(TLoop& loop) {
         Close(c);
     }
     for (TConn* c : incoming) Close(c);
+    for (TConn* c : started) Close(c);
     for (TConn* c : returning) Close(c);
 }
 
@@ -805,8 +881,8 @@ void THttpFront::Loop(TLoop& loop) {
     CloseAll(loop);
 }
 
-void THttpFront::Dispatch(TConn* conn) {
-    conn->state = TConnState::Queued;
+// The request's bytes go to the request; bytes that followed it stay for the next one.
+void THttpFront::TakeRequest(TConn* conn) {
     conn->request.fd = conn->fd;
     if (conn->end == conn->buf.size()) {
         conn->request.bytes.swap(conn->buf);
@@ -815,65 +891,131 @@ void THttpFront::Dispatch(TConn* conn) {
         conn->request.bytes.assign(conn->buf, 0, conn->end);
         conn->buf.erase(0, conn->end);
     }
-    const bool light = conn->light;
     ++serving_;
-    bool wakeReserved = false;
+}
+
+void THttpFront::Dispatch(TConn* conn) {
+    conn->state = TConnState::Queued;
+    TakeRequest(conn);
+    const bool light = conn->light;
     {
         std::lock_guard lock(mutex_);
         (light ? light_ : general_).push_back(conn);
-        // An idle general worker takes a light request as soon as a reserved one would: a reserved worker is
-        // woken only when the general ones that wait cannot take every waiting request (two wakes for one
-        // request cost a sleep and a wake more).
-        wakeReserved = light && idleGeneral_ < general_.size() + light_.size();
+        ++(light ? lightQueued_ : generalQueued_);
     }
-    generalJobs_.notify_one();
-    if (wakeReserved) reservedJobs_.notify_one();
+    // A worker that waits is signalled (one of the general ones first, even for a light request, since those
+    // were added first); one that is busy looks at the queues before it waits again.
+    const size_t idle = idleGeneral_.load() + (light ? idleReserved_.load() : 0);
+    if (idle > 0) {
+        const uint64_t one = 1;
+        (void)!::write(light ? lightJobsFd_ : generalJobsFd_, &one, sizeof one);
+    }
 }
 
 // ---- workers --------------------------------------------------------------------------------------
 
-void THttpFront::WorkerLoop(bool reserved) {
-    for (;;) {
-        TConn* conn = nullptr;
-        bool refuse = false;
-        {
-            std::unique_lock lock(mutex_);
-            auto ready = [&] { return draining_ || !light_.empty() || (!reserved && !general_.empty()); };
-            if (!ready()) {
-                if (!reserved) ++idleGeneral_;
-                (reserved ? reservedJobs_ : generalJobs_).wait(lock, ready);
-                if (!reserved) --idleGeneral_;
-            }
-            if (!reserved && !general_.empty()) {
-                conn = general_.front();
-                general_.pop_front();
-            } else if (!light_.empty()) {
-                conn = light_.front();
-                light_.pop_front();
-            } else {
-                return;  // draining and nothing left for this worker
-            }
-            refuse = stopping_ && TClock::now() >= refuseAfter_;
+bool THttpFront::JobsFor(bool reserved) const {
+    return lightQueued_.load() > 0 || (!reserved && generalQueued_.load() > 0);
+}
+
+THttpFront::TConn* THttpFront::TakeJob(bool reserved, bool& refuse) {
+    if (!JobsFor(reserved)) return nullptr;
+    std::lock_guard lock(mutex_);
+    TConn* conn = nullptr;
+    if (!reserved && !general_.empty()) {
+        conn = general_.front();
+        general_.pop_front();
+        --generalQueued_;
+    } else if (!light_.empty()) {
+        conn = light_.front();
+        light_.pop_front();
+        --lightQueued_;
+    } else {
+        return nullptr;
+    }
+    refuse = stopping_ && TClock::now() >= refuseAfter_;
+    return conn;
+}
+
+void THttpFront::ServeHere(TConn* conn) {
+    TakeRequest(conn);
+    Serve(conn, false);
+}
+
+void THttpFront::Serve(TConn* conn, bool refuse) {
+    conn->state = TConnState::Serving;
+    if (refuse) {
+        // The stop's time is up: a request no worker took yet is refused rather than begun.
+        SendNow(conn->fd, kBusy);
+        Returned(conn, false);
+        return;
+    }
+    bool keep = false;
+    try {
+        keep = serve_(conn->request);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "[HttpFront] request failed, connection closed: %s\n", e.what());
+        keep = false;
+    } catch (...) {
+        std::fprintf(stderr, "[HttpFront] request failed, connection closed: unknown error\n");
+        keep = false;
+    }
+    ++conn->request.served;
+    Returned(conn, keep);
+}
+
+// Takes one connection of the listening socket on a worker's thread; a complete request is served at once.
+void THttpFront::AcceptOne(TWorker& worker) {
+    sockaddr_storage peer{};
+    socklen_t len = sizeof peer;
+    const int fd = ::accept4(listenFd_, reinterpret_cast<sockaddr*>(&peer), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) {
+        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+            // Out of descriptors or memory: this worker tries again a little later rather than spin.
+            std::fprintf(stderr, "[HttpFront] accept: %s\n", std::strerror(errno));
+            ::epoll_ctl(worker.epoll, EPOLL_CTL_DEL, listenFd_, nullptr);
+            worker.acceptPaused = true;
+            worker.acceptAgain = TClock::now() + std::chrono::milliseconds(100);
         }
-        conn->state = TConnState::Serving;
-        bool keep = false;
-        if (refuse) {
-            // The stop's time is up: a request no worker took yet is refused rather than begun.
-            SendNow(conn->fd, kBusy);
-            Returned(conn, false);
+        return;  // EAGAIN: another took it
+    }
+    Take(fd, &peer, loops_[nextLoop_++ % loops_.size()].get(), &worker);
+}
+
+void THttpFront::WorkerLoop(TWorker& worker) {
+    std::atomic<size_t>& idle = worker.reserved ? idleReserved_ : idleGeneral_;
+    epoll_event events[4];
+    for (;;) {
+        bool refuse = false;
+        if (TConn* conn = TakeJob(worker.reserved, refuse)) {
+            Serve(conn, refuse);
             continue;
         }
-        try {
-            keep = serve_(conn->request);
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "[HttpFront] request failed, connection closed: %s\n", e.what());
-            keep = false;
-        } catch (...) {
-            std::fprintf(stderr, "[HttpFront] request failed, connection closed: unknown error\n");
-            keep = false;
+        if (draining_.load()) return;  // draining and nothing left for this worker
+        // Counted idle before the queues are looked at again, so that a job queued meanwhile signals it.
+        ++idle;
+        if (JobsFor(worker.reserved)) {
+            --idle;
+            continue;
         }
-        ++conn->request.served;
-        Returned(conn, keep);
+        if (worker.acceptPaused && TClock::now() >= worker.acceptAgain && !stopping_.load() && listenFd_ >= 0) {
+            epoll_event ev{};
+            ev.events = EPOLLIN | EPOLLEXCLUSIVE;
+            ev.data.ptr = &kListenTag;
+            ::epoll_ctl(worker.epoll, EPOLL_CTL_ADD, listenFd_, &ev);
+            worker.acceptPaused = false;
+        }
+        const int n = ::epoll_wait(worker.epoll, events, 4, worker.acceptPaused ? 100 : -1);
+        --idle;
+        for (int i = 0; i < n; ++i) {
+            if (events[i].data.ptr == &kListenTag) {
+                if (!stopping_.load()) AcceptOne(worker);
+            } else {
+                // A job's signal, taken by this worker: the job itself is taken above.
+                uint64_t v;
+                (void)!::read(events[i].data.ptr == &kLightJobsTag ? lightJobsFd_ : generalJobsFd_, &v, sizeof v);
+            }
+        }
     }
 }
 

@@ -1,8 +1,12 @@
 // The front of the HTTP server: accepted connections wait here, not on a worker, until a whole request has
 // arrived.
 //
-// A few event loops (threads with an epoll each) accept the connections of the listening socket, all of
-// them waiting on it (EPOLLEXCLUSIVE: a new connection wakes one), and watch what each sends: the request's
+// Every worker and a few event loops (threads with an epoll each) wait on the listening socket
+// (EPOLLEXCLUSIVE: a new connection wakes one, an idle general worker first, then an idle reserved one, then a
+// loop). A worker that takes a connection reads what came with it and, when that is a whole request it may
+// serve, serves it on its own thread: most requests are never handed from one thread to another. Any other
+// goes to a loop (a heavy request a reserved worker took waits for a general one). The loops watch what each
+// connection sends: the request's
 // head within a deadline that starts when the connection is taken (or, on a kept connection, when the first
 // byte of its next request came), then the body (by Content-Length or chunked framing): with a minimum rate,
 // the body must have come at that rate on average once a grace has passed since its head, and no pause may
@@ -11,10 +15,10 @@
 // 431, a body larger than the limit 413, a body that would take the bytes held for all connections past their
 // limit 503. An "Expect: 100-continue" is answered by the front.
 //
-// Complete requests go to the workers. A request for a path marked light (one whose route needs no
-// database) may also be served by a few reserved workers, so such routes are answered while every general
-// worker waits on something slow; a reserved worker is woken for one only when the idle general workers are
-// fewer than the requests that wait. Serve() writes the answer on the worker and says whether the connection
+// Complete requests a loop read go to the workers' queues. A request for a path marked light (one whose route
+// needs no database) may also be served by a few reserved workers, so such routes are answered while every
+// general worker waits on something slow; a queued request signals a worker's eventfd only while one waits
+// (a general one first). Serve() writes the answer on the worker and says whether the connection
 // stays open for another request; the front then watches it again, with any bytes that followed the request.
 //
 // At most `maxConnections` connections are open at once. When they are all taken, a new connection takes the
@@ -148,7 +152,19 @@ private:
     // up meanwhile (then false, and it stays Yielding).
     static bool Move(TConn* conn, TConnState from, TConnState to);
 
-    void WorkerLoop(bool reserved);
+    struct TWorker;
+    void WorkerLoop(TWorker& worker);
+    // Whether a job waits that such a worker may take; takes one (`refuse`: the stop's time is up for it).
+    bool JobsFor(bool reserved) const;
+    TConn* TakeJob(bool reserved, bool& refuse);
+    void Serve(TConn* conn, bool refuse);
+    // A worker takes a connection of the listening socket and serves its request itself when it is whole.
+    void AcceptOne(TWorker& worker);
+    void Take(int fd, const void* peer, TLoop* loop, TWorker* worker);  // peer: its sockaddr_storage
+    void ServeHere(TConn* conn);
+    // A connection a worker took whose request is not whole goes to its loop to be watched.
+    void HandToLoop(TConn* conn);
+    void TakeRequest(TConn* conn);
     void Dispatch(TConn* conn);
     void Returned(TConn* conn, bool keep);
     // `placed`: the connection holds a place (counted in open_); `answer`: what it is told before it closes.
@@ -159,7 +175,8 @@ private:
     bool CountAddress(TConn* conn, const void* peer);
     void TurnAway(TConn* conn);  // past its address's bound: answered 503 and closed
     // Reads what arrived with a new connection and dispatches, refuses or watches it (its loop's thread).
-    void Start(TConn* conn, bool placed);
+    // `worker`: the worker that took it from the listening socket (else its loop's thread).
+    void Start(TConn* conn, bool placed, TWorker* worker = nullptr);
     // Counts one more open connection: a free place, or the place of one that has made less progress than
     // `progress` (the newcomer's: its bytes, or infinity for a complete request).
     bool TakePlaceFrom(double progress);
@@ -179,11 +196,14 @@ private:
 
     mutable std::mutex mutex_;
     std::condition_variable space_;   // Add waits for a free place
-    std::condition_variable generalJobs_;   // general workers wait for requests
-    std::condition_variable reservedJobs_;  // reserved workers wait for light requests
     std::deque<TConn*> general_;      // complete requests for any worker
     std::deque<TConn*> light_;        // complete requests that reserved workers may take too
-    size_t idleGeneral_ = 0;          // general workers waiting for a request (under the lock)
+    // Counted without the lock: a worker looks at the queues without it, and a job signals a worker's
+    // eventfd only while some wait.
+    std::atomic<size_t> generalQueued_{0}, lightQueued_{0};
+    std::atomic<size_t> idleGeneral_{0}, idleReserved_{0};  // workers waiting on their epoll
+    int generalJobsFd_ = -1;  // a signal (a count) for each general job queued while a worker waited
+    int lightJobsFd_ = -1;    // the same for light jobs: general workers wait on it, reserved ones too
     // Counted without the lock, so that a request takes it only to be queued and to be taken from the queue.
     std::atomic<size_t> open_{0};
     std::atomic<int> addWaiting_{0};        // Add() waits for a place (under the lock)
@@ -194,7 +214,7 @@ private:
     TTime nextIdleCheck_{};  // under the lock
     std::chrono::milliseconds idleAfter_{0};
     std::atomic<bool> stopping_{false};  // written under the lock
-    bool draining_ = false;
+    std::atomic<bool> draining_{false};
     std::chrono::steady_clock::time_point refuseAfter_ = std::chrono::steady_clock::time_point::max();
     bool stopped_ = false;
 
@@ -204,7 +224,7 @@ private:
 
     std::atomic<size_t> buffered_{0};  // bytes held by connections being read
 
-    std::vector<std::thread> workers_;
+    std::vector<std::unique_ptr<TWorker>> workers_;
 };
 
 }  // namespace horse
