@@ -845,13 +845,29 @@ void THorse::Listen(int port, const std::string& host, const std::function<void(
         const bool written = strm.Flush() && processed;
         return written && !closeConnection && !connectionClosed;
     };
-    auto isLight = [](std::string_view method, std::string_view target) {
-        std::string path(target.substr(0, target.find('?')));
-        path = TRouteTable::NormalizePath(path);
-        for (auto& ch : path) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-        auto& state = State();
-        std::shared_lock lock(state.lightMutex);
-        return state.lightPaths.count(path) > 0;
+    // The light paths as they are now (they are marked before the server listens), so that the check of a
+    // request takes no lock; the path is normalised as the route table does, into a buffer of the thread.
+    std::set<std::string, std::less<>> lightPaths;
+    {
+        std::shared_lock lock(st.lightMutex);
+        lightPaths.insert(st.lightPaths.begin(), st.lightPaths.end());
+    }
+    auto isLight = [lightPaths = std::move(lightPaths)](std::string_view, std::string_view target) {
+        if (lightPaths.empty()) return false;
+        thread_local std::string path;
+        path.clear();
+        bool segmentStart = true;
+        for (char ch : target.substr(0, target.find('?'))) {
+            if (ch == '/') {
+                segmentStart = true;
+                continue;
+            }
+            if (segmentStart) path += '/';
+            segmentStart = false;
+            path += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        }
+        if (path.empty()) path = "/";
+        return lightPaths.find(std::string_view(path)) != lightPaths.end();
     };
     // The allocator while requests run: one arena per core (with the default of eight per core the 64
     // workers spread over as many arenas, and the memory one request used is cold on the worker taking the

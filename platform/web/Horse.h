@@ -75,7 +75,8 @@ public:
     // pauses between its pieces; a slower body is answered 408 and dropped.
     static void BodyMinRate(int bytesPerSecond);
     // Marks a path whose routes need no database: besides the general workers, a few reserved workers
-    // serve it, so it is answered while every general worker waits (on a stalled database, say).
+    // serve it, so it is answered while every general worker waits (on a stalled database, say). Marked before
+    // Listen (a path marked later counts from the next Listen).
     static void LightRoute(const std::string& path);
 
     // Listens on host:port (port 0 picks a free port); throws EHorseException when it cannot bind.

@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
+#include <sched.h>
 #include <strings.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
@@ -34,15 +36,17 @@ const char* kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
 
 void SendNow(int fd, const char* text) { (void)::send(fd, text, std::strlen(text), MSG_NOSIGNAL | MSG_DONTWAIT); }
 
+// How long every acceptor may be busy, while connections wait, before the first loop takes them.
+constexpr std::chrono::milliseconds kStuck{5};
+
 std::string_view TrimView(std::string_view v) {
     while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
     while (!v.empty() && (v.back() == ' ' || v.back() == '\t' || v.back() == '\r')) v.remove_suffix(1);
     return v;
 }
 
-bool SameName(std::string_view a, const char* b) {
-    const size_t n = std::strlen(b);
-    return a.size() == n && ::strncasecmp(a.data(), b, n) == 0;
+bool SameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && ::strncasecmp(a.data(), b.data(), b.size()) == 0;
 }
 
 // The end of the head (just past its empty line), or npos while it is incomplete.
@@ -77,14 +81,20 @@ struct THttpFront::TConn {
     TClock::time_point bodyStart;  // when its head was complete
     bool peerClosed = false;
     bool light = false;
-    std::string address;  // counted under perAddress_ when not empty
+    // Its count under perAddress_ (an element's place there never moves), and its address, while counted.
+    size_t* addressCount = nullptr;
+    std::array<unsigned char, 16> address{};
     uint64_t id = 0;      // in the order connections were taken
     THttpFrontRequest request;
 };
 
 struct THttpFront::TWorker {
-    int epoll = -1;  // the listening socket and the signals of the jobs it may take
+    int epoll = -1;  // the listening socket (an acceptor's) and the signals of the jobs it may take
     bool reserved = false;
+    bool acceptor = false;
+    // When it began what it serves now (steady clock), 0 while it waits: the first loop takes new
+    // connections itself when every acceptor has been busy for a while.
+    alignas(64) std::atomic<TClock::rep> busySince{0};
     bool acceptPaused = false;         // its thread only
     TClock::time_point acceptAgain{};  // after the process ran out of descriptors
     std::thread thread;
@@ -102,8 +112,7 @@ struct THttpFront::TLoop {
     std::deque<TConn*> started;      // taken and read by a worker, their requests not yet whole (under mutex_)
     std::deque<TConn*> returning;    // kept connections back from a worker (under mutex_)
     std::deque<TConn*> evictions;    // marked Yielding by another loop (under mutex_)
-    bool acceptPaused = false;             // the loop's thread only
-    TClock::time_point acceptAgain{};      // after the process ran out of descriptors
+    TClock::time_point acceptAgain{};      // after the process ran out of descriptors (the loop's thread only)
     TClock::time_point nextSweep{};        // the deadlines are checked a tenth of a second apart
 };
 
@@ -138,9 +147,17 @@ THttpFront::THttpFront(THttpFrontLimits limits, TServe serve, TIsLight isLight)
     // Each worker waits on an epoll of its own; a job's signal wakes one of those that wait, the general ones
     // first (they were added first).
     const size_t general = std::max<size_t>(1, limits_.workers);
+    // As many general workers take new connections as the process has cores: each serves what it took to the
+    // end, so that the cores are not shared between more requests in progress than they can run.
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    const size_t cores = ::sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? static_cast<size_t>(CPU_COUNT(&cpus))
+                                                                         : std::thread::hardware_concurrency();
+    const size_t acceptors = std::clamp<size_t>(limits_.acceptors ? limits_.acceptors : cores, 1, general);
     for (size_t i = 0; i < general + limits_.reservedWorkers; ++i) {
         auto worker = std::make_unique<TWorker>();
         worker->reserved = i >= general;
+        worker->acceptor = i < acceptors;
         worker->epoll = ::epoll_create1(EPOLL_CLOEXEC);
         for (auto [fd, tag] : {std::pair{worker->reserved ? -1 : generalJobsFd_, &kGeneralJobsTag}, {lightJobsFd_, &kLightJobsTag}}) {
             if (fd < 0) continue;
@@ -180,16 +197,16 @@ void THttpFront::SetIdleTask(std::function<void()> task, std::chrono::millisecon
 
 size_t THttpFront::OpenConnections() const { return open_.load(); }
 
-// A new connection wakes one of the epolls that wait on the listening socket, in the order they were added
-// (the kernel wakes the first that has a thread waiting): an idle general worker, which serves a complete
-// request itself without handing it over; else an idle reserved worker; else an event loop.
+// A new connection wakes one of the acceptors that wait on the listening socket (EPOLLEXCLUSIVE); it serves a
+// complete request itself, without handing it over. When every acceptor has been busy for a while (a slow
+// request each), the first loop takes the connections that wait and hands them to the other workers.
 void THttpFront::Listen(int listenFd) {
     listenFd_ = listenFd;
     epoll_event ev{};
     ev.events = EPOLLIN | EPOLLEXCLUSIVE;
     ev.data.ptr = &kListenTag;
-    for (auto& worker : workers_) ::epoll_ctl(worker->epoll, EPOLL_CTL_ADD, listenFd, &ev);
-    for (auto& loop : loops_) ::epoll_ctl(loop->epoll, EPOLL_CTL_ADD, listenFd, &ev);
+    for (auto& worker : workers_)
+        if (worker->acceptor) ::epoll_ctl(worker->epoll, EPOLL_CTL_ADD, listenFd, &ev);
 }
 
 // Counts one more open connection, waiting while the limit is reached; false when stopping.
@@ -221,7 +238,8 @@ bool THttpFront::CountAddress(TConn* conn, const void* peerAddress) {
     } else {
         return true;
     }
-    std::string address(reinterpret_cast<const char*>(key), sizeof key);
+    TAddress address;
+    std::memcpy(address.data(), key, sizeof key);
     std::lock_guard lock(addressMutex_);
     size_t& count = perAddress_[address];
     if (count >= limits_.maxPerAddress) {
@@ -229,8 +247,16 @@ bool THttpFront::CountAddress(TConn* conn, const void* peerAddress) {
         return false;
     }
     ++count;
-    conn->address = std::move(address);
+    conn->address = address;
+    conn->addressCount = &count;
     return true;
+}
+
+size_t THttpFront::TAddressHash::operator()(const TAddress& a) const noexcept {
+    uint64_t high, low;
+    std::memcpy(&high, a.data(), 8);
+    std::memcpy(&low, a.data() + 8, 8);
+    return std::hash<uint64_t>()(high * 0x9e3779b97f4a7c15ull ^ low);
 }
 
 // One past its address's bound: what it sent is read, so that the close after the answer is clean.
@@ -344,7 +370,7 @@ bool THttpFront::TakePlaceFrom(double progress) {
 // Takes the connections waiting on the listening socket (a batch, so that the loop's other connections
 // get their turn), and starts each.
 void THttpFront::AcceptSome(TLoop& loop) {
-    for (int taken = 0; taken < 64 && !loop.acceptPaused; ++taken) {
+    for (int taken = 0; taken < 64; ++taken) {
         sockaddr_storage peer{};
         socklen_t len = sizeof peer;
         const int fd = ::accept4(listenFd_, reinterpret_cast<sockaddr*>(&peer), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
@@ -353,8 +379,6 @@ void THttpFront::AcceptSome(TLoop& loop) {
             if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
                 // Out of descriptors or memory: the loop tries again a little later rather than spin.
                 std::fprintf(stderr, "[HttpFront] accept: %s\n", std::strerror(errno));
-                ::epoll_ctl(loop.epoll, EPOLL_CTL_DEL, listenFd_, nullptr);
-                loop.acceptPaused = true;
                 loop.acceptAgain = TClock::now() + std::chrono::milliseconds(100);
             }
             return;  // EAGAIN: none left
@@ -421,10 +445,9 @@ void THttpFront::Stop(std::chrono::steady_clock::time_point refuseAfter) {
 void THttpFront::Close(TConn* conn, bool placed, const char* answer) {
     // Its place and its address's count go before the answer, so that a client that reads it and comes back
     // at once finds them free.
-    if (!conn->address.empty()) {
+    if (conn->addressCount) {
         std::lock_guard lock(addressMutex_);
-        auto it = perAddress_.find(conn->address);
-        if (it != perAddress_.end() && --it->second == 0) perAddress_.erase(it);
+        if (--*conn->addressCount == 0) perAddress_.erase(conn->address);
     }
     if (placed) --open_;
     if (answer) SendNow(conn->fd, answer);
@@ -779,14 +802,19 @@ bool THttpFront::TakeHandOvers(TLoop& loop) {
     return !stopping;
 }
 
-void THttpFront::ResumeAccepting(TLoop& loop, TClock::time_point now) {
-    if (!loop.acceptPaused || listenFd_ < 0 || now < loop.acceptAgain) return;
-    epoll_event ev{};
-    ev.events = EPOLLIN | EPOLLEXCLUSIVE;
-    ev.data.ptr = &kListenTag;
-    ::epoll_ctl(loop.epoll, EPOLL_CTL_ADD, listenFd_, &ev);
-    loop.acceptPaused = false;
-    loop.acceptAgain = TClock::time_point{};
+// Every acceptor busy with one request for longer than kStuck while connections wait: the first loop takes
+// them (and reads them, and hands the whole requests to the workers' queues), so that a few slow requests
+// never leave the others unanswered.
+void THttpFront::AcceptIfStuck(TLoop& loop, TClock::time_point now) {
+    if (listenFd_ < 0 || now < loop.acceptAgain) return;
+    const auto since = (now - kStuck).time_since_epoch().count();
+    for (auto& worker : workers_) {
+        if (!worker->acceptor) continue;
+        const auto busy = worker->busySince.load(std::memory_order_relaxed);
+        if (busy == 0 || busy > since) return;
+    }
+    pollfd p{listenFd_, POLLIN, 0};
+    if (::poll(&p, 1, 0) > 0) AcceptSome(loop);
 }
 
 void THttpFront::BodyDeadline(TConn* c, TClock::time_point now) {
@@ -837,7 +865,6 @@ void THttpFront::RunIdleTask(TClock::time_point now) {
 
 // Stopping: connections still waiting for their request are closed.
 void THttpFront::CloseAll(TLoop& loop) {
-    if (listenFd_ >= 0 && !loop.acceptPaused) ::epoll_ctl(loop.epoll, EPOLL_CTL_DEL, listenFd_, nullptr);
     std::deque<TConn*> incoming;
     std::deque<TConn*> started;
     std::deque<TConn*> returning;
@@ -863,18 +890,14 @@ void THttpFront::CloseAll(TLoop& loop) {
 void THttpFront::Loop(TLoop& loop) {
     std::vector<epoll_event> events(256);
     const bool first = &loop == loops_.front().get();
+    // The first loop looks at the acceptors often; the others wake for their connections and the sweep.
+    const int timeout = first ? static_cast<int>(kStuck.count()) : 100;
     for (;;) {
-        const int n = ::epoll_wait(loop.epoll, events.data(), static_cast<int>(events.size()), 100);
-        bool accept = false;
-        for (int i = 0; i < n; ++i) {
-            // New connections after the connections' own events, so that those are read first.
-            if (events[i].data.ptr == &kListenTag) accept = true;
-            else OnEvent(loop, events[i].data.ptr);
-        }
+        const int n = ::epoll_wait(loop.epoll, events.data(), static_cast<int>(events.size()), timeout);
+        for (int i = 0; i < n; ++i) OnEvent(loop, events[i].data.ptr);
         if (!TakeHandOvers(loop)) break;
-        if (accept && listenFd_ >= 0) AcceptSome(loop);
         const auto now = TClock::now();
-        ResumeAccepting(loop, now);
+        if (first) AcceptIfStuck(loop, now);
         SweepDeadlines(loop, now);
         if (first) RunIdleTask(now);
     }
@@ -988,7 +1011,9 @@ void THttpFront::WorkerLoop(TWorker& worker) {
     for (;;) {
         bool refuse = false;
         if (TConn* conn = TakeJob(worker.reserved, refuse)) {
+            if (worker.acceptor) worker.busySince.store(TClock::now().time_since_epoch().count(), std::memory_order_relaxed);
             Serve(conn, refuse);
+            worker.busySince.store(0, std::memory_order_relaxed);
             continue;
         }
         if (draining_.load()) return;  // draining and nothing left for this worker
@@ -1009,7 +1034,10 @@ void THttpFront::WorkerLoop(TWorker& worker) {
         --idle;
         for (int i = 0; i < n; ++i) {
             if (events[i].data.ptr == &kListenTag) {
-                if (!stopping_.load()) AcceptOne(worker);
+                if (stopping_.load()) continue;
+                worker.busySince.store(TClock::now().time_since_epoch().count(), std::memory_order_relaxed);
+                AcceptOne(worker);
+                worker.busySince.store(0, std::memory_order_relaxed);
             } else {
                 // A job's signal, taken by this worker: the job itself is taken above.
                 uint64_t v;

@@ -1,12 +1,14 @@
 // The front of the HTTP server: accepted connections wait here, not on a worker, until a whole request has
 // arrived.
 //
-// Every worker and a few event loops (threads with an epoll each) wait on the listening socket
-// (EPOLLEXCLUSIVE: a new connection wakes one, an idle general worker first, then an idle reserved one, then a
-// loop). A worker that takes a connection reads what came with it and, when that is a whole request it may
-// serve, serves it on its own thread: most requests are never handed from one thread to another. Any other
-// goes to a loop (a heavy request a reserved worker took waits for a general one). The loops watch what each
-// connection sends: the request's
+// As many general workers as the process has cores (`acceptors`) wait on the listening socket, each on an
+// epoll of its own (EPOLLEXCLUSIVE: a new connection wakes one). A worker that takes a connection reads what
+// came with it and, when that is a whole request, serves it on its own thread to the end: most requests are
+// never handed from one thread to another, and the cores are not shared by more requests in progress than
+// they run. When every acceptor has been busy with one request for a few milliseconds while connections wait,
+// the first event loop takes them and hands their requests to the other workers' queues. A connection whose
+// request is not whole goes to an event loop (threads with an epoll each), which watches what it sends: the
+// request's
 // head within a deadline that starts when the connection is taken (or, on a kept connection, when the first
 // byte of its next request came), then the body (by Content-Length or chunked framing): with a minimum rate,
 // the body must have come at that rate on average once a grace has passed since its head, and no pause may
@@ -32,6 +34,7 @@
 // complete request that no worker took before `refuseAfter` is answered 503 and closed instead.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -64,6 +67,7 @@ struct THttpFrontLimits {
     size_t maxConnections = 1000;
     size_t maxPerAddress = 0;
     size_t workers = 64;
+    size_t acceptors = 0;  // general workers that take new connections; 0: one per core the process may use
     size_t reservedWorkers = 2;
 };
 
@@ -141,7 +145,7 @@ private:
     bool TakeHandOvers(TLoop& loop);
     void Rewatch(TConn* conn);     // a kept connection back from a worker
     void Yield(TConn* conn);       // one chosen to give its place up
-    void ResumeAccepting(TLoop& loop, TTime now);
+    void AcceptIfStuck(TLoop& loop, TTime now);
     void SweepDeadlines(TLoop& loop, TTime now);
     // The deadline of a body, after its head or a read of it at `now`.
     void BodyDeadline(TConn* conn, TTime now);
@@ -219,8 +223,12 @@ private:
     bool stopped_ = false;
 
     // Open connections by peer address (16 bytes, IPv4 mapped), while maxPerAddress is set.
+    using TAddress = std::array<unsigned char, 16>;
+    struct TAddressHash {
+        size_t operator()(const TAddress& a) const noexcept;
+    };
     std::mutex addressMutex_;
-    std::unordered_map<std::string, size_t> perAddress_;
+    std::unordered_map<TAddress, size_t, TAddressHash> perAddress_;
 
     std::atomic<size_t> buffered_{0};  // bytes held by connections being read
 
