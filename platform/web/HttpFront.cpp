@@ -92,6 +92,7 @@ struct THttpFront::TWorker {
     int epoll = -1;  // the listening socket (an acceptor's) and the signals of the jobs it may take
     bool reserved = false;
     bool acceptor = false;
+    TLoop* loop = nullptr;  // where a connection it took goes when its request is not whole
     // When it began what it serves now (steady clock), 0 while it waits: the first loop takes new
     // connections itself when every acceptor has been busy for a while.
     alignas(64) std::atomic<TClock::rep> busySince{0};
@@ -158,6 +159,7 @@ THttpFront::THttpFront(THttpFrontLimits limits, TServe serve, TIsLight isLight)
         auto worker = std::make_unique<TWorker>();
         worker->reserved = i >= general;
         worker->acceptor = i < acceptors;
+        worker->loop = loops_[i % loops_.size()].get();
         worker->epoll = ::epoll_create1(EPOLL_CLOEXEC);
         for (auto [fd, tag] : {std::pair{worker->reserved ? -1 : generalJobsFd_, &kGeneralJobsTag}, {lightJobsFd_, &kLightJobsTag}}) {
             if (fd < 0) continue;
@@ -1002,7 +1004,7 @@ void THttpFront::AcceptOne(TWorker& worker) {
         }
         return;  // EAGAIN: another took it
     }
-    Take(fd, &peer, loops_[nextLoop_++ % loops_.size()].get(), &worker);
+    Take(fd, &peer, worker.loop, &worker);
 }
 
 void THttpFront::WorkerLoop(TWorker& worker) {
@@ -1048,8 +1050,10 @@ void THttpFront::WorkerLoop(TWorker& worker) {
 }
 
 void THttpFront::Returned(TConn* conn, bool keep) {
-    lastReturn_ = TClock::now().time_since_epoch().count();
-    servedSinceIdle_ = true;
+    // What the idle task reads, written only when it changes: under load these lines stay shared between the
+    // cores instead of moving with every request (the last request of a busy spell sets the time).
+    if (serving_.load(std::memory_order_relaxed) == 1) lastReturn_ = TClock::now().time_since_epoch().count();
+    if (!servedSinceIdle_.load(std::memory_order_relaxed)) servedSinceIdle_ = true;
     --serving_;
     TLoop* loop = conn->loop;
     if (keep) {
