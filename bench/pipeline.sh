@@ -23,9 +23,13 @@
 # Then, with strace installed, the system calls a request: strace -c on each server (every thread, every
 # nginx worker) while SYSCALL_REQUESTS requests of closed connections are sent (curl, 16 at once), every
 # answer checked, the calls counted divided by the requests.
-# DURATION (5s) and ROUNDS (5) size the loads, WARMUP (2s) the warm-up of each, WRK_THREADS (4) and
-# WRK_CONNECTIONS (64) the load generator, SYSCALL_REQUESTS (2000) the count of system calls; the short form
-# (BENCH_SHORT=1) makes them 1s, 1, 1s, 2, 16 and 100.
+# nginx must be the busiest it can be, or its share says nothing: while it is loaded the script reads the CPU
+# time of its workers, and says so when the client left it idle part of the time (below 90 % of its cores).
+# Then the same on one core: the chain (and the other builds) and nginx with one worker, each pinned to the
+# first of the servers' cores in turn, closed connections, their share of nginx there.
+# DURATION (5s) and ROUNDS (5) size the loads, WARMUP (2s) the warm-up of each, WRK_THREADS (the client's
+# cores, at least 4) and WRK_CONNECTIONS (128) the load generator, SYSCALL_REQUESTS (2000) the count of system
+# calls; the short form (BENCH_SHORT=1) makes them 1s, 1, 1s, 2, 16 and 100.
 #   bench/pipeline.sh PIPELINE_SERVER_BINARY [OTHER_PIPELINE_SERVER_BINARY...]
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -35,8 +39,7 @@ OTHER_BINS=("${@:2}")
 DURATION="${DURATION:-$(sized 5s 1s)}"
 ROUNDS="${ROUNDS:-$(sized 5 1)}"
 WARMUP="${WARMUP:-$(sized 2s 1s)}"
-THREADS="${WRK_THREADS:-$(sized 4 2)}"
-CONNECTIONS="${WRK_CONNECTIONS:-$(sized 64 16)}"
+CONNECTIONS="${WRK_CONNECTIONS:-$(sized 128 16)}"
 SYSCALL_REQUESTS="${SYSCALL_REQUESTS:-$(sized 2000 100)}"
 command -v curl > /dev/null || { echo "curl is not installed: the answers cannot be checked" >&2; exit 1; }
 # Its working folder is in the build folder, beside the binary.
@@ -53,18 +56,27 @@ cleanup() {
 }
 trap 'cleanup; rm -rf "$WORK"' EXIT
 
+# The servers on at most four cores, the client on the others (at least half); nginx runs a worker a core.
 SERVER_PIN=()
 CLIENT_PIN=()
+ONE_PIN=()
 CORES=$(nproc)
+SERVER_CORES=4
+CLIENT_CORES=$CORES
 if [ "$CORES" -ge 4 ] && command -v taskset > /dev/null; then
-  SERVER_PIN=(taskset -c "0-$((CORES / 2 - 1))")
-  CLIENT_PIN=(taskset -c "$((CORES / 2))-$((CORES - 1))")
+  SERVER_CORES=$((CORES / 2 < 4 ? CORES / 2 : 4))
+  CLIENT_CORES=$((CORES - SERVER_CORES))
+  SERVER_PIN=(taskset -c "0-$((SERVER_CORES - 1))")
+  CLIENT_PIN=(taskset -c "$SERVER_CORES-$((CORES - 1))")
+  ONE_PIN=(taskset -c 0)
 fi
+THREADS="${WRK_THREADS:-$(sized $((CLIENT_CORES > 4 ? CLIENT_CORES : 4)) 2)}"
 
 declare -A SERVER_PID
-start_server() {  # form (chain or plain) [name binary] -> sets PORT (and TOKEN for the chain)
-  local name="${2:-$1}" out="$WORK/server-${2:-$1}.out" pid
-  "${SERVER_PIN[@]}" "${3:-$BIN}" "$WORK/run-$name" "$1" > "$out" 2>&1 &
+start_server() {  # form (chain or plain) [name binary [one]] -> sets PORT (and TOKEN for the chain)
+  local name="${2:-$1}" out="$WORK/server-${2:-$1}.out" pid pin=("${SERVER_PIN[@]}")
+  [ "${4:-}" = one ] && pin=("${ONE_PIN[@]}")
+  "${pin[@]}" "${3:-$BIN}" "$WORK/run-$name" "$1" > "$out" 2>&1 &
   pid=$!
   PIDS+=("$pid")
   SERVER_PID[$name]=$pid
@@ -79,10 +91,15 @@ start_server() {  # form (chain or plain) [name binary] -> sets PORT (and TOKEN 
   return 0
 }
 
-# nginx answering BODY on /bench; sets NGINX (its port) or leaves it empty, saying why.
+# nginx answering BODY on /bench with WORKERS workers on the cores of PIN; sets NGINX_PORT (its port) or leaves
+# it empty, saying why.
 NGINX=""
-start_nginx() {
-  local dir="$WORK/nginx" port pid tries
+NGINX1=""
+declare -A NGINX_DIR
+start_nginx() {  # name workers pin...
+  local name="$1" workers="$2" pin=("${@:3}") dir="$WORK/$1" port pid tries
+  NGINX_PORT=""
+  NGINX_DIR[$name]=$dir
   if ! command -v nginx > /dev/null; then
     echo "nginx is not installed (Debian package nginx-light, which scripts/bench.sh installs): measured without it"
     return 0
@@ -92,7 +109,7 @@ start_nginx() {
     port=$((20000 + RANDOM % 40000))
     (echo > "/dev/tcp/127.0.0.1/$port") 2> /dev/null && continue  # taken
     cat > "$dir/nginx.conf" <<EOF
-worker_processes 4;
+worker_processes $workers;
 daemon off;
 pid $dir/nginx.pid;
 error_log $dir/error.log warn;
@@ -114,12 +131,12 @@ http {
     }
 }
 EOF
-    "${SERVER_PIN[@]}" nginx -p "$dir" -c "$dir/nginx.conf" -e "$dir/error.log" > "$dir/nginx.out" 2>&1 &
+    "${pin[@]}" nginx -p "$dir" -c "$dir/nginx.conf" -e "$dir/error.log" > "$dir/nginx.out" 2>&1 &
     pid=$!
     for _ in $(seq 1 100); do
       if curl -s -o /dev/null "http://127.0.0.1:$port/bench"; then
         PIDS+=("$pid")
-        NGINX=$port
+        NGINX_PORT=$port
         return 0
       fi
       kill -0 "$pid" 2>/dev/null || break
@@ -185,7 +202,8 @@ for k in "${!OTHER_BINS[@]}"; do
   WHATS+=("other$((k + 1))")
   echo "other build $((k + 1)): ${OTHER_BINS[$k]}"
 done
-start_nginx
+start_nginx nginx "$SERVER_CORES" "${SERVER_PIN[@]}"
+NGINX=$NGINX_PORT
 if [ -n "$NGINX" ]; then
   check "http://127.0.0.1:$NGINX/bench"
   if [ "$(cat "$WORK/answer")" != "$BODY" ]; then
@@ -193,7 +211,23 @@ if [ -n "$NGINX" ]; then
     exit 1
   fi
   WHATS+=(nginx)
-  echo "nginx: 4 workers on 127.0.0.1:$NGINX, pid $(cat "$WORK/nginx/nginx.pid"), folder $WORK/nginx"
+  echo "nginx: $SERVER_CORES workers on 127.0.0.1:$NGINX, pid $(cat "$WORK/nginx/nginx.pid"), folder $WORK/nginx"
+fi
+# On one core: the chain, the other builds' chains and nginx with one worker.
+ONES=(one-chain)
+start_server chain one-chain "$BIN" one
+CHAIN1=$PORT
+check "http://127.0.0.1:$CHAIN1/bench" "$AUTH"
+declare -A OTHER1_PORT
+for k in "${!OTHER_BINS[@]}"; do
+  start_server chain "one-other$((k + 1))" "${OTHER_BINS[$k]}" one
+  OTHER1_PORT[one-other$((k + 1))]=$PORT
+  ONES+=("one-other$((k + 1))")
+done
+if [ -n "$NGINX" ]; then
+  start_nginx one-nginx 1 "${ONE_PIN[@]}"
+  NGINX1=$NGINX_PORT
+  [ -n "$NGINX1" ] && ONES+=(one-nginx)
 fi
 
 if ! command -v wrk > /dev/null; then
@@ -209,7 +243,33 @@ url_of() {  # what -> the URL it is loaded on
     chain) echo "http://127.0.0.1:$CHAIN/bench" ;;
     memory) echo "http://127.0.0.1:$CHAIN/diag/memory" ;;
     nginx) echo "http://127.0.0.1:$NGINX/bench" ;;
+    one-chain) echo "http://127.0.0.1:$CHAIN1/bench" ;;
+    one-nginx) echo "http://127.0.0.1:$NGINX1/bench" ;;
+    one-other*) echo "http://127.0.0.1:${OTHER1_PORT[$1]}/bench" ;;
     other*) echo "http://127.0.0.1:${OTHER_PORT[$1]}/bench" ;;
+  esac
+}
+
+# The CPU time (clock ticks) of an nginx's workers so far.
+nginx_ticks() {  # name
+  local pid total=0
+  for pid in $(ps -o pid= --ppid "$(cat "${NGINX_DIR[$1]}/nginx.pid")"); do
+    total=$((total + $(awk '{print $14 + $15}' "/proc/$pid/stat" 2> /dev/null || echo 0)))
+  done
+  echo "$total"
+}
+declare -A BUSY  # the cores an nginx kept busy in each round's load
+
+# Loads one and, for nginx, records the cores it kept busy.
+measure() {  # key what connection-header header
+  local before after start end
+  case "$2" in nginx | one-nginx) before=$(nginx_ticks "$2"); start=$(date +%s%N) ;; esac
+  RESULT[$1]=$(load "$(url_of "$2")" "$3" "$4")
+  case "$2" in
+    nginx | one-nginx)
+      after=$(nginx_ticks "$2"); end=$(date +%s%N)
+      BUSY[$1]=$(awk -v t=$((after - before)) -v hz="$(getconf CLK_TCK)" -v ns=$((end - start)) \
+        'BEGIN { printf "%.2f", t / hz / (ns / 1e9) }') ;;
   esac
 }
 
@@ -227,8 +287,19 @@ for mode in closed keep-alive; do
       what=${WHATS[$(((k + round) % count))]}
       header="$AUTH"
       [ "$what" = memory ] && header=""
-      RESULT[$mode,$what,$round]=$(load "$(url_of "$what")" "$connection" "$header")
+      measure "$mode,$what,$round" "$what" "$connection" "$header"
     done
+  done
+done
+# One core, closed connections.
+for what in "${ONES[@]}"; do
+  wrk -t1 -c8 -d"$WARMUP" -H "Connection: close" -H "$AUTH" "$(url_of "$what")" > /dev/null
+done
+for round in $(seq 1 "$ROUNDS"); do
+  count=${#ONES[@]}
+  for k in $(seq 0 $((count - 1))); do
+    what=${ONES[$(((k + round) % count))]}
+    measure "one,$what,$round" "$what" close "$AUTH"
   done
 done
 
@@ -312,7 +383,7 @@ for mode in closed keep-alive; do
       plain) route="same front, no middleware /bench" ;;
       chain) route="full chain /bench (bearer token)" ;;
       memory) route="full chain /diag/memory" ;;
-      nginx) route="nginx, 4 workers, fixed body" ;;
+      nginx) route="nginx, $SERVER_CORES workers, fixed body" ;;
       other*) route="full chain /bench, other build ${what#other}" ;;
     esac
     of_nginx="-"
@@ -325,6 +396,47 @@ for mode in closed keep-alive; do
       "$(median "${p50s[@]}")" "$(median "${p99s[@]}")" "$(median "${plains[@]}")" "$of_nginx" "$rounds"
   done
 done
+# One core, closed connections: each against nginx's one worker on the same core in the same round.
+declare -A ONE_SHARE
+if [ "${#ONES[@]}" -gt 0 ]; then
+  echo "one core (${ONE_PIN[2]:-unpinned}), closed connections:"
+  for what in "${ONES[@]}"; do
+    rpss=(); p50s=(); p99s=(); nginxs=()
+    for round in $(seq 1 "$ROUNDS"); do
+      read -r rps p50 p99 <<< "${RESULT[one,$what,$round]}"
+      rpss+=("$rps"); p50s+=("$p50"); p99s+=("$p99")
+      if [ -n "$NGINX1" ]; then
+        read -r nginx_rps _ _ <<< "${RESULT[one,one-nginx,$round]}"
+        nginxs+=("$(share "$rps" "$nginx_rps")")
+      fi
+    done
+    case "$what" in
+      one-chain) route="full chain /bench (bearer token)" ;;
+      one-nginx) route="nginx, 1 worker, fixed body" ;;
+      one-other*) route="full chain /bench, other build ${what#one-other}" ;;
+    esac
+    of_nginx="-"
+    [ -n "$NGINX1" ] && of_nginx="$(median "${nginxs[@]}") %" && ONE_SHARE[$what]=$of_nginx
+    printf '%-11s %-34s %10s %9s %9s %9s %9s  %s
+' "one core" "$route" "$(median "${rpss[@]}")" \
+      "$(median "${p50s[@]}")" "$(median "${p99s[@]}")" "" "$of_nginx" "${nginxs[*]}"
+  done
+fi
+# Whether the client kept nginx busy: the cores its workers used while it was loaded.
+saturation() {  # key-prefix cores -> a sentence
+  local busy=() round
+  for round in $(seq 1 "$ROUNDS"); do busy+=("${BUSY[$1,$round]:-0}"); done
+  local used; used=$(median "${busy[@]}")
+  if awk -v u="$used" -v c="$2" 'BEGIN { exit !(u >= 0.9 * c) }'; then
+    echo "nginx used $used of its $2 cores: saturated"
+  else
+    echo "nginx used only $used of its $2 cores: the client did not saturate it, so its share is too high"
+  fi
+}
+if [ -n "$NGINX" ]; then
+  echo "closed connections: $(saturation closed,nginx "$SERVER_CORES"); kept: $(saturation keep-alive,nginx "$SERVER_CORES")"
+  [ -n "$NGINX1" ] && echo "one core: $(saturation one,one-nginx 1)"
+fi
 if [ "${#SYSCALLS[@]}" -gt 0 ]; then
   echo "system calls a request (strace -c, $SYSCALL_REQUESTS requests, closed connections, 16 at once):"
   for what in "${WHATS[@]}"; do
@@ -332,4 +444,18 @@ if [ "${#SYSCALLS[@]}" -gt 0 ]; then
   done
 else
   echo "strace is not installed (Debian package strace): the system calls a request are not counted"
+fi
+# The figures to compare, one line a build.
+if [ -n "$NGINX" ]; then
+  for what in "${WHATS[@]}"; do
+    case "$what" in chain | other*) ;; *) continue ;; esac
+    shares=()
+    for round in $(seq 1 "$ROUNDS"); do
+      read -r rps _ _ <<< "${RESULT[closed,$what,$round]}"
+      read -r nginx_rps _ _ <<< "${RESULT[closed,nginx,$round]}"
+      shares+=("$(share "$rps" "$nginx_rps")")
+    done
+    echo "$what: of nginx, closed connections: $(median "${shares[@]}") % on $SERVER_CORES cores," \
+      "${ONE_SHARE[one-$what]:--} on one core; system calls a request: ${SYSCALLS[$what]:--} (nginx ${SYSCALLS[nginx]:--})"
+  done
 fi

@@ -111,6 +111,8 @@ const std::vector<TSetting>& ServerSettings() {
             {.Key = "HttpBodyTimeout", .Meaning = "seconds a client has to send a request's body, once its head has come",
              .Default = "60", .Type = TSettingType::Seconds, .Min = 1, .Max = kSettingsHour,
              .Holder = Into(TServerSettings::HttpBodyTimeout)},
+            {.Key = "HttpBodyMinRate", .Meaning = "the least average rate of a request's body", .Default = "500",
+             .Type = TSettingType::Integer, .Min = 0, .Max = 10 << 20, .Holder = Into(TServerSettings::HttpBodyMinRate)},
             {.Key = "StopTimeout", .Meaning = "seconds a stop gives the requests in flight and the background runs to end",
              .Default = "10", .Type = TSettingType::Seconds, .Min = 0, .Max = kSettingsHour,
              .Holder = Into(TServerSettings::StopTimeoutSeconds)},

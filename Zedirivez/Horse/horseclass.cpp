@@ -341,6 +341,7 @@ void Tserver::ConfigureFront() {
     THorse::ConnectionsPerAddress(TServerSettings::HttpConnectionsPerAddress);
     THorse::WorkerThreads(TServerSettings::HttpWorkerThreads);
     THorse::RequestTimeouts(TServerSettings::HttpHeadTimeout, TServerSettings::HttpBodyTimeout);
+    THorse::BodyMinRate(TServerSettings::HttpBodyMinRate);
     horse::TAnswerBudget::SetLimit(static_cast<size_t>(TServerSettings::AnswerMemoryBudgetMB) << 20);
     horse::TAnswerBudget::SetRetryAfter(TServerSettings::AnswerBudgetRetryAfter);
     horse::TAnswerBudget::SetRefusalWriter([](const std::string& message) {

@@ -65,6 +65,8 @@ struct TServerSettings {
     // Seconds a client has to send a request's head, and then its body, before it is answered 408.
     static inline int HttpHeadTimeout = 10;
     static inline int HttpBodyTimeout = 60;
+    // The least average rate of a body (bytes a second; 0: none) once HttpHeadTimeout has passed since its head.
+    static inline int HttpBodyMinRate = 500;
     // Seconds a stop gives the requests in flight and the background runs to end; then the database
     // operations still running are cancelled, their transactions roll back and the server exits.
     static inline int StopTimeoutSeconds = 10;

@@ -167,6 +167,7 @@ struct THorseState {
 
     int headTimeoutSeconds = 10;
     int bodyTimeoutSeconds = 60;
+    int bodyMinRate = 0;
     std::shared_mutex lightMutex;
     std::set<std::string> lightPaths;  // normalised, lower case
 
@@ -261,6 +262,7 @@ void THorse::RequestTimeouts(int headSeconds, int bodySeconds) {
     State().headTimeoutSeconds = headSeconds > 0 ? headSeconds : 10;
     State().bodyTimeoutSeconds = bodySeconds > 0 ? bodySeconds : 60;
 }
+void THorse::BodyMinRate(int bytesPerSecond) { State().bodyMinRate = bytesPerSecond > 0 ? bytesPerSecond : 0; }
 void THorse::LightRoute(const std::string& path) {
     std::string p = TRouteTable::NormalizePath(path);
     for (auto& ch : p) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
@@ -816,6 +818,8 @@ void THorse::Listen(int port, const std::string& host, const std::function<void(
     THttpFrontLimits limits;
     limits.headTimeout = std::chrono::seconds(st.headTimeoutSeconds);
     limits.bodyTimeout = std::chrono::seconds(st.bodyTimeoutSeconds);
+    limits.bodyMinRate = static_cast<size_t>(st.bodyMinRate);
+    limits.bodyGrace = limits.headTimeout;
     limits.maxBodyBytes = st.maxPayload;
     limits.maxConnections = static_cast<size_t>(st.maxConnections);
     limits.maxPerAddress = static_cast<size_t>(st.perAddress);
@@ -842,13 +846,29 @@ void THorse::Listen(int port, const std::string& host, const std::function<void(
         const bool written = strm.Flush() && processed;
         return written && !closeConnection && !connectionClosed;
     };
-    auto isLight = [](std::string_view method, std::string_view target) {
-        std::string path(target.substr(0, target.find('?')));
-        path = TRouteTable::NormalizePath(path);
-        for (auto& ch : path) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-        auto& state = State();
-        std::shared_lock lock(state.lightMutex);
-        return state.lightPaths.count(path) > 0;
+    // The light paths as they are now (they are marked before the server listens), so that the check of a
+    // request takes no lock; the path is normalised as the route table does, into a buffer of the thread.
+    std::set<std::string, std::less<>> lightPaths;
+    {
+        std::shared_lock lock(st.lightMutex);
+        lightPaths.insert(st.lightPaths.begin(), st.lightPaths.end());
+    }
+    auto isLight = [lightPaths = std::move(lightPaths)](std::string_view, std::string_view target) {
+        if (lightPaths.empty()) return false;
+        thread_local std::string path;
+        path.clear();
+        bool segmentStart = true;
+        for (char ch : target.substr(0, target.find('?'))) {
+            if (ch == '/') {
+                segmentStart = true;
+                continue;
+            }
+            if (segmentStart) path += '/';
+            segmentStart = false;
+            path += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        }
+        if (path.empty()) path = "/";
+        return lightPaths.find(std::string_view(path)) != lightPaths.end();
     };
     // The allocator while requests run: one arena per core (with the default of eight per core the 64
     // workers spread over as many arenas, and the memory one request used is cold on the worker taking the

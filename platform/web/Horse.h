@@ -7,8 +7,8 @@
 //
 // Listen() binds all interfaces (or the host given), starts serving on a thread of its own, runs the
 // callback once listening has started and returns. Every connection is closed after its answer (unless kept
-// alive); at most MaxConnections() connections are open at once (a new one takes the place of one still
-// sending its head, or waits in the listen backlog), and at most ConnectionsPerAddress() from one address.
+// alive); at most MaxConnections() connections are open at once (a new one takes the place of one whose
+// request has made less progress, or is answered 503), and at most ConnectionsPerAddress() from one address.
 // Requests are read whole by the front (platform/web/HttpFront.h) before a worker takes them.
 // StopListen() stops accepting, lets running requests end and returns when the server has stopped; given a
 // time, complete requests that no worker has begun by then are answered 503 instead.
@@ -70,8 +70,13 @@ public:
     // Deadlines for receiving a request's head and, once it is complete, its body (seconds); a slower
     // client is answered 408 and dropped without ever holding a worker.
     static void RequestTimeouts(int headSeconds, int bodySeconds);
+    // The least average rate of a body, in bytes a second, once the head's time-out has passed since its head
+    // (0: none; the whole body then has the body's time-out). With a rate, the body's time-out bounds only the
+    // pauses between its pieces; a slower body is answered 408 and dropped.
+    static void BodyMinRate(int bytesPerSecond);
     // Marks a path whose routes need no database: besides the general workers, a few reserved workers
-    // serve it, so it is answered while every general worker waits (on a stalled database, say).
+    // serve it, so it is answered while every general worker waits (on a stalled database, say). Marked before
+    // Listen (a path marked later counts from the next Listen).
     static void LightRoute(const std::string& path);
 
     // Listens on host:port (port 0 picks a free port); throws EHorseException when it cannot bind.

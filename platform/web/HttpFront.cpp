@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
+#include <sched.h>
 #include <strings.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
@@ -15,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <limits>
 
 namespace horse {
 
@@ -23,16 +26,18 @@ namespace {
 using TClock = std::chrono::steady_clock;
 
 // What the front answers by itself before it closes a connection.
-const char* kTimeout = "HTTP/1.1 408 Request Timeout\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
+// A connection that was too slow, or that gave its place up, is told when to come back.
+const char* kTimeout = "HTTP/1.1 408 Request Timeout\r\nConnection: close\r\nRetry-After: 1\r\nContent-Length: 0\r\n\r\n";
 const char* kHeadTooLarge = "HTTP/1.1 431 Request Header Fields Too Large\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
 const char* kBodyTooLarge = "HTTP/1.1 413 Payload Too Large\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
-const char* kBusy = "HTTP/1.1 503 Service Unavailable\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
+const char* kBusy = "HTTP/1.1 503 Service Unavailable\r\nConnection: close\r\nRetry-After: 1\r\nContent-Length: 0\r\n\r\n";
 const char* kBadRequest = "HTTP/1.1 400 Bad Request\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
 const char* kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
-constexpr size_t kNotSending = static_cast<size_t>(-1);
-constexpr size_t kChosen = kNotSending - 1;
 
 void SendNow(int fd, const char* text) { (void)::send(fd, text, std::strlen(text), MSG_NOSIGNAL | MSG_DONTWAIT); }
+
+// How long every acceptor may be busy, while connections wait, before the first loop takes them.
+constexpr std::chrono::milliseconds kStuck{5};
 
 std::string_view TrimView(std::string_view v) {
     while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
@@ -40,9 +45,8 @@ std::string_view TrimView(std::string_view v) {
     return v;
 }
 
-bool SameName(std::string_view a, const char* b) {
-    const size_t n = std::strlen(b);
-    return a.size() == n && ::strncasecmp(a.data(), b, n) == 0;
+bool SameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && ::strncasecmp(a.data(), b.data(), b.size()) == 0;
 }
 
 // The end of the head (just past its empty line), or npos while it is incomplete.
@@ -57,11 +61,16 @@ size_t HeadEnd(const std::string& buf) {
 }  // namespace
 
 struct THttpFront::TConn {
-    enum class TPhase { Head, Body };
     int fd = -1;
     TLoop* loop = nullptr;  // the loop that watches it
+    // Written by the thread that holds it (its loop, or the worker serving it); another loop reads it when it
+    // looks for a connection to give its place up, and marks one Yielding.
+    std::atomic<TConnState> state{TConnState::Incoming};
+    // Bytes of its request so far while it is watched (Idle, Head or Body): what the loops compare when one
+    // must give its place up.
+    std::atomic<size_t> received{0};
+    std::atomic<TClock::rep> began{0};  // when the first byte of its request came
     std::string buf;
-    TPhase phase = TPhase::Head;
     TClock::time_point deadline;
     size_t slot = 0;        // index in its loop's watched
     size_t headEnd = 0;     // bytes of the head once complete
@@ -69,14 +78,27 @@ struct THttpFront::TConn {
     bool chunked = false;
     size_t chunkPos = 0;    // next chunk-size line
     size_t bodyBytes = 0;   // chunk data seen
+    TClock::time_point bodyStart;  // when its head was complete
     bool peerClosed = false;
     bool light = false;
-    std::string address;  // counted under perAddress_ when not empty
+    // Its count under perAddress_ (an element's place there never moves), and its address, while counted.
+    size_t* addressCount = nullptr;
+    std::array<unsigned char, 16> address{};
     uint64_t id = 0;      // in the order connections were taken
-    // The bytes of its head while its loop watches it in the head phase, else kNotSending: what the loops
-    // compare when one must give its place up (read by other loops).
-    std::atomic<size_t> headBytes{kNotSending};
     THttpFrontRequest request;
+};
+
+struct THttpFront::TWorker {
+    int epoll = -1;  // the listening socket (an acceptor's) and the signals of the jobs it may take
+    bool reserved = false;
+    bool acceptor = false;
+    TLoop* loop = nullptr;  // where a connection it took goes when its request is not whole
+    // When it began what it serves now (steady clock), 0 while it waits: the first loop takes new
+    // connections itself when every acceptor has been busy for a while.
+    alignas(64) std::atomic<TClock::rep> busySince{0};
+    bool acceptPaused = false;         // its thread only
+    TClock::time_point acceptAgain{};  // after the process ran out of descriptors
+    std::thread thread;
 };
 
 struct THttpFront::TLoop {
@@ -88,18 +110,22 @@ struct THttpFront::TLoop {
     std::vector<TConn*> watched;
     std::mutex listMutex;
     std::deque<TConn*> incoming;     // given to Add, not yet watched (under mutex_)
+    std::deque<TConn*> started;      // taken and read by a worker, their requests not yet whole (under mutex_)
     std::deque<TConn*> returning;    // kept connections back from a worker (under mutex_)
-    std::deque<std::pair<TConn*, uint64_t>> evictions;  // chosen to give their place up (under mutex_)
-    bool acceptPaused = false;             // the loop's thread only
-    TClock::time_point acceptAgain{};      // after the process ran out of descriptors
+    std::deque<TConn*> evictions;    // marked Yielding by another loop (under mutex_)
+    TClock::time_point acceptAgain{};      // after the process ran out of descriptors (the loop's thread only)
+    TClock::time_point nextSweep{};        // the deadlines are checked a tenth of a second apart
 };
 
 namespace {
 
 std::atomic<uint64_t> gConnectionIds{0};
 
-// Marks the listening socket's events (a wake's are marked with nullptr, a connection's with itself).
+// Marks the listening socket's events (a wake's are marked with nullptr, a connection's with itself), and a
+// worker's signals of jobs.
 char kListenTag;
+char kGeneralJobsTag;
+char kLightJobsTag;
 
 }  // namespace
 
@@ -117,9 +143,35 @@ THttpFront::THttpFront(THttpFrontLimits limits, TServe serve, TIsLight isLight)
         ::epoll_ctl(loop->epoll, EPOLL_CTL_ADD, loop->wakeFd, &ev);
         loops_.push_back(std::move(loop));
     }
+    generalJobsFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_SEMAPHORE | EFD_CLOEXEC);
+    lightJobsFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_SEMAPHORE | EFD_CLOEXEC);
+    // Each worker waits on an epoll of its own; a job's signal wakes one of those that wait, the general ones
+    // first (they were added first).
+    const size_t general = std::max<size_t>(1, limits_.workers);
+    // As many general workers take new connections as the process has cores: each serves what it took to the
+    // end, so that the cores are not shared between more requests in progress than they can run.
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    const size_t cores = ::sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? static_cast<size_t>(CPU_COUNT(&cpus))
+                                                                         : std::thread::hardware_concurrency();
+    const size_t acceptors = std::clamp<size_t>(limits_.acceptors ? limits_.acceptors : cores, 1, general);
+    for (size_t i = 0; i < general + limits_.reservedWorkers; ++i) {
+        auto worker = std::make_unique<TWorker>();
+        worker->reserved = i >= general;
+        worker->acceptor = i < acceptors;
+        worker->loop = loops_[i % loops_.size()].get();
+        worker->epoll = ::epoll_create1(EPOLL_CLOEXEC);
+        for (auto [fd, tag] : {std::pair{worker->reserved ? -1 : generalJobsFd_, &kGeneralJobsTag}, {lightJobsFd_, &kLightJobsTag}}) {
+            if (fd < 0) continue;
+            epoll_event ev{};
+            ev.events = EPOLLIN | EPOLLEXCLUSIVE;
+            ev.data.ptr = tag;
+            ::epoll_ctl(worker->epoll, EPOLL_CTL_ADD, fd, &ev);
+        }
+        workers_.push_back(std::move(worker));
+    }
     for (auto& loop : loops_) loop->thread = std::thread([this, l = loop.get()] { Loop(*l); });
-    for (size_t i = 0; i < std::max<size_t>(1, limits_.workers); ++i) workers_.emplace_back([this] { WorkerLoop(false); });
-    for (size_t i = 0; i < limits_.reservedWorkers; ++i) workers_.emplace_back([this] { WorkerLoop(true); });
+    for (auto& worker : workers_) worker->thread = std::thread([this, w = worker.get()] { WorkerLoop(*w); });
 }
 
 THttpFront::~THttpFront() {
@@ -128,6 +180,10 @@ THttpFront::~THttpFront() {
         if (loop->wakeFd >= 0) ::close(loop->wakeFd);
         if (loop->epoll >= 0) ::close(loop->epoll);
     }
+    for (auto& worker : workers_)
+        if (worker->epoll >= 0) ::close(worker->epoll);
+    for (int fd : {generalJobsFd_, lightJobsFd_})
+        if (fd >= 0) ::close(fd);
 }
 
 void THttpFront::Wake(TLoop& loop) {
@@ -143,14 +199,16 @@ void THttpFront::SetIdleTask(std::function<void()> task, std::chrono::millisecon
 
 size_t THttpFront::OpenConnections() const { return open_.load(); }
 
+// A new connection wakes one of the acceptors that wait on the listening socket (EPOLLEXCLUSIVE); it serves a
+// complete request itself, without handing it over. When every acceptor has been busy for a while (a slow
+// request each), the first loop takes the connections that wait and hands them to the other workers.
 void THttpFront::Listen(int listenFd) {
     listenFd_ = listenFd;
-    for (auto& loop : loops_) {
-        epoll_event ev{};
-        ev.events = EPOLLIN | EPOLLEXCLUSIVE;
-        ev.data.ptr = &kListenTag;
-        ::epoll_ctl(loop->epoll, EPOLL_CTL_ADD, listenFd, &ev);
-    }
+    epoll_event ev{};
+    ev.events = EPOLLIN | EPOLLEXCLUSIVE;
+    ev.data.ptr = &kListenTag;
+    for (auto& worker : workers_)
+        if (worker->acceptor) ::epoll_ctl(worker->epoll, EPOLL_CTL_ADD, listenFd, &ev);
 }
 
 // Counts one more open connection, waiting while the limit is reached; false when stopping.
@@ -162,8 +220,8 @@ bool THttpFront::TakePlace() {
             if (open_.compare_exchange_weak(open, open + 1)) return true;
             continue;
         }
-        // The place of a connection still sending its head is freed, if there is one.
-        EvictLeast();
+        // The place of a connection still sending its request is freed, if there is one.
+        EvictLeast(std::numeric_limits<double>::infinity());
         std::unique_lock lock(mutex_);
         ++addWaiting_;
         space_.wait(lock, [this] { return stopping_ || open_.load() < limits_.maxConnections; });
@@ -182,7 +240,8 @@ bool THttpFront::CountAddress(TConn* conn, const void* peerAddress) {
     } else {
         return true;
     }
-    std::string address(reinterpret_cast<const char*>(key), sizeof key);
+    TAddress address;
+    std::memcpy(address.data(), key, sizeof key);
     std::lock_guard lock(addressMutex_);
     size_t& count = perAddress_[address];
     if (count >= limits_.maxPerAddress) {
@@ -190,8 +249,25 @@ bool THttpFront::CountAddress(TConn* conn, const void* peerAddress) {
         return false;
     }
     ++count;
-    conn->address = std::move(address);
+    conn->address = address;
+    conn->addressCount = &count;
     return true;
+}
+
+size_t THttpFront::TAddressHash::operator()(const TAddress& a) const noexcept {
+    uint64_t high, low;
+    std::memcpy(&high, a.data(), 8);
+    std::memcpy(&low, a.data() + 8, 8);
+    return std::hash<uint64_t>()(high * 0x9e3779b97f4a7c15ull ^ low);
+}
+
+// One past its address's bound: what it sent is read, so that the close after the answer is clean.
+void THttpFront::TurnAway(TConn* c) {
+    char chunk[16384];
+    ssize_t n;
+    while ((n = ::recv(c->fd, chunk, sizeof chunk, 0)) < 0 && errno == EINTR) {
+    }
+    Close(c, false, kBusy);
 }
 
 void THttpFront::Add(int fd) {
@@ -204,7 +280,8 @@ void THttpFront::Add(int fd) {
         sockaddr_storage peer{};
         socklen_t len = sizeof peer;
         if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) == 0 && !CountAddress(c, &peer)) {
-            Close(c, false);
+            ::fcntl(fd, F_SETFL, O_NONBLOCK);
+            TurnAway(c);
             return;
         }
     }
@@ -226,38 +303,76 @@ void THttpFront::Add(int fd) {
 }
 
 // The first bytes of a new connection: most clients have sent their whole request by the time it is
-// accepted, and it goes to a worker at once.
-void THttpFront::Start(TConn* c) {
-    c->deadline = TClock::now() + limits_.headTimeout;
+// accepted, and it goes to a worker at once. One that holds no place yet (just accepted) takes a free one, or
+// the place of a connection that has made less progress than it has (a complete request more than any);
+// with none to take it is answered 503.
+void THttpFront::Start(TConn* c, bool placed, TWorker* worker) {
+    const auto now = TClock::now();
+    c->state = TConnState::Head;
+    c->began = now.time_since_epoch().count();
+    c->deadline = now + limits_.headTimeout;
     char chunk[16384];
     ssize_t n;
     while ((n = ::recv(c->fd, chunk, sizeof chunk, 0)) < 0 && errno == EINTR) {
     }
     if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
+        Close(c, placed);
+        return;
+    }
+    TParse parsed = TParse::More;
+    const char* answer = nullptr;
+    if (n > 0) {
+        c->buf.assign(chunk, static_cast<size_t>(n));
+        parsed = Parse(c, answer);
+    }
+    if (parsed == TParse::Refused) {
+        Close(c, placed, answer);
+        return;
+    }
+    if (!placed && !TakePlaceFrom(parsed == TParse::Complete ? std::numeric_limits<double>::infinity()
+                                                             : static_cast<double>(c->buf.size()))) {
+        Close(c, false, kBusy);
+        return;
+    }
+    // A worker serves what it may itself, and hands the rest over.
+    if (parsed == TParse::Complete) {
+        if (worker && (!worker->reserved || c->light)) ServeHere(c);
+        else Dispatch(c);
+    } else if (worker) {
+        HandToLoop(c);
+    } else {
+        Watch(c);
+    }
+}
+
+void THttpFront::HandToLoop(TConn* c) {
+    TLoop* loop = c->loop;
+    {
+        std::lock_guard lock(mutex_);
+        if (!stopping_) {
+            loop->started.push_back(c);
+            c = nullptr;
+        }
+    }
+    if (c) {
         Close(c);
         return;
     }
-    if (n > 0) {
-        c->buf.assign(chunk, static_cast<size_t>(n));
-        const char* answer = nullptr;
-        switch (Parse(c, answer)) {
-            case TParse::Complete: Dispatch(c); return;
-            case TParse::Refused:
-                SendNow(c->fd, answer);
-                Close(c);
-                return;
-            case TParse::More: break;
-        }
-    }
-    Watch(c);
+    Wake(*loop);
+}
+
+bool THttpFront::TakePlaceFrom(double progress) {
+    for (size_t open = open_.load(); open < limits_.maxConnections;)
+        if (open_.compare_exchange_weak(open, open + 1)) return true;
+    if (!EvictLeast(progress)) return false;
+    ++open_;  // over the bound until the one that gives its place up has closed
+    return true;
 }
 
 // Takes the connections waiting on the listening socket (a batch, so that the loop's other connections
-// get their turn). A connection taken with every place taken gets the place of one still sending its
-// head; with none to give, it stays (one over the bound at most, per loop) and the loop stops accepting
-// until a place is free (the listen backlog holds the rest).
+// get their turn), and starts each.
 void THttpFront::AcceptSome(TLoop& loop) {
-    for (int taken = 0; taken < 64 && !loop.acceptPaused; ++taken) {
+    for (int taken = 0; taken < 64; ++taken) {
         sockaddr_storage peer{};
         socklen_t len = sizeof peer;
         const int fd = ::accept4(listenFd_, reinterpret_cast<sockaddr*>(&peer), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
@@ -266,41 +381,37 @@ void THttpFront::AcceptSome(TLoop& loop) {
             if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
                 // Out of descriptors or memory: the loop tries again a little later rather than spin.
                 std::fprintf(stderr, "[HttpFront] accept: %s\n", std::strerror(errno));
-                ::epoll_ctl(loop.epoll, EPOLL_CTL_DEL, listenFd_, nullptr);
-                loop.acceptPaused = true;
                 loop.acceptAgain = TClock::now() + std::chrono::milliseconds(100);
             }
             return;  // EAGAIN: none left
         }
-        auto* c = new TConn();
-        c->fd = fd;
-        c->loop = &loop;
-        c->id = ++gConnectionIds;
-        if (limits_.maxPerAddress > 0 && !CountAddress(c, &peer)) {
-            Close(c, false);
-            continue;
-        }
-        if (open_.load() >= limits_.maxConnections && !EvictLeast()) {
-            ::epoll_ctl(loop.epoll, EPOLL_CTL_DEL, listenFd_, nullptr);
-            loop.acceptPaused = true;
-            ++pausedLoops_;
-            // A place freed meanwhile is seen at the next turn of the loop.
-            Wake(loop);
-        }
-        ++open_;
-        char text[INET6_ADDRSTRLEN] = {0};
-        if (peer.ss_family == AF_INET) {
-            const auto* a = reinterpret_cast<const sockaddr_in*>(&peer);
-            ::inet_ntop(AF_INET, &a->sin_addr, text, sizeof text);
-            c->request.remotePort = ntohs(a->sin_port);
-        } else if (peer.ss_family == AF_INET6) {
-            const auto* a = reinterpret_cast<const sockaddr_in6*>(&peer);
-            ::inet_ntop(AF_INET6, &a->sin6_addr, text, sizeof text);
-            c->request.remotePort = ntohs(a->sin6_port);
-        }
-        c->request.remoteIp = text;
-        Start(c);
+        Take(fd, &peer, &loop, nullptr);
     }
+}
+
+// A connection just accepted: counted under its address, then started on this thread.
+void THttpFront::Take(int fd, const void* peerAddress, TLoop* loop, TWorker* worker) {
+    const auto& peer = *static_cast<const sockaddr_storage*>(peerAddress);
+    auto* c = new TConn();
+    c->fd = fd;
+    c->loop = loop;
+    c->id = ++gConnectionIds;
+    if (limits_.maxPerAddress > 0 && !CountAddress(c, &peer)) {
+        TurnAway(c);
+        return;
+    }
+    char text[INET6_ADDRSTRLEN] = {0};
+    if (peer.ss_family == AF_INET) {
+        const auto* a = reinterpret_cast<const sockaddr_in*>(&peer);
+        ::inet_ntop(AF_INET, &a->sin_addr, text, sizeof text);
+        c->request.remotePort = ntohs(a->sin_port);
+    } else if (peer.ss_family == AF_INET6) {
+        const auto* a = reinterpret_cast<const sockaddr_in6*>(&peer);
+        ::inet_ntop(AF_INET6, &a->sin6_addr, text, sizeof text);
+        c->request.remotePort = ntohs(a->sin6_port);
+    }
+    c->request.remoteIp = text;
+    Start(c, false, worker);
 }
 
 void THttpFront::Stop(std::chrono::steady_clock::time_point refuseAfter) {
@@ -311,6 +422,9 @@ void THttpFront::Stop(std::chrono::steady_clock::time_point refuseAfter) {
         refuseAfter_ = refuseAfter;
     }
     space_.notify_all();
+    // The workers take no new connection from now on.
+    if (listenFd_ >= 0)
+        for (auto& worker : workers_) ::epoll_ctl(worker->epoll, EPOLL_CTL_DEL, listenFd_, nullptr);
     for (auto& loop : loops_) Wake(*loop);
     for (auto& loop : loops_)
         if (loop->thread.joinable()) loop->thread.join();
@@ -321,28 +435,30 @@ void THttpFront::Stop(std::chrono::steady_clock::time_point refuseAfter) {
         std::lock_guard lock(mutex_);
         draining_ = true;
     }
-    generalJobs_.notify_all();
-    reservedJobs_.notify_all();
-    for (auto& t : workers_) t.join();
-    workers_.clear();
+    // Signals enough for every worker to see, again and again, that the front drains: each write wakes one
+    // that waits.
+    const uint64_t many = uint64_t{1} << 40;
+    for (size_t i = 0; i < workers_.size(); ++i)
+        for (int fd : {generalJobsFd_, lightJobsFd_}) (void)!::write(fd, &many, sizeof many);
+    for (auto& worker : workers_)
+        if (worker->thread.joinable()) worker->thread.join();
 }
 
-void THttpFront::Close(TConn* conn, bool placed) {
+void THttpFront::Close(TConn* conn, bool placed, const char* answer) {
+    // Its place and its address's count go before the answer, so that a client that reads it and comes back
+    // at once finds them free.
+    if (conn->addressCount) {
+        std::lock_guard lock(addressMutex_);
+        if (--*conn->addressCount == 0) perAddress_.erase(conn->address);
+    }
+    if (placed) --open_;
+    if (answer) SendNow(conn->fd, answer);
     // A close with bytes the server never read resets the connection, and the peer may lose the answer
     // still on its way: those are shut down first. Otherwise the close alone ends it cleanly.
     if (!conn->buf.empty()) ::shutdown(conn->fd, SHUT_RDWR);
     ::close(conn->fd);
-    if (!conn->address.empty()) {
-        std::lock_guard lock(addressMutex_);
-        auto it = perAddress_.find(conn->address);
-        if (it != perAddress_.end() && --it->second == 0) perAddress_.erase(it);
-    }
     delete conn;
     if (!placed) return;
-    --open_;
-    // A loop that stopped accepting for want of a place takes connections again.
-    if (pausedLoops_.load() > 0)
-        for (auto& loop : loops_) Wake(*loop);
     // A waiting Add() checks the count under the lock before it sleeps, so taking the lock here wakes it.
     if (addWaiting_.load() > 0) {
         std::lock_guard lock(mutex_);
@@ -356,7 +472,9 @@ THttpFront::TParse THttpFront::Parse(TConn* c, const char*& answer) {
         answer = text;
         return TParse::Refused;
     };
-    if (c->phase == TConn::TPhase::Head) {
+    const TConnState state = c->state.load();
+    if (state == TConnState::Yielding) return TParse::More;  // its loop answers it
+    if (state == TConnState::Head || state == TConnState::Idle) {
         // Empty lines before a request line are ignored.
         size_t lead = 0;
         while (lead < c->buf.size() && (c->buf[lead] == '\r' || c->buf[lead] == '\n')) ++lead;
@@ -411,9 +529,9 @@ THttpFront::TParse THttpFront::Parse(TConn* c, const char*& answer) {
             }
         }
         if (otherCoding) return Refuse(kBadRequest);
-        c->phase = TConn::TPhase::Body;
-        c->headBytes = kNotSending;
-        c->deadline = TClock::now() + limits_.bodyTimeout;
+        if (!Move(c, state, TConnState::Body)) return TParse::More;
+        c->bodyStart = TClock::now();
+        BodyDeadline(c, c->bodyStart);
         c->chunkPos = headEnd;
         c->bodyBytes = 0;
         if (c->chunked) {
@@ -491,14 +609,18 @@ THttpFront::TParse THttpFront::Parse(TConn* c, const char*& answer) {
 
 // ---- the event loops -----------------------------------------------------------------------------
 
+bool THttpFront::Move(TConn* c, TConnState from, TConnState to) {
+    return c->state.compare_exchange_strong(from, to);
+}
+
 void THttpFront::Watch(TConn* c) {
     TLoop& loop = *c->loop;
+    c->received = c->buf.size();
     {
         std::lock_guard lock(loop.listMutex);
         c->slot = loop.watched.size();
         loop.watched.push_back(c);
     }
-    c->headBytes = c->phase == TConn::TPhase::Head ? c->buf.size() : kNotSending;
     buffered_ += c->buf.size();
     epoll_event ev{};
     ev.events = EPOLLIN | EPOLLRDHUP;
@@ -506,52 +628,67 @@ void THttpFront::Watch(TConn* c) {
     ::epoll_ctl(loop.epoll, EPOLL_CTL_ADD, c->fd, &ev);
 }
 
-void THttpFront::Unwatch(TConn* c) {
+bool THttpFront::Unwatch(TConn* c, bool yielding) {
     TLoop& loop = *c->loop;
-    ::epoll_ctl(loop.epoll, EPOLL_CTL_DEL, c->fd, nullptr);
     {
+        // Under the list's lock, where another loop marks a connection Yielding: one so marked stays for its
+        // loop's Yield.
         std::lock_guard lock(loop.listMutex);
+        if (!yielding && c->state.load() == TConnState::Yielding) return false;
         TConn* last = loop.watched.back();
         loop.watched[c->slot] = last;
         last->slot = c->slot;
         loop.watched.pop_back();
     }
-    c->headBytes = kNotSending;
+    ::epoll_ctl(loop.epoll, EPOLL_CTL_DEL, c->fd, nullptr);
     buffered_ -= std::min(buffered_.load(), c->buf.size());
+    return true;
 }
 
-// Chooses, among every loop's connections, the one that has sent the least of its head (the oldest of
-// equals) to give its place up, and has its loop close it; false when none is sending a head. A connection
-// is alive while it is in its loop's list, which is read under the list's lock.
-bool THttpFront::EvictLeast() {
+// Chooses, among every loop's connections, the one to give its place up: an idle kept connection first (the
+// oldest), else the one whose request, head or body, has made the least progress: the fewest bytes a second
+// since its first byte (counted over one second at least, so that a young one is judged by its bytes; the
+// oldest of equals). Marks it Yielding and has its loop answer and close it; false when none is idle or
+// sending, or when the least has made no less progress than `progress` (the newcomer's). A connection is alive
+// while it is in its loop's list, which is read under the list's lock.
+bool THttpFront::EvictLeast(double progress) {
     for (int attempt = 0; attempt < 3; ++attempt) {
         TConn* least = nullptr;
         TLoop* owner = nullptr;
-        size_t leastBytes = kChosen;
+        TConnState leastState = TConnState::Head;
+        double leastRate = 0;
         uint64_t leastId = 0;
+        const auto now = TClock::now().time_since_epoch().count();
+        constexpr auto kSecond = std::chrono::duration_cast<TClock::duration>(std::chrono::seconds(1)).count();
         for (auto& loop : loops_) {
             std::lock_guard lock(loop->listMutex);
             for (TConn* c : loop->watched) {
-                const size_t bytes = c->headBytes.load();
-                if (bytes >= kChosen) continue;
-                if (!least || bytes < leastBytes || (bytes == leastBytes && c->id < leastId)) {
+                const TConnState state = c->state.load();
+                if (state != TConnState::Idle && state != TConnState::Head && state != TConnState::Body) continue;
+                const bool idle = state == TConnState::Idle;
+                const double rate = idle ? -1.0
+                                         : static_cast<double>(c->received.load()) * static_cast<double>(kSecond) /
+                                               static_cast<double>(std::max(kSecond, now - c->began.load()));
+                const bool before = !least || rate < leastRate || (rate == leastRate && c->id < leastId);
+                if (before) {
                     least = c;
-                    leastBytes = bytes;
+                    leastState = state;
+                    leastRate = rate;
                     leastId = c->id;
                     owner = loop.get();
                 }
             }
         }
-        if (!least) return false;
+        if (!least || leastRate >= progress) return false;
         {
             std::lock_guard lock(owner->listMutex);
-            if (std::find(owner->watched.begin(), owner->watched.end(), least) == owner->watched.end() ||
-                least->id != leastId || !least->headBytes.compare_exchange_strong(leastBytes, kChosen))
+            if (least->slot >= owner->watched.size() || owner->watched[least->slot] != least || least->id != leastId ||
+                !Move(least, leastState, TConnState::Yielding))
                 continue;  // it moved on meanwhile: look again
         }
         {
             std::lock_guard lock(mutex_);
-            owner->evictions.emplace_back(least, leastId);
+            owner->evictions.push_back(least);
         }
         Wake(*owner);
         return true;
@@ -559,173 +696,218 @@ bool THttpFront::EvictLeast() {
     return false;
 }
 
-void THttpFront::Loop(TLoop& loop) {
-    auto unwatch = [this](TConn* c) { Unwatch(c); };
-    auto refuse = [&](TConn* c, const char* answer) {
-        unwatch(c);
-        SendNow(c->fd, answer);
-        Close(c);
-    };
+void THttpFront::Refuse(TConn* c, const char* answer) {
+    if (Unwatch(c)) Close(c, true, answer);
+}
 
-    auto process = [&](TConn* c) {
-        const char* answer = nullptr;
-        switch (Parse(c, answer)) {
-            case TParse::Complete:
-                unwatch(c);
-                Dispatch(c);
-                break;
-            case TParse::More:
-                if (c->peerClosed) {
-                    unwatch(c);
-                    Close(c);
-                }
-                break;
-            case TParse::Refused: refuse(c, answer); break;
-        }
-    };
+void THttpFront::Advance(TConn* c) {
+    const char* answer = nullptr;
+    switch (Parse(c, answer)) {
+        case TParse::Complete:
+            if (Unwatch(c)) Dispatch(c);
+            break;
+        case TParse::More:
+            if (c->peerClosed && Unwatch(c)) Close(c);
+            break;
+        case TParse::Refused: Refuse(c, answer); break;
+    }
+}
 
-    auto readFrom = [&](TConn* c) {
-        char chunk[65536];
-        size_t round = 0;
-        // The next request on a kept connection has the whole head deadline from its first byte.
-        const bool awaitingNext = c->phase == TConn::TPhase::Head && c->buf.empty() && c->request.served > 0;
-        for (;;) {
-            ssize_t n = ::recv(c->fd, chunk, sizeof chunk, 0);
-            if (n > 0) {
-                if (awaitingNext && round == 0) c->deadline = TClock::now() + limits_.headTimeout;
-                c->buf.append(chunk, static_cast<size_t>(n));
-                buffered_ += static_cast<size_t>(n);
-                if (c->phase == TConn::TPhase::Head && c->headBytes.load() != kChosen) c->headBytes = c->buf.size();
-                round += static_cast<size_t>(n);
-                if (buffered_ > limits_.maxBufferedBytes) return refuse(c, kBusy), false;
-                if (round >= (1u << 20)) break;  // others get their turn
-                continue;
-            }
-            if (n == 0) {
-                c->peerClosed = true;
-                break;
-            }
-            if (errno == EINTR) continue;
-            if (errno == EAGAIN || errno == EWOULDBLOCK) break;
-            unwatch(c);
-            Close(c);
-            return false;
-        }
-        return true;
-    };
-
-    std::vector<epoll_event> events(256);
-    auto nextSweep = TClock::now();
+bool THttpFront::ReadFrom(TConn* c) {
+    char chunk[65536];
+    size_t round = 0;
     for (;;) {
-        const int n = ::epoll_wait(loop.epoll, events.data(), static_cast<int>(events.size()), 100);
-        bool accept = false;
-        for (int i = 0; i < n; ++i) {
-            void* tag = events[i].data.ptr;
-            if (!tag) {
-                uint64_t v;
-                (void)!::read(loop.wakeFd, &v, sizeof v);
-                continue;
+        ssize_t n = ::recv(c->fd, chunk, sizeof chunk, 0);
+        if (n > 0) {
+            // The next request on a kept connection has the whole head deadline from its first byte.
+            const TConnState state = c->state.load();
+            if (state == TConnState::Idle && Move(c, TConnState::Idle, TConnState::Head)) {
+                const auto now = TClock::now();
+                c->began = now.time_since_epoch().count();
+                c->deadline = now + limits_.headTimeout;
             }
-            if (tag == &kListenTag) {
-                accept = true;  // after the connections' own events, so that they are read first
-                continue;
+            c->buf.append(chunk, static_cast<size_t>(n));
+            c->received = c->buf.size();
+            buffered_ += static_cast<size_t>(n);
+            round += static_cast<size_t>(n);
+            if (buffered_ > limits_.maxBufferedBytes && c->state.load() != TConnState::Yielding) {
+                Refuse(c, kBusy);
+                return false;
             }
-            auto* c = static_cast<TConn*>(tag);
-            if (readFrom(c)) process(c);
+            if (round >= (1u << 20)) break;  // others get their turn
+            continue;
         }
-
-        std::deque<TConn*> incoming;
-        std::deque<TConn*> returning;
-        bool stopping;
-        std::deque<std::pair<TConn*, uint64_t>> evictions;
-        {
-            std::lock_guard lock(mutex_);
-            incoming.swap(loop.incoming);
-            returning.swap(loop.returning);
-            evictions.swap(loop.evictions);
-            stopping = stopping_;
+        if (n == 0) {
+            c->peerClosed = true;
+            break;
         }
-        // Those chosen to give their place up, if they still wait for their head here: an idle kept
-        // connection just closes, one that was sending is told the server is busy.
-        for (auto [chosen, id] : evictions) {
-            if (std::find(loop.watched.begin(), loop.watched.end(), chosen) == loop.watched.end() || chosen->id != id ||
-                chosen->phase != TConn::TPhase::Head)
-                continue;
-            unwatch(chosen);
-            if (!chosen->buf.empty() || chosen->request.served == 0) SendNow(chosen->fd, kBusy);
-            Close(chosen);
-        }
-        for (TConn* c : incoming) Start(c);
-        for (TConn* c : returning) {
-            // A kept connection waits for its next request; bytes that followed the last one count already.
-            c->phase = TConn::TPhase::Head;
-            c->peerClosed = false;
-            c->request.continueSent = false;
-            c->request.bytes.clear();
-            c->deadline = TClock::now() + (c->buf.empty() ? limits_.keepAliveTimeout : limits_.headTimeout);
-            Watch(c);
-            if (!c->buf.empty()) process(c);
-        }
-        if (stopping) break;
-        if (accept && listenFd_ >= 0) AcceptSome(loop);
-
-        const auto now = TClock::now();
-        if (loop.acceptPaused && listenFd_ >= 0 && now >= loop.acceptAgain &&
-            open_.load() < limits_.maxConnections) {
-            epoll_event ev{};
-            ev.events = EPOLLIN | EPOLLEXCLUSIVE;
-            ev.data.ptr = &kListenTag;
-            ::epoll_ctl(loop.epoll, EPOLL_CTL_ADD, listenFd_, &ev);
-            if (loop.acceptAgain == TClock::time_point{}) --pausedLoops_;
-            loop.acceptPaused = false;
-            loop.acceptAgain = TClock::time_point{};
-        }
-        if (now >= nextSweep) {
-            nextSweep = now + std::chrono::milliseconds(100);
-            std::function<void()>* idleTask = nullptr;
-            // The idle task runs on the first loop only.
-            if (&loop == loops_.front().get()) {
-                std::lock_guard lock(mutex_);
-                const TClock::time_point lastReturn{TClock::duration(lastReturn_.load())};
-                if (idleTask_ && servedSinceIdle_ && serving_ == 0 && now - lastReturn >= idleAfter_ &&
-                    servedSinceIdle_.exchange(false))
-                    idleTask = &idleTask_;
-            }
-            if (idleTask) (*idleTask)();
-            for (size_t i = 0; i < loop.watched.size();) {
-                TConn* c = loop.watched[i];
-                if (now < c->deadline) {
-                    ++i;
-                    continue;
-                }
-                // An idle kept connection just closes; one that is sending its request too slowly is told why.
-                const bool idle = c->phase == TConn::TPhase::Head && c->buf.empty() && c->request.served > 0;
-                unwatch(c);
-                if (!idle) SendNow(c->fd, kTimeout);
-                Close(c);
-            }
-        }
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+        if (Unwatch(c)) Close(c);
+        return false;
     }
+    if (round > 0 && c->state.load() == TConnState::Body) BodyDeadline(c, TClock::now());
+    return true;
+}
 
-    // Stopping: connections still waiting for their request are closed.
-    if (listenFd_ >= 0 && !loop.acceptPaused) ::epoll_ctl(loop.epoll, EPOLL_CTL_DEL, listenFd_, nullptr);
-    while (!loop.watched.empty()) {
-        TConn* c = loop.watched.back();
-        unwatch(c);
-        Close(c);
+void THttpFront::OnEvent(TLoop& loop, void* tag) {
+    if (!tag) {
+        uint64_t v;
+        (void)!::read(loop.wakeFd, &v, sizeof v);
+        return;
     }
+    auto* c = static_cast<TConn*>(tag);
+    if (c->state.load() == TConnState::Yielding) return;  // its loop closes it with the evictions
+    if (ReadFrom(c)) Advance(c);
+}
+
+// Those chosen to give their place up: an idle kept connection just closes, one that was sending is told the
+// server is busy.
+void THttpFront::Yield(TConn* c) {
+    const bool sending = !c->buf.empty() || c->request.served == 0;
+    Unwatch(c, true);
+    Close(c, true, sending ? kBusy : nullptr);
+}
+
+// A kept connection waits for its next request; bytes that followed the last one count already.
+void THttpFront::Rewatch(TConn* c) {
+    c->peerClosed = false;
+    c->request.continueSent = false;
+    c->request.bytes.clear();
+    const bool idle = c->buf.empty();
+    const auto now = TClock::now();
+    c->state = idle ? TConnState::Idle : TConnState::Head;
+    c->began = now.time_since_epoch().count();
+    c->deadline = now + (idle ? limits_.keepAliveTimeout : limits_.headTimeout);
+    Watch(c);
+    if (!idle) Advance(c);
+}
+
+bool THttpFront::TakeHandOvers(TLoop& loop) {
     std::deque<TConn*> incoming;
+    std::deque<TConn*> started;
     std::deque<TConn*> returning;
+    std::deque<TConn*> evictions;
+    bool stopping;
     {
         std::lock_guard lock(mutex_);
         incoming.swap(loop.incoming);
+        started.swap(loop.started);
         returning.swap(loop.returning);
+        evictions.swap(loop.evictions);
+        stopping = stopping_;
+    }
+    for (TConn* c : evictions) Yield(c);
+    for (TConn* c : incoming) Start(c, true);
+    for (TConn* c : started) Watch(c);
+    for (TConn* c : returning) Rewatch(c);
+    return !stopping;
+}
+
+// Every acceptor busy with one request for longer than kStuck while connections wait: the first loop takes
+// them (and reads them, and hands the whole requests to the workers' queues), so that a few slow requests
+// never leave the others unanswered.
+void THttpFront::AcceptIfStuck(TLoop& loop, TClock::time_point now) {
+    if (listenFd_ < 0 || now < loop.acceptAgain) return;
+    const auto since = (now - kStuck).time_since_epoch().count();
+    for (auto& worker : workers_) {
+        if (!worker->acceptor) continue;
+        const auto busy = worker->busySince.load(std::memory_order_relaxed);
+        if (busy == 0 || busy > since) return;
+    }
+    pollfd p{listenFd_, POLLIN, 0};
+    if (::poll(&p, 1, 0) > 0) AcceptSome(loop);
+}
+
+void THttpFront::BodyDeadline(TConn* c, TClock::time_point now) {
+    if (limits_.bodyMinRate == 0) {
+        if (now == c->bodyStart) c->deadline = now + limits_.bodyTimeout;
+        return;
+    }
+    // The grace, then a second for every bodyMinRate bytes that came; never a pause past the body's time-out.
+    const size_t body = c->buf.size() > c->headEnd ? c->buf.size() - c->headEnd : 0;
+    const auto earned = std::chrono::duration_cast<TClock::duration>(
+        std::chrono::duration<double>(static_cast<double>(body) / static_cast<double>(limits_.bodyMinRate)));
+    c->deadline = std::min(c->bodyStart + limits_.bodyGrace + earned, now + limits_.bodyTimeout);
+}
+
+// Connections past their deadline: an idle kept connection just closes; one that is sending its request too
+// slowly is told why.
+void THttpFront::SweepDeadlines(TLoop& loop, TClock::time_point now) {
+    if (now < loop.nextSweep) return;
+    loop.nextSweep = now + std::chrono::milliseconds(100);
+    for (size_t i = 0; i < loop.watched.size();) {
+        TConn* c = loop.watched[i];
+        const TConnState state = c->state.load();
+        if (now < c->deadline || state == TConnState::Yielding) {
+            ++i;
+            continue;
+        }
+        if (state == TConnState::Idle) {
+            if (Unwatch(c)) Close(c);
+        } else {
+            Refuse(c, kTimeout);
+        }
+    }
+}
+
+void THttpFront::RunIdleTask(TClock::time_point now) {
+    std::function<void()>* idleTask = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        if (now < nextIdleCheck_) return;
+        nextIdleCheck_ = now + std::chrono::milliseconds(100);
+        const TClock::time_point lastReturn{TClock::duration(lastReturn_.load())};
+        if (idleTask_ && servedSinceIdle_ && serving_ == 0 && now - lastReturn >= idleAfter_ &&
+            servedSinceIdle_.exchange(false))
+            idleTask = &idleTask_;
+    }
+    if (idleTask) (*idleTask)();
+}
+
+// Stopping: connections still waiting for their request are closed.
+void THttpFront::CloseAll(TLoop& loop) {
+    std::deque<TConn*> incoming;
+    std::deque<TConn*> started;
+    std::deque<TConn*> returning;
+    std::deque<TConn*> evictions;
+    {
+        std::lock_guard lock(mutex_);
+        incoming.swap(loop.incoming);
+        started.swap(loop.started);
+        returning.swap(loop.returning);
+        evictions.swap(loop.evictions);
+    }
+    // Those marked Yielding are still in the list.
+    while (!loop.watched.empty()) {
+        TConn* c = loop.watched.back();
+        Unwatch(c, true);
+        Close(c);
     }
     for (TConn* c : incoming) Close(c);
+    for (TConn* c : started) Close(c);
     for (TConn* c : returning) Close(c);
 }
 
-void THttpFront::Dispatch(TConn* conn) {
+void THttpFront::Loop(TLoop& loop) {
+    std::vector<epoll_event> events(256);
+    const bool first = &loop == loops_.front().get();
+    // The first loop looks at the acceptors often; the others wake for their connections and the sweep.
+    const int timeout = first ? static_cast<int>(kStuck.count()) : 100;
+    for (;;) {
+        const int n = ::epoll_wait(loop.epoll, events.data(), static_cast<int>(events.size()), timeout);
+        for (int i = 0; i < n; ++i) OnEvent(loop, events[i].data.ptr);
+        if (!TakeHandOvers(loop)) break;
+        const auto now = TClock::now();
+        if (first) AcceptIfStuck(loop, now);
+        SweepDeadlines(loop, now);
+        if (first) RunIdleTask(now);
+    }
+    CloseAll(loop);
+}
+
+// The request's bytes go to the request; bytes that followed it stay for the next one.
+void THttpFront::TakeRequest(TConn* conn) {
     conn->request.fd = conn->fd;
     if (conn->end == conn->buf.size()) {
         conn->request.bytes.swap(conn->buf);
@@ -734,75 +916,150 @@ void THttpFront::Dispatch(TConn* conn) {
         conn->request.bytes.assign(conn->buf, 0, conn->end);
         conn->buf.erase(0, conn->end);
     }
-    const bool light = conn->light;
     ++serving_;
-    bool wakeReserved = false;
+}
+
+void THttpFront::Dispatch(TConn* conn) {
+    conn->state = TConnState::Queued;
+    TakeRequest(conn);
+    const bool light = conn->light;
     {
         std::lock_guard lock(mutex_);
         (light ? light_ : general_).push_back(conn);
-        // An idle general worker takes a light request as soon as a reserved one would: a reserved worker is
-        // woken only when the general ones that wait cannot take every waiting request (two wakes for one
-        // request cost a sleep and a wake more).
-        wakeReserved = light && idleGeneral_ < general_.size() + light_.size();
+        ++(light ? lightQueued_ : generalQueued_);
     }
-    generalJobs_.notify_one();
-    if (wakeReserved) reservedJobs_.notify_one();
+    // A worker that waits is signalled (one of the general ones first, even for a light request, since those
+    // were added first); one that is busy looks at the queues before it waits again.
+    const size_t idle = idleGeneral_.load() + (light ? idleReserved_.load() : 0);
+    if (idle > 0) {
+        const uint64_t one = 1;
+        (void)!::write(light ? lightJobsFd_ : generalJobsFd_, &one, sizeof one);
+    }
 }
 
 // ---- workers --------------------------------------------------------------------------------------
 
-void THttpFront::WorkerLoop(bool reserved) {
-    for (;;) {
-        TConn* conn = nullptr;
-        bool refuse = false;
-        {
-            std::unique_lock lock(mutex_);
-            auto ready = [&] { return draining_ || !light_.empty() || (!reserved && !general_.empty()); };
-            if (!ready()) {
-                if (!reserved) ++idleGeneral_;
-                (reserved ? reservedJobs_ : generalJobs_).wait(lock, ready);
-                if (!reserved) --idleGeneral_;
-            }
-            if (!reserved && !general_.empty()) {
-                conn = general_.front();
-                general_.pop_front();
-            } else if (!light_.empty()) {
-                conn = light_.front();
-                light_.pop_front();
-            } else {
-                return;  // draining and nothing left for this worker
-            }
-            refuse = stopping_ && TClock::now() >= refuseAfter_;
+bool THttpFront::JobsFor(bool reserved) const {
+    return lightQueued_.load() > 0 || (!reserved && generalQueued_.load() > 0);
+}
+
+THttpFront::TConn* THttpFront::TakeJob(bool reserved, bool& refuse) {
+    if (!JobsFor(reserved)) return nullptr;
+    std::lock_guard lock(mutex_);
+    TConn* conn = nullptr;
+    if (!reserved && !general_.empty()) {
+        conn = general_.front();
+        general_.pop_front();
+        --generalQueued_;
+    } else if (!light_.empty()) {
+        conn = light_.front();
+        light_.pop_front();
+        --lightQueued_;
+    } else {
+        return nullptr;
+    }
+    refuse = stopping_ && TClock::now() >= refuseAfter_;
+    return conn;
+}
+
+void THttpFront::ServeHere(TConn* conn) {
+    TakeRequest(conn);
+    Serve(conn, false);
+}
+
+void THttpFront::Serve(TConn* conn, bool refuse) {
+    conn->state = TConnState::Serving;
+    if (refuse) {
+        // The stop's time is up: a request no worker took yet is refused rather than begun.
+        SendNow(conn->fd, kBusy);
+        Returned(conn, false);
+        return;
+    }
+    bool keep = false;
+    try {
+        keep = serve_(conn->request);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "[HttpFront] request failed, connection closed: %s\n", e.what());
+        keep = false;
+    } catch (...) {
+        std::fprintf(stderr, "[HttpFront] request failed, connection closed: unknown error\n");
+        keep = false;
+    }
+    ++conn->request.served;
+    Returned(conn, keep);
+}
+
+// Takes one connection of the listening socket on a worker's thread; a complete request is served at once.
+void THttpFront::AcceptOne(TWorker& worker) {
+    sockaddr_storage peer{};
+    socklen_t len = sizeof peer;
+    const int fd = ::accept4(listenFd_, reinterpret_cast<sockaddr*>(&peer), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) {
+        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+            // Out of descriptors or memory: this worker tries again a little later rather than spin.
+            std::fprintf(stderr, "[HttpFront] accept: %s\n", std::strerror(errno));
+            ::epoll_ctl(worker.epoll, EPOLL_CTL_DEL, listenFd_, nullptr);
+            worker.acceptPaused = true;
+            worker.acceptAgain = TClock::now() + std::chrono::milliseconds(100);
         }
-        bool keep = false;
-        if (refuse) {
-            // The stop's time is up: a request no worker took yet is refused rather than begun.
-            SendNow(conn->fd, kBusy);
-            Returned(conn, false);
+        return;  // EAGAIN: another took it
+    }
+    Take(fd, &peer, worker.loop, &worker);
+}
+
+void THttpFront::WorkerLoop(TWorker& worker) {
+    std::atomic<size_t>& idle = worker.reserved ? idleReserved_ : idleGeneral_;
+    epoll_event events[4];
+    for (;;) {
+        bool refuse = false;
+        if (TConn* conn = TakeJob(worker.reserved, refuse)) {
+            if (worker.acceptor) worker.busySince.store(TClock::now().time_since_epoch().count(), std::memory_order_relaxed);
+            Serve(conn, refuse);
+            worker.busySince.store(0, std::memory_order_relaxed);
             continue;
         }
-        try {
-            keep = serve_(conn->request);
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "[HttpFront] request failed, connection closed: %s\n", e.what());
-            keep = false;
-        } catch (...) {
-            std::fprintf(stderr, "[HttpFront] request failed, connection closed: unknown error\n");
-            keep = false;
+        if (draining_.load()) return;  // draining and nothing left for this worker
+        // Counted idle before the queues are looked at again, so that a job queued meanwhile signals it.
+        ++idle;
+        if (JobsFor(worker.reserved)) {
+            --idle;
+            continue;
         }
-        ++conn->request.served;
-        Returned(conn, keep);
+        if (worker.acceptPaused && TClock::now() >= worker.acceptAgain && !stopping_.load() && listenFd_ >= 0) {
+            epoll_event ev{};
+            ev.events = EPOLLIN | EPOLLEXCLUSIVE;
+            ev.data.ptr = &kListenTag;
+            ::epoll_ctl(worker.epoll, EPOLL_CTL_ADD, listenFd_, &ev);
+            worker.acceptPaused = false;
+        }
+        const int n = ::epoll_wait(worker.epoll, events, 4, worker.acceptPaused ? 100 : -1);
+        --idle;
+        for (int i = 0; i < n; ++i) {
+            if (events[i].data.ptr == &kListenTag) {
+                if (stopping_.load()) continue;
+                worker.busySince.store(TClock::now().time_since_epoch().count(), std::memory_order_relaxed);
+                AcceptOne(worker);
+                worker.busySince.store(0, std::memory_order_relaxed);
+            } else {
+                // A job's signal, taken by this worker: the job itself is taken above.
+                uint64_t v;
+                (void)!::read(events[i].data.ptr == &kLightJobsTag ? lightJobsFd_ : generalJobsFd_, &v, sizeof v);
+            }
+        }
     }
 }
 
 void THttpFront::Returned(TConn* conn, bool keep) {
-    lastReturn_ = TClock::now().time_since_epoch().count();
-    servedSinceIdle_ = true;
+    // What the idle task reads, written only when it changes: under load these lines stay shared between the
+    // cores instead of moving with every request (the last request of a busy spell sets the time).
+    if (serving_.load(std::memory_order_relaxed) == 1) lastReturn_ = TClock::now().time_since_epoch().count();
+    if (!servedSinceIdle_.load(std::memory_order_relaxed)) servedSinceIdle_ = true;
     --serving_;
     TLoop* loop = conn->loop;
     if (keep) {
         std::lock_guard lock(mutex_);
         if (!stopping_) {
+            conn->state = TConnState::Returning;
             loop->returning.push_back(conn);
             conn = nullptr;
         }

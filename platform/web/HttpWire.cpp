@@ -219,7 +219,12 @@ std::string DecodeUrl(std::string_view s, bool plusIsSpace) {
     return out;
 }
 
-bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
+// A plain scan: find_first_of looks each character up in the set with a call of its own.
+bool HasLineBreak(std::string_view text) {
+    for (const char c : text)
+        if (c == '\r' || c == '\n') return true;
+    return false;
+}
 
 void AppendChunkSize(std::string& out, size_t size) {
     char digits[20];

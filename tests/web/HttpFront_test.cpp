@@ -19,8 +19,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <condition_variable>
 #include <future>
 #include <memory>
@@ -52,6 +54,7 @@ public:
         connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
         timeval tv{10, 0};
         ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
     }
     ~TRawClient() {
         if (fd_ >= 0) ::close(fd_);
@@ -164,6 +167,15 @@ protected:
             for (const auto& f : req.ContentFields()) j["fields"].push_back({f.name, f.content, f.filename, f.contentType});
             res.Send(j);
         }});
+        // A route that refuses every request (as one that needs a token refuses a request without one), a
+        // list, and an upload that answers the size of what it received.
+        THorse::Post("/api/v1/nimbrel/checkVersion", [](horse::THorseRequest&, horse::THorseResponse& res) {
+            res.Send("Token not found").Status(401);
+        });
+        THorse::Get("/list", [](horse::THorseRequest&, horse::THorseResponse& res) { res.Send(horse::json::array({1, 2, 3})); });
+        THorse::Post("/upload", [](horse::THorseRequest& req, horse::THorseResponse& res) {
+            res.Send(std::to_string(req.Body().size()));
+        });
         THorse::Get("/caught", [](horse::THorseRequest&, horse::THorseResponse& res) {
             try {
                 horse::TAnswerBudget::Cover(600 * 1024);
@@ -189,6 +201,7 @@ protected:
         THorse::KeepConnectionAlive(false);
         THorse::MaxConnections(1000);
         THorse::ConnectionsPerAddress(0);
+        THorse::BodyMinRate(0);
     }
     // Serves with head and body deadlines long enough for the slow clients of a test to stay.
     void StartPatient(int workers) {
@@ -242,8 +255,8 @@ TEST_F(HttpFront, SlowAndIdleConnectionsNeverHoldTheWorkers) {
     EXPECT_TRUE(silent.empty() || silent.rfind("HTTP/1.1 408", 0) == 0) << silent;
 }
 
-// One address holds at most its bound of connections: past it a connection is closed as soon as it is
-// taken, the first ones stay, and a client of another address is served.
+// One address holds at most its bound of connections: past it a connection is answered 503 with Retry-After
+// and closed as soon as it is taken, the first ones stay, and a client of another address is served.
 TEST_F(HttpFront, OneAddressHoldsAtMostItsBoundOfConnections) {
     rlimit files{};
     ::getrlimit(RLIMIT_NOFILE, &files);
@@ -259,11 +272,13 @@ TEST_F(HttpFront, OneAddressHoldsAtMostItsBoundOfConnections) {
     for (size_t i = 0; i < count; ++i) {
         slow.push_back(std::make_unique<TRawClient>());
         ASSERT_TRUE(slow.back()->Connected()) << i;
-        slow.back()->Send("G");
+        // The one just past the bound sends a whole request: it is answered all the same.
+        slow.back()->Send(i == kBound ? "GET /ping HTTP/1.1\r\nHost: x\r\n\r\n" : "G");
     }
-    // Every connection past the bound is closed: waits (on the sockets' events) until they all are.
+    // Every connection past the bound is answered and closed: waits (on the sockets' events) until they all are.
     std::vector<bool> closed(count, false);
-    size_t closedCount = 0;
+    size_t closedCount = 0, answered = 0;
+    std::string unanswered;
     for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
          closedCount < count - kBound && std::chrono::steady_clock::now() < until;) {
         std::vector<pollfd> fds;
@@ -276,14 +291,16 @@ TEST_F(HttpFront, OneAddressHoldsAtMostItsBoundOfConnections) {
         if (::poll(fds.data(), fds.size(), 1000) <= 0) continue;
         for (size_t k = 0; k < fds.size(); ++k) {
             if (!(fds[k].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-            char b;
-            if (::recv(fds[k].fd, &b, 1, MSG_DONTWAIT) <= 0) {
-                closed[which[k]] = true;
-                ++closedCount;
-            }
+            const std::string answer = slow[which[k]]->ReadAll();
+            closed[which[k]] = true;
+            ++closedCount;
+            if (answer.rfind("HTTP/1.1 503", 0) == 0 && answer.find("\r\nRetry-After: ") != std::string::npos) ++answered;
+            else if (unanswered.empty()) unanswered = std::to_string(which[k]) + ": " + answer;
         }
     }
     EXPECT_EQ(closedCount, count - kBound);
+    EXPECT_EQ(answered, count - kBound) << unanswered;
+    EXPECT_TRUE(closed[kBound]);
     EXPECT_EQ(THorse::OpenConnections(), kBound);
     // Another address is another client.
     TRawClient other("127.0.0.2");
@@ -304,7 +321,8 @@ TEST_F(HttpFront, OneAddressHoldsAtMostItsBoundOfConnections) {
 }
 
 // With every place taken, a new connection takes the place of one that has sent the least of its head;
-// one further along keeps its place and is answered once its head is whole.
+// one further along keeps its place and is answered once its head is whole; a newcomer that has sent no more
+// than any of them is answered 503 itself.
 TEST_F(HttpFront, WhenThePlacesRunShortTheConnectionsThatSentLeastOfTheirHeadGoFirst) {
     constexpr int kPlaces = 50;
     THorse::MaxConnections(kPlaces);
@@ -315,9 +333,15 @@ TEST_F(HttpFront, WhenThePlacesRunShortTheConnectionsThatSentLeastOfTheirHeadGoF
     std::vector<std::unique_ptr<TRawClient>> slow;
     for (int i = 1; i < kPlaces; ++i) {
         slow.push_back(std::make_unique<TRawClient>());
-        slow.back()->Send("G");
+        slow.back()->Send("GET");
     }
     ASSERT_TRUE(WaitForOpenConnections(kPlaces));
+    // Three bytes a second for three seconds beat its one.
+    TRawClient late;
+    late.Send("G");
+    const std::string refused = late.ReadAll();
+    EXPECT_EQ(refused.rfind("HTTP/1.1 503", 0), 0u) << refused;
+    EXPECT_NE(refused.find("\r\nRetry-After: "), std::string::npos) << refused;
     for (int i = 0; i < 5; ++i) {
         auto res = Get("/ping");
         ASSERT_TRUE(res) << i;
@@ -329,11 +353,126 @@ TEST_F(HttpFront, WhenThePlacesRunShortTheConnectionsThatSentLeastOfTheirHeadGoF
     // The one that lost its place was told why.
     size_t busy = 0;
     for (auto& c : slow) {
-        char buf[64];
+        char buf[128];
         const ssize_t n = ::recv(c->Fd(), buf, sizeof buf, MSG_DONTWAIT);
-        busy += n > 0 && std::string(buf, static_cast<size_t>(n)).rfind("HTTP/1.1 503", 0) == 0;
+        const std::string text = n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+        busy += text.rfind("HTTP/1.1 503", 0) == 0 && text.find("\r\nRetry-After: ") != std::string::npos;
     }
     EXPECT_GE(busy, 1u);
+}
+
+TEST_F(HttpFront, SlowBodiesYieldTheirPlacesAndMeetAMinimumRate) {
+    constexpr int kPlaces = 48, kPerAddress = 16, kAddresses = 4;
+    THorse::MaxConnections(kPlaces);
+    THorse::ConnectionsPerAddress(kPerAddress);
+    THorse::BodyMinRate(1000);  // after a grace of the head's time-out, 1 s here
+    THorse::WorkerThreads(4);
+    THorse::RequestTimeouts(1, 30);
+    THorse::Listen(0, "127.0.0.1", nullptr);
+
+    const std::string head = "POST /api/v1/nimbrel/checkVersion HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+                             "Content-Length: 1000000\r\n\r\n";
+    std::atomic<bool> attacking{true};
+    struct TTally {
+        int timeouts = 0, busy = 0, other = 0;
+        std::string example;
+    };
+    auto attack = std::async(std::launch::async, [&] {
+        TTally tally;
+        std::vector<std::unique_ptr<TRawClient>> conns;
+        std::vector<std::string> from;
+        auto open = [&](size_t i) {
+            conns[i] = std::make_unique<TRawClient>(from[i].c_str());
+            conns[i]->Send(head);
+        };
+        for (int a = 0; a < kAddresses; ++a)
+            for (int k = 0; k < kPerAddress; ++k) from.push_back("127.0.0." + std::to_string(2 + a));
+        conns.resize(from.size());
+        for (size_t i = 0; i < conns.size(); ++i) open(i);
+        auto nextByte = std::chrono::steady_clock::now();
+        std::vector<bool> answered(conns.size(), false);
+        while (attacking) {
+            // A byte of every body a third of a second apart, each answered one back with a new head; in
+            // between, the answers.
+            if (std::chrono::steady_clock::now() >= nextByte) {
+                for (size_t i = 0; i < conns.size(); ++i) {
+                    if (answered[i]) open(i);
+                    else conns[i]->Send("{");
+                    answered[i] = false;
+                }
+                nextByte += std::chrono::milliseconds(300);
+            }
+            std::vector<pollfd> fds;
+            for (size_t i = 0; i < conns.size(); ++i) fds.push_back({answered[i] ? -1 : conns[i]->Fd(), POLLIN, 0});
+            const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(nextByte - std::chrono::steady_clock::now());
+            if (::poll(fds.data(), fds.size(), static_cast<int>(std::max<long long>(0, wait.count()))) <= 0) continue;
+            for (size_t i = 0; i < fds.size(); ++i) {
+                if (!fds[i].revents) continue;
+                char buf[512];
+                const ssize_t n = ::recv(fds[i].fd, buf, sizeof buf, MSG_DONTWAIT);
+                const std::string answer = n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+                const bool retry = answer.find("\r\nRetry-After: ") != std::string::npos;
+                if (retry && answer.rfind("HTTP/1.1 408", 0) == 0) ++tally.timeouts;
+                else if (retry && answer.rfind("HTTP/1.1 503", 0) == 0) ++tally.busy;
+                else if (++tally.other == 1) tally.example = n < 0 ? std::strerror(errno) : answer;
+                answered[i] = true;
+            }
+        }
+        return tally;
+    });
+
+    // An honest upload of 8 MB at 3 MB a second, from a fifth address: its head, then its body in pieces.
+    auto upload = std::async(std::launch::async, [] {
+        TRawClient c("127.0.0.6");
+        const size_t size = 8u << 20, piece = 64u << 10;
+        const std::string bytes(piece, 'u');
+        std::string first = "POST /upload HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Length: " + std::to_string(size) + "\r\n\r\n";
+        auto at = std::chrono::steady_clock::now();
+        for (size_t sent = 0; sent < size; sent += piece) {
+            const std::string out = first + bytes;
+            first.clear();
+            if (::send(c.Fd(), out.data(), out.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(out.size()))
+                return "sent " + std::to_string(sent) + ": " + std::strerror(errno) + ": " + c.ReadAll();
+            std::this_thread::sleep_until(at += std::chrono::microseconds(piece * 1000000 / (3u << 20)));  // the pace
+        }
+        return c.ReadAll();
+    });
+    struct TEnd {
+        std::atomic<bool>& attacking;
+        ~TEnd() { attacking = false; }
+    } end{attacking};
+    // A list from the fifth address every 50 ms, as long as the upload lasts (3 s at least).
+    std::chrono::milliseconds slowest{0};
+    int lists = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    for (auto next = std::chrono::steady_clock::now(); std::chrono::steady_clock::now() < until ||
+                                                       upload.wait_for(std::chrono::seconds(0)) != std::future_status::ready;) {
+        std::this_thread::sleep_until(next += std::chrono::milliseconds(50));  // the pace
+        const auto t0 = std::chrono::steady_clock::now();
+        TRawClient c("127.0.0.6");
+        c.Send("GET /list HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+        const std::string answer = c.ReadAll();
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
+        if (answer.rfind("HTTP/1.1 200", 0) != 0 || answer.find("[1,2,3]") == std::string::npos) {
+            ADD_FAILURE() << "list " << lists << ": " << answer;
+            break;
+        }
+        slowest = std::max(slowest, took);
+        ++lists;
+        if (std::chrono::steady_clock::now() > until + std::chrono::seconds(20)) break;
+    }
+    const std::string uploaded = upload.get();
+    attacking = false;
+    const TTally tally = attack.get();
+    EXPECT_LT(slowest.count(), 1000) << lists << " lists";
+    EXPECT_EQ(uploaded.rfind("HTTP/1.1 200", 0), 0u) << uploaded;
+    EXPECT_NE(uploaded.find("\r\n\r\n8388608"), std::string::npos) << uploaded;
+    // Both ways out were taken, and every one was answered.
+    EXPECT_GT(tally.timeouts, 0);
+    EXPECT_GT(tally.busy, 0);
+    EXPECT_EQ(tally.other, 0) << tally.example;
+    std::printf("lists %d (slowest %lld ms), slow bodies answered 408: %d, 503: %d\n", lists,
+                static_cast<long long>(slowest.count()), tally.timeouts, tally.busy);
 }
 
 TEST_F(HttpFront, ABodyThatArrivesTooSlowlyIsDropped) {
@@ -344,6 +483,41 @@ TEST_F(HttpFront, ABodyThatArrivesTooSlowlyIsDropped) {
     EXPECT_EQ(c.ReadAll().rfind("HTTP/1.1 408", 0), 0u);
     // The body's own deadline (2 s), not the head's.
     EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1500));
+}
+
+// With a minimum rate, a body that keeps it outlasts the body's time-out (which then bounds only its pauses),
+// and one that falls below it is dropped once the grace (the head's time-out) is over.
+TEST_F(HttpFront, ABodyKeepsItsMinimumRateOrIsDropped) {
+    THorse::BodyMinRate(1000);
+    Start(2);  // head 1 s, body 2 s
+    auto paced = std::async(std::launch::async, [] {
+        TRawClient c;
+        c.Send("POST /upload HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Length: 30000\r\n\r\n");
+        auto at = std::chrono::steady_clock::now();
+        for (int i = 0; i < 30; ++i) {
+            std::this_thread::sleep_until(at += std::chrono::milliseconds(100));  // 10 kB a second, 3 s in all
+            c.Send(std::string(1000, 'p'));
+        }
+        return c.ReadAll();
+    });
+    TRawClient slow;
+    const auto t0 = std::chrono::steady_clock::now();
+    slow.Send("POST /upload HTTP/1.1\r\nHost: x\r\nContent-Length: 30000\r\n\r\n");
+    std::string answer;
+    for (auto at = t0; answer.empty() && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(5);) {
+        std::this_thread::sleep_until(at += std::chrono::milliseconds(200));  // 5 bytes a second
+        slow.Send("s");
+        pollfd p{slow.Fd(), POLLIN, 0};
+        if (::poll(&p, 1, 0) > 0) answer = slow.ReadAll();
+    }
+    const auto took = std::chrono::steady_clock::now() - t0;
+    EXPECT_EQ(answer.rfind("HTTP/1.1 408", 0), 0u) << answer;
+    EXPECT_NE(answer.find("\r\nRetry-After: "), std::string::npos) << answer;
+    EXPECT_GE(took, std::chrono::milliseconds(900));
+    EXPECT_LT(took, std::chrono::milliseconds(1800));  // the grace, not the body's time-out
+    const std::string kept = paced.get();
+    EXPECT_EQ(kept.rfind("HTTP/1.1 200", 0), 0u) << kept;
+    EXPECT_NE(kept.find("\r\n\r\n30000"), std::string::npos) << kept;
 }
 
 TEST_F(HttpFront, LimitsAnsweredByTheFront) {
