@@ -282,7 +282,7 @@ TEST(AuthRoutes, RepeatedFailuresCloseTheLoginAndTheAddressForAtMostTheBound) {
     for (const std::string& user : {std::string("nbtauth"), std::string("ninguem-aqui")}) {
         SCOPED_TRACE(user);
         TThrottleClock clock;
-        // Three free failures and a fourth that closes the login for a second: each the Part's 401.
+        // Three free failures and a fourth that closes the login for a second: each the route's own 401.
         for (int n = 1; n <= 4; ++n) {
             const TAttempt a = Attempt(user, "errada");
             EXPECT_EQ(a.status, 401) << n;

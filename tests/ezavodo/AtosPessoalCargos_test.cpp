@@ -38,7 +38,7 @@ struct TCol {
 };
 
 // A sample row of unit `ug` (base columns and the payload's, given as SQL literals in the table's order)
-// inserted into `table`; the JSON the Part expects of it: NULL integers as null, NULL texts left out.
+// inserted into `table`; the JSON eZavodo expects of it: NULL integers as null, NULL texts left out.
 json Row(const std::string& table, const std::vector<TCol>& cols, const std::string& sigla, int id,
          const std::string& date, const std::vector<std::string>& literals, const TValues& extra = {},
          const std::string& ug = "42") {
@@ -62,7 +62,7 @@ json Row(const std::string& table, const std::vector<TCol>& cols, const std::str
 }
 
 // A family: its route and eZavodo path, the sample rows of a January 2025 run (inserted by `rows`, which
-// returns the POSTs the Part expects, with the keys of both versions), the keys that only one eZavodo
+// returns the POSTs eZavodo expects, with the keys of both versions), the keys that only one eZavodo
 // version gets (in the envelope and in its items), and its control rows.
 struct TFamilyCase {
     const char* name;

@@ -118,7 +118,7 @@ const auto* env = ::testing::AddGlobalTestEnvironment(new TServerEnvironment(
 
 std::string Quote(const std::string& AText) { return "'" + AText + "'"; }
 
-// One column of a payload as its Part lists it: JSON key, procedure column, integer or text.
+// One column of a payload as its record lists it: JSON key, procedure column, integer or text.
 struct TCol {
     const char* key;
     const char* column;
@@ -126,7 +126,7 @@ struct TCol {
 };
 
 // A sample row: every payload column filled from its seed (integers seed * 100 + position, texts
-// "t<seed>_<position>", counts 99, which the send must overwrite), and the JSON the Part expects of it.
+// "t<seed>_<position>", counts 99, which the send must overwrite), and the JSON eZavodo expects of it.
 struct TRow {
     std::vector<std::pair<std::string, std::string>> values;  // column -> SQL literal
     json expected = json::object();
@@ -153,7 +153,7 @@ TRow Fill(const std::vector<TCol>& ACols, int ASeed, const std::map<std::string,
     return row;
 }
 
-// The field tables of the Parts.
+// The field tables of the personnel-act records.
 const std::vector<TCol> kApo = {
     {"codigoAcumuloCargo", "CODIGOACUMULOCARGO", true},
     {"codigoEstadoCivil", "CODIGOESTADOCIVIL", true},
@@ -268,7 +268,7 @@ const std::vector<TCol> kDoc = {
     {"nomeArquivo", "NOMEARQUIVO", false},
 };
 
-// A grant family of the Parts: its route, eZavodo path, sample tables, id column and children.
+// A grant family: its route, eZavodo path, sample tables, id column and children.
 struct TChildCase {
     const char* array;
     const char* table;

@@ -132,7 +132,7 @@ struct TAdmissionFamily {
     const char* First;
     const char* Last;
     TColumns Full;           // every payload column set
-    std::string FullJson;    // its payload, as the Part's field table orders and types it
+    std::string FullJson;    // its payload, as the record's field table orders and types it
     TColumns Sparse;         // the registration number, one integer 0, the rest NULL
     std::string SparseJson;
 };

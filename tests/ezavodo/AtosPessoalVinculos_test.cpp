@@ -29,7 +29,7 @@ const auto* env = ::testing::AddGlobalTestEnvironment(new TServerEnvironment(
 
 std::string Quote(const std::string& AText) { return "'" + AText + "'"; }
 
-// A payload column as its Part lists it: JSON key, procedure column, integer or text, and the eZavodo
+// A payload column as its record lists it: JSON key, procedure column, integer or text, and the eZavodo
 // version (1 or 2) that does not receive it (0: both do).
 struct TCol {
     const char* key;
