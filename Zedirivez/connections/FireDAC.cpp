@@ -265,9 +265,12 @@ void TConnectionFireDAC::CreateDatabaseUser(bool ATryFirst) {
     std::string userForApp;
     try {
         userForApp = CreateUserOnServer(userName);
-    } catch (const std::exception&) {
-        if (LogsIn()) return;  // made meanwhile by another server: its writes refused this one's
-        throw;
+    } catch (const std::exception& e) {
+        if (!LogsIn()) throw;
+        // Made meanwhile by another server: its writes refused this one's, and the user logs in.
+        TLibFunctions::PrintLogs(Tlogs{"[TConnectionFireDAC.CreateDatabaseUser]", userName,
+                                       "já criado por outro servidor:", e.what()}, true);
+        return;
     }
     TUserParams user;
     user.ID = FParams.UserId;
