@@ -23,9 +23,11 @@ rm -rf "$OUT"; mkdir -p "$OUT"
 chmod 755 "$OUT"
 WORK="$(unprivileged_folder "$OUT/root")"
 PID=""
+LR=""
 cleanup() {
   [ -n "$PID" ] && { kill "$PID" 2> /dev/null || true; wait "$PID" 2> /dev/null || true; }
   rm -rf "$WORK"
+  [ -z "$LR" ] || rm -rf "$LR"
 }
 trap cleanup EXIT
 
@@ -210,7 +212,8 @@ grep -q 'chown' "$UNIT" && fail "the unit hands its folders over with chown"
 # own, with a state that says logrotate has seen each file before: a daily run removes the daily files and
 # error dumps left unwritten for 30 days, and keeps younger ones, the audit spool and the unsent audit
 # records whatever their age; it makes no file.
-LR="$OUT/logrotate"
+# logrotate stats the files as that user, so the folder must be one it reaches wherever the build lies.
+LR="$(unprivileged_folder "$OUT/logrotate")"
 mkdir -p "$LR/log"
 for f in NIMBREL_PYX_01112026.log3 Erro-DAO-Save-TBL_FUNCIONARIO-01112026-101010.err audit-spool.jsonl \
          audit-unsent-20261101101010.jsonl NIMBREL_PYX_17122026.log3 Erro-DAO-Save-TBL_FUNCIONARIO-17122026-101010.err; do
